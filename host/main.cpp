@@ -1,9 +1,38 @@
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTextStream>
 
-// Placeholder entry until the window exists: reports what this build contains.
+#include "host/library_loader.h"
+#include "host/main_window.h"
+#include "host/updater.h"
+#include "platform/channel/library_entry.h"
+#include "platform/channel/method_messenger.h"
+
+using velmora::host::MainWindow;
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  QTextStream(stdout) << "velmora: the client has no window yet; the library and the fake backend build.\n";
-  return 0;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Velmora Duza"));
+  QApplication::setOrganizationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationVersion(QStringLiteral(VELMORA_HOST_VERSION));
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  auto& messenger = velmora::platform::MethodMessenger::instance();
+  MainWindow window(messenger, [](MainWindow* w) -> std::unique_ptr<velmora::host::UpdateController> {
+    return std::make_unique<velmora::host::Updater>(
+        velmora::host::Updater::feedUrlFor(QStringLiteral(VELMORA_HOST_UPDATE_HOST)),
+        QStringLiteral(VELMORA_HOST_VERSION), w);
+  });
+  window.setUp();
+
+  velmora::platform::HostContext context;
+  context.abiVersion = velmora::platform::kHostAbiVersion;
+  context.window = &window;
+  context.messenger = &messenger;
+  const QString error = velmora::host::startAppLibrary(velmora::host::appLibraryPath(), context);
+  if (!error.isEmpty()) {
+    QTextStream(stderr) << "velmora: " << error << '\n';
+    return 1;
+  }
+  return app.exec();
 }

@@ -1,0 +1,35 @@
+#include "host/library_loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include "platform/channel/library_entry.h"
+
+namespace velmora::host {
+
+QString appLibraryPath() {
+  return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libvelmora_app.so"));
+}
+
+QString startAppLibrary(const QString& path, const platform::HostContext& context) {
+  if (!QFileInfo(path).isAbsolute()) return QStringLiteral("The application library path is not absolute: %1").arg(path);
+  if (!QFileInfo::exists(path)) return QStringLiteral("The application library is missing: %1").arg(path);
+
+  auto* library = new QLibrary(path);  // kept loaded for the life of the process
+  library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+  if (!library->load()) {
+    const QString error = library->errorString();
+    delete library;
+    return QStringLiteral("The application library could not be loaded: %1").arg(error);
+  }
+  auto entry = reinterpret_cast<platform::AppEntryFunction>(library->resolve(platform::kAppEntrySymbol));
+  if (!entry)
+    return QStringLiteral("The application library has no entry function %1").arg(QLatin1String(platform::kAppEntrySymbol));
+  const int status = entry(&context);
+  if (status != 0) return QStringLiteral("The application library did not start (status %1)").arg(status);
+  return {};
+}
+
+}  // namespace velmora::host

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "testing/fake_backend/demo_data.h"
+
+namespace velmora::fake {
+
+// The in-memory data set behind the action handlers: named collections of records in the
+// JSON form of their protocol message. A tenant sees the shared records and its own.
+// Thread-safe; handlers run on the server threads, tests seed and inspect from theirs.
+class DataStore {
+ public:
+  explicit DataStore(const DemoData& data);
+
+  // Shared records first, then the tenant's own, in insertion order.
+  QJsonArray records(int tenantId, const QString& collection) const;
+  std::optional<QJsonObject> find(int tenantId, const QString& collection, qint64 id,
+                                  const QString& idKey = QStringLiteral("id")) const;
+
+  // Adds the record when its id is 0 or absent (giving it the next free id) or replaces the
+  // tenant's record with that id (adding it when there is none); returns what was stored.
+  QJsonObject upsert(int tenantId, const QString& collection, QJsonObject record,
+                     const QString& idKey = QStringLiteral("id"));
+  bool remove(int tenantId, const QString& collection, qint64 id,
+              const QString& idKey = QStringLiteral("id"));
+  // Replaces the tenant's records of a collection (tenant 0: the shared ones).
+  void put(int tenantId, const QString& collection, QJsonArray records);
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<int, std::map<QString, QJsonArray>> collections_;  // tenant 0 holds the shared ones
+};
+
+}  // namespace velmora::fake

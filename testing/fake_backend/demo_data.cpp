@@ -1,0 +1,102 @@
+#include "testing/fake_backend/demo_data.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <stdexcept>
+
+namespace velmora::fake {
+namespace {
+
+[[noreturn]] void fail(const QString& what) {
+  throw std::runtime_error(("fake backend fixture: " + what).toStdString());
+}
+
+std::map<QString, QJsonArray> readCollections(const QJsonObject& object) {
+  std::map<QString, QJsonArray> collections;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (!it.value().isArray()) fail("collection \"" + it.key() + "\" is not a list");
+    collections[it.key()] = it.value().toArray();
+  }
+  return collections;
+}
+
+}  // namespace
+
+DemoData DemoData::fromJson(const QJsonObject& root) {
+  DemoData data;
+  data.signingKey = root.value("signingKey").toString().toUtf8();
+  if (data.signingKey.isEmpty()) fail("no signingKey");
+  if (root.contains("signingAlgorithm")) {
+    const auto algorithm = JwtCodec::algorithmFromName(root.value("signingAlgorithm").toString());
+    if (!algorithm) fail("signingAlgorithm must be HS256, HS384 or HS512");
+    data.signingAlgorithm = *algorithm;
+  }
+  data.accessTokenLifetimeSeconds = root.value("accessTokenLifetimeSeconds").toInt(900);
+
+  try {
+    for (const auto& value : root.value("users").toArray()) {
+      const auto object = value.toObject();
+      FakeUser user;
+      user.id = object.value("id").toInteger();
+      user.userName = object.value("userName").toString();
+      user.password = object.value("password").toString();
+      user.confirmationCode = object.value("confirmationCode").toString();
+      user.confirmationBypass = object.value("confirmationBypass").toBool();
+      if (user.id <= 0 || user.userName.isEmpty()) fail("a user needs an id and a userName");
+      for (const auto& grantValue : object.value("grants").toArray()) {
+        const auto grant = grantValue.toObject();
+        user.grants.push_back({grant.value("tenantId").toInt(),
+                               PermissionMask::fromJson(grant.value("actionBits").toArray()),
+                               PermissionMask::fromJson(grant.value("fieldBits").toArray())});
+      }
+      data.users.push_back(std::move(user));
+    }
+    const auto catalogue = root.value("catalogue").toObject();
+    for (const auto& value : catalogue.value("actions").toArray()) {
+      const auto object = value.toObject();
+      data.actionCatalogue.push_back({object.value("profileactionSys").toString(),
+                                      PermissionMask::fromJson(object.value("readBits").toArray()),
+                                      PermissionMask::fromJson(object.value("writeBits").toArray())});
+    }
+    for (const auto& value : catalogue.value("fields").toArray()) {
+      const auto object = value.toObject();
+      data.fieldCatalogue.push_back({object.value("fieldId").toInt(), object.value("fieldSys").toString(),
+                                     PermissionMask::fromJson(object.value("readBits").toArray()),
+                                     PermissionMask::fromJson(object.value("writeBits").toArray()),
+                                     PermissionMask::fromJson(object.value("invisibleBits").toArray())});
+    }
+  } catch (const std::invalid_argument& error) {
+    fail(QString::fromUtf8(error.what()));
+  }
+
+  for (const auto& value : root.value("tenants").toArray()) {
+    const auto object = value.toObject();
+    FakeTenant tenant{object.value("id").toInt(), object.value("tenantName").toString()};
+    if (tenant.id <= 0) fail("a tenant needs a positive id");
+    data.tenants.push_back(tenant);
+    data.tenantCollections[tenant.id] = readCollections(object.value("data").toObject());
+  }
+  data.sharedCollections = readCollections(root.value("sharedData").toObject());
+  return data;
+}
+
+DemoData DemoData::load(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) fail("cannot open " + path);
+  QJsonParseError error{};
+  const auto doc = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    fail(path + ": " + error.errorString() + " at offset " + QString::number(error.offset));
+  }
+  return fromJson(doc.object());
+}
+
+QString DemoData::defaultFixturePath() {
+  return QStringLiteral(VELMORA_FAKE_FIXTURE_DIR "/demo_parish.json");
+}
+
+DemoData DemoData::loadDefault() {
+  return load(defaultFixturePath());
+}
+
+}  // namespace velmora::fake

@@ -1,0 +1,143 @@
+#include "testing/fake_backend/fault_injector.h"
+
+namespace velmora::fake {
+namespace {
+
+template <typename Map, typename Key>
+auto take(Map& map, const Key& key) -> std::optional<typename Map::mapped_type> {
+  const auto it = map.find(key);
+  if (it == map.end()) return std::nullopt;
+  auto fault = it->second;
+  if (it->second.times > 0 && --it->second.times == 0) map.erase(it);
+  return fault;
+}
+
+}  // namespace
+
+void FaultInjector::setActionFault(int action, ActionFault fault) {
+  std::lock_guard lock(mutex_);
+  if (fault.times == 0) {
+    actionFaults_.erase(action);
+  } else {
+    actionFaults_[action] = std::move(fault);
+  }
+}
+
+void FaultInjector::clearActionFault(int action) {
+  std::lock_guard lock(mutex_);
+  actionFaults_.erase(action);
+}
+
+std::optional<ActionFault> FaultInjector::takeActionFault(int action) {
+  std::lock_guard lock(mutex_);
+  return take(actionFaults_, action);
+}
+
+void FaultInjector::setLiveFault(ActionFault fault) {
+  std::lock_guard lock(mutex_);
+  liveFault_.clear();
+  if (fault.times != 0) liveFault_[0] = std::move(fault);
+}
+
+std::optional<ActionFault> FaultInjector::takeLiveFault() {
+  std::lock_guard lock(mutex_);
+  return take(liveFault_, 0);
+}
+
+void FaultInjector::setHttpFault(const std::string& path, HttpFault fault) {
+  std::lock_guard lock(mutex_);
+  if (fault.times == 0) {
+    httpFaults_.erase(path);
+  } else {
+    httpFaults_[path] = std::move(fault);
+  }
+}
+
+void FaultInjector::clearHttpFault(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  httpFaults_.erase(path);
+}
+
+std::optional<HttpFault> FaultInjector::takeHttpFault(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return take(httpFaults_, path);
+}
+
+void FaultInjector::setLogServiceDown(bool down) {
+  std::lock_guard lock(mutex_);
+  logDown_ = down;
+}
+
+bool FaultInjector::logServiceDown() const {
+  std::lock_guard lock(mutex_);
+  return logDown_;
+}
+
+void FaultInjector::clearAll() {
+  std::lock_guard lock(mutex_);
+  actionFaults_.clear();
+  liveFault_.clear();
+  httpFaults_.clear();
+  logDown_ = false;
+}
+
+bool FaultInjector::waitUntil(std::chrono::steady_clock::time_point until,
+                              const std::function<bool()>& cancelled) {
+  std::unique_lock lock(mutex_);
+  const unsigned generation = releaseGeneration_;
+  ++hung_;
+  bool released = false;
+  while (true) {
+    if (shutdown_ || releaseGeneration_ != generation) {
+      released = true;
+      break;
+    }
+    if (cancelled && cancelled()) {
+      released = true;
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) break;
+    // Short slices so that a cancelled client call ends the wait promptly.
+    wake_.wait_until(lock, std::min(until, now + std::chrono::milliseconds(20)));
+  }
+  --hung_;
+  return released;
+}
+
+void FaultInjector::hang(const std::function<bool()>& cancelled) {
+  waitUntil(std::chrono::steady_clock::time_point::max(), cancelled);
+}
+
+void FaultInjector::delay(std::chrono::milliseconds delay, const std::function<bool()>& cancelled) {
+  if (delay.count() <= 0) return;
+  waitUntil(std::chrono::steady_clock::now() + delay, cancelled);
+}
+
+void FaultInjector::releaseHangs() {
+  {
+    std::lock_guard lock(mutex_);
+    ++releaseGeneration_;
+  }
+  wake_.notify_all();
+}
+
+void FaultInjector::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    shutdown_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool FaultInjector::isShutdown() const {
+  std::lock_guard lock(mutex_);
+  return shutdown_;
+}
+
+int FaultInjector::hungCount() const {
+  std::lock_guard lock(mutex_);
+  return hung_;
+}
+
+}  // namespace velmora::fake

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::fake {
+
+// An item with a ProtoError inserted into a streamed answer at `position` (0 = first item).
+struct ErrorItem {
+  int position = 0;
+  int code = 0;  // ProtoErrorCode
+  std::string message{};
+  std::map<std::string, std::string> details{};
+};
+
+// What goes wrong with the calls of one action. Every part is optional; the parts combine
+// in this order: delay or hang, then the answer (with error items or error), then the status.
+struct ActionFault {
+  int grpcStatus = 0;  // non-zero: the call ends with this gRPC status code and grpcMessage
+  std::string grpcMessage{};
+  int statusAfterItems = 0;  // streams: how many items go out before the status
+  int errorCode = 0;         // unary answers: a ProtoError with this code (the payload stays)
+  std::string errorMessage{};
+  std::map<std::string, std::string> errorDetails{};
+  std::vector<ErrorItem> errorItems{};  // streams
+  std::chrono::milliseconds delay{0};
+  bool hang = false;  // blocks until releaseHangs(), the client's deadline or shutdown
+  int times = -1;     // how many calls it affects; -1 until cleared
+};
+
+// What goes wrong with one HTTP path of the authentication or file service.
+struct HttpFault {
+  int status = 0;  // non-zero: answer with this status and body instead of the real answer
+  std::string body{};
+  std::string contentType = "application/json";
+  std::chrono::milliseconds delay{0};
+  bool hang = false;
+  int times = -1;
+};
+
+// Faults that tests plant, read by the services on their threads. Thread-safe.
+class FaultInjector {
+ public:
+  void setActionFault(int action, ActionFault fault);
+  void clearActionFault(int action);
+  // The fault for a call of the action (counting it down), if any.
+  std::optional<ActionFault> takeActionFault(int action);
+
+  // Refusal of new live streams: grpcStatus (and times) of the fault apply.
+  void setLiveFault(ActionFault fault);
+  std::optional<ActionFault> takeLiveFault();
+
+  void setHttpFault(const std::string& path, HttpFault fault);
+  void clearHttpFault(const std::string& path);
+  std::optional<HttpFault> takeHttpFault(const std::string& path);
+
+  void setLogServiceDown(bool down);
+  bool logServiceDown() const;
+
+  void clearAll();
+
+  // Blocks while hung: until releaseHangs(), shutdown() or `cancelled` says so.
+  void hang(const std::function<bool()>& cancelled = {});
+  // Waits for `delay` unless released earlier in the same ways.
+  void delay(std::chrono::milliseconds delay, const std::function<bool()>& cancelled = {});
+  void releaseHangs();
+  void shutdown();
+  bool isShutdown() const;
+  int hungCount() const;
+
+ private:
+  bool waitUntil(std::chrono::steady_clock::time_point until, const std::function<bool()>& cancelled);
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::map<int, ActionFault> actionFaults_;
+  std::map<int, ActionFault> liveFault_;  // at most one entry, key 0
+  std::map<std::string, HttpFault> httpFaults_;
+  bool logDown_ = false;
+  bool shutdown_ = false;
+  unsigned releaseGeneration_ = 0;
+  int hung_ = 0;
+};
+
+}  // namespace velmora::fake

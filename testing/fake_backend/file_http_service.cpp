@@ -1,0 +1,38 @@
+#include "testing/fake_backend/file_http_service.h"
+
+#include <httplib.h>
+
+#include "testing/fake_backend/backend_core.h"
+
+namespace velmora::fake {
+namespace {
+
+const std::string kPattern = std::string(FileStore::kPathPrefix) + "([0-9a-f]+)";
+
+void notFound(httplib::Response& response) {
+  response.status = 404;
+  response.set_content("{\"message\":\"Unbekanntes oder abgelaufenes Ticket.\"}", "application/json");
+}
+
+}  // namespace
+
+FileHttpService::FileHttpService(BackendCore& core) : core_(core), endpoint_(core) {
+  endpoint_.get(kPattern, [this](const httplib::Request& request, httplib::Response& response) {
+    const auto ticket = core_.files.ticketForPath(request.path);
+    const auto content = ticket && ticket->kind == FileStore::TicketKind::Download
+                             ? core_.files.content(ticket->fileId)
+                             : std::nullopt;
+    if (!content) return notFound(response);
+    response.status = 200;
+    response.set_content(content->toStdString(), "application/octet-stream");
+  });
+  endpoint_.put(kPattern, [this](const httplib::Request& request, httplib::Response& response) {
+    const auto ticket = core_.files.ticketForPath(request.path);
+    if (!ticket || ticket->kind != FileStore::TicketKind::Upload) return notFound(response);
+    core_.files.setContent(ticket->fileId, QByteArray::fromStdString(request.body));
+    response.status = 200;
+    response.set_content("{\"fileId\":\"" + std::to_string(ticket->fileId) + "\"}", "application/json");
+  });
+}
+
+}  // namespace velmora::fake

@@ -1,0 +1,92 @@
+#include "testing/fake_backend/http_endpoint.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "testing/fake_backend/backend_core.h"
+
+namespace velmora::fake {
+
+HttpEndpoint::HttpEndpoint(BackendCore& core) : core_(core), server_(std::make_unique<httplib::Server>()) {
+  // Idle keep-alive connections must not hold up a shutdown for long.
+  server_->set_keep_alive_timeout(1);
+  server_->set_payload_max_length(256u * 1024u * 1024u);
+}
+
+HttpEndpoint::~HttpEndpoint() {
+  stop();
+}
+
+HttpEndpoint::Handler HttpEndpoint::wrap(Handler handler) {
+  return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+    RecordedHttpRequest record;
+    record.method = request.method;
+    record.path = request.path;
+    for (const auto& [name, value] : request.headers) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
+      record.headers.emplace(lower, value);
+    }
+    record.body = QByteArray::fromStdString(request.body);
+    const qint64 sequence = core_.recorder.recordHttp(std::move(record));
+
+    if (const auto fault = core_.faults.takeHttpFault(request.path)) {
+      if (fault->hang) core_.faults.hang();
+      core_.faults.delay(fault->delay);
+      if (fault->status != 0) {
+        response.status = fault->status;
+        response.set_content(fault->body, fault->contentType.c_str());
+        core_.recorder.finishHttp(sequence, response.status);
+        return;
+      }
+    }
+    try {
+      handler(request, response);
+    } catch (const std::exception& error) {
+      response.status = 500;
+      response.set_content(std::string("{\"message\":\"fake backend: ") + error.what() + "\"}",
+                           "application/json");
+    }
+    core_.recorder.finishHttp(sequence, response.status);
+  };
+}
+
+void HttpEndpoint::get(const std::string& pattern, Handler handler) {
+  server_->Get(pattern, wrap(std::move(handler)));
+}
+
+void HttpEndpoint::post(const std::string& pattern, Handler handler) {
+  server_->Post(pattern, wrap(std::move(handler)));
+}
+
+void HttpEndpoint::put(const std::string& pattern, Handler handler) {
+  server_->Put(pattern, wrap(std::move(handler)));
+}
+
+int HttpEndpoint::start(int port) {
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("fake backend: cannot bind an HTTP port on 127.0.0.1");
+  } else {
+    if (!server_->bind_to_port("127.0.0.1", port)) {
+      throw std::runtime_error("fake backend: cannot bind 127.0.0.1:" + std::to_string(port));
+    }
+    port_ = port;
+  }
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() is a no-op until the loop runs, so wait for it before handing the port out.
+  for (int i = 0; i < 500 && !server_->is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return port_;
+}
+
+void HttpEndpoint::stop() {
+  if (!thread_.joinable()) return;
+  server_->stop();
+  thread_.join();
+}
+
+}  // namespace velmora::fake

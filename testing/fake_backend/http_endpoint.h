@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace velmora::fake {
+
+class BackendCore;
+
+// One cpp-httplib server on 127.0.0.1 with its own thread. Every request is recorded and
+// passes the planted HTTP faults of its path before the route's handler runs.
+class HttpEndpoint {
+ public:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  explicit HttpEndpoint(BackendCore& core);
+  ~HttpEndpoint();
+  HttpEndpoint(const HttpEndpoint&) = delete;
+  HttpEndpoint& operator=(const HttpEndpoint&) = delete;
+
+  void get(const std::string& pattern, Handler handler);
+  void post(const std::string& pattern, Handler handler);
+  void put(const std::string& pattern, Handler handler);
+
+  // Binds (port 0: an ephemeral port) and starts serving; the bound port. Throws when the
+  // port cannot be bound.
+  int start(int port);
+  void stop();
+  int port() const { return port_; }
+
+ private:
+  Handler wrap(Handler handler);
+
+  BackendCore& core_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace velmora::fake

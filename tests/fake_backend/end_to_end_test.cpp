@@ -1,0 +1,328 @@
+// The fake backend as the client meets it: sign-in over HTTP, then every gRPC service, the
+// live stream and the log upload, and what the fake recorded of each call.
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core.pb.h"
+#include "fake_backend/grpc_test_client.h"
+#include "support/fake_backend_fixture.h"
+#include "tenant.pb.h"
+#include "testing/fake_backend/fake_backend.h"
+
+namespace velmora::test {
+namespace {
+
+using communicator::ProtoCommand;
+using communicator::ProtoQuery;
+
+QJsonObject postJson(int port, const std::string& path, const QJsonObject& body, int* status) {
+  httplib::Client http("127.0.0.1", port);
+  const auto result = http.Post(path.c_str(), QJsonDocument(body).toJson().toStdString(), "application/json");
+  *status = result ? result->status : -1;
+  return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
+}
+
+QString md5(const QString& text) {
+  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+class FakeBackendEndToEnd : public FakeBackendFixture {
+ protected:
+  QByteArray signIn(const QString& userName, const QString& password, const QString& code) {
+    int status = 0;
+    const auto login =
+        postJson(authPort(), "/api/Auth/login",
+                 {{"username", userName}, {"password", md5(password)}, {"isSuccess", false}}, &status);
+    EXPECT_EQ(status, 200);
+    const auto confirmed = postJson(authPort(), "/api/Auth/loginconfirmation",
+                                    {{"userId", login.value("userId")}, {"confirmationCode", code}}, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(confirmed.value("isSuccess").toBool());
+    return confirmed.value("accessToken").toString().toLatin1();
+  }
+
+  // Query, streamed query and command on one data service, with handlers planted for its block.
+  template <typename Service>
+  void exerciseService(const std::string& serviceName, int queryAction, int commandAction) {
+    SCOPED_TRACE(serviceName);
+    backend().registry().onQuery(queryAction,
+                                 [](const fake::RequestContext& context, const ProtoQuery& request) {
+                                   std::vector<ProtoQuery> items;
+                                   for (int i = 1; i <= 3; ++i) {
+                                     tenant::ProtoTenant payload;
+                                     payload.set_id(request.getid() * 10 + i);
+                                     payload.set_tenantname("for tenant " + std::to_string(context.tenantId));
+                                     items.push_back(fake::reply::item(request, payload));
+                                   }
+                                   return items;
+                                 });
+    backend().registry().onCommand(commandAction,
+                                   [](const fake::RequestContext&, const ProtoCommand& request) {
+                                     tenant::ProtoTenant payload;
+                                     request.data().UnpackTo(&payload);
+                                     payload.set_id(payload.id() + 1);
+                                     return fake::reply::command(request, payload);
+                                   });
+
+    auto stub = Service::NewStub(fakeChannel(grpcTarget()));
+    ProtoQuery request = queryFor(queryAction, 101);
+    request.set_getid(4);
+
+    ProtoQuery answer;
+    auto context = dataContext(token_, 101, "111");
+    ASSERT_TRUE(stub->Query(context.get(), request, &answer).ok());
+    tenant::ProtoTenant first;
+    ASSERT_TRUE(answer.data().UnpackTo(&first));
+    EXPECT_EQ(first.id(), 41);
+    EXPECT_EQ(first.tenantname(), "for tenant 101");
+
+    grpc::Status status;
+    context = dataContext(token_, 101, "222");
+    const auto items = readStream(*stub, context.get(), request, &status);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    ASSERT_EQ(items.size(), 3u);
+
+    ProtoCommand command;
+    command.set_action(static_cast<communicator::ProtoAction>(commandAction));
+    command.set_operation(communicator::CRUD_UPDATE);
+    command.mutable_meta()->set_tenantid(101);
+    tenant::ProtoTenant sent;
+    sent.set_id(7);
+    command.mutable_data()->PackFrom(sent);
+    ProtoCommand commandAnswer;
+    context = dataContext(token_, 101, "333");
+    ASSERT_TRUE(stub->Command(context.get(), command, &commandAnswer).ok());
+    tenant::ProtoTenant changed;
+    ASSERT_TRUE(commandAnswer.data().UnpackTo(&changed));
+    EXPECT_EQ(changed.id(), 8);
+
+    // The fake recorded all three with their path, metadata and request.
+    const auto calls = backend().calls();
+    ASSERT_GE(calls.size(), 3u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"/" + serviceName + "/Query", "111"},
+        {"/" + serviceName + "/QueryStream", "222"},
+        {"/" + serviceName + "/Command", "333"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto& call = calls[calls.size() - 3 + i];
+      EXPECT_EQ(call.path, expected[i].first);
+      EXPECT_EQ(call.header("correlation-id"), expected[i].second);
+      EXPECT_EQ(call.header("tenant-id"), "101");
+      EXPECT_EQ(call.header("authorization"), "Bearer " + token_.toStdString());
+      EXPECT_EQ(call.header("x-release-id"), "102");
+      EXPECT_EQ(call.header("x-track"), "dev");
+      EXPECT_TRUE(call.finished);
+      EXPECT_EQ(call.statusCode, 0);
+    }
+    EXPECT_EQ(calls[calls.size() - 3].query->getid(), 4);
+    EXPECT_EQ(calls[calls.size() - 2].itemsSent, 3);
+    EXPECT_EQ(calls.back().command->operation(), communicator::CRUD_UPDATE);
+  }
+
+  QByteArray token_;
+};
+
+TEST_F(FakeBackendEndToEnd, EveryDataServiceServesQueryStreamAndCommand) {
+  token_ = signIn("anna.muster", "Demo-2024!", "123456");
+  ASSERT_FALSE(token_.isEmpty());
+  exerciseService<communicator::CommunicatorDocuments>("communicator.CommunicatorDocuments", 110, 150);
+  exerciseService<communicator::CommunicatorEvents>("communicator.CommunicatorEvents", 203, 250);
+  exerciseService<communicator::CommunicatorMembers>("communicator.CommunicatorMembers", 309, 350);
+  exerciseService<communicator::CommunicatorWorkTime>("communicator.CommunicatorWorkTime", 405, 450);
+  exerciseService<communicator::CommunicatorCore>("communicator.CommunicatorCore", 601, 650);
+}
+
+TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
+  token_ = signIn("anna.muster", "Demo-2024!", "123456");
+  auto stub = communicator::CommunicatorCore::NewStub(fakeChannel(grpcTarget()));
+  grpc::Status status;
+
+  // Tenants: the ones the token grants, with their names, in fixture order.
+  auto context = dataContext(token_, 101);
+  auto items =
+      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_TENANTS, 101), &status);
+  ASSERT_TRUE(status.ok());
+  ASSERT_EQ(items.size(), 2u);
+  tenant::ProtoTenant tenant;
+  ASSERT_TRUE(items[1].data().UnpackTo(&tenant));
+  EXPECT_EQ(tenant.id(), 102);
+  EXPECT_EQ(tenant.tenantname(), "Pfarrei Heilig Kreuz");
+
+  // A code table by kind; optional fields stay unset when the fixture leaves them out.
+  ProtoQuery txtQuery = queryFor(communicator::PROF_QUERY_STREAM_TXTS_BY_ART, 101);
+  core::ProtoTxt filter;
+  filter.set_langid(1);
+  filter.set_txtart("bw_geschlecht");
+  txtQuery.mutable_data()->PackFrom(filter);
+  context = dataContext(token_, 101);
+  items = readStream(*stub, context.get(), txtQuery, &status);
+  ASSERT_EQ(items.size(), 3u);
+  core::ProtoTxt sortZero, unsorted;
+  ASSERT_TRUE(items[0].data().UnpackTo(&sortZero));
+  ASSERT_TRUE(items[2].data().UnpackTo(&unsorted));
+  EXPECT_TRUE(sortZero.has_txtsort());
+  EXPECT_EQ(sortZero.txtsort(), 0);
+  EXPECT_FALSE(unsorted.has_txtsort());
+
+  // A tenant's own entries join the shared ones of the same kind.
+  filter.set_txtart("termin");
+  txtQuery.mutable_data()->PackFrom(filter);
+  context = dataContext(token_, 102);
+  txtQuery.mutable_meta()->set_tenantid(102);
+  items = readStream(*stub, context.get(), txtQuery, &status);
+  EXPECT_EQ(items.size(), 2u);
+
+  // Fields and view fields.
+  context = dataContext(token_, 101);
+  EXPECT_EQ(
+      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_FIELDS), &status).size(), 8u);
+  context = dataContext(token_, 101);
+  EXPECT_EQ(
+      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_VIEW_FIELDS), &status).size(),
+      6u);
+
+  // Search field selection: add one, then it is listed with its new id.
+  ProtoCommand add;
+  add.set_action(communicator::PROF_COMMAND_FIELDCONFSEARCH);
+  add.set_operation(communicator::CRUD_ADD);
+  core::ProtoFieldConfSearch entry;
+  entry.set_fieldid(4);
+  add.mutable_data()->PackFrom(entry);
+  ProtoCommand added;
+  context = dataContext(token_, 101);
+  ASSERT_TRUE(stub->Command(context.get(), add, &added).ok());
+  core::ProtoFieldConfSearch stored;
+  ASSERT_TRUE(added.data().UnpackTo(&stored));
+  EXPECT_EQ(stored.id(), 3);
+  EXPECT_EQ(stored.userid(), 4711);
+  context = dataContext(token_, 101);
+  EXPECT_EQ(
+      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_FIELDCONFSEARCH), &status)
+          .size(),
+      3u);
+
+  // Dashboard layout: stored per user and read back.
+  ProtoQuery answer;
+  context = dataContext(token_, 101);
+  ASSERT_TRUE(stub->Query(context.get(), queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG), &answer).ok());
+  core::ProtoDashboardConfig config;
+  ASSERT_TRUE(answer.data().UnpackTo(&config));
+  EXPECT_EQ(config.cards_size(), 2);
+  ProtoCommand update;
+  update.set_action(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
+  update.set_operation(communicator::CRUD_UPDATE);
+  config.mutable_cards()->RemoveLast();
+  update.mutable_data()->PackFrom(config);
+  ProtoCommand updated;
+  context = dataContext(token_, 101);
+  ASSERT_TRUE(stub->Command(context.get(), update, &updated).ok());
+  context = dataContext(token_, 101);
+  ASSERT_TRUE(stub->Query(context.get(), queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG), &answer).ok());
+  ASSERT_TRUE(answer.data().UnpackTo(&config));
+  EXPECT_EQ(config.cards_size(), 1);
+}
+
+ProtoCommand systemMessage(communicator::ProtoSystemAction action, const std::string& timestamp) {
+  ProtoCommand message;
+  message.mutable_meta()->set_systemaction(action);
+  (*message.mutable_meta()->mutable_fields())["timestamp"] = timestamp;
+  return message;
+}
+
+TEST_F(FakeBackendEndToEnd, LiveStreamEchoesHeartbeatsPushesAndRecordsTheInactiveSignal) {
+  token_ = signIn("anna.muster", "Demo-2024!", "123456");
+  auto stub = communicator::CommunicatorLive::NewStub(fakeChannel(grpcTarget()));
+  grpc::ClientContext context;
+  context.AddMetadata("authorization", "Bearer " + token_.toStdString());
+  context.AddMetadata("is-app-new-started", "1");
+  context.AddMetadata("x-release-id", "102");
+  context.AddMetadata("x-track", "dev");
+  auto stream = stub->LiveData(&context);
+
+  ASSERT_TRUE(
+      stream->Write(systemMessage(communicator::SYSTEM_ACTION_HEARTBEAT, "2026-03-01T08:15:30.250Z")));
+  ProtoCommand received;
+  ASSERT_TRUE(stream->Read(&received));
+  EXPECT_EQ(received.meta().systemaction(), communicator::SYSTEM_ACTION_HEARTBEAT);
+  EXPECT_EQ(received.meta().fields().at("timestamp"), "2026-03-01T08:15:30.250Z");
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 1; }));
+
+  // Without echo a heartbeat goes unanswered: the next message is the pushed command.
+  backend().setLiveEcho(false);
+  ASSERT_TRUE(
+      stream->Write(systemMessage(communicator::SYSTEM_ACTION_HEARTBEAT, "2026-03-01T08:15:33.250Z")));
+  ASSERT_TRUE(
+      pumpUntil([&] { return backend().liveMessages(communicator::SYSTEM_ACTION_HEARTBEAT).size() == 2; }));
+  ProtoCommand push;
+  push.set_action(communicator::DOC_COMMAND_DOCUMENT_FOLDER);
+  push.set_operation(communicator::CRUD_ADD);
+  EXPECT_EQ(backend().pushLive(push), 1);
+  ASSERT_TRUE(stream->Read(&received));
+  EXPECT_EQ(received.action(), communicator::DOC_COMMAND_DOCUMENT_FOLDER);
+
+  ASSERT_TRUE(stream->Write(systemMessage(communicator::SYSTEM_ACTION_INACTIVE, "2026-03-01T08:15:34.000Z")));
+  stream->WritesDone();
+  EXPECT_TRUE(stream->Finish().ok());
+
+  const auto call =
+      backend().waitForCall([](const fake::RecordedCall& c) { return c.isLiveStream() && c.finished; });
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->header("is-app-new-started"), "1");
+  EXPECT_EQ(call->header("authorization"), "Bearer " + token_.toStdString());
+  EXPECT_EQ(backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).size(), 1u);
+  EXPECT_EQ(backend().openLiveStreams(), 0);
+}
+
+TEST_F(FakeBackendEndToEnd, LiveStreamEndedByTheBackendReachesTheClientWithItsStatus) {
+  token_ = backend().accessTokenFor("anna.muster");
+  auto stub = communicator::CommunicatorLive::NewStub(fakeChannel(grpcTarget()));
+  grpc::ClientContext context;
+  context.AddMetadata("authorization", "Bearer " + token_.toStdString());
+  auto stream = stub->LiveData(&context);
+  ASSERT_TRUE(stream->Write(systemMessage(communicator::SYSTEM_ACTION_HEARTBEAT, "t")));
+  ProtoCommand echo;
+  ASSERT_TRUE(stream->Read(&echo));
+  backend().endLiveStreams(grpc::StatusCode::UNAVAILABLE, "backend restarting");
+  ProtoCommand more;
+  EXPECT_FALSE(stream->Read(&more));
+  const auto status = stream->Finish();
+  EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAVAILABLE);
+  EXPECT_EQ(status.error_message(), "backend restarting");
+}
+
+TEST_F(FakeBackendEndToEnd, LogUploadIsAcceptedRecordedAndCanBeSwitchedDown) {
+  token_ = signIn("beat.keller", "Demo-2024!", "654321");
+  auto stub = clientlog::CommunicatorClientLog::NewStub(fakeChannel(grpcTarget()));
+  clientlog::ClientLogBatch batch;
+  batch.set_platform("macos");
+  batch.set_appversion("1.0.0+1");
+  for (int i = 0; i < 3; ++i) batch.add_entries()->set_message("entry " + std::to_string(i));
+
+  auto submit = [&](clientlog::ClientLogAck* ack) {
+    auto context = dataContext(token_, 0);
+    return stub->SubmitLogs(context.get(), batch, ack);
+  };
+  clientlog::ClientLogAck ack;
+  ASSERT_TRUE(submit(&ack).ok());
+  EXPECT_TRUE(ack.accepted());
+  EXPECT_EQ(ack.acceptedcount(), 3);
+
+  backend().faults().setLogServiceDown(true);
+  EXPECT_EQ(submit(&ack).error_code(), grpc::StatusCode::UNAVAILABLE);
+  backend().faults().setLogServiceDown(false);
+  EXPECT_TRUE(submit(&ack).ok());
+
+  const auto calls = backend().recorder().calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].path, "/clientlog.CommunicatorClientLog/SubmitLogs");
+  EXPECT_EQ(calls[0].header("tenant-id"), "0");
+  ASSERT_TRUE(calls[0].logBatch);
+  EXPECT_EQ(calls[0].logBatch->entries(2).message(), "entry 2");
+  EXPECT_EQ(calls[1].statusCode, grpc::StatusCode::UNAVAILABLE);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,235 @@
+#include "platform/router/router.h"
+#include "platform/router/after_frame.h"
+
+#include "test_gate.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace velmora::platform;
+
+namespace {
+
+// A page that shows what it was built with.
+QWidget* labelPage(const RouteState& s) {
+  QStringList params;
+  for (auto it = s.pathParameters.begin(); it != s.pathParameters.end(); ++it)
+    params << it.key() + "=" + it.value();
+  params.sort();
+  auto* label = new QLabel(s.name + "|" + params.join(",") + "|" + s.queryParameters.value("tenantId"));
+  label->setObjectName(s.location);
+  return label;
+}
+
+QWidget* frame(const QString& name, RouteOutlet* outlet) {
+  auto* w = new QWidget();
+  w->setObjectName(name);
+  auto* layout = new QVBoxLayout(w);
+  layout->addWidget(outlet);
+  return w;
+}
+
+// The page the user sees: the current widget down through stacked widgets and outlets.
+QString visiblePage(Router& router) {
+  QWidget* w = router.view();
+  for (int depth = 0; depth < 10; ++depth) {
+    if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
+      w = stack->currentWidget();
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      return label->text();
+    } else if (w) {
+      auto* inner = w->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+      if (!inner) return w->objectName();
+      w = inner;
+    }
+  }
+  return {};
+}
+
+void flushDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  velmora::platform::testing::pumpEvents();
+}
+
+struct AppRoutes {
+  bool signedIn = true;
+  int shellsBuilt = 0;
+
+  RouterConfig config() {
+    RouterConfig c;
+    c.initialLocation = "/dashboard";
+    c.routes = {
+        Route::page("/", labelPage, "login"),
+        Route::page("/help/licenses", labelPage, "licenses"),
+        Route::statefulShell(
+            [this](const RouteState&, StatefulNavigationShell* shell) {
+              ++shellsBuilt;
+              auto* w = new QWidget();
+              w->setObjectName("main shell");
+              (new QVBoxLayout(w))->addWidget(shell->branchContainer());
+              return w;
+            },
+            {
+                RouteBranch{{Route::page("/dashboard", labelPage, "dashboard")}, {}},
+                RouteBranch{
+                    {Route::shell([](const RouteState&, RouteOutlet* o) { return frame("members shell", o); },
+                                  {Route::page("/members", labelPage, "members_result"),
+                                   Route::page("/members/:id", labelPage, "member_detail")})},
+                    {}},
+                RouteBranch{{Route::page("/documents", labelPage, "documents",
+                                         {Route::page(":id/:ext", labelPage, "documents_detail")})},
+                            {}},
+            }),
+    };
+    c.redirect = [this](const RouteState& s) -> std::optional<QString> {
+      if (!signedIn && s.path != "/") return QString("/");
+      return std::nullopt;
+    };
+    return c;
+  }
+};
+
+TEST(RouterTest, MatchesPathsParametersAndQueries) {
+  AppRoutes app;
+  Router router(app.config());
+  struct Case {
+    QString location;
+    QString page;  // name|params|tenantId
+    int branch;
+  };
+  const std::vector<Case> cases = {
+      {"/dashboard", "dashboard||", 0},
+      {"/members", "members_result||", 1},
+      {"/members/42?tenantId=7&name=A%20B", "member_detail|id=42|7", 1},
+      {"/members/", "members_result||", 1},
+      {"/documents/12/pdf", "documents_detail|ext=pdf,id=12|", 2},
+      {"/documents/12/", "documents_detail|ext=,id=12|", 2},  // empty optional part
+      {"/help/licenses", "licenses||", -1},
+  };
+  for (const auto& tc : cases) {
+    router.go(tc.location);
+    EXPECT_EQ(visiblePage(router), tc.page) << tc.location.toStdString();
+    EXPECT_EQ(router.location(), tc.location);
+    EXPECT_EQ(router.currentBranchIndex(), tc.branch) << tc.location.toStdString();
+  }
+  router.go("/nowhere");
+  EXPECT_TRUE(visiblePage(router).startsWith("Page not found")) << visiblePage(router).toStdString();
+}
+
+TEST(RouterTest, EachBranchKeepsItsStackAndWidgets) {
+  AppRoutes app;
+  Router router(app.config());
+  router.go("/members");
+  router.push("/members/1");
+  QPointer<QWidget> detail = router.view()->findChild<QLabel*>("/members/1");
+  ASSERT_TRUE(detail);
+
+  router.navigationShell()->goBranch(2);  // first visit: initial location
+  EXPECT_EQ(router.location(), "/documents");
+  router.navigationShell()->goBranch(1);  // back with its stack
+  EXPECT_EQ(router.location(), "/members/1");
+  EXPECT_EQ(router.view()->findChild<QLabel*>("/members/1"), detail.data());
+
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(router.location(), "/members");
+  EXPECT_EQ(visiblePage(router), "members_result||");
+  flushDeletes();
+  EXPECT_FALSE(detail);        // a popped page is deleted
+  EXPECT_FALSE(router.pop());  // the branch root stays
+
+  router.navigationShell()->goBranch(1, true);
+  EXPECT_EQ(router.location(), "/members");
+  EXPECT_EQ(app.shellsBuilt, 1);
+}
+
+TEST(RouterTest, NestedRoutesStackTheirParents) {
+  AppRoutes app;
+  Router router(app.config());
+  router.go("/documents/5/txt");
+  EXPECT_TRUE(router.canPop());
+  router.pop();
+  EXPECT_EQ(router.location(), "/documents");
+}
+
+TEST(RouterTest, PushingATopLevelPageCoversTheShell) {
+  AppRoutes app;
+  Router router(app.config());
+  router.go("/members/3");
+  router.push("/help/licenses");
+  EXPECT_EQ(visiblePage(router), "licenses||");
+  router.pop();
+  EXPECT_EQ(router.location(), "/members/3");
+  EXPECT_EQ(router.currentBranchIndex(), 1);
+}
+
+TEST(RouterTest, NamedLocationsEncodeParameters) {
+  AppRoutes app;
+  Router router(app.config());
+  EXPECT_EQ(router.namedLocation("member_detail", {{"id", "5"}}, {{"tenantId", "2"}, {"name", "A B&C"}}),
+            "/members/5?name=A%20B%26C&tenantId=2");
+  EXPECT_EQ(router.namedLocation("documents_detail", {{"id", "9"}, {"ext", ""}}), "/documents/9/");
+  EXPECT_THROW(router.namedLocation("member_detail"), std::invalid_argument);
+  EXPECT_THROW(router.namedLocation("unknown"), std::invalid_argument);
+  router.goNamed("member_detail", {{"id", "5"}}, {{"tenantId", "2"}, {"name", "A B&C"}});
+  EXPECT_EQ(router.state().queryParameters.value("name"), "A B&C");
+}
+
+TEST(RouterTest, RedirectRunsOnNavigationAndOnRefresh) {
+  AppRoutes app;
+  Router router(app.config());
+  QSignalSpy changes(&router, &Router::locationChanged);
+  app.signedIn = false;
+  router.refresh();
+  EXPECT_EQ(router.location(), "/");
+  router.push("/help/licenses");
+  EXPECT_EQ(router.location(), "/");
+  app.signedIn = true;
+  router.go("/members");
+  EXPECT_EQ(router.location(), "/members");
+  EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(RouterTest, ARedirectLoopIsReported) {
+  RouterConfig c;
+  c.routes = {Route::page("/a", labelPage, "a"), Route::page("/b", labelPage, "b")};
+  c.initialLocation = "/a";
+  c.redirect = [](const RouteState& s) -> std::optional<QString> { return s.path == "/a" ? "/b" : "/a"; };
+  Router router(std::move(c));
+  EXPECT_TRUE(visiblePage(router).contains("redirect loop")) << visiblePage(router).toStdString();
+}
+
+TEST(RouterTest, AFailingBuilderShowsTheErrorPage) {
+  RouterConfig c;
+  c.routes = {Route::page("/items/:id", [](const RouteState& s) -> QWidget* {
+    bool ok = false;
+    s.pathParameters.value("id").toLongLong(&ok);
+    if (!ok) throw std::invalid_argument("id is not a number");
+    return new QLabel("item");
+  })};
+  c.initialLocation = "/items/x";
+  c.errorBuilder = [](const RouteState& s) { return new QLabel("error: " + s.error); };
+  Router router(std::move(c));
+  EXPECT_EQ(visiblePage(router), "error: id is not a number");
+  router.go("/items/4");
+  EXPECT_EQ(visiblePage(router), "item");
+}
+
+TEST(AfterFrameTest, RunsQueuedCallsOnceInOrderAndSkipsGoneContexts) {
+  QStringList ran;
+  auto* context = new QObject();
+  runAfterFrame(nullptr, [&] { ran << "first"; });
+  runAfterFrame(context, [&] { ran << "context"; });
+  runAfterFrame(nullptr, [&] { runAfterFrame(nullptr, [&] { ran << "queued by a call"; }); });
+  delete context;
+  EXPECT_EQ(pumpAfterFrame(), 3);
+  EXPECT_EQ(ran, (QStringList{"first", "queued by a call"}));
+  velmora::platform::testing::pumpEvents();  // the scheduled turn finds nothing left
+  EXPECT_EQ(ran.size(), 2);
+}
+
+}  // namespace
