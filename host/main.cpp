@@ -1,6 +1,7 @@
 #include <QApplication>
-#include <QMessageBox>
+#include <QCommandLineParser>
 #include <QTextStream>
+#include <QTimer>
 
 #include "host/library_loader.h"
 #include "host/main_window.h"
@@ -16,6 +17,14 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Velmora"));
   QApplication::setApplicationVersion(QStringLiteral(VELMORA_HOST_VERSION));
   QApplication::setQuitOnLastWindowClosed(true);
+
+  QCommandLineParser options;
+  options.addHelpOption();
+  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                      QStringLiteral("Saves a PNG of the window once its first page shows."),
+                                      QStringLiteral("file"));
+  options.addOption(screenshot);
+  options.process(app);
 
   auto& messenger = velmora::platform::MethodMessenger::instance();
   MainWindow window(messenger, [](MainWindow* w) -> std::unique_ptr<velmora::host::UpdateController> {
@@ -33,6 +42,12 @@ int main(int argc, char** argv) {
   if (!error.isEmpty()) {
     QTextStream(stderr) << "velmora: " << error << '\n';
     return 1;
+  }
+  if (options.isSet(screenshot)) {
+    const QString file = options.value(screenshot);
+    QTimer::singleShot(3000, &window, [&window, file] {
+      if (!window.grab().save(file, "PNG")) QTextStream(stderr) << "velmora: could not write " << file << '\n';
+    });
   }
   return app.exec();
 }
