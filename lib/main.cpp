@@ -1,3 +1,9 @@
-// Entry of the application library. The host loads this library and calls the exported,
-// versioned entry function; the start sequence lives behind it.
-extern "C" __attribute__((visibility("default"))) int velmora_app_abi_version() { return 1; }
+// Entry of the application library. The host loads this library, resolves the versioned entry
+// function and calls it with its window and messenger; the start sequence runs from there.
+#include "app/app_start.h"
+#include "platform/channel/library_entry.h"
+
+extern "C" __attribute__((visibility("default"))) int app_library_entry_v1(
+    const velmora::platform::HostContext* context) {
+  return velmora::startFromHost(context);
+}

@@ -1,15 +1,31 @@
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Every suite runs inside a QApplication on the offscreen platform, with the app-data and
-// settings folders redirected to a throw-away place so no test touches the user's files.
+// Every suite runs inside a QApplication on the offscreen platform. Each test process gets its
+// own home, settings and app-data folders, so suites running in parallel never share the
+// stored preferences or token files, and no test touches the user's own files.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velmora-test-XXXXXX"));
+  if (home.isValid()) {
+    const QByteArray path = home.path().toLocal8Bit();
+    qputenv("HOME", path);
+    qputenv("XDG_CONFIG_HOME", path + "/config");
+    qputenv("XDG_DATA_HOME", path + "/data");
+    qputenv("XDG_CACHE_HOME", path + "/cache");
+  }
   QStandardPaths::setTestModeEnabled(true);
   QApplication::setOrganizationName("Velmora");
   QApplication::setApplicationName("Velmora Duza Tests");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Let timers that are already due (polls of builds whose container is gone) run out, so their
+  // coroutines finish before the leak check at exit.
+  const QDeadlineTimer settle(400);
+  while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return result;
 }

@@ -1,0 +1,197 @@
+#include "app/app.h"
+
+#include <QAction>
+#include <QDate>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/app_info.h"
+#include "app/app_router.h"
+#include "app/environment_banner.h"
+#include "app/theme/app_theme.h"
+#include "core/auth/providers/auth_provider.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/utils/localized_text.h"
+
+#if __has_include("core/diagnostic/state/debut_log_notifier.h")
+#include "core/diagnostic/state/debut_log_notifier.h"
+#define VELMORA_HAS_DEBUG_LOG_STORE 1
+#endif
+
+namespace velmora {
+namespace {
+
+bool platformIsDark() {
+  return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
+}
+
+QCoro::Task<void> openAbout(QPointer<MyApp> app) {
+  QString version;
+  try {
+    version = co_await AppInfo::getFullVersionLabel();
+  } catch (const std::exception& e) {
+    AppLogger::warning(QString::fromUtf8(e.what()), {.source = QStringLiteral("MyApp")});
+  }
+  if (app) app->showAboutWith(version);
+}
+
+}  // namespace
+
+QString MyApp::settingsText(const AppLocalizations& l10n) {
+  return localizedText(l10n, QStringLiteral("Einstellungen…"), QStringLiteral("Settings…"),
+                       QStringLiteral("Paramètres…"), QStringLiteral("Impostazioni…"));
+}
+QString MyApp::aboutText(const AppLocalizations& l10n) {
+  return localizedText(l10n, QStringLiteral("Über Velmora"), QStringLiteral("About Velmora"),
+                       QStringLiteral("À propos de Velmora"), QStringLiteral("Informazioni su Velmora"));
+}
+QString MyApp::helpText(const AppLocalizations& l10n) {
+  return localizedText(l10n, QStringLiteral("Hilfe"), QStringLiteral("Help"), QStringLiteral("Aide"),
+                       QStringLiteral("Aiuto"));
+}
+QString MyApp::licensesText(const AppLocalizations& l10n) {
+  return localizedText(l10n, QStringLiteral("Lizenzen…"), QStringLiteral("Licenses…"), QStringLiteral("Licences…"),
+                       QStringLiteral("Licenze…"));
+}
+QString MyApp::rightsReservedText(const AppLocalizations& l10n) {
+  return localizedText(l10n, QStringLiteral("Alle Rechte vorbehalten."), QStringLiteral("All rights reserved."),
+                       QStringLiteral("Tous droits réservés."), QStringLiteral("Tutti i diritti riservati."));
+}
+
+MyApp::MyApp(platform::ProviderContainer* container, QMainWindow* window, QWidget* parent)
+    : QWidget(parent), container_(container), window_(window), binding_(this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("myApp"));
+  platform::setProviderContainer(this, container);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget;
+  banner_ = new EnvironmentBanner(stack_, AppEnv::track(), this);
+  column->addWidget(banner_);
+#ifdef VELMORA_HAS_DEBUG_LOG_STORE
+  // The console collects from the first frame on.
+  (void)container_->read(debugLogProvider);
+#endif
+  binding_.rebuild();
+}
+
+MyApp::~MyApp() {
+  for (auto& menu : menus_) delete menu.data();
+  if (about_) about_->deleteLater();
+}
+
+void MyApp::refresh() {
+  // Theme mode: apply the light or dark theme when it changes.
+  const ThemeMode mode = binding_.watch(themeControllerProvider);
+  if (appliedMode_ != mode) {
+    appliedMode_ = mode;
+    AppThemeManager::instance().apply(themeModeIsDark(mode, platformIsDark()) ? buildDarkTheme() : buildLightTheme());
+  }
+  // Language: the picked one, else the system's.
+  const auto picked = binding_.watch(appLocaleProvider);
+  QLocale::setDefault(picked.value_or(QLocale::system()));
+  const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
+  if (l10n->localeName() != menuLanguage_) {
+    menuLanguage_ = l10n->localeName();
+    installMenuBar(*l10n);
+  }
+  // The router: a new one replaces the old one.
+  std::shared_ptr<platform::Router> next = binding_.watch(appRouterProvider);
+  if (next != router_) {
+    if (router_ && router_->view()) {
+      stack_->removeWidget(router_->view());
+      router_->view()->hide();
+      router_->view()->setParent(nullptr);
+    }
+    router_ = std::move(next);
+    if (router_ && router_->view()) {
+      stack_->addWidget(router_->view());
+      stack_->setCurrentWidget(router_->view());
+    }
+  }
+}
+
+void MyApp::installMenuBar(const AppLocalizations& l10n) {
+  if (!window_) return;
+  QMenuBar* bar = window_->menuBar();
+  for (auto& menu : menus_) delete menu.data();
+  menus_.clear();
+  bar->clear();
+
+  auto* appMenu = bar->addMenu(QStringLiteral("Velmora Duza"));
+  QAction* settings = appMenu->addAction(settingsText(l10n));
+  settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+  settings->setMenuRole(QAction::PreferencesRole);
+  QAction* about = appMenu->addAction(aboutText(l10n));
+  about->setMenuRole(QAction::AboutRole);
+  connect(about, &QAction::triggered, this, &MyApp::showAbout);
+  appMenu->addSeparator();
+  QAction* quit = appMenu->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                     QStringLiteral("Quit"));
+  quit->setShortcut(QKeySequence::Quit);
+  quit->setMenuRole(QAction::QuitRole);
+  connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+  auto* helpMenu = bar->addMenu(helpText(l10n));
+  QAction* licenses = helpMenu->addAction(licensesText(l10n));
+  licenses->setObjectName(QStringLiteral("licensesAction"));
+  licenses->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+L")));
+  licenses->setShortcutContext(Qt::ApplicationShortcut);
+  connect(licenses, &QAction::triggered, this, [this] {
+    if (router_) router_->push(QStringLiteral("/help/licenses"));
+  });
+  menus_ = {appMenu, helpMenu};
+}
+
+void MyApp::showAbout() { (void)openAbout(this); }
+
+void MyApp::showAboutWith(const QString& version) {
+  if (!router_ || !router_->view()) return;
+  const AppLocalizations* l10n = container_->read(appLocalizationsProvider);
+  if (about_) about_->close();
+  auto* box = new QMessageBox(this);
+  box->setObjectName(QStringLiteral("aboutBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setWindowTitle(aboutText(*l10n));
+  box->setText(QStringLiteral("<b>Velmora Duza</b><br>%1").arg(version.toHtmlEscaped()));
+  box->setInformativeText(QStringLiteral("© %1 Velmora<br><br>").arg(QDate::currentDate().year()) +
+                         rightsReservedText(*l10n));
+  box->setStandardButtons(QMessageBox::Ok);
+  about_ = box;
+  box->show();
+}
+
+AppRoot::AppRoot(QMainWindow* window, std::vector<platform::ProviderOverride> overrides, QWidget* parent)
+    : QWidget(parent), window_(window) {
+  setObjectName(QStringLiteral("appRoot"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  scope_ = new platform::ResettableProviderScope(std::move(overrides), this);
+  QPointer<platform::ResettableProviderScope> scope(scope_);
+  AuthNotifier::setScopeReset([scope] {
+    if (scope) scope->reset();
+  });
+  connect(scope_, &platform::ResettableProviderScope::containerReset, this, [this] { mount(); });
+  mount();
+}
+
+AppRoot::~AppRoot() {
+  AuthNotifier::setScopeReset({});
+  delete app_;
+  app_ = nullptr;
+}
+
+void AppRoot::mount() {
+  // The old root goes at once: its widgets are bound to the container that was just disposed.
+  delete app_;
+  app_ = new MyApp(&scope_->container(), window_, this);
+  layout()->addWidget(app_);
+}
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/generated/app_localizations.h"
+#include "core/providers/theme_provider.h"
+#include "platform/router/router.h"
+#include "platform/state/consumer_binding.h"
+#include "platform/state/resettable_provider_scope.h"
+
+class QMainWindow;
+class QMenu;
+class QStackedWidget;
+
+namespace velmora {
+
+class EnvironmentBanner;
+
+// The root view inside the provider scope: the router's pages inside the build-track banner, the
+// theme and language of the scope, and the window's menu bar.
+class MyApp : public QWidget {
+  Q_OBJECT
+ public:
+  MyApp(platform::ProviderContainer* container, QMainWindow* window, QWidget* parent = nullptr);
+  ~MyApp() override;
+
+  platform::Router* router() const { return router_.get(); }
+  EnvironmentBanner* banner() const { return banner_; }
+  // Waits for the version label, then shows the About box (not modal).
+  void showAbout();
+  // Shows the About box with the given version label.
+  void showAboutWith(const QString& version);
+  QWidget* aboutBox() const { return about_; }
+
+  static QString settingsText(const AppLocalizations& l10n);
+  static QString aboutText(const AppLocalizations& l10n);
+  static QString helpText(const AppLocalizations& l10n);
+  static QString licensesText(const AppLocalizations& l10n);
+  static QString rightsReservedText(const AppLocalizations& l10n);
+
+ private:
+  void refresh();
+  void installMenuBar(const AppLocalizations& l10n);
+
+  platform::ProviderContainer* container_;
+  QPointer<QMainWindow> window_;
+  QStackedWidget* stack_ = nullptr;
+  EnvironmentBanner* banner_ = nullptr;
+  std::shared_ptr<platform::Router> router_;
+  std::optional<ThemeMode> appliedMode_;
+  QString menuLanguage_;
+  QPointer<QWidget> about_;
+  std::vector<QPointer<QMenu>> menus_;
+  platform::ConsumerBinding binding_;
+};
+
+// The provider scope around the root view. A reset of the scope (logout) throws away every
+// provider and builds the root view afresh on the new container.
+class AppRoot : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AppRoot(QMainWindow* window, std::vector<platform::ProviderOverride> overrides = {},
+                   QWidget* parent = nullptr);
+  ~AppRoot() override;
+
+  platform::ResettableProviderScope& scope() { return *scope_; }
+  platform::ProviderContainer& container() { return scope_->container(); }
+  MyApp* app() const { return app_; }
+
+ private:
+  void mount();
+
+  QPointer<QMainWindow> window_;
+  platform::ResettableProviderScope* scope_ = nullptr;
+  MyApp* app_ = nullptr;
+};
+
+}  // namespace velmora

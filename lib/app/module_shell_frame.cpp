@@ -1,0 +1,93 @@
+#include "app/module_shell_frame.h"
+
+#include <QVBoxLayout>
+
+#include "core/diagnostic/debug_console_panel.h"
+#include "core/extensions/context_extensions.h"
+#include "core/permissions/provider/permission_providers.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/shell_provider.h"
+#include "core/providers/super_global_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/shell/shell_drawer_state.h"
+#include "shared/layout/base_feature_shell_layout.h"
+#include "shared/layout/feature_shell_guard.h"
+
+namespace velmora {
+
+ModuleShellFrame::ModuleShellFrame(AppTabId tab, QWidget* mainView, platform::ProviderContainer* container,
+                                   QWidget* parent)
+    : QWidget(parent), tab_(tab), container_(container), binding_(this, [this] { refresh(); }, container) {
+  const AppTabItem& item = tabById(tab);
+  setObjectName(QStringLiteral("moduleShell_") + item.permissionKey);
+
+  FeatureShellGuard::Access access;
+  access.activeTenantId = [container]() -> std::optional<int64_t> {
+    const auto session = container->read(sessionManagerProvider);
+    if (const auto* value = session.valueOrNull(); value && !session.hasError()) return value->activeTenantId;
+    return std::nullopt;
+  };
+  access.checkPermission = [container](const QString& key, int64_t tenantId) {
+    if (key == QLatin1String("dashboard")) return 1;
+    const auto manager = container->read(actionPermissionsManagerProvider);
+    return manager ? manager->checkPermission(tenantId, key) : 0;
+  };
+  access.tabForKey = [](const QString& key) -> std::optional<std::any> {
+    if (const AppTabItem* found = getTabForAction(key)) return std::any(found->id);
+    return std::nullopt;
+  };
+  access.isDesktopLayout = [] { return ContextExtensions::isDesktopLayout(); };
+  access.language = [container] { return container->read(appLocalizationsProvider)->localeName(); };
+
+  FeatureShellGuard::Options options;
+  options.moduleKey = item.permissionKey;
+  options.child = mainView ? mainView : new QWidget;
+  options.title = item.label;
+  options.desktopBuilder = [container](QWidget* context, const std::any& tabItem, QWidget* child) -> QWidget* {
+    const AppTabItem& row = tabById(std::any_cast<AppTabId>(tabItem));
+    BaseFeatureShellLayout::Parts parts;
+    parts.moduleKey = row.permissionKey;
+    parts.mainView = child;
+    parts.drawer = row.drawer ? row.drawer() : nullptr;
+    parts.drawerCommandBar = row.drawerCommandBar ? row.drawerCommandBar() : nullptr;
+    parts.mainCommandBar = row.mainCommandBar ? row.mainCommandBar() : nullptr;
+    parts.resultView = row.resultView ? row.resultView() : nullptr;
+    auto* state = new ShellDrawerState(container, row.permissionKey);
+    auto* layout = new BaseFeatureShellLayout(parts, state, nullptr, true);
+    state->setParent(layout);
+    layout->setDebugConsole(new DebugConsolePanel(container));
+    layout->setDebugConsoleVisible(container->read(debugConsoleVisibleProvider));
+    (void)context;
+    return layout;
+  };
+  guard_ = new FeatureShellGuard(std::move(options), std::move(access), this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(guard_);
+  binding_.rebuild();
+}
+
+BaseFeatureShellLayout* ModuleShellFrame::layout() const {
+  return guard_ ? qobject_cast<BaseFeatureShellLayout*>(guard_->content()) : nullptr;
+}
+
+void ModuleShellFrame::refresh() {
+  // The gate follows the session and the permissions; the frame follows the console switch.
+  const auto session = binding_.watch(sessionManagerProvider);
+  const auto permissions = binding_.watch(actionPermissionsManagerProvider);
+  const bool consoleVisible = binding_.watch(debugConsoleVisibleProvider);
+  const auto tick = binding_.watch(shellControllerProvider(tabById(tab_).permissionKey)).activationTick;
+  (void)permissions;
+  std::optional<int64_t> tenant;
+  if (const auto* value = session.valueOrNull(); value && !session.hasError()) tenant = value->activeTenantId;
+  if (!seeded_ || tenant != lastTenant_ || permissions != lastPermissions_) {
+    seeded_ = true;
+    lastTenant_ = tenant;
+    lastPermissions_ = permissions;
+    guard_->refresh();
+  }
+  if (auto* frame = layout()) frame->setDebugConsoleVisible(consoleVisible);
+  guard_->activationTickChanged(tick);
+}
+
+}  // namespace velmora

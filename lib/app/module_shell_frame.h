@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <QWidget>
+
+#include "core/shell/app_tab_items.h"
+#include "platform/state/consumer_binding.h"
+
+namespace velmora {
+
+class FeatureShellGuard;
+class BaseFeatureShellLayout;
+
+// A module's page frame behind its permission gate: drawer, command bars and result view from
+// the module's row of the tab table, the given main view, and the debug console when it is on.
+class ModuleShellFrame : public QWidget {
+  Q_OBJECT
+ public:
+  ModuleShellFrame(AppTabId tab, QWidget* mainView, platform::ProviderContainer* container, QWidget* parent = nullptr);
+
+  FeatureShellGuard* guard() const { return guard_; }
+  // The page frame while the module is permitted, else null.
+  BaseFeatureShellLayout* layout() const;
+
+ private:
+  void refresh();
+
+  AppTabId tab_;
+  platform::ProviderContainer* container_;
+  bool seeded_ = false;
+  std::optional<int64_t> lastTenant_;
+  std::shared_ptr<const void> lastPermissions_;
+  FeatureShellGuard* guard_ = nullptr;
+  platform::ConsumerBinding binding_;
+};
+
+}  // namespace velmora

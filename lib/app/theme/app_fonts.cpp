@@ -1,0 +1,56 @@
+#include "app/theme/app_fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace velmora {
+
+namespace {
+
+struct LoadedFonts {
+  bool ok = true;
+  QString material;
+  QString community;
+};
+
+QString load(const QString& file, bool& ok) {
+  const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/velmora/fonts/") + file);
+  if (id < 0) {
+    ok = false;
+    return {};
+  }
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  return families.isEmpty() ? QString() : families.first();
+}
+
+const LoadedFonts& fonts() {
+  static const LoadedFonts loaded = [] {
+    LoadedFonts f;
+    for (const char* file : {"Roboto-Light.ttf", "Roboto-Regular.ttf", "Roboto-Medium.ttf", "Roboto-Bold.ttf",
+                             "Roboto-Italic.ttf"}) {
+      load(QString::fromLatin1(file), f.ok);
+    }
+    f.material = load(QStringLiteral("MaterialIcons-Regular.ttf"), f.ok);
+    f.community = load(QStringLiteral("materialdesignicons-webfont.ttf"), f.ok);
+    return f;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+bool AppFonts::ensureLoaded() { return fonts().ok; }
+
+QString AppFonts::textFamily() { return QStringLiteral("Roboto"); }
+
+QString AppFonts::materialIconsFamily() {
+  const QString& f = fonts().material;
+  return f.isEmpty() ? QStringLiteral("Material Icons") : f;
+}
+
+QString AppFonts::communityIconsFamily() {
+  const QString& f = fonts().community;
+  return f.isEmpty() ? QStringLiteral("Material Design Icons") : f;
+}
+
+}  // namespace velmora

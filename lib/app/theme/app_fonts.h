@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// The fonts bundled as resources: Roboto for text, two icon fonts.
+class AppFonts {
+ public:
+  // Registers the bundled fonts with the font database once; true when all were loaded.
+  static bool ensureLoaded();
+  static QString textFamily();           // "Roboto"
+  static QString materialIconsFamily();  // family name of the Material Icons font
+  static QString communityIconsFamily(); // family name of the Material Design Icons font
+};
+
+}  // namespace velmora

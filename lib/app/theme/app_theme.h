@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+#include "app/theme/button_theme.h"
+#include "app/theme/color_shemes.h"
+#include "app/theme/input_theme.h"
+#include "app/theme/typography.h"
+
+class QApplication;
+
+namespace velmora {
+
+struct AppBarTheme {
+  QColor background;
+  QColor foreground;
+  double elevation = 0;
+  bool centerTitle = false;
+  bool operator==(const AppBarTheme&) const = default;
+};
+
+// One complete theme. Painted widgets read it through `AppThemeManager::current()`; ordinary widgets
+// get it through the application palette and the generated style sheet.
+struct AppTheme {
+  ColorScheme colorScheme;
+  AppTextTheme textTheme;
+  QColor scaffoldBackground;
+  QColor canvasColor;
+  InputDecorationTheme inputDecoration;
+  ButtonTheme filledButton;
+  ButtonTheme outlinedButton;
+  ButtonTheme textButton;
+  TooltipTheme tooltip;
+  AppBarTheme appBar;
+
+  bool isDark() const { return colorScheme.isDark(); }
+  Brightness brightness() const { return colorScheme.brightness; }
+  bool operator==(const AppTheme&) const = default;
+};
+
+AppTheme buildLightTheme();
+AppTheme buildDarkTheme();
+AppTheme buildTheme(const ColorScheme& scheme);
+
+// The application palette and style sheet derived from a theme.
+QPalette buildPalette(const AppTheme& theme);
+QString buildStyleSheet(const AppTheme& theme);
+
+// Dynamic property names the style sheet keys on. A QPushButton with property "variant" set to
+// one of the values below takes that look; a QToolButton with "variant" = "icon" is a flat icon button.
+namespace ButtonVariant {
+inline constexpr const char* kProperty = "variant";
+inline constexpr const char* kFilled = "filled";
+inline constexpr const char* kTonal = "tonal";
+inline constexpr const char* kOutlined = "outlined";
+inline constexpr const char* kText = "text";
+inline constexpr const char* kDangerText = "dangerText";
+inline constexpr const char* kIcon = "icon";
+// "density" = "compact": smaller padding (text buttons in message cards, compact icon buttons).
+inline constexpr const char* kDensityProperty = "density";
+inline constexpr const char* kCompact = "compact";
+}  // namespace ButtonVariant
+
+// Holds the theme in force and applies it to the application: palette, style sheet and default
+// font are regenerated on every switch. Lives for the whole process (themes survive no reset,
+// but the theme mode does not: the app root sets it again after a reset).
+class AppThemeManager : public QObject {
+  Q_OBJECT
+ public:
+  static AppThemeManager& instance();
+
+  // The theme in force (light until something else is applied).
+  const AppTheme& current() const { return current_; }
+
+  // Loads the bundled fonts once, then sets palette, style sheet and font of `app` (the running
+  // QApplication when null) and announces the change.
+  void apply(const AppTheme& theme, QApplication* app = nullptr);
+
+ signals:
+  void themeChanged();
+
+ private:
+  AppThemeManager();
+  AppTheme current_;
+};
+
+// Short form for painted widgets.
+inline const AppTheme& currentTheme() { return AppThemeManager::instance().current(); }
+
+}  // namespace velmora

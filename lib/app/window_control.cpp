@@ -1,0 +1,58 @@
+#include "app/window_control.h"
+
+#include <QVariantMap>
+
+#include "platform/channel/method_channel.h"
+
+namespace velmora {
+namespace {
+
+platform::MethodMessenger*& messengerSlot() {
+  static platform::MethodMessenger* messenger = nullptr;
+  return messenger;
+}
+
+QCoro::Task<QVariant> call(QString method, QVariant arguments = {}) {
+  platform::MethodChannel channel(QString::fromLatin1(WindowControl::kChannel), WindowControl::messenger());
+  co_return co_await channel.invokeMethod(std::move(method), std::move(arguments));
+}
+
+QVariantMap sizeArguments(QSize size) {
+  return {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+}
+
+}  // namespace
+
+void WindowControl::setMessenger(platform::MethodMessenger* messenger) { messengerSlot() = messenger; }
+
+platform::MethodMessenger& WindowControl::messenger() {
+  return messengerSlot() ? *messengerSlot() : platform::MethodMessenger::instance();
+}
+
+QCoro::Task<void> WindowControl::setTitle(QString title) { co_await call(QStringLiteral("setTitle"), title); }
+QCoro::Task<void> WindowControl::setSize(QSize size) { co_await call(QStringLiteral("setSize"), sizeArguments(size)); }
+QCoro::Task<void> WindowControl::setMinimumSize(QSize size) {
+  co_await call(QStringLiteral("setMinimumSize"), sizeArguments(size));
+}
+QCoro::Task<void> WindowControl::center() { co_await call(QStringLiteral("center")); }
+QCoro::Task<void> WindowControl::show() { co_await call(QStringLiteral("show")); }
+QCoro::Task<void> WindowControl::focus() { co_await call(QStringLiteral("focus")); }
+QCoro::Task<void> WindowControl::maximize() { co_await call(QStringLiteral("maximize")); }
+QCoro::Task<void> WindowControl::unmaximize() { co_await call(QStringLiteral("unmaximize")); }
+QCoro::Task<bool> WindowControl::isMaximized() {
+  const QVariant answer = co_await call(QStringLiteral("isMaximized"));
+  co_return answer.toBool();
+}
+QCoro::Task<void> WindowControl::minimize() { co_await call(QStringLiteral("minimize")); }
+QCoro::Task<void> WindowControl::close() { co_await call(QStringLiteral("close")); }
+QCoro::Task<void> WindowControl::startDragging() { co_await call(QStringLiteral("startDragging")); }
+
+QCoro::Task<void> WindowControl::toggleMaximize() {
+  if (co_await isMaximized()) {
+    co_await unmaximize();
+  } else {
+    co_await maximize();
+  }
+}
+
+}  // namespace velmora

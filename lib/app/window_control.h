@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace velmora::platform {
+class MethodMessenger;
+}
+
+namespace velmora {
+
+// The host's window through its plug-in channel "velmora/window_manager".
+class WindowControl {
+ public:
+  static inline const char* kChannel = "velmora/window_manager";
+
+  // The messenger the host handed over at start; the process-wide one until then.
+  static void setMessenger(platform::MethodMessenger* messenger);
+  static platform::MethodMessenger& messenger();
+
+  static QCoro::Task<void> setTitle(QString title);
+  static QCoro::Task<void> setSize(QSize size);
+  static QCoro::Task<void> setMinimumSize(QSize size);
+  static QCoro::Task<void> center();
+  static QCoro::Task<void> show();
+  static QCoro::Task<void> focus();
+  static QCoro::Task<void> maximize();
+  static QCoro::Task<void> unmaximize();
+  static QCoro::Task<bool> isMaximized();
+  static QCoro::Task<void> minimize();
+  static QCoro::Task<void> close();
+  static QCoro::Task<void> startDragging();
+
+  // Maximised windows are restored, others maximised.
+  static QCoro::Task<void> toggleMaximize();
+};
+
+}  // namespace velmora

@@ -1,0 +1,139 @@
+#include "core/auth/application/auth_notifier.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include "core/auth/data/auth_repository.h"
+#include "core/auth/providers/auth_provider.h"
+
+namespace velmora {
+namespace {
+
+std::function<void()>& scopeReset() {
+  static std::function<void()> reset;
+  return reset;
+}
+
+// Starts a coroutine without waiting for it; it keeps what it needs alive itself.
+void detach(QCoro::Task<void> task) {
+  (void)task;
+}
+
+}  // namespace
+
+void AuthNotifier::setScopeReset(std::function<void()> reset) {
+  scopeReset() = std::move(reset);
+}
+
+std::shared_ptr<AuthRepository> AuthNotifier::repo() {
+  return repository_;
+}
+
+AuthState AuthNotifier::build() {
+  if (!repository_) repository_ = ref().read(authRepositoryProvider);
+  // The start-up check runs after this build has published its first state.
+  std::weak_ptr<platform::Notifier<AuthState>> weak = keepSelf();
+  QTimer::singleShot(0, [weak] {
+    if (auto self = std::static_pointer_cast<AuthNotifier>(weak.lock())) detach(self->checkAuthStatus());
+  });
+  return AuthLoading{};
+}
+
+QCoro::Task<void> AuthNotifier::checkAuthStatus() {
+  auto self = keepSelf();
+  auto repository = repo();
+  const auto token = co_await repository->getAccessToken();
+  if (!mounted()) co_return;
+  if (token && !AuthRepository::isExpired(*token)) {
+    (void)co_await repository->getRefreshToken();
+    if (!mounted()) co_return;
+    setState(AuthAuthenticated{*token});
+    co_return;
+  }
+  const bool refreshed = co_await repository->tryRefresh();
+  if (!mounted()) co_return;
+  if (!refreshed) {
+    setState(AuthUnauthenticated{});
+    co_return;
+  }
+  const auto access = co_await repository->getAccessToken();
+  (void)co_await repository->getRefreshToken();
+  if (!mounted()) co_return;
+  setState(AuthAuthenticated{access.value_or(QString())});
+}
+
+QCoro::Task<void> AuthNotifier::login(QString userName, QString password) {
+  auto self = keepSelf();
+  setState(AuthLoading{});
+  const LoginDto result = co_await repo()->login(userName, password);
+  if (!mounted()) co_return;
+  if (!result.isSuccess || result.userId == 0) {
+    setState(
+        AuthFailure{result.message.isEmpty() ? QStringLiteral("Ungültige Anmeldedaten") : result.message});
+    co_return;
+  }
+  setState(AuthAwaitingConfirmation{result.userId, userName, std::nullopt,
+                                    QDateTime::currentDateTimeUtc().addSecs(60)});
+}
+
+QCoro::Task<void> AuthNotifier::confirmLogin(QString code, int64_t userId) {
+  auto self = keepSelf();
+  QString userName;
+  std::optional<QDateTime> expiresAt;
+  if (const auto* waiting = std::get_if<AuthAwaitingConfirmation>(&state())) {
+    userName = waiting->userName;
+    expiresAt = waiting->codeExpiresAt;
+  }
+  setState(AuthLoading{});
+  const auto result = co_await repo()->confirmLogin(code, userId);
+  if (!mounted()) co_return;
+  if (result && result->isSuccess) {
+    setState(AuthAuthenticated{result->accessToken});
+    co_return;
+  }
+  const QString message =
+      result && !result->message.isEmpty() ? result->message : QStringLiteral("Bestätigung fehlgeschlagen");
+  setState(AuthAwaitingConfirmation{userId, userName, message, expiresAt});
+}
+
+QCoro::Task<void> AuthNotifier::confirmLoginBypassed(int64_t userId) {
+  auto self = keepSelf();
+  setState(AuthLoading{});
+  const auto result = co_await repo()->loginConfirmationBypassed(userId);
+  if (!mounted()) co_return;
+  if (result && result->isSuccess) {
+    setState(AuthAuthenticated{result->accessToken});
+  } else {
+    setState(AuthFailure{QStringLiteral("Skip fehlgeschlagen")});
+  }
+}
+
+QCoro::Task<bool> AuthNotifier::resendConfirmationCode(int64_t userId, QString userName, QString formUserName,
+                                                       QString formPassword) {
+  auto self = keepSelf();
+  std::optional<QDateTime> expiresAt;
+  if (const auto* waiting = std::get_if<AuthAwaitingConfirmation>(&state()))
+    expiresAt = waiting->codeExpiresAt;
+  setState(AuthLoading{});
+  const LoginDto result = co_await repo()->login(formUserName, formPassword);
+  if (!mounted()) co_return false;
+  if (result.isSuccess && result.userId != 0) {
+    setState(AuthAwaitingConfirmation{result.userId, formUserName, std::nullopt,
+                                      QDateTime::currentDateTimeUtc().addSecs(60)});
+    co_return true;
+  }
+  const QString message =
+      !result.message.isEmpty() ? result.message : QStringLiteral("Ungültige Anmeldedaten");
+  setState(AuthAwaitingConfirmation{userId, userName, message, expiresAt});
+  co_return false;
+}
+
+QCoro::Task<void> AuthNotifier::logout() {
+  auto self = keepSelf();
+  co_await repo()->logout();
+  QTimer::singleShot(0, [] {
+    if (auto reset = scopeReset()) reset();
+  });
+}
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/auth/application/auth_base_notifier.h"
+
+namespace velmora {
+
+class AuthRepository;
+
+// Signs the user in and out. Starts with AuthLoading and settles the state from the stored
+// tokens (automatic sign-in).
+class AuthNotifier : public AuthBaseNotifier {
+ public:
+  AuthNotifier() = default;
+  // For use outside a provider container (tests): a repository given directly.
+  explicit AuthNotifier(std::shared_ptr<AuthRepository> repository) : repository_(std::move(repository)) {}
+
+  AuthState build() override;
+
+  QCoro::Task<void> checkAuthStatus();
+  QCoro::Task<void> login(QString userName, QString password);
+  QCoro::Task<void> confirmLogin(QString code, int64_t userId);
+  QCoro::Task<void> confirmLoginBypassed(int64_t userId);
+  QCoro::Task<bool> resendConfirmationCode(int64_t userId, QString userName, QString formUserName,
+                                           QString formPassword);
+  // Deletes the tokens, then (after the current frame) resets the provider scope.
+  QCoro::Task<void> logout();
+
+  // The reset function of the provider scope, called after logout.
+  static void setScopeReset(std::function<void()> reset);
+
+ private:
+  std::shared_ptr<AuthRepository> repo();
+  std::shared_ptr<AuthRepository> repository_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/auth/domain/dtos/auth_dto.h"
+#include "core/auth/domain/dtos/login_dto.h"
+
+class QNetworkAccessManager;
+
+namespace velmora {
+
+class SecureStorageBase;
+template <typename T>
+class SharedResult;
+
+// Raised by getValidAccessToken when no usable token can be had.
+class AuthTokenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the repository needs from the build configuration.
+struct AuthRepositoryConfig {
+  QString authBaseUrl;
+  QString appVersion;
+  QString installationType;
+  QString track;  // "dev", "local", "staging", "beta" or "stable"
+};
+
+// Sign-in against the HTTPS/JSON authentication service and the token lifecycle.
+// Owned through shared_ptr: a running request keeps the repository alive.
+class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
+ public:
+  AuthRepository(AuthRepositoryConfig config, std::shared_ptr<SecureStorageBase> store);
+  ~AuthRepository();
+
+  QCoro::Task<LoginDto> login(QString userName, QString password);
+  QCoro::Task<std::optional<AuthDto>> confirmLogin(QString code, int64_t userId);
+  QCoro::Task<std::optional<AuthDto>> loginConfirmationBypassed(int64_t userId);
+
+  QCoro::Task<std::optional<QString>> getAccessToken();
+  QCoro::Task<std::optional<QString>> getRefreshToken();
+  QCoro::Task<void> saveTokens(QString refreshToken, QString accessToken);
+  QCoro::Task<void> clearTokens();
+  QCoro::Task<void> logout();
+
+  static bool isExpired(const QString& token);
+  static bool isExpiredSoon(const QString& token);
+  // Seconds since the epoch of the "exp" claim, if the token has one.
+  static std::optional<int64_t> expiryOf(const QString& token);
+
+  // Renews both tokens. Concurrent callers share one request. Never throws.
+  QCoro::Task<bool> tryRefresh();
+  // Throws AuthTokenError ("Token expired and refresh failed", "No valid access token available").
+  QCoro::Task<QString> getValidAccessToken();
+
+  QString accessTokenKey() const;
+  QString refreshTokenKey() const;
+  static QString passwordDigest(const QString& password);  // MD5, 32 lower-case hex digits
+
+  // Time-out of every request to the authentication service.
+  static constexpr int kRequestTimeoutMs = 20000;
+  // Word sent as "deviceinfoType".
+  static constexpr const char* kDeviceInfoType = "qt";
+
+  SecureStorageBase& store() { return *store_; }
+
+ private:
+  struct HttpResult {
+    int status = 0;
+    QByteArray body;
+  };
+  QCoro::Task<HttpResult> postJson(QUrl url, QJsonObject body);
+  QCoro::Task<bool> runRefresh();
+  LoginDto baseDto() const;
+  QUrl endpoint(const char* path) const;
+
+  AuthRepositoryConfig config_;
+  std::shared_ptr<SecureStorageBase> store_;
+  std::unique_ptr<QNetworkAccessManager> http_;
+  std::shared_ptr<SharedResult<bool>> pendingRefresh_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,29 @@
+#include "core/auth/providers/auth_provider.h"
+
+#include "app/config.h"
+#include "app/env.h"
+#include "core/services/system/secure_storage/secure_storage_factory.h"
+
+namespace velmora {
+
+AuthRepositoryConfig authRepositoryConfigFromApp() {
+  const AppConfig& config = AppConfig::instance();
+  return AuthRepositoryConfig{config.authBaseUrl, config.appVersion, config.installationType,
+                              appEnvironmentName(AppEnv::track())};
+}
+
+const platform::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider(
+    [](platform::Ref&) {
+      return std::make_shared<AuthRepository>(
+          authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
+    },
+    platform::ProviderOptions{.name = "authRepositoryProvider", .keepAlive = true});
+
+const platform::NotifierProvider<AuthNotifier> authNotifierProvider(platform::ProviderOptions{
+    .name = "authNotifierProvider", .keepAlive = true});
+
+const platform::StateProvider<LoginFormState> loginFormProvider(
+    [](platform::Ref&) { return LoginFormState{}; },
+    platform::ProviderOptions{.name = "loginFormProvider", .keepAlive = true});
+
+}  // namespace velmora

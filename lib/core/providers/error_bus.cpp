@@ -1,0 +1,14 @@
+#include "core/providers/error_bus.h"
+
+namespace velmora {
+
+void ErrorBus::show(const QString& message) { setState(ErrorEvent{message, counter_++}); }
+
+void ErrorLogNotifier::add(const ErrorEvent& event) {
+  std::vector<ErrorEvent> next = mounted() ? state() : std::vector<ErrorEvent>{};
+  next.push_back(event);
+  if (next.size() > kCapacity) next.erase(next.begin(), next.begin() + static_cast<long>(next.size() - kCapacity));
+  setState(std::move(next));
+}
+
+}  // namespace velmora

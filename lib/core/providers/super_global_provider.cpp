@@ -1,0 +1,1 @@
+#include "core/providers/super_global_provider.h"

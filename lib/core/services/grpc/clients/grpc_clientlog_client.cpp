@@ -1,0 +1,78 @@
+#include "core/services/grpc/clients/grpc_clientlog_client.h"
+
+#include <stdexcept>
+
+#include "clientlog.grpc.pb.h"
+#include "core/services/grpc/helper/call_options_builder_data.h"
+#include "core/services/grpc/helper/grpc_call.h"
+#include "core/services/grpc/interceptor/build_header_interceptor.h"
+
+namespace velmora {
+
+struct GrpcClientLogClient::Impl {
+  std::shared_ptr<grpc::Channel> channel;
+  std::unique_ptr<clientlog::CommunicatorClientLog::Stub> stub;
+};
+
+GrpcClientLogClient::GrpcClientLogClient(std::shared_ptr<AuthRepository> auth, GrpcEndpoint endpoint)
+    : auth_(std::move(auth)), endpoint_(std::move(endpoint)), impl_(std::make_unique<Impl>()) {}
+
+GrpcClientLogClient::~GrpcClientLogClient() = default;
+
+bool GrpcClientLogClient::isInitialized() const {
+  return impl_->channel && impl_->stub;
+}
+
+QCoro::Task<void> GrpcClientLogClient::init() {
+  if (isInitialized()) co_return;
+  std::vector<std::unique_ptr<grpc::experimental::ClientInterceptorFactoryInterface>> interceptors;
+  interceptors.push_back(std::make_unique<BuildHeaderInterceptorFactory>(endpoint_.track));
+  auto channel = GrpcChannelFactory::create(endpoint_, std::move(interceptors));
+  impl_->stub = clientlog::CommunicatorClientLog::NewStub(channel);
+  impl_->channel = std::move(channel);
+  co_return;
+}
+
+QCoro::Task<void> GrpcClientLogClient::ensureInitialized() {
+  if (impl_->stub) co_return;
+  if (pendingInit_) {
+    auto pending = pendingInit_;
+    co_await SharedResult<bool>::wait(pending);
+    co_return;
+  }
+  auto pending = std::make_shared<SharedResult<bool>>();
+  pendingInit_ = pending;
+  std::exception_ptr failure;
+  try {
+    co_await init();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  pendingInit_.reset();
+  if (failure) {
+    pending->fail(failure);
+    std::rethrow_exception(failure);
+  }
+  pending->complete(true);
+}
+
+QCoro::Task<GrpcCallOptions> GrpcClientLogClient::buildLogOptions() {
+  co_return co_await CallOptionsBuilderData::build(auth_, CallOptionsBuilderData::newCorrelationId(), 0,
+                                                   kLogTimeout);
+}
+
+QCoro::Task<clientlog::ClientLogAck> GrpcClientLogClient::submitLogs(clientlog::ClientLogBatch batch,
+                                                                     GrpcCallOptions options) {
+  if (!impl_->stub) throw std::runtime_error("GrpcClientLogClient not initialized");
+  auto request = std::make_shared<clientlog::ClientLogBatch>(std::move(batch));
+  auto* stub = impl_->stub.get();
+  auto completion = grpcutil::unaryCall<clientlog::ClientLogAck>(
+      impl_->channel, options, [&](grpc::ClientContext* ctx, clientlog::ClientLogAck* resp, auto done) {
+        stub->async()->SubmitLogs(
+            ctx, request.get(), resp,
+            [request, done = std::move(done)](grpc::Status s) mutable { done(std::move(s)); });
+      });
+  co_return co_await *completion;
+}
+
+}  // namespace velmora

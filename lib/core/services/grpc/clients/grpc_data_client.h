@@ -1,0 +1,66 @@
+#pragma once
+// Included by the gateway's implementation and by tests; pulls in gRPC.
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "communicator.grpc.pb.h"
+#include "core/services/grpc/helper/grpc_call_options.h"
+#include "core/services/grpc/helper/grpc_channel_factory.h"
+#include "core/services/grpc/helper/grpc_stream_handle.h"
+
+namespace velmora {
+
+class AuthRepository;
+
+// The data service an action's number block selects.
+enum class DataService { documents, events, members, workTime, core };
+DataService dataServiceForAction(int action);
+
+// The data calls: one channel with the five service stubs.
+class GrpcDataClient {
+ public:
+  GrpcDataClient(std::shared_ptr<AuthRepository> auth, GrpcEndpoint endpoint);
+  ~GrpcDataClient();
+
+  QCoro::Task<void> init();
+  QCoro::Task<void> ensureInitialized();
+  bool isInitialized() const;
+
+  // Throws std::runtime_error("<Stub> not initialized") when the selected stub is missing.
+  DataService clientForAction(int action) const;
+  communicator::CommunicatorCore::Stub& coreClient() const;
+  communicator::CommunicatorMembers::Stub& membersClient() const;
+  communicator::CommunicatorDocuments::Stub& documentsClient() const;
+  communicator::CommunicatorEvents::Stub& eventsClient() const;
+  communicator::CommunicatorWorkTime::Stub& workTimeClient() const;
+
+  QCoro::Task<GrpcCallOptions> buildDataOptions(int64_t tenantId);
+  static constexpr std::chrono::seconds kDataTimeout{30};
+
+  const std::shared_ptr<AuthRepository>& authRepository() const { return auth_; }
+  const std::shared_ptr<grpc::Channel>& channel() const { return channel_; }
+
+  // The three methods of the selected service, awaited on the UI thread.
+  std::shared_ptr<UiCompletion<communicator::ProtoQuery>> callQuery(DataService service,
+                                                                    const communicator::ProtoQuery& query,
+                                                                    const GrpcCallOptions& options);
+  GrpcStreamHandle<communicator::ProtoQuery> callQueryStream(DataService service,
+                                                             const communicator::ProtoQuery& query,
+                                                             const GrpcCallOptions& options);
+  std::shared_ptr<UiCompletion<communicator::ProtoCommand>> callCommand(
+      DataService service, const communicator::ProtoCommand& command, const GrpcCallOptions& options);
+
+ private:
+  std::shared_ptr<AuthRepository> auth_;
+  GrpcEndpoint endpoint_;
+  std::shared_ptr<grpc::Channel> channel_;
+  std::unique_ptr<communicator::CommunicatorCore::Stub> core_;
+  std::unique_ptr<communicator::CommunicatorMembers::Stub> members_;
+  std::unique_ptr<communicator::CommunicatorDocuments::Stub> documents_;
+  std::unique_ptr<communicator::CommunicatorEvents::Stub> events_;
+  std::unique_ptr<communicator::CommunicatorWorkTime::Stub> workTime_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// Runs `fn` on the UI thread (the application object's thread) at the next turn of its event
+// loop. Safe to call from any thread; dropped when the application is gone.
+inline void postToUiThread(std::function<void()> fn) {
+  if (auto* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+  }
+}
+
+// A single result, completed on the UI thread and awaited by one coroutine there.
+// The awaiter unregisters itself when its coroutine frame is destroyed while waiting.
+template <typename T>
+class UiCompletion : public std::enable_shared_from_this<UiCompletion<T>> {
+ public:
+  static std::shared_ptr<UiCompletion> create() { return std::make_shared<UiCompletion>(); }
+
+  bool done() const { return value_.has_value() || error_ != nullptr; }
+
+  void complete(T value) {
+    if (done()) return;
+    value_.emplace(std::move(value));
+    wake();
+  }
+  void fail(std::exception_ptr error) {
+    if (done()) return;
+    error_ = std::move(error);
+    wake();
+  }
+
+  struct Awaiter {
+    std::shared_ptr<UiCompletion> state;
+    std::coroutine_handle<> handle{};
+    bool await_ready() const noexcept { return state->done(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept {
+      handle = h;
+      state->waiter_ = h;
+    }
+    T await_resume() {
+      handle = {};
+      if (state->error_) std::rethrow_exception(state->error_);
+      return std::move(*state->value_);
+    }
+    ~Awaiter() {
+      if (state && handle && state->waiter_ == handle) state->waiter_ = {};
+    }
+  };
+
+  Awaiter operator co_await() { return Awaiter{this->shared_from_this()}; }
+
+ private:
+  void wake() {
+    if (auto h = std::exchange(waiter_, {})) h.resume();
+  }
+
+  std::optional<T> value_;
+  std::exception_ptr error_;
+  std::coroutine_handle<> waiter_{};
+};
+
+// A shared asynchronous result that many coroutines may await at once (single flight).
+template <typename T>
+class SharedResult {
+ public:
+  bool done() const { return value_.has_value() || error_ != nullptr; }
+
+  void complete(T value) {
+    if (done()) return;
+    value_.emplace(std::move(value));
+    wakeAll();
+  }
+  void fail(std::exception_ptr error) {
+    if (done()) return;
+    error_ = std::move(error);
+    wakeAll();
+  }
+
+  struct Awaiter {
+    std::shared_ptr<SharedResult> state;
+    std::coroutine_handle<> handle{};
+    bool await_ready() const noexcept { return state->done(); }
+    void await_suspend(std::coroutine_handle<> h) {
+      handle = h;
+      state->waiters_.push_back(h);
+    }
+    T await_resume() {
+      handle = {};
+      if (state->error_) std::rethrow_exception(state->error_);
+      return *state->value_;
+    }
+    ~Awaiter() {
+      if (!state || !handle) return;
+      auto& w = state->waiters_;
+      std::erase(w, handle);
+    }
+  };
+
+  static Awaiter wait(std::shared_ptr<SharedResult> state) { return Awaiter{std::move(state)}; }
+
+ private:
+  void wakeAll() {
+    auto waiters = std::move(waiters_);
+    waiters_.clear();
+    for (auto h : waiters) h.resume();
+  }
+
+  std::optional<T> value_;
+  std::exception_ptr error_;
+  std::vector<std::coroutine_handle<>> waiters_;
+};
+
+// Items of a stream produced on another thread and consumed by one coroutine on the UI thread.
+// The producer pushes under a lock; the consumer is woken once per batch, not per item.
+template <typename T>
+class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
+ public:
+  // Producer side (any thread).
+  void push(T item) {
+    bool post = false;
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.push_back(std::move(item));
+      post = !wakePosted_;
+      wakePosted_ = true;
+    }
+    if (post) postWake();
+  }
+  void finish(std::exception_ptr error) {
+    bool post = false;
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+      error_ = std::move(error);
+      post = !wakePosted_;
+      wakePosted_ = true;
+    }
+    if (post) postWake();
+  }
+
+  // Consumer side (UI thread): co_await queue->next() yields an item, or nullopt at the end;
+  // throws the stream's error after its last item.
+  struct Awaiter {
+    std::shared_ptr<UiStreamQueue> q;
+    std::coroutine_handle<> handle{};
+    bool await_ready() { return q->readyLocal(); }
+    void await_suspend(std::coroutine_handle<> h) {
+      handle = h;
+      q->waiter_ = h;
+    }
+    std::optional<T> await_resume() {
+      handle = {};
+      return q->takeLocal();
+    }
+    ~Awaiter() {
+      if (q && handle && q->waiter_ == handle) q->waiter_ = {};
+    }
+  };
+  Awaiter next() { return Awaiter{this->shared_from_this()}; }
+
+ private:
+  void postWake() {
+    std::weak_ptr<UiStreamQueue> weak = this->shared_from_this();
+    postToUiThread([weak] {
+      if (auto self = weak.lock()) self->drain();
+    });
+  }
+  void drain() {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& item : incoming_) local_.push_back(std::move(item));
+      incoming_.clear();
+      if (finished_) localFinished_ = true;
+      localError_ = error_;
+      wakePosted_ = false;
+    }
+    if (auto h = std::exchange(waiter_, {})) h.resume();
+  }
+  bool readyLocal() {
+    if (!local_.empty() || localFinished_) return true;
+    return false;
+  }
+  std::optional<T> takeLocal() {
+    if (!local_.empty()) {
+      T item = std::move(local_.front());
+      local_.pop_front();
+      return item;
+    }
+    if (localError_) std::rethrow_exception(localError_);
+    return std::nullopt;
+  }
+
+  std::mutex mutex_;
+  std::vector<T> incoming_;
+  bool finished_ = false;
+  std::exception_ptr error_;
+  bool wakePosted_ = false;
+
+  std::deque<T> local_;
+  bool localFinished_ = false;
+  std::exception_ptr localError_;
+  std::coroutine_handle<> waiter_{};
+};
+
+}  // namespace velmora

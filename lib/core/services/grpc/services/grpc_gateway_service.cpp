@@ -1,0 +1,223 @@
+#include "core/services/grpc/services/grpc_gateway_service.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "core/logging/app_logger.h"
+#include "core/services/grpc/clients/grpc_data_client.h"
+#include "core/services/grpc/clients/grpc_live_client.h"
+#include "core/services/grpc/helper/grpc_retry_handler.h"
+#include "core/services/grpc/helper/ui_completion.h"
+
+namespace velmora {
+
+struct GrpcGatewayService::State {
+  std::shared_ptr<GrpcLiveClient> live;
+  std::shared_ptr<GrpcDataClient> data;
+  MessageCallback onMessage;
+  std::shared_ptr<SharedResult<bool>> ready;
+  bool disposed = false;
+  std::unique_ptr<GatewayLiveStream> liveStream;
+};
+
+void writeTenantMeta(communicator::ProtoMeta* meta, int64_t tenantId) {
+  if (tenantId < std::numeric_limits<int32_t>::min() || tenantId > std::numeric_limits<int32_t>::max()) {
+    throw std::out_of_range("tenant id out of range: " + std::to_string(tenantId));
+  }
+  meta->set_tenantid(static_cast<int32_t>(tenantId));
+}
+
+GrpcGatewayService::GrpcGatewayService(std::shared_ptr<GrpcLiveClient> liveClient,
+                                       std::shared_ptr<GrpcDataClient> dataClient, MessageCallback onMessage)
+    : state_(std::make_shared<State>()) {
+  state_->live = std::move(liveClient);
+  state_->data = std::move(dataClient);
+  state_->onMessage = std::move(onMessage);
+}
+
+GrpcGatewayService::~GrpcGatewayService() {
+  dispose();
+}
+
+bool GrpcGatewayService::isDisposed() const {
+  return state_->disposed;
+}
+const std::shared_ptr<GrpcLiveClient>& GrpcGatewayService::liveClient() const {
+  return state_->live;
+}
+const std::shared_ptr<GrpcDataClient>& GrpcGatewayService::dataClient() const {
+  return state_->data;
+}
+const GrpcGatewayService::MessageCallback& GrpcGatewayService::messageCallback() const {
+  return state_->onMessage;
+}
+void GrpcGatewayService::setLiveStream(std::unique_ptr<GatewayLiveStream> live) {
+  state_->liveStream = std::move(live);
+}
+GatewayLiveStream* GrpcGatewayService::liveStream() const {
+  return state_->liveStream.get();
+}
+
+QCoro::Task<void> GrpcGatewayService::initialize() {
+  auto state = state_;
+  if (state->disposed) co_return;
+  AppLogger::info(
+      QStringLiteral("[GrpcGatewayService] Initialisieren"),
+      {.source = QStringLiteral("GrpcGatewayServcie/initialize"), .sourceType = LogSourceType::system});
+  co_await state->live->ensureInitialized();
+  if (state->disposed) co_return;
+  co_await state->data->ensureInitialized();
+}
+
+namespace {
+
+// Readiness: the first caller starts the initialisation; everyone awaits the same result.
+QCoro::Task<void> awaitReady(GrpcGatewayService& gateway, std::shared_ptr<SharedResult<bool>>& ready) {
+  if (!ready) {
+    auto pending = std::make_shared<SharedResult<bool>>();
+    ready = pending;
+    std::exception_ptr failure;
+    try {
+      co_await gateway.initialize();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure)
+      pending->fail(failure);
+    else
+      pending->complete(true);
+  }
+  auto pending = ready;
+  co_await SharedResult<bool>::wait(pending);
+}
+
+}  // namespace
+
+QCoro::Task<communicator::ProtoQuery> GrpcGatewayService::query(communicator::ProtoQuery query,
+                                                                int64_t tenantId) {
+  auto state = state_;
+  co_await awaitReady(*this, state->ready);
+  writeTenantMeta(query.mutable_meta(), tenantId);
+  auto data = state->data;
+  const GrpcCallOptions options = co_await data->buildDataOptions(tenantId);
+  const DataService service = data->clientForAction(query.action());
+  // Handed over as a named object: g++ 12 destroys a lambda prvalue argument of a coroutine twice.
+  const auto call = [data, service, &query](const GrpcCallOptions& o) {
+    return UiCompletion<communicator::ProtoQuery>::Awaiter{data->callQuery(service, query, o)};
+  };
+  auto response = co_await GrpcRetryHandler::execute<communicator::ProtoQuery>(data->authRepository(), call,
+                                                                               options, true);
+  if (response.has_error() && response.error().code() != communicator::ERROR_NONE) {
+    AppLogger::logProtoErrorFromQuery(response.error(), query);
+  }
+  co_return response;
+}
+
+QCoro::AsyncGenerator<communicator::ProtoQuery> GrpcGatewayService::queryStream(
+    communicator::ProtoQuery query, int64_t tenantId) {
+  auto state = state_;
+  co_await awaitReady(*this, state->ready);
+  writeTenantMeta(query.mutable_meta(), tenantId);
+  auto data = state->data;
+  const GrpcCallOptions options = co_await data->buildDataOptions(tenantId);
+  const DataService service = data->clientForAction(query.action());
+  const auto call = [data, service, query](const GrpcCallOptions& o) {
+    return data->callQueryStream(service, query, o);
+  };
+  auto items =
+      GrpcRetryHandler::executeStream<communicator::ProtoQuery>(data->authRepository(), call, options);
+  std::optional<communicator::ProtoQuery> firstError;
+  auto it = co_await items.begin();
+  while (it != items.end()) {
+    communicator::ProtoQuery& item = *it;
+    if (item.has_error() && item.error().code() != communicator::ERROR_NONE) {
+      AppLogger::logProtoErrorFromQuery(item.error(), query);
+      if (!firstError) firstError = std::move(item);
+    } else if (!firstError) {
+      co_yield std::move(item);
+    }
+    co_await ++it;
+  }
+  if (firstError) co_yield std::move(*firstError);
+}
+
+// --- streamed answer with every item ---
+QCoro::AsyncGenerator<communicator::ProtoQuery> GrpcGatewayService::queryStreamAll(
+    communicator::ProtoQuery query, int64_t tenantId) {
+  auto state = state_;
+  co_await awaitReady(*this, state->ready);
+  writeTenantMeta(query.mutable_meta(), tenantId);
+  auto data = state->data;
+  const GrpcCallOptions options = co_await data->buildDataOptions(tenantId);
+  const DataService service = data->clientForAction(query.action());
+  const auto call = [data, service, query](const GrpcCallOptions& o) {
+    return data->callQueryStream(service, query, o);
+  };
+  auto items =
+      GrpcRetryHandler::executeStream<communicator::ProtoQuery>(data->authRepository(), call, options);
+  auto it = co_await items.begin();
+  while (it != items.end()) {
+    communicator::ProtoQuery& item = *it;
+    if (item.has_error() && item.error().code() != communicator::ERROR_NONE) {
+      AppLogger::logProtoErrorFromQuery(item.error(), query);
+    }
+    co_yield std::move(item);
+    co_await ++it;
+  }
+}
+// --- end streamed answer with every item ---
+
+QCoro::Task<communicator::ProtoCommand> GrpcGatewayService::command(communicator::ProtoCommand command,
+                                                                    int64_t tenantId) {
+  auto state = state_;
+  co_await awaitReady(*this, state->ready);
+  writeTenantMeta(command.mutable_meta(), tenantId);
+  if (auto* live = state->liveStream.get();
+      live && !state->disposed && !live->isActive() && !live->isStarting() && !live->isStopped()) {
+    AppLogger::info(
+        QStringLiteral("[GrpcGatewayService] command() → LiveStream tot, starte neu..."),
+        {.source = QStringLiteral("GrpcGatewayServcie/command"), .sourceType = LogSourceType::system});
+    [](GatewayLiveStream* l) -> QCoro::Task<void> {
+      try {
+        co_await l->start(false);
+      } catch (...) {
+        // A failed restart is reported by the live stream itself.
+      }
+    }(live);
+  }
+  auto data = state->data;
+  const GrpcCallOptions options = co_await data->buildDataOptions(tenantId);
+  const DataService service = data->clientForAction(command.action());
+  const auto call = [data, service, &command](const GrpcCallOptions& o) {
+    return UiCompletion<communicator::ProtoCommand>::Awaiter{data->callCommand(service, command, o)};
+  };
+  auto response = co_await GrpcRetryHandler::execute<communicator::ProtoCommand>(data->authRepository(), call,
+                                                                                 options, false);
+  if (response.has_error() && response.error().code() != communicator::ERROR_NONE) {
+    AppLogger::logProtoErrorFromCommand(response.error(), command);
+  }
+  co_return response;
+}
+
+QCoro::Task<void> GrpcGatewayService::startLiveStream(bool isAppColdStart) {
+  auto state = state_;
+  if (state->disposed || !state->liveStream) co_return;
+  co_await state->liveStream->start(isAppColdStart);
+}
+
+void GrpcGatewayService::send(const communicator::ProtoCommand& command) {
+  if (state_->liveStream) {
+    state_->liveStream->send(command);
+    return;
+  }
+  AppLogger::info(QStringLiteral("[GrpcGatewayService] Drop message: controller closed"),
+                  {.source = QStringLiteral("GrpcGatewayServcie/send"), .sourceType = LogSourceType::system});
+}
+
+void GrpcGatewayService::dispose() {
+  if (state_->disposed) return;
+  state_->disposed = true;
+  if (state_->liveStream) state_->liveStream->dispose();
+}
+
+}  // namespace velmora

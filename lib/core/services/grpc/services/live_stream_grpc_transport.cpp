@@ -1,0 +1,243 @@
+#include "core/services/grpc/services/live_stream_grpc_transport.h"
+
+#include <deque>
+#include <mutex>
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <grpcpp/grpcpp.h>
+#include <qcoro/qcorotimer.h>
+
+#include "core/auth/data/auth_repository.h"
+#include "core/services/grpc/clients/grpc_live_client.h"
+#include "core/services/grpc/helper/grpc_call.h"
+
+namespace velmora {
+
+namespace {
+
+using communicator::ProtoCommand;
+
+// The UI-side receiver of one call; detached when the subscription is cancelled.
+struct LiveSink {
+  LiveCallHandlers handlers;
+  bool detached = false;
+};
+
+// How long a closed call may take to be finished by the server before it is cancelled.
+constexpr int kCloseGraceMs = 3000;
+
+// One LiveData call through the callback API. Writes may be queued from the UI thread at any
+// time; a hold keeps the call open until the request side is closed or the server finished.
+class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
+                    public std::enable_shared_from_this<LiveReactor> {
+ public:
+  LiveReactor(std::shared_ptr<grpc::Channel> channel, std::shared_ptr<LiveSink> sink)
+      : channel_(std::move(channel)), sink_(std::move(sink)) {}
+
+  grpc::ClientContext* context() { return &ctx_; }
+
+  void begin() {
+    self_ = shared_from_this();
+    AddHold();
+    StartRead(&incoming_);
+    StartCall();
+  }
+
+  void enqueue(const ProtoCommand& command) {
+    std::unique_lock lock(mutex_);
+    if (sendClosed_ || finished_) return;
+    pending_.push_back(command);
+    if (writing_) return;
+    writing_ = true;
+    const ProtoCommand* next = &pending_.front();
+    lock.unlock();
+    StartWrite(next);
+  }
+
+  void closeSend() {
+    std::unique_lock lock(mutex_);
+    sendClosed_ = true;
+    if (writing_ || writesDoneStarted_ || finished_) return;
+    writesDoneStarted_ = true;
+    writing_ = true;
+    lock.unlock();
+    StartWritesDone();
+  }
+
+  bool isSendClosed() {
+    std::lock_guard lock(mutex_);
+    return sendClosed_;
+  }
+
+  void tryCancel() { ctx_.TryCancel(); }
+
+  void OnWriteDone(bool ok) override {
+    std::unique_lock lock(mutex_);
+    if (!pending_.empty()) pending_.pop_front();
+    if (!ok) {
+      pending_.clear();
+      sendClosed_ = true;
+      finished_ = true;
+    }
+    if (!pending_.empty()) {
+      const ProtoCommand* next = &pending_.front();
+      lock.unlock();
+      StartWrite(next);
+      return;
+    }
+    writing_ = false;
+    if (sendClosed_ && !writesDoneStarted_ && !finished_) {
+      writesDoneStarted_ = true;
+      writing_ = true;
+      lock.unlock();
+      StartWritesDone();
+      return;
+    }
+    releaseHoldIfIdle(lock);
+  }
+
+  void OnWritesDoneDone(bool) override {
+    std::unique_lock lock(mutex_);
+    writing_ = false;
+    finished_ = true;
+    releaseHoldIfIdle(lock);
+  }
+
+  void OnReadDone(bool ok) override {
+    if (!ok) {
+      std::unique_lock lock(mutex_);
+      readsFinished_ = true;
+      sendClosed_ = true;
+      finished_ = true;
+      releaseHoldIfIdle(lock);
+      return;
+    }
+    ProtoCommand message = std::move(incoming_);
+    incoming_.Clear();
+    postToUiThread([sink = sink_, message = std::move(message)]() {
+      if (!sink->detached && sink->handlers.onMessage) sink->handlers.onMessage(message);
+    });
+    StartRead(&incoming_);
+  }
+
+  void OnDone(const grpc::Status& status) override {
+    const bool ok = status.ok();
+    const int code = static_cast<int>(status.error_code());
+    std::string text = status.error_message();
+    auto sink = sink_;
+    // Let go of ourselves first (context before channel), then tell the UI side.
+    auto self = std::move(self_);
+    self.reset();
+    postToUiThread([sink = std::move(sink), ok, code, text = std::move(text)]() {
+      if (sink->detached) return;
+      sink->detached = true;
+      if (ok) {
+        if (sink->handlers.onEnd) sink->handlers.onEnd();
+      } else if (sink->handlers.onError) {
+        sink->handlers.onError(std::make_exception_ptr(GrpcStatusError(code, text)));
+      }
+    });
+  }
+
+ private:
+  void releaseHoldIfIdle(std::unique_lock<std::mutex>& lock) {
+    if (holdReleased_ || writing_ || !finished_) return;
+    holdReleased_ = true;
+    lock.unlock();
+    RemoveHold();
+  }
+
+  std::shared_ptr<grpc::Channel> channel_;  // declared before the context: outlives it
+  grpc::ClientContext ctx_;
+  std::shared_ptr<LiveSink> sink_;
+  std::shared_ptr<LiveReactor> self_;
+  ProtoCommand incoming_;
+  std::mutex mutex_;
+  std::deque<ProtoCommand> pending_;
+  bool writing_ = false;
+  bool sendClosed_ = false;
+  bool writesDoneStarted_ = false;
+  bool readsFinished_ = false;
+  bool finished_ = false;  // no more writes can be started
+  bool holdReleased_ = false;
+};
+
+class GrpcLiveCall final : public LiveCall {
+ public:
+  GrpcLiveCall(std::shared_ptr<LiveReactor> reactor, std::shared_ptr<LiveSink> sink)
+      : reactor_(std::move(reactor)), sink_(std::move(sink)) {}
+  ~GrpcLiveCall() override {
+    cancel();
+    closeSend();
+  }
+
+  void send(const ProtoCommand& command) override {
+    if (auto reactor = reactor_.lock()) reactor->enqueue(command);
+  }
+  void closeSend() override {
+    sendClosed_ = true;
+    if (auto reactor = reactor_.lock()) reactor->closeSend();
+  }
+  bool isSendClosed() const override {
+    if (sendClosed_) return true;
+    auto reactor = reactor_.lock();
+    return !reactor || reactor->isSendClosed();
+  }
+  void cancel() override {
+    if (cancelled_) return;
+    cancelled_ = true;
+    sink_->detached = true;
+    // Queued commands (the inactive signal) still go out and the request side is closed, so the
+    // server can finish the call; if it does not, the call is cancelled after a grace period.
+    if (auto reactor = reactor_.lock()) reactor->closeSend();
+    sendClosed_ = true;
+    QTimer::singleShot(kCloseGraceMs, QCoreApplication::instance(), [weak = reactor_]() {
+      if (auto reactor = weak.lock()) reactor->tryCancel();
+    });
+  }
+
+ private:
+  std::weak_ptr<LiveReactor> reactor_;
+  std::shared_ptr<LiveSink> sink_;
+  bool sendClosed_ = false;
+  bool cancelled_ = false;
+};
+
+class GrpcLiveStreamTransport final : public LiveStreamTransport {
+ public:
+  explicit GrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client) : client_(std::move(client)) {}
+
+  bool hasStub() const override { return client_->isInitialized(); }
+  QCoro::Task<void> init() override { return client_->init(); }
+  QCoro::Task<GrpcCallOptions> buildLiveOptions(QString isAppNewStarted) override {
+    return client_->buildLiveOptions(isAppNewStarted.toStdString());
+  }
+  std::unique_ptr<LiveCall> liveData(const GrpcCallOptions& options, LiveCallHandlers handlers) override {
+    auto& stub = client_->communicatorLiveClient();  // throws when not initialised
+    auto sink = std::make_shared<LiveSink>();
+    sink->handlers = std::move(handlers);
+    auto reactor = std::make_shared<LiveReactor>(client_->channel(), sink);
+    grpcutil::applyOptions(*reactor->context(), options);
+    stub.async()->LiveData(reactor->context(), reactor.get());
+    reactor->begin();
+    return std::make_unique<GrpcLiveCall>(reactor, sink);
+  }
+  QCoro::Task<bool> tryRefresh() override {
+    auto auth = client_->authRepository();
+    if (!auth) co_return false;
+    co_return co_await auth->tryRefresh();
+  }
+
+ private:
+  std::shared_ptr<GrpcLiveClient> client_;
+};
+
+}  // namespace
+
+std::shared_ptr<LiveStreamTransport> makeGrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client) {
+  return std::make_shared<GrpcLiveStreamTransport>(std::move(client));
+}
+
+}  // namespace velmora

@@ -1,0 +1,131 @@
+#include "core/shell/statusbar/app_status_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include "app/theme/app_icons.h"
+#include "app/theme/app_theme.h"
+#include "core/providers/app_info_provider.h"
+#include "core/services/grpc/providers/gateway_live_providers.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "features/account/provider/account_provider.h"
+
+namespace velmora {
+
+AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent), binding_(this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("appStatusBar"));
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 1, 10, 0);
+  row->setSpacing(0);
+  tenantIcon_ = new QLabel(this);
+  tenant_ = new QLabel(this);
+  dot_ = new QLabel(this);
+  status_ = new QLabel(this);
+  infoIcon_ = new QLabel(this);
+  version_ = new QLabel(this);
+  for (QLabel* text : {tenant_, status_, version_}) {
+    QFont f = text->font();
+    f.setPixelSize(12);
+    text->setFont(f);
+  }
+  row->addWidget(tenantIcon_);
+  row->addSpacing(5);
+  row->addWidget(tenant_);
+  row->addSpacing(20);
+  row->addWidget(dot_);
+  row->addSpacing(6);
+  row->addWidget(status_);
+  row->addStretch(1);
+  row->addWidget(infoIcon_);
+  row->addSpacing(5);
+  row->addWidget(version_);
+
+  blinkTimer_ = new QTimer(this);
+  blinkTimer_->setSingleShot(true);
+  blinkTimer_->setInterval(kBlink);
+  connect(blinkTimer_, &QTimer::timeout, this, [this] {
+    blinking_ = false;
+    refresh();
+  });
+  binding_.listen(gatewayHeartbeatProvider,
+                  [this](const platform::AsyncValue<int64_t>*, const platform::AsyncValue<int64_t>& next) {
+                    if (next.hasValue() && !next.isLoading()) onHeartbeat();
+                  });
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
+  binding_.rebuild();
+}
+
+AppStatusBar::ConnectionLook AppStatusBar::connectionLook(const platform::AsyncValue<GatewayConnectionStatus>& status,
+                                                          bool blinking) {
+  const ConnectionLook connecting{QStringLiteral("Verbinde …"), QColor(0xFFAB40)};
+  const ConnectionLook offline{QStringLiteral("Offline"), QColor(0xFF5252)};
+  if (status.hasError()) return offline;
+  if (status.isLoading() || !status.hasValue()) return connecting;
+  switch (*status.valueOrNull()) {
+    case GatewayConnectionStatus::connecting:
+      return connecting;
+    case GatewayConnectionStatus::connected:
+      return {QStringLiteral("Verbunden"), blinking ? QColor(0xB2FF59) : QColor(0x69F0AE)};
+    case GatewayConnectionStatus::offline:
+      return offline;
+  }
+  return offline;
+}
+
+QString AppStatusBar::tenantLabel(const platform::AsyncValue<std::vector<TenantModel>>& tenants,
+                                  std::optional<int64_t> activeTenantId) {
+  if (tenants.kind() == platform::AsyncValue<std::vector<TenantModel>>::Kind::data) {
+    for (const auto& tenant : *tenants.valueOrNull())
+      if (activeTenantId && tenant.id == *activeTenantId) return tenant.name;
+    return QStringLiteral("Pfarrei ") + (activeTenantId ? QString::number(*activeTenantId) : QString());
+  }
+  if (!activeTenantId) return QStringLiteral("Keine Pfarrei");
+  return QStringLiteral("Pfarrei ") + QString::number(*activeTenantId);
+}
+
+void AppStatusBar::onHeartbeat() {
+  blinking_ = true;
+  blinkTimer_->start();
+  refresh();
+}
+
+void AppStatusBar::refresh() {
+  const AppTheme& theme = currentTheme();
+  const QColor onPrimary = theme.colorScheme.onPrimary;
+  const auto session = binding_.watch(sessionManagerProvider);
+  std::optional<int64_t> tenant;
+  if (const auto* value = session.valueOrNull(); value && !session.hasError()) tenant = value->activeTenantId;
+  tenant_->setText(tenantLabel(binding_.watch(tenantsProvider), tenant));
+
+  const ConnectionLook look = connectionLook(binding_.watch(gatewayStatusProvider), blinking_);
+  status_->setText(look.text);
+  dotColor_ = look.color;
+  const qreal ratio = devicePixelRatioF();
+  dot_->setPixmap(AppIcons::pixmap(0xE163, 10, look.color, ratio));
+  tenantIcon_->setPixmap(AppIcons::pixmap(0xEE32, 15, onPrimary, ratio));
+  infoIcon_->setPixmap(AppIcons::pixmap(0xE33D, 15, onPrimary, ratio));
+
+  const auto version = binding_.watch(appVersionLabelProvider);
+  version_->setText(version.hasValue() ? *version.valueOrNull() : QString());
+  for (QLabel* text : {tenant_, status_, version_}) {
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, onPrimary);
+    text->setPalette(palette);
+  }
+  update();
+}
+
+void AppStatusBar::paintEvent(QPaintEvent*) {
+  const AppTheme& theme = currentTheme();
+  QPainter painter(this);
+  painter.fillRect(rect(), theme.colorScheme.primary);
+  QColor border = theme.colorScheme.outlineVariant;
+  border.setAlphaF(0.5);
+  painter.fillRect(QRect(0, 0, width(), 1), border);
+}
+
+}  // namespace velmora

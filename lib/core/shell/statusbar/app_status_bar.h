@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QWidget>
+
+#include "core/services/grpc/services/live_stream_transport.h"
+#include "features/account/domain/models/tenant_model.h"
+#include "platform/state/async_value.h"
+#include "platform/state/consumer_binding.h"
+
+class QLabel;
+class QTimer;
+
+namespace velmora {
+
+// The band at the bottom of the signed-in window: tenant, connection state with the heartbeat
+// blink, and the version.
+class AppStatusBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 28;
+  static constexpr std::chrono::milliseconds kBlink{180};
+
+  explicit AppStatusBar(platform::ProviderContainer* container, QWidget* parent = nullptr);
+
+  struct ConnectionLook {
+    QString text;
+    QColor color;
+    bool operator==(const ConnectionLook&) const = default;
+  };
+  // The status text and dot colour; none for a status not yet known.
+  static ConnectionLook connectionLook(const platform::AsyncValue<GatewayConnectionStatus>& status, bool blinking);
+  // The tenant label from the tenant list and the active tenant.
+  static QString tenantLabel(const platform::AsyncValue<std::vector<TenantModel>>& tenants,
+                             std::optional<int64_t> activeTenantId);
+
+  bool isBlinking() const { return blinking_; }
+  QLabel* tenantText() const { return tenant_; }
+  QLabel* statusText() const { return status_; }
+  QLabel* versionText() const { return version_; }
+  QColor dotColor() const { return dotColor_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refresh();
+  void onHeartbeat();
+
+  QLabel* tenantIcon_ = nullptr;
+  QLabel* tenant_ = nullptr;
+  QLabel* dot_ = nullptr;
+  QLabel* status_ = nullptr;
+  QLabel* infoIcon_ = nullptr;
+  QLabel* version_ = nullptr;
+  QTimer* blinkTimer_ = nullptr;
+  bool blinking_ = false;
+  QColor dotColor_;
+  platform::ConsumerBinding binding_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,148 @@
+#include "core/shell/titelbar/desktop_title_bar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include "app/theme/app_icons.h"
+#include "app/theme/app_theme.h"
+#include "app/window_control.h"
+#include "core/logging/app_logger.h"
+#include "core/providers/theme_provider.h"
+#include "core/shell/titelbar/title_bar_rigth.h"
+
+namespace velmora {
+namespace {
+
+// Window calls run on their own; a failure (no window any more) is only logged.
+void runWindowCall(QCoro::Task<void> (*call)()) {
+  [](QCoro::Task<void> (*fn)()) -> QCoro::Task<void> {
+    try {
+      co_await fn();
+    } catch (const std::exception& e) {
+      AppLogger::warning(QString::fromUtf8(e.what()), {.source = QStringLiteral("DesktopTitleBar")});
+    }
+  }(call);
+}
+
+QToolButton* windowButton(QWidget* parent, std::uint32_t icon, const QString& name) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setIcon(AppIcons::icon(icon));
+  button->setIconSize(QSize(14, 14));
+  button->setFixedSize(24, 24);
+  return button;
+}
+
+}  // namespace
+
+DesktopTitleBar::DesktopTitleBar(platform::ProviderContainer* container, bool showSearch, QWidget* parent)
+    : QWidget(parent), showSearch_(showSearch), binding_(this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("desktopTitleBar"));
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 6, 16, 6);
+  row->setSpacing(0);
+
+  auto* buttons = new QWidget(this);
+  buttons->setFixedWidth(80);
+  auto* buttonRow = new QHBoxLayout(buttons);
+  buttonRow->setContentsMargins(0, 0, 0, 0);
+  buttonRow->setSpacing(2);
+  close_ = windowButton(buttons, 0xE5CD, QStringLiteral("windowClose"));
+  minimize_ = windowButton(buttons, 0xE15B, QStringLiteral("windowMinimize"));
+  maximize_ = windowButton(buttons, 0xE5D0, QStringLiteral("windowMaximize"));
+  buttonRow->addWidget(close_);
+  buttonRow->addWidget(minimize_);
+  buttonRow->addWidget(maximize_);
+  buttonRow->addStretch();
+  connect(close_, &QToolButton::clicked, this, [] { runWindowCall(&WindowControl::close); });
+  connect(minimize_, &QToolButton::clicked, this, [] { runWindowCall(&WindowControl::minimize); });
+  connect(maximize_, &QToolButton::clicked, this, [] { runWindowCall(&WindowControl::toggleMaximize); });
+  row->addWidget(buttons);
+
+  row->addStretch(1);
+  searchSlot_ = new QWidget(this);
+  searchSlot_->setObjectName(QStringLiteral("titleBarSearchSlot"));
+  searchSlot_->setMinimumHeight(36);
+  searchSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* slotLayout = new QHBoxLayout(searchSlot_);
+  slotLayout->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(searchSlot_, 100);
+  row->addStretch(1);
+
+  right_ = new TitleBarRight(container, this);
+  row->addWidget(right_);
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
+  binding_.rebuild();
+}
+
+void DesktopTitleBar::setShowSearch(bool show) {
+  showSearch_ = show;
+  if (searchWidget_) searchWidget_->setVisible(show);
+}
+
+void DesktopTitleBar::setSearchWidget(QWidget* widget) {
+  delete searchWidget_;
+  searchWidget_ = widget;
+  if (widget) {
+    searchSlot_->layout()->addWidget(widget);
+    widget->setVisible(showSearch_);
+  }
+}
+
+bool DesktopTitleBar::focusSearch() {
+  if (!searchWidget_ || !searchWidget_->isVisible()) return false;
+  QWidget* target = searchWidget_->focusProxy() ? searchWidget_->focusProxy() : searchWidget_;
+  target->setFocus(Qt::ShortcutFocusReason);
+  return true;
+}
+
+void DesktopTitleBar::refresh() {
+  // Repaint the band whenever the theme mode changes.
+  binding_.watch(themeControllerProvider);
+  update();
+}
+
+void DesktopTitleBar::resizeEvent(QResizeEvent* event) {
+  searchSlot_->setMaximumWidth(middleMaxWidth(width()));
+  QWidget::resizeEvent(event);
+}
+
+void DesktopTitleBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), currentTheme().isDark() ? QColor(0x252525) : QColor(0xEBEBEB));
+}
+
+void DesktopTitleBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    pressed_ = true;
+    pressPos_ = event->position().toPoint();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void DesktopTitleBar::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_ && (event->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+    pressed_ = false;
+    runWindowCall(&WindowControl::startDragging);
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void DesktopTitleBar::mouseReleaseEvent(QMouseEvent* event) {
+  pressed_ = false;
+  QWidget::mouseReleaseEvent(event);
+}
+
+void DesktopTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  pressed_ = false;
+  if (event->button() == Qt::LeftButton) runWindowCall(&WindowControl::toggleMaximize);
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+
+#include <QPoint>
+#include <QWidget>
+
+#include "platform/state/consumer_binding.h"
+
+class QToolButton;
+
+namespace velmora {
+
+class TitleBarRight;
+
+// The window's own title bar: drag to move, double-click to maximise, the window buttons, the
+// search slot in the middle and the theme switch and account chip at the right.
+class DesktopTitleBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 50;
+
+  DesktopTitleBar(platform::ProviderContainer* container, bool showSearch = false, QWidget* parent = nullptr);
+
+  // The widest the middle may grow for a band of `width`: 900 from 1100 on, else 720.
+  static int middleMaxWidth(int width) { return width >= 1100 ? 900 : 720; }
+
+  void setShowSearch(bool show);
+  bool showSearch() const { return showSearch_; }
+  // Where the global search box sits; an empty box 36 high until one is placed.
+  QWidget* searchSlot() const { return searchSlot_; }
+  // Puts the search box into the slot (the title bar takes it over).
+  void setSearchWidget(QWidget* widget);
+  // Gives the search box the keyboard focus when there is one.
+  bool focusSearch();
+  void setOnSearchClosed(std::function<void()> callback) { onSearchClosed_ = std::move(callback); }
+
+  TitleBarRight* right() const { return right_; }
+  QToolButton* minimizeButton() const { return minimize_; }
+  QToolButton* maximizeButton() const { return maximize_; }
+  QToolButton* closeButton() const { return close_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void refresh();
+
+  bool showSearch_;
+  QWidget* searchSlot_ = nullptr;
+  QWidget* searchWidget_ = nullptr;
+  TitleBarRight* right_ = nullptr;
+  QToolButton* minimize_ = nullptr;
+  QToolButton* maximize_ = nullptr;
+  QToolButton* close_ = nullptr;
+  bool pressed_ = false;
+  QPoint pressPos_;
+  std::function<void()> onSearchClosed_;
+  platform::ConsumerBinding binding_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,150 @@
+#include "core/shell/titelbar/title_bar_rigth.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/theme/app_icons.h"
+#include "app/theme/app_theme.h"
+#include "core/providers/theme_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/utils/string_super_utils.h"
+#include "features/account/presentation/widgets/account_tenant_menu.h"
+#include "features/account/provider/account_provider.h"
+
+namespace velmora {
+namespace {
+
+// The platform's own brightness: its standard palette, before the application theme is applied.
+bool platformIsDark() {
+  return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
+}
+
+}  // namespace
+
+bool TitleBarRight::isDarkNow(platform::ProviderContainer* container) {
+  return themeModeIsDark(container->read(themeControllerProvider), platformIsDark());
+}
+
+TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("titleBarRight"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  themeButton_ = new QToolButton(this);
+  themeButton_->setObjectName(QStringLiteral("themeButton"));
+  themeButton_->setProperty(ButtonVariant::kProperty, ButtonVariant::kIcon);
+  themeButton_->setAutoRaise(true);
+  connect(themeButton_, &QToolButton::clicked, this, [this] {
+    auto& theme = container_->notifier(themeControllerProvider);
+    if (isDarkNow(container_)) {
+      theme.setLight();
+    } else {
+      theme.setDark();
+    }
+  });
+  row->addWidget(themeButton_);
+  row->addSpacing(20);
+
+  chip_ = new QWidget(this);
+  chip_->setObjectName(QStringLiteral("accountChip"));
+  chip_->setCursor(Qt::PointingHandCursor);
+  chip_->installEventFilter(this);
+  auto* chipRow = new QHBoxLayout(chip_);
+  chipRow->setContentsMargins(6, 4, 6, 4);
+  chipRow->setSpacing(8);
+  userName_ = new QLabel(chip_);
+  avatar_ = new QLabel(chip_);
+  avatar_->setFixedSize(28, 28);
+  avatar_->setAlignment(Qt::AlignCenter);
+  chipRow->addWidget(userName_);
+  chipRow->addWidget(avatar_);
+  row->addWidget(chip_);
+  binding_.rebuild();
+}
+
+void TitleBarRight::refresh() {
+  const ThemeMode mode = binding_.watch(themeControllerProvider);
+  const bool dark = themeModeIsDark(mode, platformIsDark());
+  themeButton_->setToolTip(dark ? QStringLiteral("Light Mode") : QStringLiteral("Dark Mode"));
+  themeButton_->setIcon(AppIcons::icon(dark ? 0xF162 : 0xEF9F));
+
+  const auto session = binding_.watch(sessionManagerProvider);
+  const SessionModel* value = session.hasError() ? nullptr : session.valueOrNull();
+  userName_->setText(value ? value->userName : QString());
+  chip_->setToolTip(value ? QStringLiteral("User Id: ") + QString::number(value->userId) : QString());
+
+  const auto tenants = binding_.watch(tenantsProvider);
+  QString initials;
+  if (tenants.hasError()) {
+    initials = QStringLiteral("?");
+  } else if (tenants.isLoading() && !tenants.hasValue()) {
+    initials = QStringLiteral("…");
+  } else {
+    QString name = QStringLiteral("?");
+    if (value) {
+      for (const auto& tenant : *tenants.valueOrNull())
+        if (tenant.id == value->activeTenantId) name = tenant.name;
+    }
+    initials = StringSuperUtils::initials(name);
+  }
+  avatar_->setText(initials);
+  const ColorScheme& scheme = currentTheme().colorScheme;
+  avatar_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:14px;")
+                             .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name()));
+}
+
+bool TitleBarRight::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chip_ && event->type() == QEvent::MouseButtonRelease) {
+    toggleMenu();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TitleBarRight::toggleMenu() {
+  if (menu_) {
+    closeMenu();
+  } else {
+    openMenu();
+  }
+}
+
+void TitleBarRight::openMenu() {
+  QPointer<TitleBarRight> self(this);
+  auto* popup = new QWidget(window(), Qt::Popup | Qt::FramelessWindowHint);
+  popup->setObjectName(QStringLiteral("accountMenu"));
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  popup->setFixedWidth(320);
+  const ColorScheme& scheme = currentTheme().colorScheme;
+  const QColor surface = scheme.surfaceContainerHigh.isValid() ? scheme.surfaceContainerHigh : scheme.surface;
+  popup->setStyleSheet(QStringLiteral("#accountMenu{background:%1;border-radius:12px;}").arg(surface.name()));
+  auto* column = new QVBoxLayout(popup);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new AccountTenantMenu(container_, [self] {
+    if (self) self->closeMenu();
+  }));
+  // Top right of the menu at the bottom right of the chip, moved by (8, 4).
+  const QPoint anchor = chip_->mapToGlobal(QPoint(chip_->width(), chip_->height()));
+  popup->adjustSize();
+  popup->move(anchor + QPoint(8 - popup->width(), 4));
+  menu_ = popup;
+  popup->show();
+}
+
+void TitleBarRight::closeMenu() {
+  if (menu_) menu_->close();
+  menu_ = nullptr;
+}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#include "core/utils/localized_text.h"
+
+#include "core/generated/app_localizations_en.h"
+#include "core/generated/app_localizations_fr.h"
+#include "core/generated/app_localizations_it.h"
+
+namespace velmora {
+
+AppLanguage languageOf(const AppLocalizations& l10n) {
+  if (dynamic_cast<const AppLocalizationsIt*>(&l10n)) return AppLanguage::it;
+  if (dynamic_cast<const AppLocalizationsFr*>(&l10n)) return AppLanguage::fr;
+  if (dynamic_cast<const AppLocalizationsEn*>(&l10n)) return AppLanguage::en;
+  return AppLanguage::de;
+}
+
+QString localizedText(const AppLocalizations& l10n, const QString& de, const QString& en, const QString& fr,
+                      const QString& it) {
+  switch (languageOf(l10n)) {
+    case AppLanguage::it:
+      return it;
+    case AppLanguage::fr:
+      return fr;
+    case AppLanguage::en:
+      return en;
+    case AppLanguage::de:
+      break;
+  }
+  return de;
+}
+
+}  // namespace velmora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "core/generated/app_localizations.h"
+
+namespace velmora {
+
+enum class AppLanguage { de, en, fr, it };
+
+// The language of a text table, told by its class: Italian, French, English, anything else German.
+AppLanguage languageOf(const AppLocalizations& l10n);
+
+// The convention for texts written inline in four languages: the one of the table's language.
+QString localizedText(const AppLocalizations& l10n, const QString& de, const QString& en, const QString& fr,
+                      const QString& it);
+
+}  // namespace velmora

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "shared/controls/super_treeview/models/super_node_key.h"
+#include "shared/controls/super_treeview/models/super_tree_node.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+struct MoveNodeResult {
+  bool allowed = false;
+  std::optional<QString> message;
+};
+
+// Holds a tree built from a flat list of nodes that name their parent by key: links the nodes,
+// computes each node's root, section root and path, and keeps selection, expansion and check
+// marks. Widget-free; SuperTreeModel presents it to a view.
+class SuperTreeviewController : public QObject {
+  Q_OBJECT
+
+ public:
+  using OrphansCallback = std::function<void(const QList<SuperNodeKey>&)>;
+
+  explicit SuperTreeviewController(QObject* parent = nullptr);
+  ~SuperTreeviewController() override;
+
+  // Rebuilds everything from a flat list. Nodes whose parent is missing (and everything below them),
+  // and nodes whose parent chain loops, are reported in input order and left out.
+  void initializeNodes(const QList<SuperTreeNode>& nodes, const OrphansCallback& onOrphans = {});
+  void addNode(const SuperTreeNode& node);
+  void updateNode(const SuperTreeNode& node);
+  // Both remove the node together with everything below it.
+  void deleteNode(int64_t id, int type);
+  void deleteSubtree(const SuperNodeKey& key);
+  // Does not validate: callers ask canMoveNode first. No parent key moves the node to the top level.
+  void moveNode(const std::optional<SuperNodeKey>& newParentKey, const SuperNodeKey& nodeKey);
+  MoveNodeResult canMoveNode(const SuperNodeKey& targetKey, const SuperNodeKey& nodeKey) const;
+
+  void selectNode(const SuperNodeKey& key);
+  void clearSelection(bool notify = true);
+  void toggleExpanded(const SuperNodeKey& key);
+  void toggleCheckedRecursive(const SuperNodeKey& key, bool value);
+  void toggleCheckedAll(bool value);
+  QList<SuperTreeNode> getCheckedNodes() const;
+  void expandByIndexRoots(int index);
+  void selectByIndexParent(int index, bool selectFirstChild);
+  void selectFirstChildOf(const SuperNodeKey& key);
+
+  std::optional<SuperTreeNode> getNode(const SuperNodeKey& key) const;
+  const SuperTreeNode* nodePtr(const SuperNodeKey& key) const;
+  std::optional<SuperTreeNode> selectedNode() const;
+  std::optional<SuperNodeKey> selectedKey() const { return selectedKey_; }
+  QList<SuperTreeNode> rootNodes() const;
+  QList<SuperNodeKey> rootKeys() const { return roots_; }
+  QList<SuperTreeNode> childrenOf(const SuperNodeKey& key) const;
+  int nodeCount() const { return static_cast<int>(store_.size()); }
+  QHash<int64_t, QString> getPathByIdMap() const;
+
+  // Set by the view.
+  std::function<void(const SuperTreeNode&)> onSelectionChanged;
+  std::function<void()> onSelectionCleared;
+
+ signals:
+  // Listeners: something about the tree changed (structure or selection).
+  void changed();
+  // One node's value changed (expansion, check mark, selection mark, update): its tile repaints.
+  void nodeChanged(const velmora::SuperNodeKey& key);
+  // Bracket a change of the shown structure.
+  void structureAboutToChange();
+  void structureChanged();
+  void selectedNodeChanged();
+
+ private:
+  friend class SuperTreeModel;
+
+  struct Entry {
+    SuperTreeNode node;
+    Entry* parent = nullptr;  // in the shown tree
+    int row = 0;
+    std::vector<Entry*> shownChildren;
+    bool attached = false;
+  };
+
+  Entry* find(const SuperNodeKey& key) const;
+  void setNode(Entry* entry, SuperTreeNode node);
+  void relink();
+  void assignRootInfo(Entry* start);
+  void removeKeys(const QList<SuperNodeKey>& keys);
+  QList<SuperNodeKey> collectSubtree(const SuperNodeKey& key) const;
+  void detachKey(const SuperNodeKey& key);
+  void appendToParent(const SuperNodeKey& key, const std::optional<SuperNodeKey>& parent);
+
+  std::unordered_map<SuperNodeKey, std::unique_ptr<Entry>> store_;
+  QHash<SuperNodeKey, QList<SuperNodeKey>> childLists_;
+  QList<SuperNodeKey> roots_;
+  std::vector<Entry*> shownRoots_;
+  std::optional<SuperNodeKey> selectedKey_;
+};
+
+}  // namespace velmora

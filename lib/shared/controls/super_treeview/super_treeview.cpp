@@ -1,0 +1,230 @@
+#include "shared/controls/super_treeview/super_treeview.h"
+
+#include "shared/controls/super_treeview/super_tree_model.h"
+#include "shared/controls/super_treeview/widgets/super_tree_node_tile.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace velmora {
+
+SuperTreeView::SuperTreeView(QWidget* parent) : QTreeView(parent), tile_(new SuperTreeNodeTile(this)) {
+  setHeaderHidden(true);
+  setUniformRowHeights(true);
+  setIndentation(kIndentation);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setExpandsOnDoubleClick(false);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setItemDelegate(tile_);
+  setFrameShape(QFrame::NoFrame);
+  setMouseTracking(true);
+}
+
+SuperTreeView::~SuperTreeView() {
+  if (controller_) {
+    controller_->onSelectionChanged = {};
+    controller_->onSelectionCleared = {};
+  }
+}
+
+void SuperTreeView::setTreeController(SuperTreeviewController* controller) {
+  if (controller_ == controller) return;
+  for (const auto& c : connections_) disconnect(c);
+  connections_.clear();
+  if (controller_) {
+    controller_->onSelectionChanged = {};
+    controller_->onSelectionCleared = {};
+  }
+  const bool checkable = model_ && model_->isCheckable();
+  auto* oldModel = model_;
+  controller_ = controller;
+  model_ = controller ? new SuperTreeModel(controller, this) : nullptr;
+  if (model_) {
+    model_->setCheckable(checkable);
+    model_->setDragEnabled(dragAndDrop_);
+  }
+  setModel(model_);
+  delete oldModel;
+  if (controller_) wireController();
+}
+
+void SuperTreeView::wireController() {
+  QPointer<SuperTreeView> self(this);
+  controller_->onSelectionChanged = [self](const SuperTreeNode& node) {
+    if (self && self->onSelectionChanged) self->onSelectionChanged(node);
+  };
+  controller_->onSelectionCleared = [self] {
+    if (self && self->onSelectionChanged) self->onSelectionChanged(std::nullopt);
+  };
+  connections_ << connect(model_, &QAbstractItemModel::modelReset, this, [this] { syncExpansion(); });
+  connections_ << connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& index) {
+    if (const SuperTreeNode* node = model_->nodeAt(index)) {
+      if (isExpanded(index) != node->isExpanded) {
+        setExpanded(index, node->isExpanded);
+        if (node->isExpanded) syncExpansion(index);  // branches below keep their state
+      }
+    }
+  });
+  connections_ << connect(model_, &SuperTreeModel::checkToggled, this, [this] { reportChecked(); });
+  syncExpansion();
+  if (onSelectionChanged) onSelectionChanged(controller_->selectedNode());
+}
+
+void SuperTreeView::syncExpansion(const QModelIndex& parent) {
+  if (!model_) return;
+  const int rows = model_->rowCount(parent);
+  for (int row = 0; row < rows; ++row) {
+    const QModelIndex index = model_->index(row, 0, parent);
+    const SuperTreeNode* node = model_->nodeAt(index);
+    if (!node || !node->hasChildren()) continue;
+    if (node->isExpanded) {
+      setExpanded(index, true);
+      syncExpansion(index);  // only expanded branches are visited
+    }
+  }
+}
+
+void SuperTreeView::setShowCheckboxes(bool show) {
+  if (model_) model_->setCheckable(show);
+  syncExpansion();
+}
+
+void SuperTreeView::setDragAndDropEnabled(bool enabled) {
+  dragAndDrop_ = enabled;
+  if (model_) model_->setDragEnabled(enabled);
+  setDragEnabled(enabled);
+  setAcceptDrops(enabled);
+  viewport()->setAcceptDrops(enabled);
+  setDropIndicatorShown(false);
+  setDragDropMode(enabled ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
+void SuperTreeView::reportChecked() {
+  if (controller_ && onCheckedChanged) onCheckedChanged(controller_->getCheckedNodes());
+}
+
+void SuperTreeView::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  const SuperTreeNode* node = model_ ? model_->nodeAt(index) : nullptr;
+  if (node && event->button() == Qt::LeftButton) {
+    const QRect row = visualRect(index);
+    const QPoint pos = event->position().toPoint();
+    const SuperNodeKey key = node->key();
+    if (node->hasChildren() && SuperTreeNodeTile::expanderRect(row).contains(pos)) {
+      controller_->toggleExpanded(key);
+      event->accept();
+      return;
+    }
+    if (model_->isCheckable() && SuperTreeNodeTile::checkBoxRect(row).contains(pos)) {
+      model_->setData(index, node->isChecked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+      event->accept();
+      return;
+    }
+    if (node->isSelectable) controller_->selectNode(key);
+  }
+  QTreeView::mousePressEvent(event);  // starts drags
+}
+
+void SuperTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeView::mouseReleaseEvent(event);
+}
+
+void SuperTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+}
+
+void SuperTreeView::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index = indexAt(event->pos());
+  const SuperTreeNode* node = model_ ? model_->nodeAt(index) : nullptr;
+  if (!node || !contextMenuHandler_) return QTreeView::contextMenuEvent(event);
+  contextMenuHandler_(this, event->globalPos(), *node);
+  event->accept();
+}
+
+void SuperTreeView::startDrag(Qt::DropActions) {
+  if (!dragAndDrop_ || !model_) return;
+  const QModelIndex index = currentIndex().isValid() ? currentIndex() : QModelIndex();
+  const SuperTreeNode* node = model_->nodeAt(index);
+  if (!node) return;
+  auto* mime = model_->mimeData({index});
+  if (!mime) return;
+  const SuperNodeKey key = node->key();
+  // The copy that follows the pointer: the row at 90 %, 120..360 wide.
+  const QRect row = visualRect(index);
+  const int width = std::clamp(row.width(), 120, 360);
+  QPixmap pixmap(QSize(width, row.height()) * devicePixelRatioF());
+  pixmap.setDevicePixelRatio(devicePixelRatioF());
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter painter(&pixmap);
+    painter.setOpacity(0.9);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, width, row.height());
+    tile_->paint(&painter, option, index);
+  }
+  auto* drag = new QDrag(this);
+  drag->setMimeData(mime);
+  drag->setPixmap(pixmap);
+  tile_->setDragged(key);
+  viewport()->update();
+  drag->exec(Qt::MoveAction);  // the view never moves the node itself
+  tile_->setDragged(std::nullopt);
+  setDropTarget(std::nullopt);
+}
+
+std::optional<SuperNodeKey> SuperTreeView::acceptingTarget(const QPoint& viewportPos,
+                                                           const SuperNodeKey& dragged) const {
+  if (!controller_ || !model_) return std::nullopt;
+  const SuperTreeNode* target = model_->nodeAt(indexAt(viewportPos));
+  if (!target) return std::nullopt;
+  if (!controller_->canMoveNode(target->key(), dragged).allowed) return std::nullopt;
+  return target->key();
+}
+
+void SuperTreeView::setDropTarget(std::optional<SuperNodeKey> key) {
+  tile_->setDropTarget(key);
+  viewport()->update();
+}
+
+void SuperTreeView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!dragAndDrop_ || !SuperTreeModel::keyFromMimeData(event->mimeData())) return event->ignore();
+  event->acceptProposedAction();
+}
+
+void SuperTreeView::dragMoveEvent(QDragMoveEvent* event) {
+  const auto dragged = SuperTreeModel::keyFromMimeData(event->mimeData());
+  const auto target = dragged ? acceptingTarget(event->position().toPoint(), *dragged) : std::nullopt;
+  setDropTarget(target);
+  if (target) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void SuperTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+  setDropTarget(std::nullopt);
+  event->accept();
+}
+
+void SuperTreeView::dropEvent(QDropEvent* event) {
+  setDropTarget(std::nullopt);
+  const auto dragged = SuperTreeModel::keyFromMimeData(event->mimeData());
+  const auto target = dragged ? acceptingTarget(event->position().toPoint(), *dragged) : std::nullopt;
+  if (!target) return event->ignore();
+  // Report only; an accepted move would let Qt remove the source rows.
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+  if (onMoveRequested) onMoveRequested(*dragged, *target);
+}
+
+}  // namespace velmora

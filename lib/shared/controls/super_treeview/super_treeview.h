@@ -1,0 +1,92 @@
+#pragma once
+
+#include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
+#include "shared/controls/super_treeview/controller/super_treeview_controller.h"
+
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class SuperTreeModel;
+class SuperTreeNodeTile;
+
+// Shows a tree controller: indented rows with expand chevrons, optional check boxes, dragging a node
+// onto another (validated with canMoveNode) and a context menu per node. A drop only reports the
+// requested move; the module moves the node once the backend accepted it.
+class SuperTreeView : public QTreeView {
+  Q_OBJECT
+ public:
+  static constexpr int kIndentation = 16;
+  static constexpr int kContextMenuWidth = 220;
+  static constexpr int kLongPressMs = 500;
+
+  explicit SuperTreeView(QWidget* parent = nullptr);
+  ~SuperTreeView() override;
+
+  void setTreeController(SuperTreeviewController* controller);
+  SuperTreeviewController* treeController() const { return controller_; }
+  SuperTreeModel* treeModel() const { return model_; }
+
+  void setShowCheckboxes(bool show);
+  void setDragAndDropEnabled(bool enabled);
+  bool dragAndDropEnabled() const { return dragAndDrop_; }
+
+  std::function<void(const std::optional<SuperTreeNode>&)> onSelectionChanged;
+  std::function<void(const QList<SuperTreeNode>&)> onCheckedChanged;
+  std::function<void(const SuperNodeKey& dragged, const SuperNodeKey& target)> onMoveRequested;
+
+  // Opens a node's context menu at a global position.
+  using ContextMenuHandler =
+      std::function<void(QWidget* context, QPoint globalPos, const SuperTreeNode& node)>;
+  void setContextMenuHandler(ContextMenuHandler handler) { contextMenuHandler_ = std::move(handler); }
+  template <typename A>
+  void setContextMenuDataSource(std::shared_ptr<SuperContextMenuDataSource<SuperTreeNode, A>> source) {
+    if (!source) {
+      contextMenuHandler_ = {};
+      return;
+    }
+    contextMenuHandler_ = [source](QWidget* context, QPoint pos, const SuperTreeNode& node) {
+      // One controller per opening; the task runs until the menu closed.
+      [](std::shared_ptr<SuperContextMenuDataSource<SuperTreeNode, A>> s, QPointer<QWidget> ctx, QPoint p,
+         SuperTreeNode n) -> QCoro::Task<void> {
+        SuperContextMenuController<SuperTreeNode, A> controller(s, kContextMenuWidth);
+        co_await controller.open(ctx, p, n);
+      }(source, context, pos, node);
+    };
+  }
+
+  // Whether the node under a viewport position would accept the dragged key.
+  std::optional<SuperNodeKey> acceptingTarget(const QPoint& viewportPos, const SuperNodeKey& dragged) const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void wireController();
+  void syncExpansion(const QModelIndex& parent = {});
+  void reportChecked();
+  void setDropTarget(std::optional<SuperNodeKey> key);
+
+  QPointer<SuperTreeviewController> controller_;
+  SuperTreeModel* model_ = nullptr;
+  SuperTreeNodeTile* tile_;
+  bool dragAndDrop_ = false;
+  ContextMenuHandler contextMenuHandler_;
+  QList<QMetaObject::Connection> connections_;
+};
+
+}  // namespace velmora

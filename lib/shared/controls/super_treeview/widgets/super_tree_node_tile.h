@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shared/controls/super_treeview/models/super_node_key.h"
+
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+namespace velmora {
+
+// Paints one tree row: expand chevron (or a 24 px gap), the node's icon, the title and, when the
+// tree shows check boxes, a check box at the right. Indentation (16 per level) comes from the view.
+class SuperTreeNodeTile : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kRowHeight = 28;
+  static constexpr int kExpanderWidth = 24;
+  static constexpr int kIconSize = 16;
+  static constexpr int kIconGap = 8;
+  static constexpr int kCheckBoxWidth = 20;
+
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+
+  static QRect expanderRect(const QRect& row);
+  static QRect checkBoxRect(const QRect& row);
+
+  // The node a drag is over that would accept it (highlighted), and the node being dragged (faded).
+  void setDropTarget(std::optional<SuperNodeKey> key) { dropTarget_ = key; }
+  void setDragged(std::optional<SuperNodeKey> key) { dragged_ = key; }
+
+ private:
+  std::optional<SuperNodeKey> dropTarget_;
+  std::optional<SuperNodeKey> dragged_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,199 @@
+#include "shared/dialogs/app_dialog.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcorofuture.h>
+
+#include "app/theme/app_icons.h"
+#include "app/theme/app_theme.h"
+#include "shared/components/elided_label.h"
+#include "shared/components/flow_layout.h"
+#include "shared/extensions/text_style_extensions.h"
+
+namespace velmora {
+
+namespace {
+AppDialog::Responder& responder() {
+  static AppDialog::Responder r;
+  return r;
+}
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette pal = line->palette();
+  pal.setColor(QPalette::Window, currentTheme().colorScheme.outlineVariant);
+  line->setPalette(pal);
+  return line;
+}
+}  // namespace
+
+AppDialogWidth appDialogWidthRange(int windowWidth) {
+  const int usable = windowWidth > 32 ? windowWidth - 32 : windowWidth;
+  return {std::min(420, usable), std::min(700, usable)};
+}
+
+void AppDialog::setResponder(Responder r) { responder() = std::move(r); }
+
+AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, const AppDialogOptions& options)
+    : QDialog(context ? context->window() : nullptr), dismissible_(options.barrierDismissible) {
+  promise_->start();
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(options.title.value_or(QString()));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, currentTheme().colorScheme.surfaceContainerHigh);
+  setPalette(pal);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  if (options.title) {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 16, 8, 8);
+    auto* title = new ElidedLabel(*options.title, 1, header);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::title, UIRegion::dialog));
+    row->addWidget(title, 1, Qt::AlignVCenter);
+    if (dismissible_) {
+      auto* close = new QToolButton(header);
+      close->setObjectName(QStringLiteral("dialogClose"));
+      close->setProperty(ButtonVariant::kProperty, QString::fromLatin1(ButtonVariant::kIcon));
+      close->setIcon(AppIcons::icon(0xE16A));
+      close->setIconSize(QSize(20, 20));
+      close->setToolTip(QStringLiteral("Schliessen"));
+      connect(close, &QToolButton::clicked, this, [this] { pop(); });
+      row->addWidget(close, 0, Qt::AlignVCenter);
+    }
+    layout->addWidget(header);
+    layout->addWidget(divider(this));
+  }
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  body->setAutoFillBackground(false);
+  auto* bodyLayout = new QVBoxLayout(body);
+  const int padding = options.maxContentSize ? 8 : 16;
+  bodyLayout->setContentsMargins(padding, padding, padding, padding);
+  if (content) {
+    if (QWidget* w = content(*this)) bodyLayout->addWidget(w);
+  }
+  scroll->setWidget(body);
+  scroll->viewport()->setAutoFillBackground(false);
+  layout->addWidget(scroll, 1);
+
+  if (options.actionsBuilder) {
+    layout->addWidget(divider(this));
+    auto* actions = new QWidget(this);
+    auto* flow = new FlowLayout(actions, 12, 8, Qt::AlignRight);
+    flow->setContentsMargins(12, 12, 12, 12);
+    for (QWidget* w : options.actionsBuilder(*this)) {
+      if (!w) continue;
+      w->setParent(actions);
+      flow->addWidget(w);
+    }
+    layout->addWidget(actions);
+  }
+
+  const QWidget* window = context ? context->window() : nullptr;
+  const int windowWidth = window ? window->width() : 800;
+  const int windowHeight = window ? window->height() : 600;
+  if (options.maxContentSize) {
+    const QSize max = options.maxContentSize->boundedTo(QSize(windowWidth, windowHeight));
+    setMaximumSize(max);
+    resize(max);
+    return;
+  }
+  const AppDialogWidth range = appDialogWidthRange(windowWidth);
+  setMinimumWidth(range.minimum);
+  setMaximumWidth(range.maximum);
+  setMaximumHeight(static_cast<int>(windowHeight * 0.85));
+  const QSize hint = sizeHint();
+  resize(std::clamp(hint.width(), range.minimum, range.maximum),
+         std::min(hint.height() + 8, maximumHeight()));
+}
+
+AppDialog::~AppDialog() {
+  // Torn down without an answer (for example by a reset): the awaiting caller gets nothing.
+  complete(QVariant());
+}
+
+void AppDialog::complete(const QVariant& value) {
+  if (popped_) return;
+  popped_ = true;
+  result_ = value;
+  promise_->addResult(value);
+  promise_->finish();
+  emit closedWith(value);
+}
+
+void AppDialog::pop(const QVariant& value) {
+  if (popped_) return;
+  complete(value);
+  close();
+}
+
+QCoro::Task<QVariant> AppDialog::result() {
+  QFuture<QVariant> future = promise_->future();
+  co_await future;
+  co_return future.resultCount() > 0 ? future.result() : QVariant();
+}
+
+QAbstractButton* AppDialog::button(const QString& text) const {
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    if (b->text().remove(QLatin1Char('&')) == text && b->isVisible()) return b;
+  }
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    if (b->text().remove(QLatin1Char('&')) == text) return b;
+  }
+  return nullptr;
+}
+
+void AppDialog::reject() {
+  if (dismissible_) pop();
+}
+
+void AppDialog::closeEvent(QCloseEvent* event) {
+  if (!popped_ && !dismissible_) {
+    event->ignore();
+    return;
+  }
+  complete(QVariant());
+  QDialog::closeEvent(event);
+}
+
+void AppDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (responder() && !responderCalled_) {
+    responderCalled_ = true;
+    QPointer<AppDialog> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self && !self->isPopped() && responder()) responder()(self.data());
+    });
+  }
+}
+
+QCoro::Task<QVariant> showAppDialog(QWidget* context, DialogContentBuilder content, AppDialogOptions options) {
+  auto* dialog = new AppDialog(context, content, options);
+  // Subscribe before showing: a responder may answer as soon as the event loop turns.
+  auto pending = dialog->result();
+  dialog->open();
+  co_return co_await std::move(pending);
+}
+
+}  // namespace velmora

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPromise>
+#include <memory>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include <qcorotask.h>
+
+class QAbstractButton;
+
+namespace velmora {
+
+class AppDialog;
+
+struct AppDialogWidth {
+  int minimum = 0;
+  int maximum = 0;
+};
+
+// Width limits of a dialog in a window `windowWidth` wide: usable = width - 32 (when wider than 32),
+// minimum = min(420, usable), maximum = min(700, usable).
+AppDialogWidth appDialogWidthRange(int windowWidth);
+
+using DialogContentBuilder = std::function<QWidget*(AppDialog& dialog)>;
+using DialogActionsBuilder = std::function<QList<QWidget*>(AppDialog& dialog)>;
+
+struct AppDialogOptions {
+  std::optional<QString> title;
+  DialogActionsBuilder actionsBuilder;
+  bool barrierDismissible = true;
+  bool useRootNavigator = false;
+  // Instead of the width rules above: the content is at most this size (used by the time picker).
+  std::optional<QSize> maxContentSize;
+};
+
+// The common dialog frame. It is shown window-modal with open(), never with a nested event loop:
+// the caller awaits `closed`, so a reset of the application can tear the window down safely.
+class AppDialog : public QDialog {
+  Q_OBJECT
+ public:
+  AppDialog(QWidget* context, const DialogContentBuilder& content, const AppDialogOptions& options);
+  ~AppDialog() override;
+
+  // Closes the dialog with a result ("pops" it). Only the first call counts.
+  void pop(const QVariant& result = QVariant());
+  bool isPopped() const { return popped_; }
+  bool dismissible() const { return dismissible_; }
+
+  // Awaits the result; an invalid QVariant when dismissed or destroyed without one. The awaiting
+  // caller resumes from the event loop, never inside the dialog's own code.
+  QCoro::Task<QVariant> result();
+
+  // The buttons of the dialog whose text (without '&') equals `text`, for tests and automation.
+  QAbstractButton* button(const QString& text) const;
+
+  // Test seam: when set, every dialog calls it (queued) once it is shown, so a test can answer
+  // without a person. Pass nullptr to remove.
+  using Responder = std::function<void(AppDialog* dialog)>;
+  static void setResponder(Responder responder);
+
+ signals:
+  void closedWith(const QVariant& result);
+
+ public slots:
+  // Escape, or a dismissal: closes without a result when the dialog is dismissible.
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void complete(const QVariant& value);
+
+  std::shared_ptr<QPromise<QVariant>> promise_ = std::make_shared<QPromise<QVariant>>();
+  bool popped_ = false;
+  bool dismissible_ = true;
+  bool responderCalled_ = false;
+  QVariant result_;
+};
+
+// Shows the common dialog and completes with whatever the content pops (invalid when dismissed).
+QCoro::Task<QVariant> showAppDialog(QWidget* context, DialogContentBuilder content, AppDialogOptions options = {});
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#include "shared/dialogs/confirmation_dialog.h"
+
+#include <QPushButton>
+
+#include "shared/components/app_buttons.h"
+#include "shared/components/elided_label.h"
+#include "shared/dialogs/app_dialog.h"
+#include "shared/extensions/text_style_extensions.h"
+
+namespace velmora {
+
+namespace {
+
+// Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals.
+AppDialogOptions confirmationOptions(const QString& title, const QString& cancelLabel, const QString& confirmLabel) {
+  AppDialogOptions options;
+  options.title = title;
+  options.actionsBuilder = [cancelLabel, confirmLabel](AppDialog& dialog) {
+    QPushButton* cancel = createTextButton(cancelLabel, &dialog, UIRegion::dialog);
+    QPushButton* confirm = createFilledButton(confirmLabel, &dialog, UIRegion::dialog);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
+    confirm->setDefault(true);
+    return QList<QWidget*>{cancel, confirm};
+  };
+  return options;
+}
+
+DialogContentBuilder messageContent(const QString& message) {
+  return [message](AppDialog& dialog) -> QWidget* {
+    auto* text = new ElidedLabel(message, 1000, &dialog);
+    text->setObjectName(QStringLiteral("dialogMessage"));
+    text->setTextStyle(VelmoraTextStylesX::textStyle(&dialog, UITextRole::body, UIRegion::dialog));
+    return text;
+  };
+}
+
+}  // namespace
+
+QCoro::Task<bool> showConfirmationDialog(QWidget* context, const QString& title, const QString& message,
+                                         const QString& cancelLabel, const QString& confirmLabel) {
+  const QVariant result =
+      co_await showAppDialog(context, messageContent(message), confirmationOptions(title, cancelLabel, confirmLabel));
+  co_return result.isValid() && result.toBool();
+}
+
+}  // namespace velmora

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+
+#include "app/app.h"
+#include "app/app_router.h"
+#include "app/config.h"
+#include "core/auth/data/auth_repository.h"
+#include "core/auth/providers/auth_provider.h"
+#include "core/providers/router_navigation_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/shell/main_shell.h"
+#include "core/utils/app_time.h"
+#include "core/widgets/no_connection_screen.h"
+#include "support/fake_backend_fixture.h"
+#include "testing/fake_backend/fake_backend.h"
+
+using namespace velmora;
+
+namespace {
+
+template <typename T>
+T run(QCoro::Task<T> task) {
+  return QCoro::waitFor(std::move(task));
+}
+void run(QCoro::Task<void> task) {
+  QCoro::waitFor(std::move(task));
+}
+
+const QString kInstallationKey = QStringLiteral("installation_id");
+
+class MainShellRoad : public test::FakeBackendFixture {
+ protected:
+  void SetUp() override {
+    FakeBackendFixture::SetUp();
+    AppTime::initialize();
+    AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), grpcPort(),
+                                 QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
+    QSettings().remove(QStringLiteral("active_tenant_id"));
+    storage_ = std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create());
+    repository_ = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(), storage_);
+    run(repository_->clearTokens());
+    run(storage_->write(kInstallationKey, QStringLiteral("installation-under-test")));
+  }
+  void TearDown() override {
+    // The signed-out session build polls for a sign-in; let the poll of the discarded scope see
+    // that it is gone and end before the next test (or the process) starts.
+    pumpUntil([] { return false; }, 2 * SessionManager::kAuthPollMs);
+    run(repository_->clearTokens());
+    FakeBackendFixture::TearDown();
+  }
+
+  void storeTokensOf(const QString& user) {
+    run(repository_->saveTokens(QString::fromLatin1(backend().refreshTokenFor(user)),
+                                QString::fromLatin1(backend().accessTokenFor(user))));
+  }
+
+  std::shared_ptr<SecureStorageBase> storage_;
+  std::shared_ptr<AuthRepository> repository_;
+};
+
+MainShell* shellOf(AppRoot* root) {
+  return root->app() ? root->app()->findChild<MainShell*>() : nullptr;
+}
+
+}  // namespace
+
+// From stored tokens to the shell, across a tenant switch and back, and out again.
+TEST_F(MainShellRoad, SignsInFromStoredTokensRestoresTenantTabsAndLogsOut) {
+  storeTokensOf(QStringLiteral("anna.muster"));
+  QMainWindow window;
+  auto* root = new AppRoot(&window);
+  window.setCentralWidget(root);
+  window.resize(1280, 820);
+  window.show();
+  platform::ProviderContainer& container = root->container();
+
+  // Automatic sign-in: the shell with its frame, without the login page.
+  ASSERT_TRUE(pumpUntil(
+      [&] { return shellOf(root) && shellOf(root)->currentPage() == shellOf(root)->framePage(); }, 15000));
+  MainShell* shell = shellOf(root);
+  platform::Router* router = root->app()->router();
+  EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+
+  // The demo user may use every module in both parishes: six tabs in table order.
+  const std::vector<AppTabId> allTabs = {AppTabId::dashboard, AppTabId::members,  AppTabId::events,
+                                         AppTabId::documents, AppTabId::worktime, AppTabId::keyManagement};
+  EXPECT_EQ(shell->visibleTabs(), allTabs);
+  EXPECT_EQ(shell->selectedIndex(), std::optional<int>(0));
+
+  // The branches keep their fixed order.
+  const std::vector<std::pair<QString, int>> branches = {
+      {"/members", 1},        {"/events", 2},     {"/documents", 3}, {"/worktime", 4},
+      {"/key-management", 5}, {"/fullsearch", 6}, {"/dashboard", 0}};
+  for (const auto& [location, index] : branches) {
+    router->go(location);
+    EXPECT_EQ(router->currentBranchIndex(), index) << location.toStdString();
+  }
+  // The search results select no tab.
+  router->go(QStringLiteral("/fullsearch"));
+  pumpUntil([&] { return !shell->selectedIndex().has_value(); }, 2000);
+  EXPECT_FALSE(shell->selectedIndex().has_value());
+
+  // The live stream is opened after the first frame.
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }, 10000));
+
+  // Tenant A on the documents tab; tenant B starts on the dashboard; back to A restores documents.
+  const int64_t tenantA = *shell->activeTenantId();
+  const int64_t tenantB = tenantA == 101 ? 102 : 101;
+  shell->onTabSelected(3);
+  ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/documents"); }, 3000));
+  pumpUntil([&] { return container.read(tenantNavStoreProvider).count(tenantA) > 0; }, 1000);
+
+  container.notifier(sessionManagerProvider).setActiveTenant(tenantB);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return shell->activeTenantId() == tenantB && router->location() == QStringLiteral("/dashboard") &&
+               !shell->isRestoring();
+      },
+      5000));
+  EXPECT_EQ(shell->selectedIndex(), std::optional<int>(0));
+
+  container.notifier(sessionManagerProvider).setActiveTenant(tenantA);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return shell->activeTenantId() == tenantA && router->location() == QStringLiteral("/documents") &&
+               !shell->isRestoring();
+      },
+      5000));
+  EXPECT_EQ(router->currentBranchIndex(), 3);
+  EXPECT_EQ(shell->selectedIndex(), std::optional<int>(3));
+
+  // Change some scope state that the reset must throw away.
+  container.notifier(themeControllerProvider).setDark();
+
+  // Logout: tokens gone, installation id kept, inactive signal sent, every provider afresh.
+  const auto inactiveBefore = backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).size();
+  (void)container.notifier(authNotifierProvider).logout();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return root->scope().counter() == 1 && root->app() && root->app()->router() &&
+               root->app()->router()->location() == QStringLiteral("/");
+      },
+      10000));
+  EXPECT_TRUE(pumpUntil(
+      [&] { return backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).size() > inactiveBefore; },
+      5000));
+  // A store opened afresh reads what is on disk now.
+  auto onDisk = std::make_shared<AuthRepository>(
+      authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
+  EXPECT_FALSE(run(onDisk->getAccessToken()).has_value());
+  EXPECT_EQ(run(SecureStorageFactory::create()->read(kInstallationKey)),
+            std::optional<QString>(QStringLiteral("installation-under-test")));
+  platform::ProviderContainer& fresh = root->container();
+  EXPECT_EQ(fresh.read(themeControllerProvider), ThemeMode::system);
+  EXPECT_TRUE(fresh.read(tenantNavStoreProvider).empty());
+  EXPECT_EQ(shellOf(root), nullptr);
+  pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(root->app()->router()->location(), QStringLiteral("/"));
+}
+
+// Without stored tokens the login page shows, and the licences shortcut keeps it.
+TEST_F(MainShellRoad, SignedOutStartShowsTheLoginPage) {
+  QMainWindow window;
+  auto* root = new AppRoot(&window);
+  window.setCentralWidget(root);
+  window.show();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
+      },
+      5000));
+  pumpUntil([] { return false; }, 100);
+  platform::Router* router = root->app()->router();
+  EXPECT_EQ(router->location(), QStringLiteral("/"));
+  auto* licenses = window.findChild<QAction*>(QStringLiteral("licensesAction"));
+  ASSERT_NE(licenses, nullptr);
+  licenses->trigger();
+  EXPECT_EQ(root->app()->router()->location(), QStringLiteral("/"));
+  EXPECT_EQ(shellOf(root), nullptr);
+}
+
+namespace {
+
+// A session that cannot be built; each attempt fails with its own message.
+class FailingSession : public SessionManager {
+ public:
+  explicit FailingSession(std::shared_ptr<int> attempts) : attempts_(std::move(attempts)) {}
+  QCoro::Task<SessionModel> build() override {
+    const int attempt = ++*attempts_;
+    throw std::runtime_error("Keine Verbindung " + std::to_string(attempt));
+    co_return SessionModel{};
+  }
+
+ private:
+  std::shared_ptr<int> attempts_;
+};
+
+bool pump(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return condition();
+}
+
+}  // namespace
+
+// A session that fails shows the no-connection screen; its retry builds the session again and a
+// new failure replaces the screen.
+TEST(MainShellNoConnection, FailedSessionShowsTheScreenAndRetryRebuildsIt) {
+  auto attempts = std::make_shared<int>(0);
+  platform::ProviderContainer container({sessionManagerProvider.overrideWith(
+      [attempts] { return std::make_shared<FailingSession>(attempts); })});
+  auto shell = std::make_unique<MainShell>(nullptr, &container, [] { return nullptr; });
+  shell->resize(1024, 700);
+  shell->show();
+
+  ASSERT_TRUE(
+      pump([&] { return shell->failurePage() && shell->currentPage() == shell->failurePage(); }, 5000));
+  NoConnectionScreen* first = shell->failurePage();
+  EXPECT_TRUE(first->error().contains(QStringLiteral("Keine Verbindung 1"))) << first->error().toStdString();
+  EXPECT_EQ(*attempts, 1);
+
+  first->retryButton()->click();
+  ASSERT_TRUE(pump(
+      [&] {
+        return *attempts == 2 && shell->currentPage() == shell->failurePage() &&
+               shell->failurePage() != first;
+      },
+      5000));
+  EXPECT_TRUE(shell->failurePage()->error().contains(QStringLiteral("Keine Verbindung 2")));
+  EXPECT_NE(shell->currentPage(), shell->framePage());
+  shell.reset();
+  pump([] { return false; }, 50);
+}

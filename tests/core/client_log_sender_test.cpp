@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "backend_access_test_support.h"
+#include "clientlog.pb.h"
+#include "core/logging/app_logger.h"
+#include "core/logging/client_log_sender.h"
+#include "core/services/grpc/clients/grpc_clientlog_client.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr const char* kSubmitPath = "/clientlog.CommunicatorClientLog/SubmitLogs";
+
+class ClientLogSenderTest : public BackendAccessFixture {
+ protected:
+  void SetUp() override {
+    BackendAccessFixture::SetUp();
+    signIn();
+    sender_.init(std::make_shared<GrpcClientLogClient>(auth_, endpoint_), QStringLiteral("1.0.0+7"));
+  }
+  // The messages of the accepted uploads, batch by batch.
+  std::vector<std::vector<std::string>> acceptedBatches() {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& call : backend().calls()) {
+      if (call.path != kSubmitPath || !call.finished || call.statusCode != 0 || !call.logBatch) continue;
+      std::vector<std::string> messages;
+      for (const auto& e : call.logBatch->entries()) messages.push_back(e.message());
+      out.push_back(messages);
+    }
+    return out;
+  }
+  int finishedUploads() {
+    int n = 0;
+    for (const auto& call : backend().calls()) n += call.path == kSubmitPath && call.finished;
+    return n;
+  }
+
+  ClientLogSender sender_;
+};
+
+TEST_F(ClientLogSenderTest, WhileTheServiceIsDownTheNewest2000WaitAndThenGoOutInBatchesOf100) {
+  backend().faults().setLogServiceDown(true);
+  for (int i = 0; i < 2500; ++i) sender_.enqueue("info", QStringLiteral("record %1").arg(i));
+  ASSERT_TRUE(pumpUntil([&] { return !sender_.isFlushing(); }));
+  EXPECT_EQ(sender_.bufferedCount(), 2000);
+  EXPECT_TRUE(acceptedBatches().empty());
+
+  backend().faults().setLogServiceDown(false);
+  // The periodic flush every 2 s drives the upload; its ticks are triggered here directly.
+  ASSERT_NE(sender_.flushTimer(), nullptr);
+  EXPECT_EQ(sender_.flushTimer()->interval(), 2000);
+  EXPECT_TRUE(sender_.flushTimer()->isActive());
+  for (int tick = 0; tick < 40 && sender_.bufferedCount() > 0; ++tick) run(sender_.flush());
+
+  const auto batches = acceptedBatches();
+  ASSERT_EQ(batches.size(), 20u);
+  int expected = 500;
+  for (const auto& batch : batches) {
+    ASSERT_EQ(batch.size(), 100u);
+    for (const auto& message : batch) EXPECT_EQ(message, "record " + std::to_string(expected++));
+  }
+  EXPECT_EQ(sender_.bufferedCount(), 0);
+}
+
+TEST_F(ClientLogSenderTest, AnOverflowDuringAnUploadDropsNothingUnsent) {
+  for (int i = 0; i < 100; ++i) sender_.enqueue("info", QStringLiteral("first %1").arg(i));  // starts a flush
+  ASSERT_TRUE(sender_.isFlushing());
+  for (int i = 0; i < 2000; ++i) sender_.enqueue("info", QStringLiteral("second %1").arg(i));
+  ASSERT_TRUE(pumpUntil([&] { return !sender_.isFlushing(); }));
+  // The in-flight batch had already been pushed out of the buffer; all 2000 later ones stay.
+  EXPECT_EQ(sender_.bufferedCount(), 2000);
+  const auto batches = acceptedBatches();
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].front(), "first 0");
+}
+
+TEST_F(ClientLogSenderTest, UploadsCarryTheLogMetadataAndTheEntryFields) {
+  QVariantMap data{{"clientTimezone", "caller's"}, {"count", 3}, {"empty", QVariant()}};
+  sender_.enqueue("warning", "w", data);
+  sender_.enqueue("debug", "d");
+  sender_.enqueue("whatever", "e");
+  run(sender_.flush());
+  const auto calls = backend().recorder().calls();
+  const auto it =
+      std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.path == kSubmitPath; });
+  ASSERT_NE(it, calls.end());
+  EXPECT_EQ(it->header("tenant-id"), "0");
+  EXPECT_EQ(it->header("x-release-id"), "102");
+  EXPECT_FALSE(it->header("correlation-id").empty());
+  EXPECT_EQ(it->header("authorization"), "Bearer " + storedAccessToken().toStdString());
+  const auto& batch = *it->logBatch;
+  EXPECT_EQ(batch.appversion(), "1.0.0+7");
+  EXPECT_EQ(batch.platform(), "macos");
+  ASSERT_EQ(batch.entries_size(), 3);
+  const auto& w = batch.entries(0);
+  EXPECT_EQ(w.level(), clientlog::WARN);
+  EXPECT_EQ(w.category(), "App");
+  EXPECT_EQ(w.tenantid(), 0);
+  EXPECT_EQ(w.tags().at("clientTimezone"), "caller's");
+  EXPECT_EQ(w.tags().at("count"), "3");
+  EXPECT_EQ(w.tags().count("empty"), 0u);
+  EXPECT_TRUE(w.tags().count("clientTimezoneName"));
+  EXPECT_TRUE(w.tags().count("clientUtcIso"));
+  EXPECT_EQ(batch.entries(1).level(), clientlog::DEBUG);
+  EXPECT_EQ(batch.entries(2).level(), clientlog::ERROR);
+  EXPECT_EQ(sender_.bufferedCount(), 0);
+}
+
+TEST(ClientLogEntryTest, ZoneTagsFollowTheApplicationZone) {
+  const auto entry = ClientLogSender::buildEntry("info", "m", {});
+  const auto& tags = entry.tags();
+  EXPECT_EQ(tags.at("clientTimezone"), "Europe/Zurich");
+  const std::string offset = tags.at("clientUtcOffsetMinutes");
+  EXPECT_TRUE(offset == "60" || offset == "120") << offset;
+  EXPECT_TRUE(tags.at("clientLocalIso").find(offset == "60" ? "+01:00" : "+02:00") != std::string::npos);
+}
+
+TEST(AppLoggerTest, ProtocolErrorsReachTheConsoleAsServiceRecordsAtTheirLevel) {
+  std::vector<DebugLogEntry> seen;
+  int sink = 0;
+  AppLogger::attachDebugSink(&sink, [&](const DebugLogEntry& e) { seen.push_back(e); });
+  const int before = ClientLogSender::instance().bufferedCount();
+  struct Case {
+    communicator::ProtoErrorCode code;
+    std::optional<LogLevel> level;
+  };
+  const Case cases[] = {{communicator::ERROR_NONE, std::nullopt},
+                        {communicator::DATA_NOT_FOUND, LogLevel::info},
+                        {communicator::VALIDATION_FAILED, LogLevel::warning},
+                        {communicator::AUTH_FORBIDDEN, LogLevel::warning},
+                        {communicator::AUTH_UNAUTHENTICATED, LogLevel::error},
+                        {communicator::SYSTEM_UNAVAILABLE, LogLevel::error}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    seen.clear();
+    communicator::ProtoError error;
+    error.set_code(c.code);
+    error.set_message("msg");
+    communicator::ProtoQuery query;
+    query.set_action(communicator::PROF_QUERY_STREAM_TENANTS);
+    AppLogger::logProtoErrorFromQuery(error, query);
+    if (!c.level) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].level, *c.level);
+    EXPECT_EQ(seen[0].sourceType, LogSourceType::service);
+    EXPECT_EQ(seen[0].source, "PROF_QUERY_STREAM_TENANTS");
+    EXPECT_EQ(seen[0].message, "Query-Fehler [" +
+                                   QString::fromStdString(communicator::ProtoErrorCode_Name(c.code)) +
+                                   "] bei Action PROF_QUERY_STREAM_TENANTS: msg");
+  }
+  communicator::ProtoError error;
+  error.set_code(communicator::DATA_CONFLICT);
+  error.set_message("taken");
+  (*error.mutable_details())["field"] = "name";
+  communicator::ProtoCommand command;
+  command.set_action(communicator::KEY_COMMAND_TXT);
+  command.set_operation(communicator::CRUD_UPDATE);
+  seen.clear();
+  AppLogger::logProtoErrorFromCommand(error, command);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message,
+            "Command-Fehler [DATA_CONFLICT] bei Action KEY_COMMAND_TXT mit Operation CRUD_UPDATE : taken");
+  EXPECT_EQ(seen[0].data->value("serverDetails").toMap().value("field").toString(), "name");
+  // Service records are never uploaded.
+  EXPECT_EQ(ClientLogSender::instance().bufferedCount(), before);
+  AppLogger::detachDebugSink(&sink);
+}
+
+TEST(DebugLogModelTest, EntriesFormatAndFilterAsTheConsoleShowsThem) {
+  DebugLogEntry e;
+  e.timestamp = QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7));
+  e.level = LogLevel::error;
+  e.sourceType = LogSourceType::client;
+  e.source = "CoreRepository";
+  e.message = "queryTxt Exception";
+  e.data = QVariantMap{{"k", "v"}};
+  e.protoCode = "DATA_CONFLICT";
+  EXPECT_EQ(formatDebugLogEntry(e),
+            "[09:05:07] [ERROR] [client] [CoreRepository] - queryTxt Exception\n    k: v\n  ProtoCode: "
+            "DATA_CONFLICT");
+  DebugLogEntry info = e;
+  info.level = LogLevel::info;
+  info.data.reset();
+  info.protoCode.reset();
+  const std::vector<DebugLogEntry> entries{info, e};
+  EXPECT_EQ(filterDebugLog(entries, {LogLevel::error}).size(), 1u);
+  EXPECT_EQ(debugLogCopyText(entries, allDebugLogLevels()),
+            formatDebugLogEntry(info) + "\n\n" + formatDebugLogEntry(e));
+}
+
+}  // namespace
+}  // namespace velmora::test

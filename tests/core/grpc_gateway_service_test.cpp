@@ -1,0 +1,316 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "backend_access_test_support.h"
+#include "core/services/grpc/helper/grpc_retry_handler.h"
+
+namespace velmora::test {
+namespace {
+
+using communicator::ProtoCommand;
+using communicator::ProtoQuery;
+
+ProtoQuery queryFor(int action) {
+  ProtoQuery q;
+  q.set_action(static_cast<communicator::ProtoAction>(action));
+  return q;
+}
+
+// Answers a query action with `count` items whose getId counts from 1.
+void serveItems(fake::FakeBackend& backend, int action, int count) {
+  backend.registry().onQuery(action, [count](const fake::RequestContext&, const ProtoQuery& r) {
+    std::vector<ProtoQuery> items;
+    for (int i = 1; i <= count; ++i) {
+      ProtoQuery item;
+      item.set_action(r.action());
+      item.set_getid(i);
+      items.push_back(item);
+    }
+    return items;
+  });
+}
+
+std::vector<ProtoQuery> collect(QCoro::AsyncGenerator<ProtoQuery> stream) {
+  return run([](QCoro::AsyncGenerator<ProtoQuery> s) -> QCoro::Task<std::vector<ProtoQuery>> {
+    std::vector<ProtoQuery> out;
+    auto it = co_await s.begin();
+    while (it != s.end()) {
+      out.push_back(*it);
+      co_await ++it;
+    }
+    co_return out;
+  }(std::move(stream)));
+}
+
+std::vector<fake::RecordedCall> callsFor(fake::FakeBackend& backend, int action) {
+  return backend.recorder().callsWithAction(action);
+}
+
+class GrpcGatewayServiceTest : public BackendAccessFixture {};
+
+TEST_F(GrpcGatewayServiceTest, EveryCallKindCarriesTokenTenantCorrelationAndBuildMarkers) {
+  signIn();
+  const QString token = storedAccessToken();
+  serveItems(backend(), communicator::PROF_QUERY_STREAM_TENANTS, 2);
+  serveItems(backend(), communicator::PROF_QUERY_DASHBOARD_CONFIG, 1);
+  backend().registry().onCommand(communicator::PROF_COMMAND_DASHBOARD_CONFIG,
+                                 [](const fake::RequestContext&, const ProtoCommand& c) { return c; });
+
+  run(gateway().query(queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG), 101));
+  EXPECT_EQ(collect(gateway().queryStream(queryFor(communicator::PROF_QUERY_STREAM_TENANTS), 101)).size(),
+            2u);
+  ProtoCommand cmd;
+  cmd.set_action(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
+  run(gateway().command(cmd, 101));
+
+  for (int action : {communicator::PROF_QUERY_DASHBOARD_CONFIG, communicator::PROF_QUERY_STREAM_TENANTS,
+                     communicator::PROF_COMMAND_DASHBOARD_CONFIG}) {
+    SCOPED_TRACE(action);
+    const auto calls = callsFor(backend(), action);
+    ASSERT_EQ(calls.size(), 1u);
+    const auto& call = calls.front();
+    EXPECT_EQ(call.header("authorization"), "Bearer " + token.toStdString());
+    EXPECT_EQ(call.header("tenant-id"), "101");
+    EXPECT_EQ(call.header("x-release-id"), "102");
+    EXPECT_EQ(call.header("x-track"), "dev");
+    EXPECT_EQ(call.headerCount("x-release-id"), 1);
+    const std::string correlation = call.header("correlation-id");
+    ASSERT_FALSE(correlation.empty());
+    EXPECT_TRUE(std::all_of(correlation.begin(), correlation.end(), ::isdigit)) << correlation;
+    // Microseconds since the epoch: about now.
+    const long long micros = std::stoll(correlation);
+    EXPECT_NEAR(static_cast<double>(micros) / 1e6, QDateTime::currentSecsSinceEpoch(), 60.0);
+  }
+}
+
+TEST_F(GrpcGatewayServiceTest, TheTenantArgumentReplacesTheMetaOfTheEnvelope) {
+  signIn();
+  serveItems(backend(), communicator::PROF_QUERY_DASHBOARD_CONFIG, 1);
+  ProtoQuery q = queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG);
+  q.mutable_meta()->set_tenantid(7);  // not the tenant of the call
+  q.mutable_meta()->set_messageid("keep");
+  run(gateway().query(q, 102));
+  const auto calls = callsFor(backend(), communicator::PROF_QUERY_DASHBOARD_CONFIG);
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_TRUE(calls[0].query.has_value());
+  EXPECT_EQ(calls[0].query->meta().tenantid(), 102);
+  EXPECT_EQ(calls[0].query->meta().messageid(), "keep");
+}
+
+TEST_F(GrpcGatewayServiceTest, ActionsReachTheServiceOfTheirBlock) {
+  signIn();
+  const std::vector<std::pair<int, std::string>> cases = {
+      {100, "CommunicatorDocuments"}, {158, "CommunicatorDocuments"}, {205, "CommunicatorEvents"},
+      {254, "CommunicatorEvents"},    {303, "CommunicatorMembers"},   {405, "CommunicatorWorkTime"},
+      {611, "CommunicatorCore"},      {806, "CommunicatorCore"},      {0, "CommunicatorCore"}};
+  for (const auto& [action, service] : cases) {
+    SCOPED_TRACE(action);
+    serveItems(backend(), action, 1);
+    run(gateway().query(queryFor(action), 101));
+    const auto calls = callsFor(backend(), action);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().path, "/communicator." + service + "/Query");
+    EXPECT_EQ(dataServiceForAction(action) == DataService::core, service == "CommunicatorCore");
+  }
+}
+
+struct RetryCase {
+  const char* name;
+  int status;
+  const char* message;
+  bool retried;
+};
+
+TEST_F(GrpcGatewayServiceTest, UnaryQueriesAreRepeatedOnceOnTransientTransportFaults) {
+  signIn();
+  const RetryCase cases[] = {
+      {"unavailable", 14, "Connection refused", true},
+      {"http2 error", 2, "HTTP/2 Error: stream reset", true},
+      {"connection closed", 2, "Connection Closed by peer", true},
+      {"update required", 2, "upgrade required (426)", false},
+      {"plain unknown", 2, "boom", false},
+      {"internal", 13, "HTTP/2 Error", false},
+  };
+  int action = 800;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++action;  // a fresh action per case keeps the recorded calls apart
+    serveItems(backend(), action, 1);
+    backend().faults().setActionFault(
+        action, fake::ActionFault{.grpcStatus = c.status, .grpcMessage = c.message, .times = 1});
+    QElapsedTimer timer;
+    timer.start();
+    bool threw = false;
+    try {
+      run(gateway().query(queryFor(action), 101));
+    } catch (const GrpcStatusError& e) {
+      threw = true;
+      EXPECT_EQ(e.code(), c.status);
+    }
+    const auto calls = callsFor(backend(), action);
+    ASSERT_EQ(calls.size(), c.retried ? 2u : 1u);
+    EXPECT_EQ(threw, !c.retried);
+    if (c.retried) {
+      EXPECT_GE(timer.elapsed(), 290);
+      EXPECT_EQ(calls[0].header("correlation-id"), calls[1].header("correlation-id"));
+      EXPECT_EQ(calls[0].header("authorization"), calls[1].header("authorization"));
+    }
+  }
+}
+
+TEST_F(GrpcGatewayServiceTest, ASecondTransientFailureReachesTheCaller) {
+  signIn();
+  serveItems(backend(), 801, 1);
+  backend().faults().setActionFault(801,
+                                    fake::ActionFault{.grpcStatus = 14, .grpcMessage = "down", .times = 2});
+  EXPECT_THROW(run(gateway().query(queryFor(801), 101)), GrpcStatusError);
+  EXPECT_EQ(callsFor(backend(), 801).size(), 2u);
+}
+
+TEST_F(GrpcGatewayServiceTest, CommandsAreNeverRepeatedAfterATransportFault) {
+  signIn();
+  backend().registry().onCommand(851, [](const fake::RequestContext&, const ProtoCommand& c) { return c; });
+  backend().faults().setActionFault(851,
+                                    fake::ActionFault{.grpcStatus = 14, .grpcMessage = "down", .times = 1});
+  ProtoCommand cmd;
+  cmd.set_action(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
+  try {
+    run(gateway().command(cmd, 101));
+    FAIL() << "expected the transport error";
+  } catch (const GrpcStatusError& e) {
+    EXPECT_EQ(e.code(), 14);
+  }
+  EXPECT_EQ(callsFor(backend(), 851).size(), 1u);
+}
+
+TEST_F(GrpcGatewayServiceTest, Unauthenticated16IsRepeatedWithTheRenewedBearer) {
+  signIn();
+  serveItems(backend(), 806, 1);
+  backend().registry().onCommand(851, [](const fake::RequestContext&, const ProtoCommand& c) { return c; });
+  backend().faults().setActionFault(
+      806, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .times = 1});
+  backend().faults().setActionFault(
+      851, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .times = 1});
+
+  run(gateway().query(queryFor(806), 102));
+  ProtoCommand cmd;
+  cmd.set_action(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
+  run(gateway().command(cmd, 102));  // a command is repeated after a refresh too
+
+  EXPECT_EQ(backend().recorder().httpRequests("/api/Auth/refresh-token").size(), 2u);
+  for (int action : {806, 851}) {
+    SCOPED_TRACE(action);
+    const auto calls = callsFor(backend(), action);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].header("tenant-id"), "102");
+    EXPECT_EQ(calls[0].header("correlation-id"), calls[1].header("correlation-id"));
+  }
+  EXPECT_EQ(callsFor(backend(), 851)[1].header("authorization"),
+            "Bearer " + storedAccessToken().toStdString());
+}
+
+TEST_F(GrpcGatewayServiceTest, Unauthenticated16WithAFailedRefreshReachesTheCaller) {
+  signIn();
+  run(store_->remove(auth_->refreshTokenKey()));
+  serveItems(backend(), 806, 1);
+  backend().faults().setActionFault(
+      806, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .times = 1});
+  try {
+    run(gateway().query(queryFor(806), 101));
+    FAIL() << "expected status 16";
+  } catch (const GrpcStatusError& e) {
+    EXPECT_EQ(e.code(), 16);
+  }
+  EXPECT_EQ(callsFor(backend(), 806).size(), 1u);
+}
+
+TEST_F(GrpcGatewayServiceTest, AStreamStopsAtTheFirstErrorItemAndDeliversItLast) {
+  signIn();
+  serveItems(backend(), 121, 4);
+  backend().faults().setActionFault(
+      121, fake::ActionFault{
+               .errorItems = {{.position = 2, .code = communicator::DATA_NOT_FOUND, .message = "none"},
+                              {.position = 4, .code = communicator::DATA_CONFLICT, .message = "x"}}});
+  const auto items = collect(gateway().queryStream(queryFor(121), 101));
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].getid(), 1);
+  EXPECT_EQ(items[1].getid(), 2);
+  EXPECT_EQ(items[2].error().code(), communicator::DATA_NOT_FOUND);
+
+  const auto models = run(GrpcGatewayService::collectQueryStream<int>(
+      gateway().queryStream(queryFor(121), 101), [](const ProtoQuery& q) { return q.getid(); }));
+  EXPECT_TRUE(models.empty());
+}
+
+TEST_F(GrpcGatewayServiceTest, CollectQueryStreamMapsEveryItemInOrder) {
+  signIn();
+  serveItems(backend(), 122, 5);
+  const auto ids = run(GrpcGatewayService::collectQueryStream<int>(
+      gateway().queryStream(queryFor(122), 101), [](const ProtoQuery& q) { return q.getid(); }));
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(GrpcGatewayServiceTest, StreamsAreRepeatedOnlyBeforeTheirFirstItem) {
+  signIn();
+  serveItems(backend(), 123, 3);
+  backend().faults().setActionFault(
+      123, fake::ActionFault{.grpcStatus = 2, .grpcMessage = "CONNECTION CLOSED", .times = 1});
+  EXPECT_EQ(collect(gateway().queryStream(queryFor(123), 101)).size(), 3u);
+  EXPECT_EQ(callsFor(backend(), 123).size(), 2u);
+
+  serveItems(backend(), 124, 3);
+  backend().faults().setActionFault(
+      124, fake::ActionFault{.grpcStatus = 14, .grpcMessage = "down", .statusAfterItems = 1, .times = 1});
+  EXPECT_THROW(collect(gateway().queryStream(queryFor(124), 101)), GrpcStatusError);
+  EXPECT_EQ(callsFor(backend(), 124).size(), 1u);
+}
+
+TEST_F(GrpcGatewayServiceTest, AStreamRenewedAfter16DoesNotRepeatDeliveredItems) {
+  signIn();
+  serveItems(backend(), 125, 5);
+  backend().faults().setActionFault(
+      125, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .statusAfterItems = 2, .times = 1});
+  const auto items = collect(gateway().queryStream(queryFor(125), 101));
+  std::vector<int> ids;
+  for (const auto& i : items) ids.push_back(i.getid());
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(callsFor(backend(), 125).size(), 2u);
+}
+
+TEST_F(GrpcGatewayServiceTest, WithoutAnyTokenNothingIsSent) {
+  serveItems(backend(), 806, 1);
+  try {
+    run(gateway().query(queryFor(806), 101));
+    FAIL() << "expected an authentication error";
+  } catch (const AuthTokenError& e) {
+    EXPECT_STREQ(e.what(), "Token expired and refresh failed");
+  }
+  EXPECT_TRUE(callsFor(backend(), 806).empty());
+}
+
+TEST_F(GrpcGatewayServiceTest, AnExpiringTokenIsRefreshedBeforeTheCall) {
+  signIn(fake::TokenOptions{.lifetimeSeconds = 10});
+  serveItems(backend(), 806, 1);
+  run(gateway().query(queryFor(806), 101));
+  EXPECT_EQ(backend().recorder().httpRequests("/api/Auth/refresh-token").size(), 1u);
+  const auto calls = callsFor(backend(), 806);
+  ASSERT_EQ(calls.size(), 1u);
+  const QString sent = QString::fromStdString(calls[0].header("authorization")).mid(7);
+  EXPECT_FALSE(AuthRepository::isExpiredSoon(sent));
+}
+
+TEST_F(GrpcGatewayServiceTest, ConcurrentCallsShareOneRefresh) {
+  signIn(fake::TokenOptions{.lifetimeSeconds = 10});
+  serveItems(backend(), 806, 1);
+  auto a = gateway().query(queryFor(806), 101);
+  auto b = gateway().query(queryFor(806), 101);
+  run(std::move(a));
+  run(std::move(b));
+  EXPECT_EQ(backend().recorder().httpRequests("/api/Auth/refresh-token").size(), 1u);
+  EXPECT_EQ(callsFor(backend(), 806).size(), 2u);
+}
+
+}  // namespace
+}  // namespace velmora::test

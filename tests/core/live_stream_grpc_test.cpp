@@ -1,0 +1,96 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// The live stream over real gRPC against the fake backend: opened by the connection provider,
+// kept alive by the heartbeat, pushed commands routed to the module, and the inactive signal
+// when the scope goes at logout.
+#include <gtest/gtest.h>
+
+#include "core/services/grpc/providers/gateway_live_providers.h"
+#include "core/services/grpc/services/global_event_dispatcher.h"
+#include "core/services/grpc/services/live_stream_gateway_adapter.h"
+#include "session_scope_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+using communicator::ProtoCommand;
+
+class LiveStreamGrpcTest : public SessionScopeFixture {
+ protected:
+  void SetUp() override {
+    SessionScopeFixture::SetUp();
+    GlobalEventDispatcher::registerModuleDispatcher(
+        PushModule::events, [this](platform::Ref&, communicator::ProtoAction action, const ProtoCommand& command) {
+          pushed.push_back({action, command});
+        });
+  }
+  void TearDown() override {
+    GlobalEventDispatcher::unregisterModuleDispatcher(PushModule::events);
+    SessionScopeFixture::TearDown();
+  }
+
+  std::vector<std::pair<communicator::ProtoAction, ProtoCommand>> pushed;
+};
+
+TEST_F(LiveStreamGrpcTest, ConnectEchoPushAndInactiveAtLogout) {
+  signIn();
+  // The connection waits for the sign-in to settle.
+  pumpUntil([&] { return std::holds_alternative<AuthAuthenticated>(scope().read(authNotifierProvider)); });
+  auto gateway = scope().read(grpcGatewayProvider);
+  LiveStreamService* live = liveStreamServiceOf(*gateway);
+  ASSERT_NE(live, nullptr);
+  std::vector<GatewayConnectionStatus> statuses;
+  QObject::connect(live, &LiveStreamService::statusChanged,
+                   [&](GatewayConnectionStatus s) { statuses.push_back(s); });
+  int echoes = 0;
+  QObject::connect(live, &LiveStreamService::heartbeat, [&] { ++echoes; });
+
+  auto& connection = scope().notifier(gatewayConnectionProvider);
+  run(connection.connect());
+  ASSERT_TRUE(scope().read(gatewayConnectionProvider).hasValue());
+  EXPECT_TRUE(live->isActive());
+
+  // The stream is opened as a cold start, with the bearer of the stored token.
+  const auto opened = backend().waitForCall([](const fake::RecordedCall& c) { return c.isLiveStream(); });
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->header("is-app-new-started"), "1");
+  EXPECT_EQ(opened->header("authorization"), "Bearer " + storedAccessToken().toStdString());
+
+  // The first heartbeat goes out at once and its echo reports the stream connected.
+  ASSERT_TRUE(pumpUntil([&] { return echoes >= 1; }));
+  const auto heartbeats = backend().liveMessages(communicator::SYSTEM_ACTION_HEARTBEAT);
+  ASSERT_FALSE(heartbeats.empty());
+  EXPECT_EQ(heartbeats.front().action(), communicator::GATEWAY_ACTION_UNSPECIFIED);
+  EXPECT_TRUE(heartbeats.front().meta().fields().contains("timestamp"));
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.front(), GatewayConnectionStatus::connecting);
+  EXPECT_EQ(statuses.back(), GatewayConnectionStatus::connected);
+
+  // Pushed commands reach the module that owns the action; an overlay (253) is dropped.
+  ProtoCommand overlay;
+  overlay.set_action(communicator::EVT_COMMAND_ROOM_OVERLAY);
+  ProtoCommand appointment;
+  appointment.set_action(communicator::EVT_COMMAND_APPOINTMENT);
+  appointment.set_operation(communicator::CRUD_UPDATE);
+  ASSERT_EQ(backend().pushLive(overlay), 1);
+  ASSERT_EQ(backend().pushLive(appointment), 1);
+  ASSERT_TRUE(pumpUntil([&] { return !pushed.empty(); }));
+  pumpUntil([] { return false; }, 100);
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0].first, communicator::EVT_COMMAND_APPOINTMENT);
+  EXPECT_EQ(pushed[0].second.operation(), communicator::CRUD_UPDATE);
+
+  // Logout resets the scope: the backend is told the client went inactive, later pushes are
+  // ignored and nothing reconnects.
+  gateway.reset();
+  container_.reset();
+  ASSERT_TRUE(pumpUntil([&] { return !backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).empty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 0; }));
+  backend().pushLive(appointment);
+  pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(pushed.size(), 1u);
+  const auto streams = backend().calls();
+  EXPECT_EQ(std::count_if(streams.begin(), streams.end(), [](const auto& c) { return c.isLiveStream(); }), 1);
+}
+
+}  // namespace
+}  // namespace velmora::test

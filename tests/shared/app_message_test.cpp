@@ -1,0 +1,220 @@
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <qcorotask.h>
+
+#include "core/shell/app_message/app_message_card.h"
+#include "core/shell/app_message/app_message_overlay.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "platform/state/provider_container.h"
+#include "shared/components/elided_label.h"
+#include "shared/virtual_timers.h"
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AppMessageBusTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<test::VirtualTimers> timers = std::make_shared<test::VirtualTimers>();
+  platform::ProviderContainer container{
+      {appMessageBusProvider.overrideWith([t = timers] { return std::make_shared<AppMessageBus>(t); })}};
+
+  AppMessageBus& bus() { return container.notifier(appMessageBusProvider); }
+  QList<AppMessage> shown() { return container.read(appMessageBusProvider); }
+  QList<int> ids() {
+    QList<int> out;
+    for (const auto& m : shown()) out << m.id;
+    return out;
+  }
+};
+
+// How long each kind of message stays: "stays" means still there after a long wait.
+struct TimingCase {
+  const char* name;
+  std::function<void(AppMessageBus&)> post;
+  std::optional<std::chrono::milliseconds> lifetime;  // none: stays until closed
+};
+
+TEST_F(AppMessageBusTest, MessagesVanishAfterTheirTimeUnlessTheyStay) {
+  const AppMessageAction action = []() -> QCoro::Task<void> { co_return; };
+  const TimingCase cases[] = {
+      {"info", [](AppMessageBus& b) { b.info("i"); }, 4000ms},
+      {"success", [](AppMessageBus& b) { b.success("s"); }, 4000ms},
+      {"info with own duration", [](AppMessageBus& b) { b.info("i", 1500ms); }, 1500ms},
+      {"warning", [](AppMessageBus& b) { b.warning("w"); }, std::nullopt},
+      {"warning not persistent", [](AppMessageBus& b) { b.warning("w", 5s, false); }, 5000ms},
+      {"error", [](AppMessageBus& b) { b.error("e"); }, std::nullopt},
+      {"error not persistent", [](AppMessageBus& b) { b.error("e", 6s, {}, {}, nullptr, false); }, 6000ms},
+      {"error with action, not persistent",
+       [action](AppMessageBus& b) { b.error("e", 6s, {}, QStringLiteral("Retry"), action, false); }, std::nullopt},
+      {"info with action",
+       [action](AppMessageBus& b) {
+         b.show("i", 4s, AppMessageType::info, {.actionLabel = QStringLiteral("Open"), .onAction = action});
+       },
+       std::nullopt},
+      {"progress", [](AppMessageBus& b) { b.showProgress("p", std::nullopt, 3); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = std::make_shared<test::VirtualTimers>();
+    platform::ProviderContainer box{
+        {appMessageBusProvider.overrideWith([t] { return std::make_shared<AppMessageBus>(t); })}};
+    c.post(box.notifier(appMessageBusProvider));
+    ASSERT_EQ(box.read(appMessageBusProvider).size(), 1);
+    if (c.lifetime) {
+      t->advance(*c.lifetime - 1ms);
+      EXPECT_EQ(box.read(appMessageBusProvider).size(), 1);
+      t->advance(1ms);
+      EXPECT_TRUE(box.read(appMessageBusProvider).isEmpty());
+    } else {
+      t->advance(1h);
+      EXPECT_EQ(box.read(appMessageBusProvider).size(), 1);
+      EXPECT_TRUE(box.read(appMessageBusProvider).first().persistent);
+    }
+  }
+}
+
+TEST_F(AppMessageBusTest, IdsGrowAndALateTimerNeverRemovesANewerMessage) {
+  bus().info("a", 1s);
+  bus().dismiss(0);
+  bus().warning("b");
+  bus().info("c");
+  EXPECT_EQ(ids(), (QList<int>{1, 2}));
+  timers->advance(1s);  // the timer of "a" fires for id 0 only
+  EXPECT_EQ(ids(), (QList<int>{1, 2}));
+  bus().dismiss(42);  // unknown id: nothing changes
+  EXPECT_EQ(ids(), (QList<int>{1, 2}));
+}
+
+TEST_F(AppMessageBusTest, ProgressIsUpdatedAndFinishedById) {
+  const int id = bus().showProgress("Import", QStringLiteral("Ordner"), 10);
+  bus().updateProgress(id, 3, QStringLiteral("a.pdf"), "Import läuft", QStringLiteral("Ordner"), 10);
+  AppMessage m = shown().first();
+  EXPECT_EQ(m.message, "Import läuft");
+  ASSERT_TRUE(m.progress);
+  EXPECT_EQ(m.progress->label(), "3 / 10");
+  EXPECT_DOUBLE_EQ(m.progress->value(), 0.3);
+  EXPECT_TRUE(m.persistent);
+  bus().updateProgress(id + 7, 9, std::nullopt, "x", std::nullopt, 10);  // unknown id
+  EXPECT_EQ(shown().first().progress->current, 3);
+
+  bus().finishProgress(id, "Fertig", std::nullopt, AppMessageType::success);
+  m = shown().first();
+  EXPECT_EQ(m.id, id);
+  EXPECT_EQ(m.type, AppMessageType::success);
+  EXPECT_FALSE(m.progress);
+  EXPECT_FALSE(m.persistent);
+  timers->advance(4s);
+  EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(AppMessageBusTest, FinishedWithAnErrorTheCardStays) {
+  const int id = bus().showProgress("Export", std::nullopt, 2);
+  bus().finishProgress(id, "Fehlgeschlagen", std::nullopt, AppMessageType::error);
+  timers->advance(1h);
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_EQ(shown().first().type, AppMessageType::error);
+}
+
+TEST_F(AppMessageBusTest, AnOutcomeNeedingAttentionReachesTheUserAfterTheProgressWasClosed) {
+  const int first = bus().showProgress("Export", std::nullopt, 2);
+  bus().dismiss(first);
+  bus().finishProgress(first, "Export fehlgeschlagen", QStringLiteral("Export"), AppMessageType::error);
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_NE(shown().first().id, first);
+  EXPECT_EQ(shown().first().message, "Export fehlgeschlagen");
+  EXPECT_TRUE(shown().first().persistent);
+
+  const int second = bus().showProgress("Import", std::nullopt, 2);
+  bus().dismiss(second);
+  bus().finishProgress(second, "Import fertig", std::nullopt, AppMessageType::success);
+  EXPECT_EQ(shown().size(), 1);  // a closed card's success is not shown again
+}
+
+TEST_F(AppMessageBusTest, ATimerAfterAResetChangesNothing) {
+  auto t = std::make_shared<test::VirtualTimers>();
+  auto box = std::make_unique<platform::ProviderContainer>(std::vector<platform::ProviderOverride>{
+      appMessageBusProvider.overrideWith([t] { return std::make_shared<AppMessageBus>(t); })});
+  box->notifier(appMessageBusProvider).info("before reset");
+  box.reset();
+  t->advance(10s);  // must not touch the disposed bus
+  EXPECT_EQ(t->pendingCount(), 0u);
+}
+
+TEST(AppMessageProgressTest, ValueAndLabel) {
+  EXPECT_DOUBLE_EQ((AppMessageProgress{0, 0, {}}.value()), 0.0);
+  EXPECT_EQ((AppMessageProgress{0, 0, {}}.label()), "0 / 0");
+  EXPECT_DOUBLE_EQ((AppMessageProgress{5, -1, {}}.value()), 0.0);
+  EXPECT_DOUBLE_EQ((AppMessageProgress{12, 10, {}}.value()), 1.2);  // the card clamps, the value does not
+}
+
+TEST_F(AppMessageBusTest, OverlayShowsTheLastThreeOldestOnTop) {
+  QWidget* page = new QWidget;
+  AppMessageOverlay overlay(page, nullptr, &container);
+  overlay.resize(1000, 700);
+  overlay.show();
+  EXPECT_FALSE(overlay.column()->isVisible());
+  for (const char* text : {"eins", "zwei", "drei", "vier"}) bus().warning(text);
+  QCoreApplication::processEvents();
+  const QList<AppMessageCard*> cards = overlay.cards();
+  ASSERT_EQ(cards.size(), 3);
+  EXPECT_EQ(shown().size(), 4);  // the oldest is out of view but still there
+  QList<int> shownIds;
+  for (auto* c : cards) shownIds << c->messageId();
+  std::sort(shownIds.begin(), shownIds.end());
+  EXPECT_EQ(shownIds, (QList<int>{1, 2, 3}));
+  EXPECT_TRUE(overlay.column()->isVisible());
+  const QRect column = overlay.column()->geometry();
+  EXPECT_LE(column.right(), overlay.width() - 4);
+  EXPECT_LE(column.bottom(), overlay.height() - 4);
+  EXPECT_GT(column.left(), overlay.width() / 2);
+
+  // Closing a card dismisses its message.
+  AppMessageCard* newest = *std::max_element(cards.begin(), cards.end(), [](auto* a, auto* b) {
+    return a->messageId() < b->messageId();
+  });
+  newest->closeButton()->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ids(), (QList<int>{0, 1, 2}));
+}
+
+TEST(AppMessageCardTest, ProgressAndActionParts) {
+  AppMessage m;
+  m.id = 7;
+  m.message = "Dateien werden importiert";
+  m.progress = AppMessageProgress{0, 0, std::nullopt};
+  int dismissed = -1;
+  AppMessageCard card(m, [&](int id) { dismissed = id; });
+  card.resize(360, 100);
+  card.show();
+  EXPECT_EQ(card.progressBar()->value(), 0);
+  EXPECT_EQ(card.progressText(), "0 / 0");
+  EXPECT_FALSE(card.actionButton()->isVisible());
+
+  m.progress = AppMessageProgress{3, 10, QStringLiteral("a.pdf")};
+  card.setMessage(m);
+  EXPECT_EQ(card.progressText(), "a.pdf · 3 / 10");
+  EXPECT_EQ(card.progressBar()->value(), 300);
+
+  bool ran = false;
+  m.progress.reset();
+  m.actionLabel = QStringLiteral("Wiederholen");
+  m.onAction = [&ran]() -> QCoro::Task<void> {
+    ran = true;
+    co_return;
+  };
+  card.setMessage(m);
+  ASSERT_TRUE(card.actionButton()->isVisible());
+  card.actionButton()->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(dismissed, 7);
+  EXPECT_EQ(AppMessageCard::accentColor(AppMessageType::success), QColor(0x4C, 0xAF, 0x50));
+  EXPECT_EQ(AppMessageCard::accentIcon(AppMessageType::warning), 0xF02A0u);
+}
+
+}  // namespace

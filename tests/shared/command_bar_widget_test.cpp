@@ -1,0 +1,159 @@
+#include "shared/controls/super_commandbar/super_commandbar.h"
+
+#include "shared/controls/super_commandbar/widgets/overflow_menu_button.h"
+#include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
+
+#include <gtest/gtest.h>
+
+#include "shared/qt_printers.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+
+namespace velmora {
+namespace {
+
+enum class Cmd { save, print, share, filter, view };
+
+CommandBarActionPtr button(Cmd key, int order, double importance, bool collapsible = false) {
+  SuperCommandbarAction a;
+  a.key = key;
+  a.order = order;
+  a.importance = importance;
+  a.label = QStringLiteral("Action number %1").arg(order);
+  a.icon = 0xE047;
+  a.isCollapsible = collapsible;
+  a.onPressed = [] {};
+  return makeCommandBarAction(a);
+}
+
+TEST(CommandBarWidgets, BadgeText) {
+  const std::pair<std::optional<int>, std::optional<QString>> cases[] = {{std::nullopt, std::nullopt},
+                                                                         {0, std::nullopt},
+                                                                         {-3, std::nullopt},
+                                                                         {1, "1"},
+                                                                         {99, "99"},
+                                                                         {100, "99+"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(commandBarBadgeText(count), text) << count.value_or(-99);
+}
+
+TEST(CommandBarWidgets, NarrowBarMovesActionsIntoTheMenuAndTheMenuFollowsChanges) {
+  SuperCommandBarController controller;
+  controller.setActions({button(Cmd::save, 1, 1000), button(Cmd::print, 2, 200), button(Cmd::share, 3, 400)});
+  SuperCommandbar bar(&controller);
+  bar.resize(220, SuperCommandbar::kHeight);
+  bar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  // Widths are reported and the bar lays itself out for its width.
+  QTRY_VERIFY(controller.measuredWidth(Cmd::save).has_value());
+  QTRY_VERIFY(controller.getActionByKey(Cmd::print)->isInOverflowMenu);
+  QTRY_VERIFY(!controller.isLayoutPending());
+  EXPECT_EQ(bar.itemFor(Cmd::print), nullptr);
+  EXPECT_NE(bar.itemFor(Cmd::save), nullptr);
+  ASSERT_TRUE(bar.overflowButton()->isVisible());
+
+  QMenu* menu = bar.overflowButton()->overflowMenu();
+  menu->popup(bar.mapToGlobal(QPoint(0, 0)));
+  auto entryFor = [&](Cmd key) -> SuperCommandbarItem* {
+    for (auto* item : bar.overflowButton()->entries())
+      if (item->action()->key == CommandBarKey(key)) return item;
+    return nullptr;
+  };
+  ASSERT_NE(entryFor(Cmd::print), nullptr);
+  EXPECT_TRUE(entryFor(Cmd::print)->isInOverflowMenu());
+  // In the menu the caption shows even for an icon-only action.
+  EXPECT_FALSE(qobject_cast<QAbstractButton*>(entryFor(Cmd::print)->control())->text().isEmpty());
+  EXPECT_TRUE(entryFor(Cmd::print)->control()->isEnabled());
+
+  controller.setActionEnabled(Cmd::print, false);  // while the menu is open
+  ASSERT_NE(entryFor(Cmd::print), nullptr);
+  EXPECT_FALSE(entryFor(Cmd::print)->control()->isEnabled());
+  menu->close();
+
+  // Wide again: everything back in the bar, no overflow button.
+  bar.resize(900, SuperCommandbar::kHeight);
+  QTRY_VERIFY(!controller.getActionByKey(Cmd::print)->isInOverflowMenu);
+  QTRY_VERIFY(bar.itemFor(Cmd::print) != nullptr);
+  EXPECT_FALSE(bar.overflowButton()->isVisible());
+}
+
+TEST(CommandBarWidgets, OverflowEntryClosesTheMenuBeforeItsCallback) {
+  SuperCommandBarController controller;
+  bool menuVisibleDuringCallback = true;
+  QMenu menu;
+  SuperCommandbarAction a;
+  a.key = Cmd::save;
+  a.label = "Save";
+  a.isInOverflowMenu = true;
+  a.onPressed = [&] { menuVisibleDuringCallback = menu.isVisible(); };
+  controller.setActions({makeCommandBarAction(a)});
+  menu.popup(QPoint(0, 0));
+  SuperCommandbarItem item(controller.actions().first(), &controller, nullptr, [&] { menu.close(); });
+  qobject_cast<QAbstractButton*>(item.control())->click();
+  EXPECT_FALSE(menuVisibleDuringCallback);
+}
+
+TEST(CommandBarWidgets, DropdownAndToggleWriteBackToTheController) {
+  SuperCommandBarController controller;
+  SuperCommandbarAction view;
+  view.key = Cmd::view;
+  view.type = CommandBarActionType::dropdown;
+  view.dropdownItems = QList<CommandBarDropdownItem>{{1, "Day", {}}, {2, "Week", {}}};
+  view.dropdownSelectedId = 1;
+  std::optional<int> changedTo;
+  std::optional<int> selectedWhenCalled;
+  view.onDropdownChanged = [&](int id) {
+    changedTo = id;
+    selectedWhenCalled = controller.getActionByKey(Cmd::view)->dropdownSelectedId;
+  };
+  SuperCommandbarAction filter;
+  filter.key = Cmd::filter;
+  filter.type = CommandBarActionType::toggleSwitch;
+  filter.label = "Only mine";
+  std::optional<bool> toggled;
+  filter.onToggleChanged = [&](bool v) { toggled = v; };
+  controller.setActions({makeCommandBarAction(view), makeCommandBarAction(filter)});
+
+  SuperCommandbarItem dropdown(controller.getActionByKey(Cmd::view), &controller);
+  auto* combo = qobject_cast<QComboBox*>(dropdown.control());
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), "Day");
+  emit combo->activated(1);
+  EXPECT_EQ(changedTo, 2);
+  EXPECT_EQ(selectedWhenCalled, 2);  // the controller is updated first
+
+  SuperCommandbarItem toggle(controller.getActionByKey(Cmd::filter), &controller);
+  qobject_cast<QCheckBox*>(toggle.control())->setChecked(true);
+  EXPECT_EQ(toggled, true);
+  EXPECT_TRUE(controller.getActionByKey(Cmd::filter)->toggleValue);
+}
+
+TEST(CommandBarWidgets, FlyoutOpensItsMenuOnlyWithEntries) {
+  SuperCommandBarController controller;
+  SuperCommandbarAction a;
+  a.key = Cmd::share;
+  a.type = CommandBarActionType::flyoutButton;
+  a.label = "Share";
+  int chosen = -1;
+  a.onSplitItemSelected = [&](int id) { chosen = id; };
+  controller.setActions({makeCommandBarAction(a)});
+  SuperCommandbarItem bare(controller.actions().first(), &controller);
+  bare.openSplitMenuNow();
+  EXPECT_EQ(bare.openSplitMenu(), nullptr);
+
+  controller.replaceAction(controller.actions().first()->copyWithPtr({}));
+  SuperCommandbarAction withItems = *controller.actions().first();
+  withItems.splitItems = QList<CommandBarDropdownItem>{{5, "Mail", {}}, {6, "Link", {}}};
+  SuperCommandbarItem item(makeCommandBarAction(withItems), &controller);
+  item.show();
+  item.openSplitMenuNow();
+  ASSERT_NE(item.openSplitMenu(), nullptr);
+  item.openSplitMenu()->actions().at(1)->trigger();
+  EXPECT_EQ(chosen, 6);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,306 @@
+#include "shared/controls/super_treeview/controller/super_treeview_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "shared/qt_printers.h"
+
+#include <QSignalSpy>
+
+namespace velmora {
+namespace {
+
+enum class Kind { tenant, folder };
+
+SuperNodeKey folder(int64_t id) {
+  return {id, Kind::folder};
+}
+SuperNodeKey tenant(int64_t id) {
+  return {id, Kind::tenant};
+}
+
+SuperTreeNode node(SuperNodeKey key, std::optional<SuperNodeKey> parent, const QString& title = {}) {
+  SuperTreeNode n;
+  n.id = key.id;
+  n.type = key.type;
+  if (parent) {
+    n.parentId = parent->id;
+    n.parentType = parent->type;
+  }
+  n.title = title.isNull() ? QStringLiteral("Node %1").arg(key.id) : title;
+  return n;
+}
+
+QString keysText(const QList<SuperNodeKey>& keys) {
+  QStringList parts;
+  for (const auto& k : keys) parts << QStringLiteral("%1%2").arg(k.type == 0 ? "t" : "f").arg(k.id);
+  return parts.join(' ');
+}
+
+// Shown structure as "t1(f2(f3) f4)".
+QString shape(const SuperTreeviewController& c) {
+  std::function<QString(const SuperNodeKey&)> one = [&](const SuperNodeKey& key) {
+    const auto n = c.getNode(key);
+    QString text = keysText({key});
+    if (n && !n->children.isEmpty()) {
+      QStringList kids;
+      for (const auto& child : n->children) kids << one(child);
+      text += "(" + kids.join(' ') + ")";
+    }
+    return text;
+  };
+  QStringList parts;
+  for (const auto& root : c.rootKeys()) parts << one(root);
+  return parts.join(' ');
+}
+
+struct OrphanCase {
+  const char* name;
+  QList<SuperTreeNode> nodes;
+  const char* orphans;  // as reported, in input order; "-" when the callback must not be called
+  const char* tree;
+};
+
+class TreeOrphans : public ::testing::TestWithParam<OrphanCase> {};
+
+TEST_P(TreeOrphans, ReportsAndLeavesOut) {
+  const auto& tc = GetParam();
+  SuperTreeviewController c;
+  int calls = 0;
+  QString reported = "-";
+  c.initializeNodes(tc.nodes, [&](const QList<SuperNodeKey>& keys) {
+    ++calls;
+    reported = keysText(keys);
+  });
+  EXPECT_LE(calls, 1);
+  EXPECT_EQ(reported, QString::fromUtf8(tc.orphans));
+  EXPECT_EQ(shape(c), QString::fromUtf8(tc.tree));
+  for (const auto& key : QString::fromUtf8(tc.orphans).split(' ', Qt::SkipEmptyParts)) {
+    if (key == "-") continue;
+    const SuperNodeKey k{key.mid(1).toLongLong(), key[0] == 't' ? 0 : 1};
+    EXPECT_FALSE(c.getNode(k).has_value()) << key.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TreeOrphans,
+    ::testing::Values(
+        OrphanCase{"none",
+                   {node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2))},
+                   "-",
+                   "t1(f2(f3))"},
+        // f5's parent does not exist: f5 and everything below it (listed before or after) goes.
+        OrphanCase{"missing_parent_with_descendants",
+                   {node(folder(7), folder(6)), node(tenant(1), {}), node(folder(5), folder(99)),
+                    node(folder(6), folder(5)), node(folder(2), tenant(1))},
+                   "f7 f5 f6",
+                   "t1(f2)"},
+        // The same id under two types is two nodes.
+        OrphanCase{"same_id_two_types",
+                   {node(tenant(1), {}), node(folder(1), tenant(1)), node(folder(2), folder(1))},
+                   "-",
+                   "t1(f1(f2))"},
+        // Parents that loop never reach a top-level node: reported like orphans, never a hang.
+        OrphanCase{"parent_cycle",
+                   {node(tenant(1), {}), node(folder(2), folder(3)), node(folder(3), folder(2)),
+                    node(folder(4), folder(3)), node(folder(5), tenant(1))},
+                   "f2 f3 f4",
+                   "t1(f5)"},
+        OrphanCase{"own_parent", {node(tenant(1), {}), node(folder(2), folder(2))}, "f2", "t1"},
+        // Children keep their input order, roots too.
+        OrphanCase{"input_order",
+                   {node(folder(3), tenant(1)), node(tenant(9), {}), node(tenant(1), {}),
+                    node(folder(2), tenant(1))},
+                   "-",
+                   "t9 t1(f3 f2)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TreeController, PathsAndSectionRoots) {
+  SuperTreeviewController c;
+  c.initializeNodes({node(tenant(1), {}, "Parish"), node(folder(2), tenant(1), "  Letters  "),
+                     node(folder(3), folder(2), "  "), node(folder(4), folder(3), "2026"),
+                     node(tenant(5), {}, " ")});
+  const auto deep = *c.getNode(folder(4));
+  EXPECT_EQ(deep.pathSegments, (QStringList{"Parish", "Letters", "2026"}));
+  EXPECT_EQ(deep.rootId, 1);
+  EXPECT_EQ(deep.rootType, 0);
+  EXPECT_EQ(deep.sectionRootId, 2);
+  EXPECT_EQ(deep.sectionRootTitle, "  Letters  ");
+  const auto section = *c.getNode(folder(2));
+  EXPECT_EQ(section.sectionRootId, 2);
+  EXPECT_EQ(section.sectionRootType, 1);
+  const auto root = *c.getNode(tenant(1));
+  EXPECT_FALSE(root.sectionRootId.has_value());
+  EXPECT_EQ(root.rootId, 1);
+
+  const auto paths = c.getPathByIdMap();
+  EXPECT_EQ(paths.value(4), "Parish / Letters / 2026");
+  EXPECT_EQ(paths.value(3), "Parish / Letters");  // a blank title adds no segment
+  EXPECT_FALSE(paths.contains(5));                // blank path left out
+}
+
+TEST(TreeController, RenameUpdatesPathsBelow) {
+  SuperTreeviewController c;
+  c.initializeNodes({node(tenant(1), {}, "Parish"), node(folder(2), tenant(1), "Letters"),
+                     node(folder(3), folder(2), "2026")});
+  c.updateNode(c.getNode(folder(2))->copyWith({.title = QString("Mail")}));
+  EXPECT_EQ(c.getNode(folder(3))->pathSegments, (QStringList{"Parish", "Mail", "2026"}));
+  EXPECT_EQ(c.getNode(folder(3))->sectionRootTitle, "Mail");
+  EXPECT_EQ(c.getNode(folder(2))->children, (QList<SuperNodeKey>{folder(3)}));
+  c.updateNode(node(folder(42), tenant(1)));  // unknown key: ignored
+  EXPECT_FALSE(c.getNode(folder(42)).has_value());
+}
+
+struct MoveCase {
+  const char* name;
+  SuperNodeKey target;
+  SuperNodeKey moved;
+  const char* message;  // empty: allowed
+};
+
+TEST(TreeController, CanMoveNodeChecksInOrder) {
+  SuperTreeviewController c;
+  c.initializeNodes({node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2)),
+                     node(folder(4), folder(3)), node(folder(5), tenant(1))});
+  const MoveCase cases[] = {
+      {"moved_missing_first", folder(99), folder(98), "Der Ordner existiert nicht mehr."},
+      {"onto_itself", folder(2), folder(2), "Ein Ordner kann nicht in sich selbst verschoben werden."},
+      {"target_missing", folder(99), folder(2), "Der Zielordner existiert nicht."},
+      {"into_grandchild", folder(4), folder(2),
+       "Ein Ordner kann nicht in einen eigenen Unterordner verschoben werden."},
+      {"into_child", folder(3), folder(2),
+       "Ein Ordner kann nicht in einen eigenen Unterordner verschoben werden."},
+      {"to_sibling", folder(5), folder(2), ""},
+      {"to_own_parent", tenant(1), folder(3), ""},
+      {"child_to_ancestor", folder(2), folder(4), ""},
+  };
+  for (const auto& tc : cases) {
+    const auto result = c.canMoveNode(tc.target, tc.moved);
+    EXPECT_EQ(result.allowed, QString(tc.message).isEmpty()) << tc.name;
+    EXPECT_EQ(result.message.value_or(QString()), QString::fromUtf8(tc.message)) << tc.name;
+  }
+}
+
+TEST(TreeController, CanMoveNodeEndsOnLoopingParents) {
+  SuperTreeviewController c;
+  c.initializeNodes({node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2))});
+  c.moveNode(folder(3), folder(2));  // unvalidated: 2 and 3 now name each other as parent
+  EXPECT_TRUE(c.canMoveNode(folder(3), tenant(1)).allowed);
+  EXPECT_EQ(shape(c), "t1");  // the loop is not shown
+}
+
+TEST(TreeController, StructureChanges) {
+  SuperTreeviewController c;
+  c.initializeNodes({node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2)),
+                     node(folder(4), folder(3)), node(folder(5), tenant(1))});
+  QSignalSpy changed(&c, &SuperTreeviewController::changed);
+
+  c.addNode(node(folder(6), folder(2)));
+  EXPECT_EQ(shape(c), "t1(f2(f3(f4) f6) f5)");
+  EXPECT_EQ(c.getNode(folder(6))->pathSegments, (QStringList{"Node 1", "Node 2", "Node 6"}));
+
+  c.moveNode(folder(5), folder(3));
+  EXPECT_EQ(shape(c), "t1(f2(f6) f5(f3(f4)))");
+  EXPECT_EQ(c.getNode(folder(4))->sectionRootId, 5);
+  EXPECT_EQ(c.getNode(folder(3))->parentId, 5);
+
+  c.moveNode(std::nullopt, folder(3));  // to the top level: no parent left behind
+  EXPECT_EQ(shape(c), "t1(f2(f6) f5) f3(f4)");
+  EXPECT_FALSE(c.getNode(folder(3))->parentKey().has_value());
+  EXPECT_EQ(c.getNode(folder(4))->rootId, 3);
+
+  c.deleteNode(2, static_cast<int>(Kind::folder));  // with everything below it
+  EXPECT_EQ(shape(c), "t1(f5) f3(f4)");
+  EXPECT_FALSE(c.getNode(folder(6)).has_value());
+  c.deleteSubtree(folder(3));
+  EXPECT_EQ(shape(c), "t1(f5)");
+  EXPECT_EQ(c.nodeCount(), 2);
+  EXPECT_EQ(changed.count(), 5);
+
+  // A child added before its parent appears once the parent comes; a repeated key is not doubled.
+  c.addNode(node(folder(8), folder(7)));
+  EXPECT_EQ(shape(c), "t1(f5)");
+  c.addNode(node(folder(7), tenant(1)));
+  c.addNode(node(folder(7), tenant(1), "again"));
+  EXPECT_EQ(shape(c), "t1(f5 f7(f8))");
+  EXPECT_EQ(c.getNode(folder(7))->title, "again");
+}
+
+TEST(TreeController, Selection) {
+  SuperTreeviewController c;
+  c.initializeNodes({node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2))});
+  QList<SuperNodeKey> selected;
+  int cleared = 0;
+  c.onSelectionChanged = [&](const SuperTreeNode& n) { selected << n.key(); };
+  c.onSelectionCleared = [&] { ++cleared; };
+
+  c.selectNode(folder(2));
+  c.selectNode(folder(2));   // already selected: no second call
+  c.selectNode(folder(99));  // unknown
+  EXPECT_EQ(selected, (QList<SuperNodeKey>{folder(2)}));
+  c.selectNode(folder(3));
+  EXPECT_FALSE(c.getNode(folder(2))->isSelected);
+  EXPECT_TRUE(c.getNode(folder(3))->isSelected);
+  EXPECT_EQ(c.selectedNode()->key(), folder(3));
+
+  SuperTreeNode locked = *c.getNode(tenant(1));
+  locked.isSelectable = false;
+  c.updateNode(locked);
+  c.selectNode(tenant(1));
+  EXPECT_EQ(c.selectedKey(), folder(3));
+
+  c.deleteSubtree(folder(2));  // takes the selected node with it
+  EXPECT_FALSE(c.selectedKey().has_value());
+  EXPECT_EQ(cleared, 1);
+
+  c.initializeNodes({node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), tenant(1))});
+  c.selectByIndexParent(7, true);  // beyond the roots: the first root; expands it, selects its first child
+  EXPECT_TRUE(c.getNode(tenant(1))->isExpanded);
+  EXPECT_EQ(c.selectedKey(), folder(2));
+  c.clearSelection();
+  EXPECT_EQ(cleared, 2);
+  EXPECT_FALSE(c.getNode(folder(2))->isSelected);
+}
+
+TEST(TreeController, ExpansionAndChecks) {
+  SuperTreeviewController c;
+  c.initializeNodes({node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2)),
+                     node(folder(4), tenant(1)), node(tenant(9), {})});
+  c.expandByIndexRoots(5);
+  EXPECT_TRUE(c.getNode(tenant(1))->isExpanded);
+  c.expandByIndexRoots(1);
+  EXPECT_TRUE(c.getNode(tenant(9))->isExpanded);
+  c.toggleExpanded(tenant(9));
+  EXPECT_FALSE(c.getNode(tenant(9))->isExpanded);
+
+  QSignalSpy nodeChanged(&c, &SuperTreeviewController::nodeChanged);
+  c.toggleCheckedRecursive(folder(2), true);
+  EXPECT_EQ(nodeChanged.count(), 2);
+  QList<SuperNodeKey> checked;
+  for (const auto& n : c.getCheckedNodes()) checked << n.key();
+  EXPECT_EQ(checked, (QList<SuperNodeKey>{folder(2), folder(3)}));
+  c.toggleCheckedAll(true);
+  EXPECT_EQ(c.getCheckedNodes().size(), 5);
+  c.toggleCheckedRecursive(tenant(1), false);
+  checked.clear();
+  for (const auto& n : c.getCheckedNodes()) checked << n.key();
+  EXPECT_EQ(checked, (QList<SuperNodeKey>{tenant(9)}));
+}
+
+TEST(TreeController, InitializeKeepsMarksAndClearsSelection) {
+  SuperTreeviewController c;
+  auto expanded = node(tenant(1), {});
+  expanded.isExpanded = true;
+  expanded.isChecked = true;
+  c.initializeNodes({expanded});
+  c.selectNode(tenant(1));
+  QSignalSpy changed(&c, &SuperTreeviewController::changed);
+  c.initializeNodes({expanded, node(folder(2), tenant(1))});
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(c.selectedKey().has_value());
+  EXPECT_TRUE(c.getNode(tenant(1))->isExpanded);
+  EXPECT_TRUE(c.getNode(tenant(1))->isChecked);
+  EXPECT_EQ(SuperNodeKey(5, Kind::folder).toString(), "NodeKey(id: 5, type: 1)");
+}
+
+}  // namespace
+}  // namespace velmora
