@@ -11,7 +11,7 @@ namespace {
 
 // A compact description of one action for the table: key, order, importance, priority, measured
 // width (0: never measured), group, collapsible, visible.
-struct Spec {
+struct ActionCase {
   int key;
   int order;
   double importance;
@@ -22,7 +22,7 @@ struct Spec {
   bool visible = true;
 };
 
-CommandBarActionPtr makeAction(const Spec& s) {
+CommandBarActionPtr makeAction(const ActionCase& s) {
   SuperCommandbarAction a;
   a.key = CommandBarKey(s.key);
   a.label = QStringLiteral("Action %1").arg(s.key);
@@ -50,7 +50,7 @@ QString describe(const SuperCommandBarController& c) {
   return bar.join(' ') + " | " + menu.join(' ');
 }
 
-void setUp(SuperCommandBarController& c, const QList<Spec>& specs) {
+void setUp(SuperCommandBarController& c, const QList<ActionCase>& specs) {
   QList<CommandBarActionPtr> actions;
   for (const auto& s : specs) actions << makeAction(s);
   c.setActions(actions);
@@ -63,7 +63,7 @@ constexpr auto kAlways = CommandBarPriority::alwaysOverflow;
 
 struct LayoutCase {
   const char* name;
-  QList<Spec> actions;
+  QList<ActionCase> actions;
   double maxWidth;
   const char* expected;
   double spacing;
@@ -160,7 +160,7 @@ TEST(CommandBarLayout, CollapsedCaptionsComeBackWhenTheBarWidens) {
 TEST(CommandBarLayout, ReservedWidthIsTakenFromTheAvailableWidth) {
   SuperCommandBarController a;
   SuperCommandBarController b;
-  const QList<Spec> specs{{1, 1, 1, {}, 100, {}, false}, {2, 2, 2, {}, 100, {}, false}};
+  const QList<ActionCase> specs{{1, 1, 1, {}, 100, {}, false}, {2, 2, 2, {}, 100, {}, false}};
   setUp(a, specs);
   setUp(b, specs);
   a.layoutActions(0, 260);

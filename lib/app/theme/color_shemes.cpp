@@ -6,7 +6,7 @@ namespace {
 
 QColor rgb(QRgb value) { return QColor::fromRgb(0xFF000000u | value); }
 
-// Role values of the Material tonal-spot scheme (2021 colour spec, contrast 0) for the seed
+// Role values of the Material tonal-spot scheme (2021 colour guidelines, contrast 0) for the seed
 // #0DA8FF, computed once with the public Material colour utilities and kept as constants.
 ColorScheme tonalLight() {
   ColorScheme s;
