@@ -1,5 +1,7 @@
 #include "core/logging/app_logger.h"
 
+#include "core/src/generated/communicator_pbenum.h"
+
 #include <QDebug>
 #include <QTimeZone>
 
@@ -138,15 +140,9 @@ std::optional<LogLevel> AppLogger::levelForProtoCode(int code) {
 
 namespace {
 
-QString codeName(int code) {
-  const auto name = communicator::ProtoErrorCode_Name(static_cast<communicator::ProtoErrorCode>(code));
-  return name.empty() ? QString::number(code) : QString::fromStdString(name);
-}
+QString codeName(int code) { return proto::errorCodeName(code); }
 
-QString actionName(int action) {
-  const auto name = communicator::ProtoAction_Name(static_cast<communicator::ProtoAction>(action));
-  return name.empty() ? QString::number(action) : QString::fromStdString(name);
-}
+QString actionName(int action) { return proto::actionName(action); }
 
 void logAtLevel(LogLevel level, const QString& message, const QVariantMap& data, const QString& source) {
   if (level == LogLevel::info) {
