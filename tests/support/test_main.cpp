@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   // Let timers that are already due (polls of builds whose container is gone) run out, so their
   // coroutines finish before the leak check at exit.
-  const QDeadlineTimer settle(400);
+  const QDeadlineTimer settle(1000);
   while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   return result;
 }
