@@ -54,7 +54,8 @@ struct World {
     });
     auto store = std::make_shared<SecureStorageDesktop>(SecureStorageFactory::defaultKeyBase64(), dir.path());
     auth = std::make_shared<AuthRepository>(
-        AuthRepositoryConfig{backend.authBaseUrl(), "1.0.0", "Velmora DEV", "dev"}, store);
+        AuthRepositoryConfig{backend.authBaseUrl(), "1.0.0", "Velmora DEV", "dev", kAuthRequestTimeoutMs},
+        store);
     token = backend.accessTokenFor("anna.muster").toStdString();
     QCoro::waitFor(auth->saveTokens(QString::fromLatin1(backend.refreshTokenFor("anna.muster")),
                                     QString::fromStdString(token)));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -21,6 +22,8 @@ struct RecordedCall {
   qint64 sequence = 0;
   std::string path;  // for example "/communicator.CommunicatorCore/Query"
   std::multimap<std::string, std::string> metadata;
+  // Time left until the client's deadline when the call arrived; none when the client set none.
+  std::optional<std::chrono::milliseconds> deadline;
   std::optional<communicator::ProtoQuery> query;
   std::optional<communicator::ProtoCommand> command;
   std::optional<clientlog::ClientLogBatch> logBatch;

@@ -31,10 +31,16 @@ std::string firstValue(const std::multimap<std::string, std::string>& metadata, 
   return it == metadata.end() ? std::string() : it->second;
 }
 
-RecordedCall newCall(std::string path, std::multimap<std::string, std::string> metadata) {
+RecordedCall newCall(std::string path, std::multimap<std::string, std::string> metadata,
+                     const grpc::ServerContextBase* context) {
   RecordedCall call;
   call.path = std::move(path);
   call.metadata = std::move(metadata);
+  // gRPC reports "no deadline" as a time point centuries away.
+  const auto deadline = context->deadline();
+  const auto left = deadline - std::chrono::system_clock::now();
+  if (left < std::chrono::hours(24 * 365))
+    call.deadline = std::chrono::duration_cast<std::chrono::milliseconds>(left);
   return call;
 }
 
@@ -101,7 +107,7 @@ class Dispatcher {
   grpc::Status query(const std::string& service, grpc::ServerContext* context, const ProtoQuery& request,
                      ProtoQuery* response) {
     const auto metadata = metadataOf(context);
-    RecordedCall record = newCall("/" + service + "/Query", metadata);
+    RecordedCall record = newCall("/" + service + "/Query", metadata, context);
     record.query = request;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
     Caller caller;
@@ -132,7 +138,7 @@ class Dispatcher {
   grpc::Status queryStream(const std::string& service, grpc::ServerContext* context,
                            const ProtoQuery& request, grpc::ServerWriter<ProtoQuery>* writer) {
     const auto metadata = metadataOf(context);
-    RecordedCall record = newCall("/" + service + "/QueryStream", metadata);
+    RecordedCall record = newCall("/" + service + "/QueryStream", metadata, context);
     record.query = request;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
     Caller caller;
@@ -155,7 +161,8 @@ class Dispatcher {
                        [](const ErrorItem& a, const ErrorItem& b) { return a.position < b.position; });
       for (const auto& planted : errorItems) {
         ProtoQuery item = reply::error(request, planted.code, planted.message);
-        for (const auto& [key, value] : planted.details) (*item.mutable_error()->mutable_details())[key] = value;
+        for (const auto& [key, value] : planted.details)
+          (*item.mutable_error()->mutable_details())[key] = value;
         const auto at =
             static_cast<std::size_t>(std::clamp<int>(planted.position, 0, static_cast<int>(items.size())));
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
@@ -176,7 +183,7 @@ class Dispatcher {
   grpc::Status command(const std::string& service, grpc::ServerContext* context, const ProtoCommand& request,
                        ProtoCommand* response) {
     const auto metadata = metadataOf(context);
-    RecordedCall record = newCall("/" + service + "/Command", metadata);
+    RecordedCall record = newCall("/" + service + "/Command", metadata, context);
     record.command = request;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
     Caller caller;
@@ -272,7 +279,7 @@ class LogService final : public clientlog::CommunicatorClientLog::Service {
   grpc::Status SubmitLogs(grpc::ServerContext* context, const clientlog::ClientLogBatch* batch,
                           clientlog::ClientLogAck* ack) override {
     const auto metadata = metadataOf(context);
-    RecordedCall record = newCall("/clientlog.CommunicatorClientLog/SubmitLogs", metadata);
+    RecordedCall record = newCall("/clientlog.CommunicatorClientLog/SubmitLogs", metadata, context);
     record.logBatch = *batch;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
     if (core_.faults.logServiceDown())
@@ -347,7 +354,8 @@ class LiveReactor final : public grpc::ServerBidiReactor<ProtoCommand, ProtoComm
       : core_(core), hub_(hub), stream_(std::make_shared<LiveStream>()) {
     stream_->reactor = this;
     const auto metadata = metadataOf(context);
-    sequence_ = core_.recorder.beginCall(newCall("/communicator.CommunicatorLive/LiveData", metadata));
+    sequence_ =
+        core_.recorder.beginCall(newCall("/communicator.CommunicatorLive/LiveData", metadata, context));
     Caller caller;
     if (auto status = authorize(core_, metadata, /*needTenant=*/false, 0, &caller); !status.ok()) {
       stream_->finish(status);

@@ -51,7 +51,7 @@ class AccountMenuTest : public ::testing::Test {
     store_ = std::make_shared<SecureStorageDesktop>(SecureStorageFactory::defaultKeyBase64(), dir_.path());
     repository_ = std::make_shared<AuthRepository>(
         AuthRepositoryConfig{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("1.0.0"),
-                             QStringLiteral("Velmora DEV"), QStringLiteral("dev")},
+                             QStringLiteral("Velmora DEV"), QStringLiteral("dev"), kAuthRequestTimeoutMs},
         store_);
     answer_ = std::make_shared<TenantsAnswer>(std::move(answer));
     auto builds = builds_;

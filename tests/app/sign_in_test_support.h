@@ -49,7 +49,7 @@ class SignInFixture : public FakeBackendFixture {
     store_ = std::make_shared<SecureStorageDesktop>(SecureStorageFactory::defaultKeyBase64(), dir_.path());
     repository_ = std::make_shared<AuthRepository>(
         AuthRepositoryConfig{authBaseUrl(), QStringLiteral("1.0.0"), QStringLiteral("Velmora DEV"),
-                             QStringLiteral("dev")},
+                             QStringLiteral("dev"), kAuthRequestTimeoutMs},
         store_);
     container_ = std::make_unique<platform::ProviderContainer>(std::vector<platform::ProviderOverride>{
         authRepositoryProvider.overrideWithValue(repository_),

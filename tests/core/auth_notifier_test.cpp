@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTimeZone>
 
 #include "backend_access_test_support.h"
@@ -203,6 +204,34 @@ TEST_F(AuthNotifierTest, CancelAndBypassFollowTheirStates) {
   EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(state()));
 }
 
+TEST_F(AuthNotifierTest, AnAuthenticationServiceThatNeverAnswersEndsEveryStepAfterTheTimeOut) {
+  // The same time-out guards all three requests; a short one keeps the test quick.
+  auth_ = std::make_shared<AuthRepository>(
+      AuthRepositoryConfig{authBaseUrl(), QStringLiteral("1.0.0"), QStringLiteral("Velmora DEV"),
+                           QStringLiteral("dev"), 300},
+      store_);
+  settled();
+  run(notifier().login(kDemoUser, kDemoPassword));
+  ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+  signIn(fake::TokenOptions{.lifetimeSeconds = 10});  // a refresh token to renew with
+
+  for (const char* path : {"/api/Auth/login", "/api/Auth/loginconfirmation", "/api/Auth/refresh-token"})
+    backend().faults().setHttpFault(path, fake::HttpFault{.hang = true});
+
+  QElapsedTimer timer;
+  timer.start();
+  run(notifier().confirmLogin(kDemoCode, 4711));
+  ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+  EXPECT_TRUE(std::get<AuthAwaitingConfirmation>(state()).message.has_value());
+
+  EXPECT_FALSE(run(auth_->tryRefresh()));
+
+  run(notifier().login(kDemoUser, kDemoPassword));
+  EXPECT_TRUE(std::holds_alternative<AuthFailure>(state()));
+  EXPECT_LT(timer.elapsed(), 15'000);  // three time-outs, not a hang
+  backend().faults().releaseHangs();
+}
+
 TEST(AuthRepositoryTest, ExpiryIsReadFromTheExpClaim) {
   auto token = [](const QByteArray& payload) {
     return QString::fromLatin1(
@@ -239,7 +268,7 @@ TEST(AuthRepositoryTest, TokenKeysFollowTheTrack) {
       {"beta", "access_token", "refresh_token"},
       {"stable", "access_token", "refresh_token"}};
   for (const auto& [track, access, refresh] : cases) {
-    AuthRepository repo(AuthRepositoryConfig{"", "", "", track}, nullptr);
+    AuthRepository repo(AuthRepositoryConfig{"", "", "", track, kAuthRequestTimeoutMs}, nullptr);
     EXPECT_EQ(repo.accessTokenKey(), access);
     EXPECT_EQ(repo.refreshTokenKey(), refresh);
   }

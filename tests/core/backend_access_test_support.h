@@ -60,7 +60,7 @@ class BackendAccessFixture : public FakeBackendFixture {
     store_ = std::make_shared<SecureStorageDesktop>(SecureStorageFactory::defaultKeyBase64(), dir_.path());
     auth_ = std::make_shared<AuthRepository>(
         AuthRepositoryConfig{authBaseUrl(), QStringLiteral("1.0.0"), QStringLiteral("Velmora DEV"),
-                             QStringLiteral("dev")},
+                             QStringLiteral("dev"), kAuthRequestTimeoutMs},
         store_);
     endpoint_ = GrpcEndpoint{"127.0.0.1", grpcPort(), true, "dev"};
   }

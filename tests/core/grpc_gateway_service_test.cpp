@@ -50,7 +50,7 @@ std::vector<fake::RecordedCall> callsFor(fake::FakeBackend& backend, int action)
 
 class GrpcGatewayServiceTest : public BackendAccessFixture {};
 
-TEST_F(GrpcGatewayServiceTest, EveryCallKindCarriesTokenTenantCorrelationAndBuildMarkers) {
+TEST_F(GrpcGatewayServiceTest, EveryCallKindCarriesTokenTenantCorrelationDeadlineAndBuildMarkers) {
   signIn();
   const QString token = storedAccessToken();
   serveItems(backend(), communicator::PROF_QUERY_STREAM_TENANTS, 2);
@@ -76,6 +76,10 @@ TEST_F(GrpcGatewayServiceTest, EveryCallKindCarriesTokenTenantCorrelationAndBuil
     EXPECT_EQ(call.header("x-release-id"), "102");
     EXPECT_EQ(call.header("x-track"), "dev");
     EXPECT_EQ(call.headerCount("x-release-id"), 1);
+    // A 30 s deadline, a little of which has passed on the way.
+    ASSERT_TRUE(call.deadline.has_value());
+    EXPECT_GT(call.deadline->count(), 25'000);
+    EXPECT_LE(call.deadline->count(), 30'000);
     const std::string correlation = call.header("correlation-id");
     ASSERT_FALSE(correlation.empty());
     EXPECT_TRUE(std::all_of(correlation.begin(), correlation.end(), ::isdigit)) << correlation;
@@ -156,6 +160,9 @@ TEST_F(GrpcGatewayServiceTest, UnaryQueriesAreRepeatedOnceOnTransientTransportFa
       EXPECT_GE(timer.elapsed(), 290);
       EXPECT_EQ(calls[0].header("correlation-id"), calls[1].header("correlation-id"));
       EXPECT_EQ(calls[0].header("authorization"), calls[1].header("authorization"));
+      // The repeat gets a fresh deadline, not what was left of the first one 300 ms later.
+      ASSERT_TRUE(calls[0].deadline && calls[1].deadline);
+      EXPECT_GT(*calls[1].deadline, *calls[0].deadline - std::chrono::milliseconds(150));
     }
   }
 }

@@ -19,7 +19,8 @@ class LiveStreamGrpcTest : public SessionScopeFixture {
   void SetUp() override {
     SessionScopeFixture::SetUp();
     GlobalEventDispatcher::registerModuleDispatcher(
-        PushModule::events, [this](platform::Ref&, communicator::ProtoAction action, const ProtoCommand& command) {
+        PushModule::events,
+        [this](platform::Ref&, communicator::ProtoAction action, const ProtoCommand& command) {
           pushed.push_back({action, command});
         });
   }
@@ -54,6 +55,7 @@ TEST_F(LiveStreamGrpcTest, ConnectEchoPushAndInactiveAtLogout) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->header("is-app-new-started"), "1");
   EXPECT_EQ(opened->header("authorization"), "Bearer " + storedAccessToken().toStdString());
+  EXPECT_FALSE(opened->deadline.has_value()) << "the live stream runs without a deadline";
 
   // The first heartbeat goes out at once and its echo reports the stream connected.
   ASSERT_TRUE(pumpUntil([&] { return echoes >= 1; }));
@@ -83,7 +85,8 @@ TEST_F(LiveStreamGrpcTest, ConnectEchoPushAndInactiveAtLogout) {
   // ignored and nothing reconnects.
   gateway.reset();
   container_.reset();
-  ASSERT_TRUE(pumpUntil([&] { return !backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).empty(); }));
+  ASSERT_TRUE(
+      pumpUntil([&] { return !backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).empty(); }));
   ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 0; }));
   backend().pushLive(appointment);
   pumpUntil([] { return false; }, 200);

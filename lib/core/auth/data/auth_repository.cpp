@@ -74,7 +74,7 @@ QCoro::Task<AuthRepository::HttpResult> AuthRepository::postJson(QUrl url, QJson
   auto self = shared_from_this();
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  request.setTransferTimeout(kRequestTimeoutMs);
+  request.setTransferTimeout(config_.requestTimeoutMs);
   QNetworkReply* reply = http_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
   co_await reply;
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply,

@@ -27,12 +27,16 @@ class AuthTokenError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Time-out of every request to the authentication service.
+inline constexpr int kAuthRequestTimeoutMs = 20000;
+
 // What the repository needs from the build configuration.
 struct AuthRepositoryConfig {
   QString authBaseUrl;
   QString appVersion;
   QString installationType;
   QString track;  // "dev", "local", "staging", "beta" or "stable"
+  int requestTimeoutMs = kAuthRequestTimeoutMs;
 };
 
 // Sign-in against the HTTPS/JSON authentication service and the token lifecycle.
@@ -66,8 +70,6 @@ class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
   QString refreshTokenKey() const;
   static QString passwordDigest(const QString& password);  // MD5, 32 lower-case hex digits
 
-  // Time-out of every request to the authentication service.
-  static constexpr int kRequestTimeoutMs = 20000;
   // Word sent as "deviceinfoType".
   static constexpr const char* kDeviceInfoType = "qt";
 

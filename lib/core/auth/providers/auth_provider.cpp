@@ -9,7 +9,7 @@ namespace velmora {
 AuthRepositoryConfig authRepositoryConfigFromApp() {
   const AppConfig& config = AppConfig::instance();
   return AuthRepositoryConfig{config.authBaseUrl, config.appVersion, config.installationType,
-                              appEnvironmentName(AppEnv::track())};
+                              appEnvironmentName(AppEnv::track()), kAuthRequestTimeoutMs};
 }
 
 const platform::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider(
