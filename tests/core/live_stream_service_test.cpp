@@ -119,6 +119,9 @@ struct WatchdogCase {
   bool timesOut;
   const char* elapsedText;
 };
+void PrintTo(const WatchdogCase& c, std::ostream* os) {
+  *os << "echo at " << c.echoAtMs << " ms, checked until " << c.untilMs << " ms";
+}
 
 class LiveStreamWatchdogTest : public LiveStreamServiceTest, public ::testing::WithParamInterface<WatchdogCase> {};
 
@@ -174,6 +177,7 @@ struct ReconnectCase {
   std::vector<int64_t> attemptsAtMs;  // since the stream ended
   bool givesUp;
 };
+void PrintTo(const ReconnectCase& c, std::ostream* os) { *os << c.failingStarts << " failing starts"; }
 
 class LiveStreamReconnectTest : public LiveStreamServiceTest, public ::testing::WithParamInterface<ReconnectCase> {};
 

@@ -68,6 +68,7 @@ struct LayoutCase {
   const char* expected;
   double spacing;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandBarLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -59,6 +59,7 @@ struct OrphanCase {
   const char* orphans;  // as reported, in input order; "-" when the callback must not be called
   const char* tree;
 };
+void PrintTo(const OrphanCase& c, std::ostream* os) { *os << c.name; }
 
 class TreeOrphans : public ::testing::TestWithParam<OrphanCase> {};
 
