@@ -200,7 +200,9 @@ TEST_P(LiveStreamReconnectTest, AttemptsAfterGrowingPauses) {
   EXPECT_EQ(logs.count("[GrpcGatewayService] Reconnect fehlgeschlagen"), std::min(c.failingStarts, 5));
   EXPECT_EQ(logs.count("[GrpcGatewayService] Reconnect erfolgreich."), c.givesUp ? 0 : 1);
   EXPECT_EQ(service.isActive(), !c.givesUp);
-  if (c.givesUp) EXPECT_EQ(statuses.back(), GatewayConnectionStatus::offline);
+  if (c.givesUp) {
+    EXPECT_EQ(statuses.back(), GatewayConnectionStatus::offline);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedule, LiveStreamReconnectTest,
