@@ -48,7 +48,9 @@ QCoro::Task<void> WindowControl::close() { co_await call(QStringLiteral("close")
 QCoro::Task<void> WindowControl::startDragging() { co_await call(QStringLiteral("startDragging")); }
 
 QCoro::Task<void> WindowControl::toggleMaximize() {
-  if (co_await isMaximized()) {
+  // Awaited outside the condition: g++ 12 leaks the frame of a task awaited in an if condition.
+  const bool maximized = co_await isMaximized();
+  if (maximized) {
     co_await unmaximize();
   } else {
     co_await maximize();

@@ -63,3 +63,8 @@ add_custom_command(
   VERBATIM)
 set_source_files_properties("${VELMORA_LICENSES_JSON}" PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS "licenses.json")
 qt_add_resources(velmora_ui "velmora_licenses" PREFIX "/velmora/licenses" FILES "${VELMORA_LICENSES_JSON}")
+
+# The application's logo, our own mark drawn by lib/resources/icons/generate_logo.py.
+set(VELMORA_LOGO "${LIB_DIR}/resources/icons/vp_logo_tran.png")
+set_source_files_properties("${VELMORA_LOGO}" PROPERTIES QT_RESOURCE_ALIAS "assets/icons/vp_logo_tran.png")
+qt_add_resources(velmora_ui "velmora_logo" PREFIX "/velmora" FILES "${VELMORA_LOGO}")

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
+#include "app/window_control.h"
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/shell/titelbar/desktop_title_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "platform/channel/method_channel.h"
 #include "shared/components/email_field.h"
 #include "shared/components/password_field.h"
 #include "sign_in_test_support.h"
@@ -121,24 +126,103 @@ TEST_F(LoginPageTest, TypedValuesSurviveTheNextPage) {
   EXPECT_EQ(again.passwordField()->lineEdit()->text(), QStringLiteral("geheim"));
 }
 
-// Focus starts in the user name; Enter there moves to the password, Tab order follows the form.
+// Focus starts in the user name; Enter there moves to the password, Tab order follows the form,
+// with the show/hide toggle between the password and the button.
 TEST_F(LoginPageTest, KeyboardMovesThroughTheForm) {
   settleSignedOut();
   LoginPage page(&container());
   page.show();
   QApplication::setActiveWindow(&page);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  QToolButton* toggle = page.passwordField()->suffixButton();
   EXPECT_TRUE(page.userNameField()->lineEdit()->hasFocus());
   QTest::keyClick(page.userNameField()->lineEdit(), Qt::Key_Return);
   EXPECT_TRUE(page.passwordField()->lineEdit()->hasFocus());
   QTest::keyClick(page.passwordField()->lineEdit(), Qt::Key_Tab);
+  EXPECT_TRUE(toggle->hasFocus());
+  QTest::keyClick(toggle, Qt::Key_Space);
+  EXPECT_FALSE(page.passwordField()->isObscured());
+  EXPECT_EQ(page.passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+  QTest::keyClick(toggle, Qt::Key_Tab);
   EXPECT_TRUE(page.submitButton()->hasFocus());
   QTest::keyClick(page.submitButton(), Qt::Key_Backtab);
+  QTest::keyClick(toggle, Qt::Key_Backtab);
   QTest::keyClick(page.passwordField()->lineEdit(), Qt::Key_Backtab);
   EXPECT_TRUE(page.userNameField()->lineEdit()->hasFocus());
   QTest::keyClick(page.userNameField()->lineEdit(), Qt::Key_Tab);
   EXPECT_TRUE(page.passwordField()->lineEdit()->hasFocus());
   EXPECT_EQ(httpCalls("/api/Auth/login"), 0u);
+}
+
+// The show/hide toggle sits inside the password field at its trailing end, so both fields are
+// equally wide, and typed text never runs under it.
+TEST_F(LoginPageTest, BothFieldsAreEquallyWideWithTheToggleInside) {
+  settleSignedOut();
+  LoginPage page(&container());
+  page.resize(900, 700);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  QLineEdit* userName = page.userNameField()->lineEdit();
+  QLineEdit* password = page.passwordField()->lineEdit();
+  QToolButton* toggle = page.passwordField()->suffixButton();
+  EXPECT_EQ(password->width(), userName->width());
+  EXPECT_EQ(password->mapTo(&page, QPoint(0, 0)).x(), userName->mapTo(&page, QPoint(0, 0)).x());
+  ASSERT_EQ(toggle->parentWidget(), password);
+  EXPECT_TRUE(toggle->isVisible());
+  EXPECT_TRUE(password->rect().contains(toggle->geometry()));
+  EXPECT_GT(toggle->geometry().center().x(), password->width() / 2);
+  EXPECT_GE(password->textMargins().right(), password->width() - toggle->geometry().left());
+}
+
+// Both sign-in pages carry the window's own buttons in their title bar (the window has no frame),
+// drawn and working: each asks the host's window channel for its action.
+TEST_F(LoginPageTest, TheTitleBarsWindowButtonsShowAndDriveTheWindow) {
+  settleSignedOut();
+  platform::MethodMessenger messenger;
+  QStringList calls;
+  bool maximized = false;
+  platform::MethodChannel(QString::fromLatin1(WindowControl::kChannel), messenger)
+      .setMethodCallHandler([&](const platform::MethodCall& call) {
+        calls << call.method;
+        if (call.method == QLatin1String("isMaximized")) return platform::MethodResult::success(maximized);
+        return platform::MethodResult::success();
+      });
+  WindowControl::setMessenger(&messenger);
+  struct Reset {
+    ~Reset() { WindowControl::setMessenger(nullptr); }
+  } reset;
+
+  LoginPage login(&container());
+  LoginConfirmationPage confirmation(&container());
+  for (QWidget* page : {static_cast<QWidget*>(&login), static_cast<QWidget*>(&confirmation)}) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    auto* bar = page->findChild<DesktopTitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QToolButton* button : {bar->closeButton(), bar->minimizeButton(), bar->maximizeButton()}) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      EXPECT_TRUE(button->isVisible());
+      // The mark is drawn: some pixels of the icon are not transparent.
+      const QImage mark = button->icon().pixmap(button->iconSize()).toImage();
+      bool drawn = false;
+      for (int y = 0; y < mark.height() && !drawn; ++y)
+        for (int x = 0; x < mark.width() && !drawn; ++x) drawn = qAlpha(mark.pixel(x, y)) > 0;
+      EXPECT_TRUE(drawn);
+    }
+    calls.clear();
+    maximized = false;
+    bar->minimizeButton()->click();
+    bar->maximizeButton()->click();
+    maximized = true;
+    bar->maximizeButton()->click();
+    bar->closeButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return calls.size() >= 6; }, 2000)) << calls.join(", ").toStdString();
+    EXPECT_EQ(calls,
+              (QStringList{"minimize", "isMaximized", "maximize", "isMaximized", "unmaximize", "close"}));
+    page->hide();
+  }
 }
 
 TEST_F(LoginPageTest, TitleAndLabelFollowTheLanguage) {

@@ -71,7 +71,9 @@ TEST_F(AuthNotifierTest, StoredTokensSettleTheStartState) {
     EXPECT_EQ(std::holds_alternative<AuthAuthenticated>(s), c.authenticated);
     EXPECT_EQ(std::holds_alternative<AuthUnauthenticated>(s), !c.authenticated);
     EXPECT_EQ(httpCount("/api/Auth/refresh-token"), c.refreshes);
-    if (c.authenticated) EXPECT_EQ(std::get<AuthAuthenticated>(s).accessToken, storedAccessToken());
+    if (c.authenticated) {
+      EXPECT_EQ(std::get<AuthAuthenticated>(s).accessToken, storedAccessToken());
+    }
   }
 }
 

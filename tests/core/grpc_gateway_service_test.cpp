@@ -76,10 +76,10 @@ TEST_F(GrpcGatewayServiceTest, EveryCallKindCarriesTokenTenantCorrelationDeadlin
     EXPECT_EQ(call.header("x-release-id"), "102");
     EXPECT_EQ(call.header("x-track"), "dev");
     EXPECT_EQ(call.headerCount("x-release-id"), 1);
-    // A 30 s deadline, a little of which has passed on the way.
+    // A 30 s deadline (the wire rounds the time-out up to its unit, so a little more may arrive).
     ASSERT_TRUE(call.deadline.has_value());
     EXPECT_GT(call.deadline->count(), 25'000);
-    EXPECT_LE(call.deadline->count(), 30'000);
+    EXPECT_LT(call.deadline->count(), 30'500);
     const std::string correlation = call.header("correlation-id");
     ASSERT_FALSE(correlation.empty());
     EXPECT_TRUE(std::all_of(correlation.begin(), correlation.end(), ::isdigit)) << correlation;

@@ -200,6 +200,45 @@ TEST_F(SessionManagerTest, ABuildIsTriedFiveTimesTwoSecondsApart) {
   }
 }
 
+// A build that waits, polling the sign-in or pausing before its next attempt, ends as soon as its
+// scope goes: nothing keeps the session manager or a timer alive, without any time passing.
+TEST_F(SessionManagerTest, AWaitingBuildEndsWithItsScope) {
+  struct Case {
+    const char* name;
+    bool pausingBetweenAttempts;
+  };
+  const Case cases[] = {
+      {"polling the sign-in while the start-up check runs", false},
+      {"pausing after a failed attempt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    container_.reset();
+    platform::FakeClock clock;
+    useVirtualTime(clock);
+    failedAttempts = 0;
+    if (c.pausingBetweenAttempts) {
+      signIn(fake::TokenOptions{.key = QByteArray(64, 'f')});
+      ASSERT_TRUE(authSettled());
+      (void)session();
+      stepPollUntil(clock, [&] { return failedAttempts >= 1; });
+      ASSERT_EQ(failedAttempts, 1);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<AuthLoading>(scope().read(authNotifierProvider)));
+      (void)session();
+    }
+    ASSERT_TRUE(session().isLoading());
+    ASSERT_EQ(clock.activeTimers(), 1);
+    const auto manager = sessionManager().weak_from_this();
+
+    container_.reset();
+    EXPECT_TRUE(manager.expired());
+    EXPECT_EQ(clock.activeTimers(), 0);
+    SessionManager::setClock(nullptr);
+    run(auth_->clearTokens());
+  }
+}
+
 TEST_F(SessionManagerTest, SwitchingTheTenantChangesOnlyThePermittedOtherTenantAndIsRemembered) {
   signIn();
   (void)session();

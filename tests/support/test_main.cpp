@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,10 +21,5 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Velmora Duza Tests");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  // Let timers that are already due (polls of builds whose container is gone) run out, so their
-  // coroutines finish before the leak check at exit.
-  const QDeadlineTimer settle(1000);
-  while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  return result;
+  return RUN_ALL_TESTS();
 }

@@ -13,7 +13,9 @@
 
 namespace velmora {
 
-QString LicensesPage::legalNotice() { return QStringLiteral("© Velmora Duza. Alle Rechte vorbehalten."); }
+QString LicensesPage::legalNotice() {
+  return QStringLiteral("© Velmora Duza. Alle Rechte vorbehalten.");
+}
 
 LicensesPage::LicensesPage(QWidget* parent) : QWidget(parent) {
   const AppTheme& theme = currentTheme();
@@ -23,7 +25,7 @@ LicensesPage::LicensesPage(QWidget* parent) : QWidget(parent) {
 
   auto* logo = new QLabel(this);
   logo->setObjectName(QStringLiteral("licensesLogo"));
-  const QPixmap pixmap(QStringLiteral(":/assets/icons/vp_logo_tran.png"));
+  const QPixmap pixmap(QStringLiteral(":/velmora/assets/icons/vp_logo_tran.png"));
   if (!pixmap.isNull()) logo->setPixmap(pixmap.scaledToHeight(64, Qt::SmoothTransformation));
   logo->setFixedHeight(64 + 24);
   logo->setContentsMargins(0, 12, 0, 12);
@@ -44,7 +46,8 @@ LicensesPage::LicensesPage(QWidget* parent) : QWidget(parent) {
 
   auto* notice = new QLabel(legalNotice(), this);
   notice->setAlignment(Qt::AlignCenter);
-  VelmoraTextStylesX::applyTo(notice, theme.textTheme.bodySmall.withColor(theme.colorScheme.onSurfaceVariant));
+  VelmoraTextStylesX::applyTo(notice,
+                              theme.textTheme.bodySmall.withColor(theme.colorScheme.onSurfaceVariant));
   column->addWidget(notice);
   column->addSpacing(12);
 

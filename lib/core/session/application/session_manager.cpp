@@ -1,6 +1,8 @@
 #include "core/session/application/session_manager.h"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include <QSettings>
 #include <QTimer>
@@ -23,17 +25,72 @@ platform::Clock* g_clock = nullptr;
 
 platform::Clock& clock() { return g_clock ? *g_clock : platform::Clock::system(); }
 
-QCoro::Task<void> pause(int ms) {
-  auto done = UiCompletion<bool>::create();
-  auto timer = clock().createTimer();
-  timer->setSingleShot(true);
-  timer->setCallback([done] { done->complete(true); });
-  timer->start(ms);
-  co_await *done;
-  // We resumed inside the timer's tick: it is destroyed once that tick has returned.
-  std::shared_ptr<platform::ClockTimer> fired(std::move(timer));
-  QTimer::singleShot(0, [fired] {});
-}
+// The pauses of one session build (sign-in poll, retry delay). They end early when the build
+// ends (rebuild or disposal of the scope), so a waiting build stops at once instead of holding
+// the notifier, its ref and a timer until the pause would have run out.
+class BuildPauses : public std::enable_shared_from_this<BuildPauses> {
+ public:
+  // Ties the pauses to `ref`: when its build ends, a running pause returns false.
+  static std::shared_ptr<BuildPauses> of(platform::Ref& ref) {
+    auto pauses = std::shared_ptr<BuildPauses>(new BuildPauses);
+    std::weak_ptr<BuildPauses> weak = pauses;
+    ref.onDispose([weak] {
+      if (auto p = weak.lock()) p->end();
+    });
+    return pauses;
+  }
+
+  ~BuildPauses() {
+    if (!timer_) return;
+    timer_->stop();
+    if (firing_) {
+      // The build finished inside the timer's own tick: the timer goes once that tick returned.
+      std::shared_ptr<platform::ClockTimer> timer(std::move(timer_));
+      QTimer::singleShot(0, [timer] {});
+    }
+  }
+
+  // Waits `ms`; true when the time ran out, false when the build ended first (also at once when
+  // it had already ended).
+  QCoro::Task<bool> pause(int ms) {
+    if (ended_) co_return false;
+    auto done = UiCompletion<bool>::create();
+    pending_ = done;
+    if (!timer_) {
+      timer_ = clock().createTimer();
+      timer_->setSingleShot(true);
+      timer_->setCallback([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto waiting = std::exchange(self->pending_, nullptr);
+        if (!waiting) return;
+        self->firing_ = true;
+        self.reset();  // the resumed build may finish and let these pauses go
+        waiting->complete(true);
+        if (auto still = weak.lock()) still->firing_ = false;
+      });
+    }
+    timer_->start(ms);
+    co_return co_await *done;
+  }
+
+ private:
+  BuildPauses() = default;
+
+  // Resumes a waiting build right away; it finds its ref unmounted and ends. This runs among the
+  // ref's dispose hooks, while the container still holds the ref, and the ended build publishes
+  // nothing.
+  void end() {
+    ended_ = true;
+    if (timer_) timer_->stop();
+    if (auto waiting = std::exchange(pending_, nullptr)) waiting->complete(false);
+  }
+
+  std::unique_ptr<platform::ClockTimer> timer_;
+  std::shared_ptr<UiCompletion<bool>> pending_;
+  bool ended_ = false;
+  bool firing_ = false;
+};
 
 const char* const kNotSignedIn = "Nicht eingeloggt";
 
@@ -68,12 +125,13 @@ QCoro::Task<SessionModel> SessionManager::build() {
 
 QCoro::Task<SessionModel> SessionManager::waitForSignIn(uint64_t generation) {
   // A change of the authentication state rebuilds the session anyway; the poll only covers the
-  // states this build may miss. It ends with this build.
+  // states this build may miss. It ends with this build, at once when the scope goes.
   auto self = keepSelf();
   auto refHandle = ref().shared_from_this();
+  const auto pauses = BuildPauses::of(*refHandle);
   for (;;) {
-    co_await pause(kAuthPollMs);
-    if (!refHandle->mounted()) throw platform::ProviderDisposedError("session build superseded");
+    const bool waited = co_await pauses->pause(kAuthPollMs);
+    if (!waited || !refHandle->mounted()) throw platform::ProviderDisposedError("session build superseded");
     checkCurrent(generation);
     const AuthState auth = refHandle->read(authNotifierProvider);
     if (const auto* signedIn = std::get_if<AuthAuthenticated>(&auth)) {
@@ -88,6 +146,7 @@ QCoro::Task<SessionModel> SessionManager::waitForSignIn(uint64_t generation) {
 QCoro::Task<SessionModel> SessionManager::buildWithRetry(QString accessToken, uint64_t generation) {
   auto self = keepSelf();
   auto refHandle = ref().shared_from_this();
+  const auto pauses = BuildPauses::of(*refHandle);
   std::exception_ptr lastError;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     try {
@@ -103,8 +162,8 @@ QCoro::Task<SessionModel> SessionManager::buildWithRetry(QString accessToken, ui
     args.error = platform::describeException(lastError);
     AppLogger::error(QStringLiteral("[SessionManager] Session konnte nicht aufgebaut werden"), args);
     if (attempt == kAttempts) break;
-    co_await pause(kRetryDelayMs);
-    if (!refHandle->mounted()) throw platform::ProviderDisposedError("session build superseded");
+    const bool waited = co_await pauses->pause(kRetryDelayMs);
+    if (!waited || !refHandle->mounted()) throw platform::ProviderDisposedError("session build superseded");
     checkCurrent(generation);
   }
   std::rethrow_exception(lastError);

@@ -2,11 +2,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 
-#include "app/theme/app_icons.h"
 #include "app/theme/app_theme.h"
 #include "app/window_control.h"
 #include "core/logging/app_logger.h"
@@ -27,13 +28,72 @@ void runWindowCall(QCoro::Task<void> (*call)()) {
   }(call);
 }
 
-QToolButton* windowButton(QWidget* parent, std::uint32_t icon, const QString& name) {
+enum class WindowGlyph { close, minimize, maximize, restore };
+
+// The window buttons' marks, drawn as thin lines in the theme's on-surface colour of the moment
+// (the icon fonts have no window marks); dimmed when disabled.
+class WindowGlyphEngine final : public QIconEngine {
+ public:
+  explicit WindowGlyphEngine(WindowGlyph glyph) : glyph_(glyph) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    QColor color = currentTheme().colorScheme.onSurface;
+    if (mode == QIcon::Disabled) color.setAlphaF(0.38);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, std::max(1.0, rect.width() / 12.0));
+    pen.setCapStyle(Qt::SquareCap);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    const qreal side = rect.width() * 0.7;
+    QRectF box(0, 0, side, side);
+    box.moveCenter(QRectF(rect).center());
+    switch (glyph_) {
+      case WindowGlyph::close:
+        painter->drawLine(box.topLeft(), box.bottomRight());
+        painter->drawLine(box.topRight(), box.bottomLeft());
+        break;
+      case WindowGlyph::minimize:
+        painter->drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        break;
+      case WindowGlyph::maximize:
+        painter->drawRect(box);
+        break;
+      case WindowGlyph::restore: {
+        const qreal shift = side * 0.25;
+        const QRectF front(box.left(), box.top() + shift, side - shift, side - shift);
+        painter->drawRect(front);
+        painter->drawPolyline(
+            QPolygonF{QPointF(box.left() + shift, front.top()), QPointF(box.left() + shift, box.top()),
+                      QPointF(box.right(), box.top()), QPointF(box.right(), front.bottom() - shift),
+                      QPointF(front.right(), front.bottom() - shift)});
+        break;
+      }
+    }
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pm;
+  }
+
+  QIconEngine* clone() const override { return new WindowGlyphEngine(glyph_); }
+
+ private:
+  WindowGlyph glyph_;
+};
+
+QToolButton* windowButton(QWidget* parent, WindowGlyph glyph, const QString& name) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setIcon(AppIcons::icon(icon));
-  button->setIconSize(QSize(14, 14));
+  button->setIcon(QIcon(new WindowGlyphEngine(glyph)));
+  button->setIconSize(QSize(12, 12));
   button->setFixedSize(24, 24);
   return button;
 }
@@ -53,9 +113,9 @@ DesktopTitleBar::DesktopTitleBar(platform::ProviderContainer* container, bool sh
   auto* buttonRow = new QHBoxLayout(buttons);
   buttonRow->setContentsMargins(0, 0, 0, 0);
   buttonRow->setSpacing(2);
-  close_ = windowButton(buttons, 0xE5CD, QStringLiteral("windowClose"));
-  minimize_ = windowButton(buttons, 0xE15B, QStringLiteral("windowMinimize"));
-  maximize_ = windowButton(buttons, 0xE5D0, QStringLiteral("windowMaximize"));
+  close_ = windowButton(buttons, WindowGlyph::close, QStringLiteral("windowClose"));
+  minimize_ = windowButton(buttons, WindowGlyph::minimize, QStringLiteral("windowMinimize"));
+  maximize_ = windowButton(buttons, WindowGlyph::maximize, QStringLiteral("windowMaximize"));
   buttonRow->addWidget(close_);
   buttonRow->addWidget(minimize_);
   buttonRow->addWidget(maximize_);
@@ -106,6 +166,29 @@ void DesktopTitleBar::refresh() {
   // Repaint the band whenever the theme mode changes.
   binding_.watch(themeControllerProvider);
   update();
+}
+
+void DesktopTitleBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The maximise button shows the restore mark while the window is maximised.
+  if (watchedWindow_ != window()) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    watchedWindow_->installEventFilter(this);
+  }
+  updateMaximizeGlyph();
+}
+
+bool DesktopTitleBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange) updateMaximizeGlyph();
+  return QWidget::eventFilter(watched, event);
+}
+
+void DesktopTitleBar::updateMaximizeGlyph() {
+  const bool maximized = window()->isMaximized();
+  if (maximize_->property("maximized").toBool() == maximized && !maximize_->icon().isNull()) return;
+  maximize_->setProperty("maximized", maximized);
+  maximize_->setIcon(QIcon(new WindowGlyphEngine(maximized ? WindowGlyph::restore : WindowGlyph::maximize)));
 }
 
 void DesktopTitleBar::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/state/consumer_binding.h"
@@ -42,6 +43,8 @@ class DesktopTitleBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -50,6 +53,7 @@ class DesktopTitleBar : public QWidget {
 
  private:
   void refresh();
+  void updateMaximizeGlyph();
 
   bool showSearch_;
   QWidget* searchSlot_ = nullptr;
@@ -58,6 +62,7 @@ class DesktopTitleBar : public QWidget {
   QToolButton* minimize_ = nullptr;
   QToolButton* maximize_ = nullptr;
   QToolButton* close_ = nullptr;
+  QPointer<QWidget> watchedWindow_;
   bool pressed_ = false;
   QPoint pressPos_;
   std::function<void()> onSearchClosed_;

@@ -1,10 +1,13 @@
 #include "core/auth/presentation/pages/login_page.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/theme/app_theme.h"
 #include "core/auth/presentation/templates/auth_template.h"
@@ -28,6 +31,38 @@ class LoginUserNameField : public EmailField {
   void setLabelText(const QString& text) { label_->setText(text); }
 };
 
+// The password field with its show/hide button inside the field at the trailing end, so it is
+// as wide as the user-name field. The button keeps its place in the tab order after the text.
+class LoginPasswordField : public PasswordField {
+ public:
+  explicit LoginPasswordField(QWidget* parent) : PasswordField(parent) {
+    suffix_->setParent(edit_);
+    suffix_->setObjectName(QStringLiteral("loginPasswordToggle"));
+    suffix_->setFocusPolicy(Qt::TabFocus);
+    suffix_->setCursor(Qt::ArrowCursor);
+    suffix_->show();
+    edit_->installEventFilter(this);
+    placeToggle();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == edit_ && event->type() == QEvent::Resize) placeToggle();
+    return PasswordField::eventFilter(watched, event);
+  }
+
+ private:
+  void placeToggle() {
+    const QSize size = suffix_->sizeHint();
+    const int inset = std::max(0, (edit_->height() - size.height()) / 2);
+    suffix_->resize(size);
+    suffix_->move(edit_->width() - size.width() - inset, inset);
+    QMargins margins = edit_->textMargins();
+    margins.setRight(size.width() + inset);
+    edit_->setTextMargins(margins);
+  }
+};
+
 }  // namespace
 
 LoginPage::LoginPage(platform::ProviderContainer* container, QWidget* parent)
@@ -45,7 +80,7 @@ LoginPage::LoginPage(platform::ProviderContainer* container, QWidget* parent)
   userName_->setObjectName(QStringLiteral("loginUserName"));
   column->addWidget(userName_);
   column->addSpacing(16);
-  password_ = new PasswordField(form);
+  password_ = new LoginPasswordField(form);
   password_->setObjectName(QStringLiteral("loginPassword"));
   column->addWidget(password_);
   column->addSpacing(4);
@@ -84,7 +119,8 @@ LoginPage::LoginPage(platform::ProviderContainer* container, QWidget* parent)
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
 
   setTabOrder(userName_->lineEdit(), password_->lineEdit());
-  setTabOrder(password_->lineEdit(), submit_);
+  setTabOrder(password_->lineEdit(), password_->suffixButton());
+  setTabOrder(password_->suffixButton(), submit_);
   setFocusProxy(userName_->lineEdit());
 
   binding_.rebuild();

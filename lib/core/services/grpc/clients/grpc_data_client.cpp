@@ -8,6 +8,7 @@
 #include "core/logging/app_logger.h"
 #include "core/services/grpc/helper/call_options_builder_data.h"
 #include "core/services/grpc/helper/grpc_call.h"
+#include "core/services/grpc/helper/grpc_completion_pump.h"
 #include "core/services/grpc/interceptor/build_header_interceptor.h"
 
 namespace velmora {
@@ -39,6 +40,7 @@ QCoro::Task<void> GrpcDataClient::init() {
   documents_ = communicator::CommunicatorDocuments::NewStub(channel);
   events_ = communicator::CommunicatorEvents::NewStub(channel);
   workTime_ = communicator::CommunicatorWorkTime::NewStub(channel);
+  if (!pump_) pump_ = std::make_unique<grpcutil::CompletionPump>();
   channel_ = std::move(channel);
   co_return;
 }
@@ -124,57 +126,49 @@ decltype(auto) withStub(const GrpcDataClient& client, DataService service, Fn&& 
 
 }  // namespace
 
+grpcutil::CompletionPump& GrpcDataClient::pump() const {
+  if (!pump_) throw std::runtime_error("GrpcDataClient not initialized");
+  return *pump_;
+}
+
 std::shared_ptr<UiCompletion<communicator::ProtoQuery>> GrpcDataClient::callQuery(
     DataService service, const communicator::ProtoQuery& query, const GrpcCallOptions& options) {
   return withStub(*this, service, [&](auto& stub) {
-    auto request = std::make_shared<communicator::ProtoQuery>(query);
-    return grpcutil::unaryCall<communicator::ProtoQuery>(
-        channel_, options, [&](grpc::ClientContext* ctx, communicator::ProtoQuery* resp, auto done) {
-          stub.async()->Query(
-              ctx, request.get(), resp,
-              [request, done = std::move(done)](grpc::Status s) mutable { done(std::move(s)); });
-        });
+    using communicator::ProtoQuery;
+    const auto prepare = [&stub](grpc::ClientContext* context, const ProtoQuery& request,
+                                 grpc::CompletionQueue* cq) {
+      return stub.PrepareAsyncQuery(context, request, cq);
+    };
+    return grpcutil::PumpedUnary<ProtoQuery, ProtoQuery>::start(pump(), channel_, options, query, prepare);
   });
 }
 
 std::shared_ptr<UiCompletion<communicator::ProtoCommand>> GrpcDataClient::callCommand(
     DataService service, const communicator::ProtoCommand& command, const GrpcCallOptions& options) {
   return withStub(*this, service, [&](auto& stub) {
-    auto request = std::make_shared<communicator::ProtoCommand>(command);
-    return grpcutil::unaryCall<communicator::ProtoCommand>(
-        channel_, options, [&](grpc::ClientContext* ctx, communicator::ProtoCommand* resp, auto done) {
-          stub.async()->Command(
-              ctx, request.get(), resp,
-              [request, done = std::move(done)](grpc::Status s) mutable { done(std::move(s)); });
-        });
+    using communicator::ProtoCommand;
+    const auto prepare = [&stub](grpc::ClientContext* context, const ProtoCommand& request,
+                                 grpc::CompletionQueue* cq) {
+      return stub.PrepareAsyncCommand(context, request, cq);
+    };
+    return grpcutil::PumpedUnary<ProtoCommand, ProtoCommand>::start(pump(), channel_, options, command,
+                                                                    prepare);
   });
 }
-
-namespace {
-// The stream's request must outlive the call: the reactor keeps a copy.
-template <typename Resp, typename Req>
-class RequestHoldingReactor : public grpcutil::StreamReadReactor<Resp> {
- public:
-  RequestHoldingReactor(std::shared_ptr<grpc::Channel> channel, std::shared_ptr<UiStreamQueue<Resp>> queue,
-                        Req request)
-      : grpcutil::StreamReadReactor<Resp>(std::move(channel), std::move(queue)),
-        request_(std::move(request)) {}
-  Req request_;
-};
-}  // namespace
 
 GrpcStreamHandle<communicator::ProtoQuery> GrpcDataClient::callQueryStream(
     DataService service, const communicator::ProtoQuery& query, const GrpcCallOptions& options) {
   return withStub(*this, service, [&](auto& stub) {
-    auto queue = std::make_shared<UiStreamQueue<communicator::ProtoQuery>>();
-    using Reactor = RequestHoldingReactor<communicator::ProtoQuery, communicator::ProtoQuery>;
-    auto reactor = std::make_shared<Reactor>(channel_, queue, query);
-    grpcutil::applyOptions(*reactor->context(), options);
-    stub.async()->QueryStream(reactor->context(), &reactor->request_, reactor.get());
-    reactor->begin(reactor);
-    std::weak_ptr<Reactor> weak = reactor;
-    return GrpcStreamHandle<communicator::ProtoQuery>(queue, [weak] {
-      if (auto r = weak.lock()) r->cancel();
+    using communicator::ProtoQuery;
+    using Call = grpcutil::PumpedStreamRead<ProtoQuery, ProtoQuery>;
+    auto queue = std::make_shared<UiStreamQueue<ProtoQuery>>();
+    const auto prepare = [&stub](grpc::ClientContext* context, const ProtoQuery& request,
+                                 grpc::CompletionQueue* cq) {
+      return stub.PrepareAsyncQueryStream(context, request, cq);
+    };
+    std::weak_ptr<Call> call = Call::start(pump(), channel_, options, query, queue, prepare);
+    return GrpcStreamHandle<ProtoQuery>(queue, [call] {
+      if (auto running = call.lock()) running->cancel();
     });
   });
 }

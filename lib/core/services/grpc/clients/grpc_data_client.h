@@ -13,6 +13,9 @@
 namespace velmora {
 
 class AuthRepository;
+namespace grpcutil {
+class CompletionPump;
+}
 
 // The data service an action's number block selects.
 enum class DataService { documents, events, members, workTime, core };
@@ -53,6 +56,8 @@ class GrpcDataClient {
       DataService service, const communicator::ProtoCommand& command, const GrpcCallOptions& options);
 
  private:
+  grpcutil::CompletionPump& pump() const;
+
   std::shared_ptr<AuthRepository> auth_;
   GrpcEndpoint endpoint_;
   std::shared_ptr<grpc::Channel> channel_;
@@ -61,6 +66,8 @@ class GrpcDataClient {
   std::unique_ptr<communicator::CommunicatorDocuments::Stub> documents_;
   std::unique_ptr<communicator::CommunicatorEvents::Stub> events_;
   std::unique_ptr<communicator::CommunicatorWorkTime::Stub> workTime_;
+  // Drives the streamed queries; goes first, cancelling what is still open.
+  std::unique_ptr<grpcutil::CompletionPump> pump_;
 };
 
 }  // namespace velmora

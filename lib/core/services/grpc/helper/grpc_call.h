@@ -50,44 +50,4 @@ auto unaryCall(std::shared_ptr<grpc::Channel> channel, const GrpcCallOptions& op
   return completion;
 }
 
-// A server stream read through the callback API into a queue that the UI thread drains.
-template <typename Resp>
-class StreamReadReactor : public grpc::ClientReadReactor<Resp> {
- public:
-  StreamReadReactor(std::shared_ptr<grpc::Channel> channel, std::shared_ptr<UiStreamQueue<Resp>> queue)
-      : channel_(std::move(channel)), queue_(std::move(queue)) {}
-
-  grpc::ClientContext* context() { return &ctx_; }
-
-  void begin(std::shared_ptr<StreamReadReactor> self) {
-    self_ = std::move(self);
-    this->StartRead(&item_);
-    this->StartCall();
-  }
-
-  void cancel() { ctx_.TryCancel(); }
-
-  void OnReadDone(bool ok) override {
-    if (!ok) return;  // OnDone follows
-    queue_->push(std::move(item_));
-    item_ = Resp();
-    this->StartRead(&item_);
-  }
-
-  void OnDone(const grpc::Status& status) override {
-    queue_->finish(status.ok() ? nullptr : statusError(status));
-    // Let go of ourselves last; whoever holds the final reference destroys the context before
-    // the channel reference.
-    auto self = std::move(self_);
-    self.reset();
-  }
-
- private:
-  std::shared_ptr<grpc::Channel> channel_;
-  grpc::ClientContext ctx_;
-  std::shared_ptr<UiStreamQueue<Resp>> queue_;
-  Resp item_;
-  std::shared_ptr<StreamReadReactor> self_;
-};
-
 }  // namespace velmora::grpcutil

@@ -1,0 +1,402 @@
+// The parts around the module pages: the debug console, the status bar, the Ctrl+D switch in the
+// shell and the start of the modules for a tenant.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "app/config.h"
+#include "core/auth/data/auth_repository.h"
+#include "core/auth/providers/auth_provider.h"
+#include "core/diagnostic/debug_console_panel.h"
+#include "core/diagnostic/state/debut_log_notifier.h"
+#include "core/logging/app_logger.h"
+#include "core/logging/client_log_sender.h"
+#include "core/providers/app_info_provider.h"
+#include "core/providers/boot_providers.h"
+#include "core/providers/super_global_provider.h"
+#include "core/services/grpc/providers/gateway_live_providers.h"
+#include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "core/session/application/session_manager.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
+#include "core/utils/app_time.h"
+#include "features/account/provider/account_provider.h"
+#include "platform/router/router.h"
+#include "shared/layout/base_feature_shell_layout.h"
+#include "support/fake_backend_fixture.h"
+#include "testing/fake_backend/fake_backend.h"
+
+using namespace velmora;
+
+namespace {
+
+template <typename T>
+T run(QCoro::Task<T> task) {
+  return QCoro::waitFor(std::move(task));
+}
+void run(QCoro::Task<void> task) {
+  QCoro::waitFor(std::move(task));
+}
+
+// ---- Debug console ---------------------------------------------------------------------------
+
+// The records the view shows, top to bottom (the message of each head line).
+QStringList shownMessages(const DebugConsolePanel& panel) {
+  QStringList messages;
+  if (!panel.view()->isVisibleTo(&panel)) return messages;
+  for (const QString& line : panel.view()->toPlainText().split(QLatin1Char('\n'))) {
+    const int at = line.indexOf(QStringLiteral("] - "));
+    if (at >= 0) messages << line.mid(at + 4);
+  }
+  return messages;
+}
+
+TEST(DebugConsolePanelTest, ListsNewestFirstFiltersCopiesAndClearsOnlyTheConsole) {
+  platform::ProviderContainer container;
+  DebugConsolePanel panel(&container);
+  panel.resize(600, 400);
+  panel.show();
+  EXPECT_TRUE(panel.emptyLabel()->isVisibleTo(&panel));
+  EXPECT_EQ(panel.emptyLabel()->text(), QStringLiteral("Keine Logs vorhanden."));
+
+  AppLogger::info(QStringLiteral("first"), {.source = QStringLiteral("Console")});
+  AppLogger::warning(QStringLiteral("second"), {.source = QStringLiteral("Console")});
+  AppLogger::error(QStringLiteral("third"), {.source = QStringLiteral("Console")});
+  AppLogger::info(QStringLiteral("fourth"),
+                  {.source = QStringLiteral("Gateway"), .sourceType = LogSourceType::service});
+  container.flush();
+  EXPECT_EQ(shownMessages(panel), (QStringList{"fourth", "third", "second", "first"}));
+  EXPECT_TRUE(panel.view()->toPlainText().contains(QStringLiteral("[INFO] [service] [Gateway] - fourth")));
+
+  // Only "Error" left in the filter: only error records are listed and copied.
+  for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::warning}) panel.chip(level)->click();
+  container.flush();
+  EXPECT_EQ(container.read(debugLogFilterProvider), DebugLogFilter{LogLevel::error});
+  EXPECT_TRUE(panel.chip(LogLevel::error)->isChecked());
+  EXPECT_FALSE(panel.chip(LogLevel::info)->isChecked());
+  EXPECT_EQ(shownMessages(panel), QStringList{"third"});
+  EXPECT_TRUE(panel.copyText().contains(QStringLiteral("[ERROR] [client] [Console] - third")));
+  EXPECT_FALSE(panel.copyText().contains(QStringLiteral("first")));
+  panel.chip(LogLevel::error)->click();
+  container.flush();
+  EXPECT_TRUE(panel.emptyLabel()->isVisibleTo(&panel)) << "nothing to show with an empty filter";
+  for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::warning, LogLevel::error})
+    panel.chip(level)->click();
+  container.flush();
+
+  // At most 300 records, the newest on top.
+  for (int i = 1; i <= 305; ++i)
+    AppLogger::warning(QStringLiteral("burst %1").arg(i), {.source = QStringLiteral("Console")});
+  container.flush();
+  const QStringList burst = shownMessages(panel);
+  ASSERT_EQ(burst.size(), 300);
+  EXPECT_EQ(burst.front(), QStringLiteral("burst 305"));
+  EXPECT_EQ(burst.back(), QStringLiteral("burst 6"));
+
+  // "Clear" empties the console, not the records waiting for upload.
+  const int queued = ClientLogSender::instance().bufferedCount();
+  ASSERT_GT(queued, 0);
+  panel.clearButton()->click();
+  container.flush();
+  EXPECT_TRUE(container.read(debugLogProvider).empty());
+  EXPECT_TRUE(panel.emptyLabel()->isVisibleTo(&panel));
+  EXPECT_EQ(ClientLogSender::instance().bufferedCount(), queued);
+}
+
+// ---- Status bar ------------------------------------------------------------------------------
+
+class FixedSession : public SessionManager {
+ public:
+  explicit FixedSession(std::optional<SessionModel> session) : session_(std::move(session)) {}
+  QCoro::Task<SessionModel> build() override {
+    if (!session_) throw std::runtime_error("Nicht eingeloggt");
+    co_return *session_;
+  }
+
+ private:
+  std::optional<SessionModel> session_;
+};
+
+// The two live-stream providers fed by the test instead of a stream.
+struct LiveFeed {
+  std::optional<platform::StreamSink<GatewayConnectionStatus>> status;
+  std::optional<platform::StreamSink<int64_t>> heartbeat;
+};
+
+std::vector<platform::ProviderOverride> statusBarScope(
+    const std::shared_ptr<LiveFeed>& feed, std::optional<SessionModel> session,
+    platform::AsyncValue<std::vector<TenantModel>> tenants) {
+  return {
+      sessionManagerProvider.overrideWith([session] { return std::make_shared<FixedSession>(session); }),
+      tenantsProvider.overrideWithValue(std::move(tenants)),
+      gatewayStatusProvider.overrideWith(
+          [feed](platform::Ref&, platform::StreamSink<GatewayConnectionStatus> sink) {
+            feed->status = sink;
+          }),
+      gatewayHeartbeatProvider.overrideWith(
+          [feed](platform::Ref&, platform::StreamSink<int64_t> sink) { feed->heartbeat = sink; }),
+  };
+}
+
+const SessionModel kSession{4711, QStringLiteral("anna.muster"), {101, 102}, 102};
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// The blink timer runs out at once (no waiting for it).
+void expireBlink(AppStatusBar& bar) {
+  auto* timer = bar.findChild<QTimer*>();
+  ASSERT_NE(timer, nullptr);
+  ASSERT_TRUE(timer->isActive());
+  QTimerEvent event(timer->timerId());
+  QCoreApplication::sendEvent(timer, &event);
+}
+
+TEST(AppStatusBarTest, TenantLabelFollowsTheListAndTheActiveTenant) {
+  using Tenants = platform::AsyncValue<std::vector<TenantModel>>;
+  const std::vector<TenantModel> list{{101, QStringLiteral("St. Anna")}, {102, QStringLiteral("St. Martin")}};
+  struct Case {
+    const char* name;
+    std::optional<SessionModel> session;
+    Tenants tenants;
+    QString label;
+  };
+  const Case cases[] = {
+      {"the active tenant in the list", kSession, Tenants::data(list), "St. Martin"},
+      {"the active tenant missing from the list", SessionModel{1, "a", {7}, 7}, Tenants::data(list),
+       "Pfarrei 7"},
+      {"the list still loading", kSession, Tenants::loading(), "Pfarrei 102"},
+      {"the list failed", kSession, Tenants::error(std::make_exception_ptr(std::runtime_error("down"))),
+       "Pfarrei 102"},
+      {"no session", std::nullopt, Tenants::loading(), "Keine Pfarrei"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ProviderContainer container(statusBarScope(std::make_shared<LiveFeed>(), c.session, c.tenants));
+    AppStatusBar bar(&container);
+    ASSERT_TRUE(pumpUntil([&] { return !container.read(sessionManagerProvider).isLoading(); }));
+    container.flush();
+    EXPECT_EQ(bar.tenantText()->text(), c.label);
+  }
+}
+
+TEST(AppStatusBarTest, ConnectionStateVersionAndHeartbeatBlink) {
+  auto feed = std::make_shared<LiveFeed>();
+  platform::ProviderContainer container(
+      statusBarScope(feed, kSession, platform::AsyncValue<std::vector<TenantModel>>::loading()));
+  AppStatusBar bar(&container);
+  ASSERT_TRUE(feed->status && feed->heartbeat);
+
+  // Not known yet, then each state of the stream.
+  EXPECT_EQ(bar.statusText()->text(), QStringLiteral("Verbinde …"));
+  EXPECT_EQ(bar.dotColor(), QColor(0xFFAB40));
+  struct Step {
+    const char* name;
+    std::function<void()> send;
+    QString text;
+    QColor color;
+  };
+  const Step steps[] = {
+      {"connecting", [&] { feed->status->add(GatewayConnectionStatus::connecting); }, "Verbinde …",
+       QColor(0xFFAB40)},
+      {"connected", [&] { feed->status->add(GatewayConnectionStatus::connected); }, "Verbunden",
+       QColor(0x69F0AE)},
+      {"offline", [&] { feed->status->add(GatewayConnectionStatus::offline); }, "Offline", QColor(0xFF5252)},
+      {"stream failed",
+       [&] { feed->status->addError(std::make_exception_ptr(std::runtime_error("stream closed"))); },
+       "Offline", QColor(0xFF5252)},
+      {"connected again", [&] { feed->status->add(GatewayConnectionStatus::connected); }, "Verbunden",
+       QColor(0x69F0AE)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.send();
+    container.flush();
+    EXPECT_EQ(bar.statusText()->text(), step.text);
+    EXPECT_EQ(bar.dotColor(), step.color);
+  }
+
+  // Each heartbeat lights the dot; it goes back 180 ms after the last one.
+  feed->heartbeat->add(1);
+  container.flush();
+  EXPECT_TRUE(bar.isBlinking());
+  EXPECT_EQ(bar.dotColor(), QColor(0xB2FF59));
+  auto* timer = bar.findChild<QTimer*>();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 180);
+  ASSERT_TRUE(pumpUntil([&] { return timer->remainingTime() < 120; }, 1000));
+  feed->heartbeat->add(2);
+  container.flush();
+  EXPECT_TRUE(bar.isBlinking());
+  EXPECT_GT(timer->remainingTime(), 150) << "a new heartbeat starts the 180 ms again";
+  expireBlink(bar);
+  EXPECT_FALSE(bar.isBlinking());
+  EXPECT_EQ(bar.dotColor(), QColor(0x69F0AE));
+  EXPECT_FALSE(timer->isActive());
+
+  // The version label once it is known.
+  ASSERT_TRUE(pumpUntil([&] { return container.read(appVersionLabelProvider).hasValue(); }));
+  container.flush();
+  const QString version = *container.read(appVersionLabelProvider).valueOrNull();
+  EXPECT_FALSE(version.isEmpty());
+  EXPECT_EQ(bar.versionText()->text(), version);
+}
+
+// ---- The signed-in shell on the fake backend ---------------------------------------------------
+
+class ShellChromeRoad : public test::FakeBackendFixture {
+ protected:
+  void SetUp() override {
+    FakeBackendFixture::SetUp();
+    AppTime::initialize();
+    AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), grpcPort(),
+                                 QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
+    QSettings().remove(QStringLiteral("active_tenant_id"));
+    storage_ = std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create());
+    repository_ = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(), storage_);
+    run(repository_->saveTokens(
+        QString::fromLatin1(backend().refreshTokenFor(QStringLiteral("anna.muster"))),
+        QString::fromLatin1(backend().accessTokenFor(QStringLiteral("anna.muster")))));
+  }
+  void TearDown() override {
+    window_.reset();
+    ModuleBootstraps::set(BootModule::events, {});
+    run(repository_->clearTokens());
+    FakeBackendFixture::TearDown();
+  }
+
+  // The application signed in from the stored tokens, with its shell frame shown.
+  MainShell* signedInShell() {
+    window_ = std::make_unique<QMainWindow>();
+    root_ = new AppRoot(window_.get());
+    window_->setCentralWidget(root_);
+    window_->resize(1280, 820);
+    window_->show();
+    const auto shell = [this]() -> MainShell* {
+      return root_->app() ? root_->app()->findChild<MainShell*>() : nullptr;
+    };
+    if (!pumpUntil([&] { return shell() && shell()->currentPage() == shell()->framePage(); }, 15000))
+      return nullptr;
+    return shell();
+  }
+  platform::ProviderContainer& container() { return root_->container(); }
+
+  std::shared_ptr<SecureStorageBase> storage_;
+  std::shared_ptr<AuthRepository> repository_;
+  std::unique_ptr<QMainWindow> window_;
+  AppRoot* root_ = nullptr;
+};
+
+// The status bar shows the signed-in tenant, the live connection and the version; Ctrl+D shows and
+// hides the console beside a module's pages.
+TEST_F(ShellChromeRoad, StatusBarFollowsTheSessionAndCtrlDTogglesTheConsole) {
+  MainShell* shell = signedInShell();
+  ASSERT_NE(shell, nullptr);
+  AppStatusBar* bar = shell->statusBar();
+
+  const int64_t tenant = *shell->activeTenantId();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const auto list = container().read(tenantsProvider);
+        return list.hasValue() && !list.isLoading() && !list.valueOrNull()->empty();
+      },
+      10000));
+  QString tenantName;
+  const auto tenants = container().read(tenantsProvider);
+  for (const TenantModel& t : *tenants.valueOrNull())
+    if (t.id == tenant) tenantName = t.name;
+  ASSERT_FALSE(tenantName.isEmpty());
+  EXPECT_TRUE(pumpUntil([&] { return bar->tenantText()->text() == tenantName; }));
+  EXPECT_TRUE(pumpUntil([&] { return bar->statusText()->text() == QStringLiteral("Verbunden"); }, 10000));
+  EXPECT_TRUE(bar->dotColor() == QColor(0x69F0AE) || bar->dotColor() == QColor(0xB2FF59));
+  EXPECT_FALSE(bar->versionText()->text().isEmpty());
+
+  // The console sits beside the members' pages, hidden until Ctrl+D.
+  root_->app()->router()->go(QStringLiteral("/members"));
+  BaseFeatureShellLayout* layout = nullptr;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        for (auto* candidate : shell->findChildren<BaseFeatureShellLayout*>())
+          if (candidate->isVisible() && candidate->debugPanel()) layout = candidate;
+        return layout != nullptr;
+      },
+      5000));
+  EXPECT_FALSE(layout->debugPanel()->isVisible());
+  QApplication::setActiveWindow(window_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  shell->setFocus();
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : shell;
+  QTest::keyClick(focus, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(container().read(debugConsoleVisibleProvider));
+  EXPECT_TRUE(pumpUntil([&] { return layout->debugPanel()->isVisible(); }, 2000));
+  EXPECT_NE(layout->debugPanel()->findChild<DebugConsolePanel*>(), nullptr);
+  focus = QApplication::focusWidget() ? QApplication::focusWidget() : shell;
+  QTest::keyClick(focus, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_FALSE(container().read(debugConsoleVisibleProvider));
+  EXPECT_TRUE(pumpUntil([&] { return !layout->debugPanel()->isVisible(); }, 2000));
+}
+
+// A module that fails to start is reported once, with a retry; the retry runs its start again.
+TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
+  auto runs = std::make_shared<int>(0);
+  ModuleBootstraps::set(BootModule::events, [runs](platform::Ref&, int64_t) -> QCoro::Task<void> {
+    if (++*runs == 1) throw std::runtime_error("Raumdaten nicht erreichbar");
+    co_return;
+  });
+  MainShell* shell = signedInShell();
+  ASSERT_NE(shell, nullptr);
+  const int64_t tenant = *shell->activeTenantId();
+
+  const auto failures = [&] {
+    QList<AppMessage> found;
+    const QList<AppMessage> messages = container().read(appMessageBusProvider);
+    for (const AppMessage& m : messages)
+      if (m.message.contains(QStringLiteral("Raumdaten nicht erreichbar"))) found << m;
+    return found;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !failures().isEmpty(); }, 5000));
+  // Later changes of the session (a rebuild of the shell's state) do not report it again.
+  container().notifier(sessionManagerProvider).setActiveTenant(tenant == 101 ? 102 : 101);
+  pumpUntil([] { return false; }, 300);
+  container().notifier(sessionManagerProvider).setActiveTenant(tenant);
+  pumpUntil([] { return false; }, 300);
+  const QList<AppMessage> shown = failures();
+  ASSERT_EQ(shown.size(), 1);
+  const AppMessage& failure = shown.front();
+  EXPECT_EQ(failure.type, AppMessageType::error);
+  EXPECT_EQ(failure.title, std::optional<QString>(QStringLiteral("Events")));
+  EXPECT_EQ(failure.actionLabel, std::optional<QString>(QStringLiteral("Erneut versuchen")));
+  ASSERT_TRUE(failure.hasAction());
+  EXPECT_TRUE(container().read(eventsBootstrapProvider(tenant)).hasError());
+  const int runsBeforeRetry = *runs;
+
+  run(failure.onAction());
+  ASSERT_TRUE(pumpUntil([&] { return container().read(eventsBootstrapProvider(tenant)).hasValue(); }, 5000));
+  EXPECT_EQ(*runs, runsBeforeRetry + 1);
+  pumpUntil([] { return false; }, 100);
+  EXPECT_EQ(failures().size(), 1) << "a successful retry reports nothing new";
+}
+
+}  // namespace
