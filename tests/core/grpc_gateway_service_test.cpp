@@ -157,7 +157,7 @@ TEST_F(GrpcGatewayServiceTest, UnaryQueriesAreRepeatedOnceOnTransientTransportFa
     ASSERT_EQ(calls.size(), c.retried ? 2u : 1u);
     EXPECT_EQ(threw, !c.retried);
     if (c.retried) {
-      EXPECT_GE(timer.elapsed(), 290);
+      EXPECT_GE(timer.elapsed(), 280);  // the pause is a coarse timer, which may fire 5 % early
       EXPECT_EQ(calls[0].header("correlation-id"), calls[1].header("correlation-id"));
       EXPECT_EQ(calls[0].header("authorization"), calls[1].header("authorization"));
       // The repeat gets a fresh deadline, not what was left of the first one 300 ms later.
@@ -317,6 +317,54 @@ TEST_F(GrpcGatewayServiceTest, ConcurrentCallsShareOneRefresh) {
   run(std::move(b));
   EXPECT_EQ(backend().recorder().httpRequests("/api/Auth/refresh-token").size(), 1u);
   EXPECT_EQ(callsFor(backend(), 806).size(), 2u);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Whatever is still open when the data client goes is cancelled, not left to its 30 s deadline.
+TEST_F(GrpcGatewayServiceTest, ADataClientThatGoesCancelsItsOpenCalls) {
+  signIn();
+  serveItems(backend(), 808, 1);
+  serveItems(backend(), 809, 3);
+  backend().faults().setActionFault(808, fake::ActionFault{.hang = true});
+  backend().faults().setActionFault(809, fake::ActionFault{.hang = true});
+
+  auto client = std::make_unique<GrpcDataClient>(auth_, endpoint_);
+  run(client->init());
+  const GrpcCallOptions options = run(client->buildDataOptions(101));
+  auto unary = client->callQuery(DataService::core, queryFor(808), options);
+  auto stream = client->callQueryStream(DataService::core, queryFor(809), options);
+  ASSERT_TRUE(backend().waitForCall([](const fake::RecordedCall& c) { return c.action() == 808; }));
+  ASSERT_TRUE(backend().waitForCall([](const fake::RecordedCall& c) { return c.action() == 809; }));
+
+  QElapsedTimer timer;
+  timer.start();
+  client.reset();
+  EXPECT_LT(timer.elapsed(), 5'000);
+
+  ASSERT_TRUE(pumpUntil([&] { return unary->done(); }));
+  auto streamEnd = [](GrpcStreamHandle<ProtoQuery> s) -> QCoro::Task<int> {
+    try {
+      while (co_await s.next()) {
+      }
+    } catch (const GrpcStatusError& e) {
+      co_return e.code();
+    }
+    co_return 0;
+  };
+  EXPECT_EQ(run(streamEnd(std::move(stream))), 1);  // CANCELLED
+  try {
+    run([](std::shared_ptr<UiCompletion<ProtoQuery>> c) -> QCoro::Task<ProtoQuery> { co_return co_await *c; }(
+        unary));
+    FAIL() << "expected the cancelled call to fail";
+  } catch (const GrpcStatusError& e) {
+    EXPECT_EQ(e.code(), 1);
+  }
+  backend().faults().releaseHangs();
 }
 
 }  // namespace
