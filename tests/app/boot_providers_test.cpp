@@ -2,23 +2,16 @@
 
 #include <stdexcept>
 
-#include "core/providers/boot_providers.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include "core/providers/boot_providers.h"
+#include "testing/fake_backend/event_pump.h"
 
 using namespace velmora;
 
 namespace {
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using fake::pumpUntil;
 
 class BootstrapGuard {
  public:

@@ -19,19 +19,14 @@
 #include "core/utils/app_time.h"
 #include "core/widgets/no_connection_screen.h"
 #include "support/fake_backend_fixture.h"
+#include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
 
 namespace {
 
-template <typename T>
-T run(QCoro::Task<T> task) {
-  return QCoro::waitFor(std::move(task));
-}
-void run(QCoro::Task<void> task) {
-  QCoro::waitFor(std::move(task));
-}
+using test::run;
 
 const QString kInstallationKey = QStringLiteral("installation_id");
 

@@ -39,19 +39,15 @@
 #include "platform/router/router.h"
 #include "shared/layout/base_feature_shell_layout.h"
 #include "support/fake_backend_fixture.h"
+#include "support/run_task.h"
+#include "testing/fake_backend/event_pump.h"
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
 
 namespace {
 
-template <typename T>
-T run(QCoro::Task<T> task) {
-  return QCoro::waitFor(std::move(task));
-}
-void run(QCoro::Task<void> task) {
-  QCoro::waitFor(std::move(task));
-}
+using test::run;
 
 // ---- Debug console ---------------------------------------------------------------------------
 
@@ -155,15 +151,7 @@ std::vector<platform::ProviderOverride> statusBarScope(
 
 const SessionModel kSession{4711, QStringLiteral("anna.muster"), {101, 102}, 102};
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using fake::pumpUntil;
 
 // The blink timer runs out at once (no waiting for it).
 void expireBlink(AppStatusBar& bar) {
