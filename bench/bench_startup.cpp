@@ -59,15 +59,17 @@ bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 double gFirstPageMs = 0;
+bool gSignedIn = false;
 long gPeakKb = 0;
 
 // Measured once per process before the benchmark loop; the benchmark reports the figures.
 void measure(fake::FakeBackend& backend) {
   AppTime::initialize();
   AppConfig::install(AppConfig{backend.authBaseUrl(), backend.restBaseUrl(), QStringLiteral("127.0.0.1"),
-                               backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
-  auto repository = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(),
-                                                     std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
+                               backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
+                               true});
+  auto repository = std::make_shared<AuthRepository>(
+      authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
   QCoro::waitFor(repository->clearTokens());
 
   QMainWindow window;
@@ -75,25 +77,37 @@ void measure(fake::FakeBackend& backend) {
   window.setCentralWidget(root);
   window.resize(1280, 820);
   window.show();
-  pumpUntil([&] { return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider)); },
-            10000);
+  pumpUntil(
+      [&] {
+        return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
+      },
+      10000);
   window.repaint();
   gFirstPageMs = processAgeMs();
 
   // Sign in to the demo parish (stored tokens, as after the confirmation) and wait for the shell.
-  QCoro::waitFor(repository->saveTokens(QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
-                                        QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
+  // The tokens go through the scope's own repository: a store object reads its file only once.
+  auto signedInRepository = root->container().read(authRepositoryProvider);
+  QCoro::waitFor(signedInRepository->saveTokens(
+      QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
+      QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
   root->container().invalidate(authNotifierProvider);
-  pumpUntil([&] {
-    auto* shell = root->app() ? root->app()->findChild<MainShell*>() : nullptr;
-    return shell && shell->currentPage() == shell->framePage();
-  }, 20000);
+  gSignedIn = pumpUntil(
+      [&] {
+        auto* shell = root->app() ? root->app()->findChild<MainShell*>() : nullptr;
+        return shell && shell->currentPage() == shell->framePage();
+      },
+      20000);
   pumpUntil([] { return false; }, 500);
   gPeakKb = vmHwmKb();
-  QCoro::waitFor(repository->clearTokens());
+  QCoro::waitFor(signedInRepository->clearTokens());
 }
 
 void BM_StartupFigures(benchmark::State& state) {
+  if (!gSignedIn) {
+    state.SkipWithError("the shell did not open after signing in");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(gFirstPageMs);
   state.counters["first_login_page_ms"] = gFirstPageMs;
   state.counters["peak_rss_after_sign_in_MB"] = gPeakKb / 1024.0;

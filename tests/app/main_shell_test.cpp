@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include "app/app.h"
 #include "app/app_router.h"
@@ -88,6 +90,13 @@ TEST_F(MainShellRoad, SignsInFromStoredTokensRestoresTenantTabsAndLogsOut) {
                                          AppTabId::documents, AppTabId::worktime, AppTabId::keyManagement};
   EXPECT_EQ(shell->visibleTabs(), allTabs);
   EXPECT_EQ(shell->selectedIndex(), std::optional<int>(0));
+  // The rail shows every label whole.
+  const auto railButtons = shell->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^navTab_")));
+  ASSERT_EQ(railButtons.size(), 6);
+  for (const QToolButton* button : railButtons) {
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 8)
+        << button->text().toStdString();
+  }
 
   // The branches keep their fixed order.
   const std::vector<std::pair<QString, int>> branches = {

@@ -5,6 +5,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/app_theme.h"
+#include "shared/extensions/text_style_extensions.h"
 
 namespace velmora {
 
@@ -51,10 +52,13 @@ void MainNavigation::setTabs(const std::vector<AppTabId>& tabs, std::optional<in
   const QColor primary = currentTheme().colorScheme.primary;
   QColor muted = currentTheme().colorScheme.onSurface;
   muted.setAlphaF(0.5);
+  // Labels in the sidebar's label style: small enough for the 70-wide rail to show them whole.
+  const QFont labelFont = VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::sidebar).toFont();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const AppTabItem& item = tabById(tabs[i]);
     const bool selected = selectedIndex && *selectedIndex == static_cast<int>(i);
     QToolButton* button = buttons_[i];
+    button->setFont(labelFont);
     button->setText(localizedTabLabel(l10n, item.id));
     button->setIcon(AppIcons::icon(selected ? item.selectedIcon : item.icon, selected ? primary : muted));
     button->setChecked(selected);

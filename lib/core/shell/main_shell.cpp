@@ -447,6 +447,7 @@ void MainShell::goToTab(int64_t tenantId, AppTabId tab) {
     shell_->goBranch(item.branchIndex, true);
   }
   container_->notifier(tenantNavStoreProvider).setActiveTab(tenantId, tab);
+  // The search box's category follows the tab here once the search module provides its input.
 }
 
 void MainShell::showError(const QString& text) {
