@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/config.h"
+#include "app/theme/app_theme.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/diagnostic/debug_console_panel.h"
@@ -27,6 +28,7 @@
 #include "core/providers/app_info_provider.h"
 #include "core/providers/boot_providers.h"
 #include "core/providers/super_global_provider.h"
+#include "core/providers/theme_provider.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/application/session_manager.h"
@@ -344,6 +346,52 @@ TEST_F(ShellChromeRoad, StatusBarFollowsTheSessionAndCtrlDTogglesTheConsole) {
   QTest::keyClick(focus, Qt::Key_D, Qt::ControlModifier);
   EXPECT_FALSE(container().read(debugConsoleVisibleProvider));
   EXPECT_TRUE(pumpUntil([&] { return !layout->debugPanel()->isVisible(); }, 2000));
+}
+
+// Whether the widget, drawn alone, shows the colour somewhere (text strokes hit it exactly).
+bool drawsColour(QWidget* widget, const QColor& colour) {
+  const QImage image = widget->grab().toImage();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+              std::abs(c.blue() - colour.blue()) <
+          24)
+        return true;
+    }
+  return false;
+}
+
+// Switching the theme recolours the chrome that paints itself: the module frame and the status
+// bar's texts follow the new scheme, in both directions.
+TEST_F(ShellChromeRoad, TheChromeFollowsTheThemeBothWays) {
+  MainShell* shell = signedInShell();
+  ASSERT_NE(shell, nullptr);
+  BaseFeatureShellLayout* layout = nullptr;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        for (auto* candidate : shell->findChildren<BaseFeatureShellLayout*>())
+          if (candidate->isVisible()) layout = candidate;
+        return layout != nullptr;
+      },
+      5000));
+  AppStatusBar* bar = shell->statusBar();
+  struct Step {
+    ThemeMode mode;
+    QColor frame;
+  };
+  for (const Step& step :
+       {Step{ThemeMode::dark, QColor(0x3B3B3B)}, Step{ThemeMode::light, QColor(0xF3F3F3)}}) {
+    container().notifier(themeControllerProvider).setMode(step.mode);
+    container().flush();
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(step.mode == ThemeMode::dark ? "dark" : "light");
+    EXPECT_EQ(layout->grab().toImage().pixelColor(1, 1), step.frame);  // the frame around the panels
+    const QColor onPrimary = currentTheme().colorScheme.onPrimary;
+    for (QLabel* text : {bar->tenantText(), bar->statusText(), bar->versionText()}) {
+      EXPECT_TRUE(drawsColour(text, onPrimary)) << text->text().toStdString();
+    }
+  }
 }
 
 // A module that fails to start is reported once, with a retry; the retry runs its start again.

@@ -93,40 +93,49 @@ QString DebugConsolePanel::chipText(LogLevel level) {
 void DebugConsolePanel::build() {
   setObjectName(QStringLiteral("debugConsolePanel"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(6, 6, 6, 6);
+  column->setContentsMargins(4, 6, 4, 6);
   column->setSpacing(4);
 
+  // The panel starts 200 wide: the title with the two buttons on one line, the level chips below.
   auto* header = new QHBoxLayout;
-  header->setSpacing(4);
+  header->setSpacing(2);
   auto* title = new QLabel(QStringLiteral("Debug Console"), this);
   QFont titleFont = title->font();
   titleFont.setPointSize(11);
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
-  header->addWidget(title);
-  header->addStretch();
+  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // gives way to the buttons
+  header->addWidget(title, 1);
 
   QFont small = font();
   small.setPointSize(10);
+  // Buttons as wide as their text and a little air, so that the narrow panel holds them all.
+  const auto compact = [&small](QToolButton* button) {
+    button->setFont(small);
+    button->setFixedWidth(QFontMetrics(small).horizontalAdvance(button->text()) + 10);
+  };
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(4);
   for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::warning, LogLevel::error}) {
     auto* chip = new QToolButton(this);
     chip->setText(chipText(level));
     chip->setCheckable(true);
-    chip->setFont(small);
+    compact(chip);
     connect(chip, &QToolButton::clicked, this, [this, level] {
       if (source_.toggleLevel) source_.toggleLevel(level);
       if (!binding_) refresh();
     });
     chips_[level] = chip;
-    header->addWidget(chip);
+    chips->addWidget(chip);
   }
+  chips->addStretch();
   copy_ = new QToolButton(this);
   copy_->setText(QStringLiteral("Copy"));
-  copy_->setFont(small);
+  compact(copy_);
   connect(copy_, &QToolButton::clicked, this, [this] { QApplication::clipboard()->setText(copyText()); });
   clear_ = new QToolButton(this);
   clear_->setText(QStringLiteral("Clear"));
-  clear_->setFont(small);
+  compact(clear_);
   connect(clear_, &QToolButton::clicked, this, [this] {
     if (source_.clear) source_.clear();
     if (!binding_) refresh();
@@ -134,6 +143,7 @@ void DebugConsolePanel::build() {
   header->addWidget(copy_);
   header->addWidget(clear_);
   column->addLayout(header);
+  column->addLayout(chips);
 
   body_ = new QStackedWidget(this);
   view_ = new QTextBrowser(body_);

@@ -181,13 +181,14 @@ void BaseFeatureShellLayout::applyTheme() {
   const bool dark = currentTheme().isDark();
   const QString frame = dark ? QStringLiteral("#3B3B3B") : QStringLiteral("#F3F3F3");
   const QString panelColor = dark ? QStringLiteral("#242424") : QStringLiteral("#FFFFFF");
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(frame));
-  setPalette(p);
-  setStyleSheet(QStringLiteral("QFrame#shellResultPanel, QFrame#shellMainPanel, QFrame#shellDebugPanel "
-                               "{ background: %1; border-radius: 12px; }")
-                    .arg(panelColor));
+  // Both colours through the style sheet: a style sheet set again would hand back the palette
+  // the widget had when it was first polished.
+  if (objectName().isEmpty()) setObjectName(QStringLiteral("featureShellLayout"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }\n"
+                               "QFrame#shellResultPanel, QFrame#shellMainPanel, QFrame#shellDebugPanel "
+                               "{ background: %3; border-radius: 12px; }")
+                    .arg(objectName(), frame, panelColor));
 }
 
 }  // namespace velmora

@@ -15,7 +15,9 @@
 namespace velmora {
 
 AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* parent)
-    : QWidget(parent), binding_(this, [this] { refresh(); }, container) {
+    : QWidget(parent),
+      binding_(
+          this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("appStatusBar"));
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
@@ -59,8 +61,8 @@ AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* pare
   binding_.rebuild();
 }
 
-AppStatusBar::ConnectionLook AppStatusBar::connectionLook(const platform::AsyncValue<GatewayConnectionStatus>& status,
-                                                          bool blinking) {
+AppStatusBar::ConnectionLook AppStatusBar::connectionLook(
+    const platform::AsyncValue<GatewayConnectionStatus>& status, bool blinking) {
   const ConnectionLook connecting{QStringLiteral("Verbinde …"), QColor(0xFFAB40)};
   const ConnectionLook offline{QStringLiteral("Offline"), QColor(0xFF5252)};
   if (status.hasError()) return offline;
@@ -111,11 +113,10 @@ void AppStatusBar::refresh() {
 
   const auto version = binding_.watch(appVersionLabelProvider);
   version_->setText(version.hasValue() ? *version.valueOrNull() : QString());
-  for (QLabel* text : {tenant_, status_, version_}) {
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, onPrimary);
-    text->setPalette(palette);
-  }
+  // A style sheet of their own: the application's sheet is set again on every theme change and
+  // would hand the labels back the application palette.
+  const QString textColour = QStringLiteral("color: %1;").arg(onPrimary.name());
+  for (QLabel* text : {tenant_, status_, version_}) text->setStyleSheet(textColour);
   update();
 }
 
