@@ -2,6 +2,7 @@
 // shell and the start of the modules for a tenant.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -392,6 +393,37 @@ TEST_F(ShellChromeRoad, TheChromeFollowsTheThemeBothWays) {
       EXPECT_TRUE(drawsColour(text, onPrimary)) << text->text().toStdString();
     }
   }
+}
+
+// The account menu opens from the chip as high as its content: every button in it, down to the
+// wrapped language chips, lies inside the popup.
+TEST_F(ShellChromeRoad, TheAccountMenuShowsAllOfItsContent) {
+  MainShell* shell = signedInShell();
+  ASSERT_NE(shell, nullptr);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const auto list = container().read(tenantsProvider);
+        return list.hasValue() && !list.isLoading();
+      },
+      10000));
+  QWidget* chip = window_->findChild<QWidget*>(QStringLiteral("accountChip"));
+  ASSERT_NE(chip, nullptr);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  QWidget* menu = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("accountMenu") && w->isVisible()) menu = w;
+    return menu != nullptr;
+  }));
+  pumpUntil([] { return false; }, 200);  // the content settles
+  const auto buttons = menu->findChildren<QAbstractButton*>();
+  ASSERT_GE(buttons.size(), 6);  // logout, show account, five languages
+  for (const QAbstractButton* button : buttons) {
+    if (!button->isVisibleTo(menu)) continue;
+    const QRect inMenu(button->mapTo(menu, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(menu->rect().contains(inMenu)) << button->text().toStdString();
+  }
+  menu->close();
 }
 
 // A module that fails to start is reported once, with a retry; the retry runs its start again.

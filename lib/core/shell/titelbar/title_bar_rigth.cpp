@@ -26,6 +26,32 @@ bool platformIsDark() {
   return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
 }
 
+// Keeps a fixed-width popup as high as its content needs at that width. Its content wraps (the
+// language chips) and is rebuilt while the popup is open, and a window does not follow its
+// layout on its own.
+class FitHeightToContent : public QObject {
+ public:
+  explicit FitHeightToContent(QWidget* popup) : QObject(popup), popup_(popup) {
+    popup->installEventFilter(this);
+    fit();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == popup_ && event->type() == QEvent::LayoutRequest) fit();
+    return false;
+  }
+
+ private:
+  void fit() {
+    QLayout* layout = popup_->layout();
+    if (!layout) return;
+    const int width = popup_->width();
+    const int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    if (height != popup_->height()) popup_->resize(width, height);
+  }
+  QWidget* popup_;
+};
+
 }  // namespace
 
 bool TitleBarRight::isDarkNow(platform::ProviderContainer* container) {
@@ -136,7 +162,7 @@ void TitleBarRight::openMenu() {
   }));
   // Top right of the menu at the bottom right of the chip, moved by (8, 4).
   const QPoint anchor = chip_->mapToGlobal(QPoint(chip_->width(), chip_->height()));
-  popup->adjustSize();
+  new FitHeightToContent(popup);
   popup->move(anchor + QPoint(8 - popup->width(), 4));
   menu_ = popup;
   popup->show();
