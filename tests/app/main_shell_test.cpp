@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/app_router.h"
 #include "app/config.h"
+#include "app_road_fixture.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/router_navigation_provider.h"
@@ -32,34 +33,12 @@ using test::run;
 
 const QString kInstallationKey = QStringLiteral("installation_id");
 
-class MainShellRoad : public test::FakeBackendFixture {
+class MainShellRoad : public test::AppRoadFixture {
  protected:
   void SetUp() override {
-    FakeBackendFixture::SetUp();
-    AppTime::initialize();
-    AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), grpcPort(),
-                                 QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
-    QSettings().remove(QStringLiteral("active_tenant_id"));
-    storage_ = std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create());
-    repository_ = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(), storage_);
-    run(repository_->clearTokens());
+    AppRoadFixture::SetUp();
     run(storage_->write(kInstallationKey, QStringLiteral("installation-under-test")));
   }
-  void TearDown() override {
-    // The signed-out session build polls for a sign-in; let the poll of the discarded scope see
-    // that it is gone and end before the next test (or the process) starts.
-    pumpUntil([] { return false; }, 2 * SessionManager::kAuthPollMs);
-    run(repository_->clearTokens());
-    FakeBackendFixture::TearDown();
-  }
-
-  void storeTokensOf(const QString& user) {
-    run(repository_->saveTokens(QString::fromLatin1(backend().refreshTokenFor(user)),
-                                QString::fromLatin1(backend().accessTokenFor(user))));
-  }
-
-  std::shared_ptr<SecureStorageBase> storage_;
-  std::shared_ptr<AuthRepository> repository_;
 };
 
 MainShell* shellOf(AppRoot* root) {

@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "app/config.h"
 #include "app/theme/app_theme.h"
+#include "app_road_fixture.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/diagnostic/debug_console_panel.h"
@@ -257,47 +258,23 @@ TEST(AppStatusBarTest, ConnectionStateVersionAndHeartbeatBlink) {
 
 // ---- The signed-in shell on the fake backend ---------------------------------------------------
 
-class ShellChromeRoad : public test::FakeBackendFixture {
+class ShellChromeRoad : public test::AppRoadFixture {
  protected:
   void SetUp() override {
-    FakeBackendFixture::SetUp();
-    AppTime::initialize();
-    AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), grpcPort(),
-                                 QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
-    QSettings().remove(QStringLiteral("active_tenant_id"));
-    storage_ = std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create());
-    repository_ = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(), storage_);
-    run(repository_->saveTokens(
-        QString::fromLatin1(backend().refreshTokenFor(QStringLiteral("anna.muster"))),
-        QString::fromLatin1(backend().accessTokenFor(QStringLiteral("anna.muster")))));
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("anna.muster"));
   }
   void TearDown() override {
     window_.reset();
     ModuleBootstraps::set(BootModule::events, {});
-    run(repository_->clearTokens());
-    FakeBackendFixture::TearDown();
+    AppRoadFixture::TearDown();
   }
 
   // The application signed in from the stored tokens, with its shell frame shown.
   MainShell* signedInShell() {
-    window_ = std::make_unique<QMainWindow>();
-    root_ = new AppRoot(window_.get());
-    window_->setCentralWidget(root_);
-    window_->resize(1280, 820);
-    window_->show();
-    const auto shell = [this]() -> MainShell* {
-      return root_->app() ? root_->app()->findChild<MainShell*>() : nullptr;
-    };
-    if (!pumpUntil([&] { return shell() && shell()->currentPage() == shell()->framePage(); }, 15000))
-      return nullptr;
-    return shell();
+    openApp();
+    return pumpUntil([&] { return shellFrameShown(); }, 15000) ? shell() : nullptr;
   }
-  platform::ProviderContainer& container() { return root_->container(); }
-
-  std::shared_ptr<SecureStorageBase> storage_;
-  std::shared_ptr<AuthRepository> repository_;
-  std::unique_ptr<QMainWindow> window_;
-  AppRoot* root_ = nullptr;
 };
 
 // The status bar shows the signed-in tenant, the live connection and the version; Ctrl+D shows and

@@ -29,8 +29,6 @@ class SessionScopeFixture : public BackendAccessFixture {
   void TearDown() override {
     container_.reset();
     SessionManager::setClock(nullptr);
-    // A session build that was polling the sign-in ends at its next poll (it finds the scope gone).
-    pumpUntil([] { return false; }, SessionManager::kAuthPollMs + 100);
     QSettings().remove(SessionManager::kActiveTenantKey);
     BackendAccessFixture::TearDown();
   }

@@ -1,0 +1,65 @@
+#pragma once
+// Set-up shared by the tests that run the whole application against the fake backend: the build
+// configuration pointed at the fake, the real token store and authentication repository, and the
+// application root in a window of the default size.
+
+#include <QMainWindow>
+#include <QSettings>
+#include <memory>
+
+#include "app/app.h"
+#include "app/config.h"
+#include "core/auth/data/auth_repository.h"
+#include "core/auth/providers/auth_provider.h"
+#include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "core/shell/main_shell.h"
+#include "core/utils/app_time.h"
+#include "support/fake_backend_fixture.h"
+#include "support/run_task.h"
+#include "testing/fake_backend/fake_backend.h"
+
+namespace velmora::test {
+
+class AppRoadFixture : public FakeBackendFixture {
+ protected:
+  void SetUp() override {
+    FakeBackendFixture::SetUp();
+    AppTime::initialize();
+    AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), grpcPort(),
+                                 QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
+    QSettings().remove(QStringLiteral("active_tenant_id"));
+    storage_ = std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create());
+    repository_ = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(), storage_);
+    run(repository_->clearTokens());
+  }
+  void TearDown() override {
+    window_.reset();
+    run(repository_->clearTokens());
+    FakeBackendFixture::TearDown();
+  }
+
+  void storeTokensOf(const QString& user) {
+    run(repository_->saveTokens(QString::fromLatin1(backend().refreshTokenFor(user)),
+                                QString::fromLatin1(backend().accessTokenFor(user))));
+  }
+
+  // The application root, shown in a window of the default size.
+  AppRoot* openApp() {
+    window_ = std::make_unique<QMainWindow>();
+    root_ = new AppRoot(window_.get());
+    window_->setCentralWidget(root_);
+    window_->resize(1280, 820);
+    window_->show();
+    return root_;
+  }
+  MainShell* shell() const { return root_ && root_->app() ? root_->app()->findChild<MainShell*>() : nullptr; }
+  bool shellFrameShown() const { return shell() && shell()->currentPage() == shell()->framePage(); }
+  platform::ProviderContainer& container() { return root_->container(); }
+
+  std::shared_ptr<SecureStorageBase> storage_;
+  std::shared_ptr<AuthRepository> repository_;
+  std::unique_ptr<QMainWindow> window_;
+  AppRoot* root_ = nullptr;
+};
+
+}  // namespace velmora::test
