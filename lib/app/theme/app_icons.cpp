@@ -181,17 +181,21 @@ class GlyphIconEngine : public QIconEngine {
 
 }  // namespace
 
-const std::vector<IconGlyph>& AppIcons::table() { return kIcons; }
+const std::vector<IconGlyph>& AppIcons::table() {
+  return kIcons;
+}
 
 std::optional<IconGlyph> AppIcons::lookup(std::uint32_t codePoint) {
-  const auto it = std::find_if(kIcons.begin(), kIcons.end(), [&](const IconGlyph& g) { return g.codePoint == codePoint; });
+  const auto it = std::find_if(kIcons.begin(), kIcons.end(),
+                               [&](const IconGlyph& g) { return g.codePoint == codePoint; });
   if (it == kIcons.end()) return std::nullopt;
   return *it;
 }
 
 QString AppIcons::fontFamily(IconFont font) {
   AppFonts::ensureLoaded();
-  return font == IconFont::communityIcons ? AppFonts::communityIconsFamily() : AppFonts::materialIconsFamily();
+  return font == IconFont::communityIcons ? AppFonts::communityIconsFamily()
+                                          : AppFonts::materialIconsFamily();
 }
 
 QFont AppIcons::font(IconFont which, int pixelSize) {
@@ -208,6 +212,10 @@ QIcon AppIcons::icon(std::uint32_t codePoint, const QColor& color) {
   return QIcon(new GlyphIconEngine(*glyph, color));
 }
 
+QIcon AppIcons::icon(const IconGlyph& glyph, const QColor& color) {
+  return QIcon(new GlyphIconEngine(glyph, color));
+}
+
 QPixmap AppIcons::pixmap(std::uint32_t codePoint, int size, const QColor& color, qreal devicePixelRatio) {
   const QIcon i = icon(codePoint, color);
   if (i.isNull()) return QPixmap();
@@ -215,7 +223,8 @@ QPixmap AppIcons::pixmap(std::uint32_t codePoint, int size, const QColor& color,
   return engine.scaledPixmap(QSize(size, size), QIcon::Normal, QIcon::Off, devicePixelRatio);
 }
 
-void AppIcons::paint(QPainter& painter, const QRectF& rect, std::uint32_t codePoint, const QColor& color, int size) {
+void AppIcons::paint(QPainter& painter, const QRectF& rect, std::uint32_t codePoint, const QColor& color,
+                     int size) {
   const auto glyph = lookup(codePoint);
   if (!glyph) return;
   painter.save();

@@ -40,9 +40,12 @@ class AppIcons {
   // onSurface colour at the time of painting; the disabled mode draws at 38 % opacity.
   // An unknown code point gives a null icon.
   static QIcon icon(std::uint32_t codePoint, const QColor& color = QColor());
+  // The same for a glyph the pages do not name by code point (the window buttons' marks).
+  static QIcon icon(const IconGlyph& glyph, const QColor& color = QColor());
   static QPixmap pixmap(std::uint32_t codePoint, int size, const QColor& color, qreal devicePixelRatio = 1.0);
   // Draws the glyph centred in `rect` at `size` logical pixels.
-  static void paint(QPainter& painter, const QRectF& rect, std::uint32_t codePoint, const QColor& color, int size);
+  static void paint(QPainter& painter, const QRectF& rect, std::uint32_t codePoint, const QColor& color,
+                    int size);
 };
 
 }  // namespace velmora

@@ -2,12 +2,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QIconEngine>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <algorithm>
 
+#include "app/theme/app_icons.h"
 #include "app/theme/app_theme.h"
 #include "app/window_control.h"
 #include "core/logging/app_logger.h"
@@ -28,72 +27,20 @@ void runWindowCall(QCoro::Task<void> (*call)()) {
   }(call);
 }
 
-enum class WindowGlyph { close, minimize, maximize, restore };
+// The window buttons' marks: glyphs of the bundled Material Icons font, in the theme's
+// on-surface colour of the moment.
+const IconGlyph kCloseGlyph{0, IconFont::materialIcons, 0xE5CD, "close"};
+const IconGlyph kMinimizeGlyph{0, IconFont::materialIcons, 0xE15B, "remove"};
+const IconGlyph kMaximizeGlyph{0, IconFont::materialIcons, 0xE3C6, "crop_square"};
+const IconGlyph kRestoreGlyph{0, IconFont::materialIcons, 0xE3E0, "filter_none"};
 
-// The window buttons' marks, drawn as thin lines in the theme's on-surface colour of the moment
-// (the icon fonts have no window marks); dimmed when disabled.
-class WindowGlyphEngine final : public QIconEngine {
- public:
-  explicit WindowGlyphEngine(WindowGlyph glyph) : glyph_(glyph) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    QColor color = currentTheme().colorScheme.onSurface;
-    if (mode == QIcon::Disabled) color.setAlphaF(0.38);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, std::max(1.0, rect.width() / 12.0));
-    pen.setCapStyle(Qt::SquareCap);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    const qreal side = rect.width() * 0.7;
-    QRectF box(0, 0, side, side);
-    box.moveCenter(QRectF(rect).center());
-    switch (glyph_) {
-      case WindowGlyph::close:
-        painter->drawLine(box.topLeft(), box.bottomRight());
-        painter->drawLine(box.topRight(), box.bottomLeft());
-        break;
-      case WindowGlyph::minimize:
-        painter->drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
-        break;
-      case WindowGlyph::maximize:
-        painter->drawRect(box);
-        break;
-      case WindowGlyph::restore: {
-        const qreal shift = side * 0.25;
-        const QRectF front(box.left(), box.top() + shift, side - shift, side - shift);
-        painter->drawRect(front);
-        painter->drawPolyline(
-            QPolygonF{QPointF(box.left() + shift, front.top()), QPointF(box.left() + shift, box.top()),
-                      QPointF(box.right(), box.top()), QPointF(box.right(), front.bottom() - shift),
-                      QPointF(front.right(), front.bottom() - shift)});
-        break;
-      }
-    }
-    painter->restore();
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter painter(&pm);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-    return pm;
-  }
-
-  QIconEngine* clone() const override { return new WindowGlyphEngine(glyph_); }
-
- private:
-  WindowGlyph glyph_;
-};
-
-QToolButton* windowButton(QWidget* parent, WindowGlyph glyph, const QString& name) {
+QToolButton* windowButton(QWidget* parent, const IconGlyph& glyph, const QString& name) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setIcon(QIcon(new WindowGlyphEngine(glyph)));
-  button->setIconSize(QSize(12, 12));
+  button->setIcon(AppIcons::icon(glyph));
+  button->setIconSize(QSize(14, 14));
   button->setFixedSize(24, 24);
   return button;
 }
@@ -101,7 +48,10 @@ QToolButton* windowButton(QWidget* parent, WindowGlyph glyph, const QString& nam
 }  // namespace
 
 DesktopTitleBar::DesktopTitleBar(platform::ProviderContainer* container, bool showSearch, QWidget* parent)
-    : QWidget(parent), showSearch_(showSearch), binding_(this, [this] { refresh(); }, container) {
+    : QWidget(parent),
+      showSearch_(showSearch),
+      binding_(
+          this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("desktopTitleBar"));
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
@@ -113,9 +63,9 @@ DesktopTitleBar::DesktopTitleBar(platform::ProviderContainer* container, bool sh
   auto* buttonRow = new QHBoxLayout(buttons);
   buttonRow->setContentsMargins(0, 0, 0, 0);
   buttonRow->setSpacing(2);
-  close_ = windowButton(buttons, WindowGlyph::close, QStringLiteral("windowClose"));
-  minimize_ = windowButton(buttons, WindowGlyph::minimize, QStringLiteral("windowMinimize"));
-  maximize_ = windowButton(buttons, WindowGlyph::maximize, QStringLiteral("windowMaximize"));
+  close_ = windowButton(buttons, kCloseGlyph, QStringLiteral("windowClose"));
+  minimize_ = windowButton(buttons, kMinimizeGlyph, QStringLiteral("windowMinimize"));
+  maximize_ = windowButton(buttons, kMaximizeGlyph, QStringLiteral("windowMaximize"));
   buttonRow->addWidget(close_);
   buttonRow->addWidget(minimize_);
   buttonRow->addWidget(maximize_);
@@ -188,7 +138,7 @@ void DesktopTitleBar::updateMaximizeGlyph() {
   const bool maximized = window()->isMaximized();
   if (maximize_->property("maximized").toBool() == maximized && !maximize_->icon().isNull()) return;
   maximize_->setProperty("maximized", maximized);
-  maximize_->setIcon(QIcon(new WindowGlyphEngine(maximized ? WindowGlyph::restore : WindowGlyph::maximize)));
+  maximize_->setIcon(AppIcons::icon(maximized ? kRestoreGlyph : kMaximizeGlyph));
 }
 
 void DesktopTitleBar::resizeEvent(QResizeEvent* event) {
@@ -210,7 +160,8 @@ void DesktopTitleBar::mousePressEvent(QMouseEvent* event) {
 }
 
 void DesktopTitleBar::mouseMoveEvent(QMouseEvent* event) {
-  if (pressed_ && (event->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+  if (pressed_ &&
+      (event->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
     pressed_ = false;
     runWindowCall(&WindowControl::startDragging);
   }

@@ -66,7 +66,7 @@ class GrpcDataClient {
   std::unique_ptr<communicator::CommunicatorDocuments::Stub> documents_;
   std::unique_ptr<communicator::CommunicatorEvents::Stub> events_;
   std::unique_ptr<communicator::CommunicatorWorkTime::Stub> workTime_;
-  // Drives the streamed queries; goes first, cancelling what is still open.
+  // Drives the data calls; goes first, cancelling what is still open.
   std::unique_ptr<grpcutil::CompletionPump> pump_;
 };
 

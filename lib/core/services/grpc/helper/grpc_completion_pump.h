@@ -148,8 +148,9 @@ class PumpedUnary final : public CompletionPump::Op {
 
   void proceed(bool) override {
     pump_.close(&context_);
-    std::unique_ptr<PumpedUnary> self(this);
-    postToUiThread([self = std::shared_ptr<PumpedUnary>(std::move(self))]() mutable {
+    // The answer is handed over on the UI thread; the call goes with the last copy of `self`.
+    std::shared_ptr<PumpedUnary> self(this);
+    postToUiThread([self]() mutable {
       if (self->status_.ok()) {
         self->completion_->complete(std::move(self->response_));
       } else {
