@@ -10,17 +10,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/app_info.h"
+#include "core/config/app_info.h"
 #include "app/app_router.h"
 #include "app/environment_banner.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/localized_text.h"
 
-#if __has_include("core/diagnostic/state/debut_log_notifier.h")
-#include "core/diagnostic/state/debut_log_notifier.h"
+#if __has_include("core/diagnostic/state/debug_log_notifier.h")
+#include "core/diagnostic/state/debug_log_notifier.h"
 #define VELMORA_HAS_DEBUG_LOG_STORE 1
 #endif
 

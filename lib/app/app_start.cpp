@@ -9,8 +9,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include "app/app.h"
-#include "app/config.h"
-#include "app/window_control.h"
+#include "core/config/config.h"
+#include "core/services/system/window_control.h"
 #include "core/logging/app_logger.h"
 #include "core/updater/mac_updater.h"
 #include "core/utils/app_time.h"

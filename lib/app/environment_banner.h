@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/env.h"
+#include "core/config/env.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/app_localizations_provider.h"
-#include "core/services/system/secure_storage/secure_storage_dektop.h"
+#include "core/services/system/secure_storage/secure_storage_desktop.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"

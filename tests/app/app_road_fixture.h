@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/config.h"
+#include "core/config/config.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"

@@ -7,7 +7,7 @@
 #include "core/auth/providers/auth_provider.h"
 
 #include "app/app_router.h"
-#include "app/config.h"
+#include "core/config/config.h"
 #include "core/updater/update_gate.h"
 
 using namespace velmora;

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/window_control.h"
+#include "core/services/system/window_control.h"
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/providers/app_localizations_provider.h"
-#include "core/shell/titelbar/desktop_title_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "platform/channel/method_channel.h"
 #include "shared/components/email_field.h"

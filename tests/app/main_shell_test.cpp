@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "app/app_router.h"
-#include "app/config.h"
+#include "core/config/config.h"
 #include "app_road_fixture.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"

@@ -18,13 +18,13 @@
 #include <stdexcept>
 
 #include "app/app.h"
-#include "app/config.h"
-#include "app/theme/app_theme.h"
+#include "core/config/config.h"
+#include "shared/theme/app_theme.h"
 #include "app_road_fixture.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/diagnostic/debug_console_panel.h"
-#include "core/diagnostic/state/debut_log_notifier.h"
+#include "core/diagnostic/state/debug_log_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/client_log_sender.h"
 #include "core/providers/app_info_provider.h"

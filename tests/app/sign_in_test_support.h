@@ -13,7 +13,7 @@
 #include "core/auth/presentation/pages/login_confirmation_page.h"
 #include "core/auth/presentation/pages/login_page.h"
 #include "core/auth/providers/auth_provider.h"
-#include "core/services/system/secure_storage/secure_storage_dektop.h"
+#include "core/services/system/secure_storage/secure_storage_desktop.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "platform/router/after_frame.h"

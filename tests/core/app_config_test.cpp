@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "core/config/config.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/app_info.h"
-#include "app/env.h"
+#include "core/config/app_info.h"
+#include "core/config/env.h"
 
 namespace velmora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "app/app_info.h"
+#include "core/config/app_info.h"
 #include "core/providers/app_info_provider.h"
 #include "core/providers/device_info_provider.h"
 #include "core/utils/app_locale_resolution.h"

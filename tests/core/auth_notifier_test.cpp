@@ -8,7 +8,7 @@
 #include "backend_access_test_support.h"
 #include "core/auth/domain/confirmation_code_cooldown.h"
 #include "core/auth/providers/auth_provider.h"
-#include "core/diagnostic/state/debut_log_notifier.h"
+#include "core/diagnostic/state/debug_log_notifier.h"
 #include "core/logging/app_logger.h"
 #include "platform/state/provider_container.h"
 

@@ -11,7 +11,7 @@
 #include "core/services/grpc/clients/grpc_data_client.h"
 #include "core/services/grpc/clients/grpc_live_client.h"
 #include "core/services/grpc/services/grpc_gateway_service.h"
-#include "core/services/system/secure_storage/secure_storage_dektop.h"
+#include "core/services/system/secure_storage/secure_storage_desktop.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "support/fake_backend_fixture.h"
 #include "support/run_task.h"

@@ -3,8 +3,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "app/theme/app_fonts.h"
-#include "app/theme/app_icons.h"
+#include "shared/theme/app_fonts.h"
+#include "shared/theme/app_icons.h"
 
 using namespace velmora;
 

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/extensions/text_theme_extensions.h"
 

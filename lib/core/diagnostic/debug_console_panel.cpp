@@ -9,10 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 
-#if __has_include("core/diagnostic/state/debut_log_notifier.h")
-#include "core/diagnostic/state/debut_log_notifier.h"
+#if __has_include("core/diagnostic/state/debug_log_notifier.h")
+#include "core/diagnostic/state/debug_log_notifier.h"
 #define VELMORA_HAS_DEBUG_LOG_STORE 1
 #endif
 

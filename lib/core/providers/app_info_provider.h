@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/app_info.h"
+#include "core/config/app_info.h"
 #include "platform/state/providers.h"
 
 namespace velmora {

@@ -2,8 +2,8 @@
 
 #include <QNetworkAccessManager>
 
-#include "app/app_info.h"
-#include "app/env.h"
+#include "core/config/app_info.h"
+#include "core/config/env.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "core/logging/app_logger.h"
 #include "core/permissions/application/action_permissions_manager.h"
 #include "core/permissions/provider/permission_providers.h"
@@ -23,7 +23,7 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/main_navigation.h"
 #include "core/shell/statusbar/app_status_bar.h"
-#include "core/shell/titelbar/desktop_title_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/no_connection_screen.h"
 #include "platform/router/after_frame.h"

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "core/widgets/jump_and_run_mini_game.h"
 #include "shared/components/app_buttons.h"
 #include "shared/extensions/text_style_extensions.h"

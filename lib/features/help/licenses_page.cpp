@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "features/help/license_registry.h"
 #include "shared/extensions/text_style_extensions.h"
 

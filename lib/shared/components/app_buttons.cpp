@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/extensions/button_style_extensions.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 

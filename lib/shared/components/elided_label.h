@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/theme/typography.h"
+#include "shared/theme/typography.h"
 
 namespace velmora {
 

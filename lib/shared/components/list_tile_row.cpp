@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/components/elided_label.h"
 #include "shared/extensions/text_style_extensions.h"
 

@@ -1,7 +1,7 @@
 #include "shared/components/mobile_floating_action_button.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 

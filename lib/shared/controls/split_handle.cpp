@@ -1,6 +1,6 @@
 #include "shared/controls/split_handle.h"
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 
 #include <QPainter>
 

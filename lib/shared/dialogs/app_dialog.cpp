@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <qcorofuture.h>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/components/elided_label.h"
 #include "shared/components/flow_layout.h"
 #include "shared/extensions/text_style_extensions.h"

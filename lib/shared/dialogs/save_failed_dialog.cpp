@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"

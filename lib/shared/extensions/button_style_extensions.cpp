@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QStyle>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "core/extensions/context_extensions.h"
 #include "shared/extensions/text_style_extensions.h"
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "app/theme/button_theme.h"
-#include "app/theme/typography.h"
+#include "shared/theme/button_theme.h"
+#include "shared/theme/typography.h"
 #include "shared/extensions/ui_region.h"
 
 class QAbstractButton;

@@ -3,7 +3,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "shared/extensions/text_theme_extensions.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <optional>
 
-#include "app/theme/typography.h"
+#include "shared/theme/typography.h"
 #include "shared/extensions/device_class.h"
 #include "shared/extensions/ui_region.h"
 

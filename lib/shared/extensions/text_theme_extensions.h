@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/typography.h"
+#include "shared/theme/typography.h"
 
 namespace velmora {
 

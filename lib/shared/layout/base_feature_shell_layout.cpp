@@ -1,6 +1,6 @@
 #include "shared/layout/base_feature_shell_layout.h"
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "shared/controls/perfect_splitter.h"
 
 #include <QEasingCurve>

@@ -1,7 +1,7 @@
 #include "shared/layout/empty_selection_placeholder.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "core/auth/providers/auth_provider.h"
 
-#include "app/config.h"
-#include "app/env.h"
+#include "core/config/config.h"
+#include "core/config/env.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "core/permissions/provider/permission_providers.h"
 
-#include "app/config.h"
+#include "core/config/config.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"

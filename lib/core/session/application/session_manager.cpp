@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "app/app_info.h"
+#include "core/config/app_info.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/client_log_sender.h"

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <qcorotask.h>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/components/elided_label.h"
 
 namespace velmora {

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "core/providers/app_info_provider.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/session/providers/session_manager_provider.h"

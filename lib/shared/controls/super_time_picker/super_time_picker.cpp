@@ -11,8 +11,8 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"

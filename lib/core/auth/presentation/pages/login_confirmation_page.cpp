@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/widgets/circular_progress_indicator.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/app_localizations_provider.h"

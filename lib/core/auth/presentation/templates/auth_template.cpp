@@ -4,10 +4,10 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "core/extensions/context_extensions.h"
-#include "core/shell/titelbar/desktop_title_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/layout/responsive_box.h"
 

@@ -1,7 +1,7 @@
 #include "core/services/grpc/providers/grpc_client_provider.h"
 
-#include "app/config.h"
-#include "app/env.h"
+#include "core/config/config.h"
+#include "core/config/env.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/services/grpc/clients/grpc_clientlog_client.h"
 #include "core/services/grpc/clients/grpc_data_client.h"

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "core/services/system/secure_storage/secure_storage_dektop.h"
+#include "core/services/system/secure_storage/secure_storage_desktop.h"
 
 namespace velmora {
 

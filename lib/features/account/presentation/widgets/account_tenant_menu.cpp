@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"

@@ -1,7 +1,7 @@
 #include "shared/controls/super_commandbar/widgets/overflow_menu_button.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/extensions/text_style_extensions.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "shared/controls/super_treeview/widgets/super_tree_node_tile.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/controls/super_treeview/super_tree_model.h"
 #include "shared/extensions/text_style_extensions.h"
 

@@ -1,4 +1,4 @@
-#include "app/window_control.h"
+#include "core/services/system/window_control.h"
 
 #include <QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "app/theme/button_theme.h"
+#include "shared/theme/button_theme.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "core/config/config.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
-#include "app/env.h"
+#include "core/config/env.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/theme/app_fonts.h"
+#include "shared/theme/app_fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

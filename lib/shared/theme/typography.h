@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/theme/color_shemes.h"
+#include "shared/theme/color_schemes.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "core/diagnostic/state/debut_log_notifier.h"
+#include "core/diagnostic/state/debug_log_notifier.h"
 
 #include "core/logging/app_logger.h"
 #include "core/providers/super_global_provider.h"

@@ -1,4 +1,4 @@
-#include "app/env.h"
+#include "core/config/env.h"
 
 #include "build_info.h"
 

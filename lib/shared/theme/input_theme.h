@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QMarginsF>
 
-#include "app/theme/color_shemes.h"
+#include "shared/theme/color_schemes.h"
 
 namespace velmora {
 

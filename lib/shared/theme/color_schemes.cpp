@@ -1,4 +1,4 @@
-#include "app/theme/color_shemes.h"
+#include "shared/theme/color_schemes.h"
 
 namespace velmora::AppColorSchemes {
 

@@ -4,10 +4,10 @@
 #include <QPalette>
 #include <QString>
 
-#include "app/theme/button_theme.h"
-#include "app/theme/color_shemes.h"
-#include "app/theme/input_theme.h"
-#include "app/theme/typography.h"
+#include "shared/theme/button_theme.h"
+#include "shared/theme/color_schemes.h"
+#include "shared/theme/input_theme.h"
+#include "shared/theme/typography.h"
 
 class QApplication;
 

@@ -1,4 +1,4 @@
-#include "core/shell/titelbar/desktop_title_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
-#include "app/window_control.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
+#include "core/services/system/window_control.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/theme_provider.h"
-#include "core/shell/titelbar/title_bar_rigth.h"
+#include "core/shell/titlebar/title_bar_right.h"
 
 namespace velmora {
 namespace {

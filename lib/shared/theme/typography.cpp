@@ -1,4 +1,4 @@
-#include "app/theme/typography.h"
+#include "shared/theme/typography.h"
 
 #include <QFontMetricsF>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/theme/input_theme.h"
+#include "shared/theme/input_theme.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/app_info.h"
+#include "core/config/app_info.h"
 
 #include "build_info.h"
 

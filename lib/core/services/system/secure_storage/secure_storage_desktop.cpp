@@ -1,4 +1,4 @@
-#include "core/services/system/secure_storage/secure_storage_dektop.h"
+#include "core/services/system/secure_storage/secure_storage_desktop.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

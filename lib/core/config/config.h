@@ -3,8 +3,8 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
-#include "app/app_info.h"
-#include "app/env.h"
+#include "core/config/app_info.h"
+#include "core/config/env.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "core/shell/titelbar/title_bar_rigth.h"
+#include "core/shell/titlebar/title_bar_right.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "core/providers/theme_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/string_super_utils.h"

@@ -4,8 +4,8 @@
 #include <QSizeF>
 #include <optional>
 
-#include "app/theme/color_shemes.h"
-#include "app/theme/input_theme.h"
+#include "shared/theme/color_schemes.h"
+#include "shared/theme/input_theme.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -6,7 +6,7 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "app/theme/app_fonts.h"
+#include "shared/theme/app_fonts.h"
 
 namespace velmora {
 

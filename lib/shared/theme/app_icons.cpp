@@ -1,12 +1,12 @@
-#include "app/theme/app_icons.h"
+#include "shared/theme/app_icons.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <algorithm>
 
-#include "app/theme/app_fonts.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_fonts.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 
