@@ -93,9 +93,7 @@ Node* ContainerImpl::obtain(NodeAddress a) {
 }
 
 void ContainerImpl::checkNotBuilding(Node* n) {
-  // A node being built, or being checked for whether it needs a build, is on the way to the
-  // caller: needing it now closes a cycle.
-  if (!n->building && !n->checking) return;
+  if (!n->building) return;
   QStringList chain;
   auto it = std::find(buildStack.begin(), buildStack.end(), n);
   for (; it != buildStack.end(); ++it) chain << (*it)->describe();
@@ -118,6 +116,8 @@ bool ContainerImpl::edgeChanged(Edge& e) {
 }
 
 void ContainerImpl::ensureFresh(Node* n) {
+  // A node whose edges are being compared further up is taken as it is, like one being built:
+  // its edges stay as they are while they are walked.
   if (n->state == NodeState::fresh || n->building || n->checking || n->disposed) return;
   // Listeners hear of what this refresh changed once it is over, never in the middle of it.
   struct Depth {
