@@ -330,6 +330,8 @@ void Router::trim(Navigator& nav, std::size_t size) {
 
 void Router::show(Navigator& nav) {
   if (nav.stack.empty() || !nav.view) return;
+  // Builders cannot change the stack under this reference: navigations they ask for wait
+  // until this one is done (see navigate).
   Entry& top = nav.stack.back();
   if (!top.page) top.page = top.isShellEntry ? ensureShellWidget() : buildPage(top);
   QWidget* inner = top.page;
@@ -408,11 +410,30 @@ void Router::notify(const QString& before, int branchBefore) {
   if (now != before) emit locationChanged(now);
 }
 
+void Router::navigate(std::function<void()> step) {
+  pendingNavigations_.push_back(std::move(step));
+  if (navigating_) return;
+  navigating_ = true;
+  try {
+    while (!pendingNavigations_.empty()) {
+      std::function<void()> next = std::move(pendingNavigations_.front());
+      pendingNavigations_.pop_front();
+      next();
+    }
+  } catch (...) {
+    // What was asked for after the failed step was asked for in a state that did not come.
+    pendingNavigations_.clear();
+    navigating_ = false;
+    throw;
+  }
+  navigating_ = false;
+}
+
 void Router::go(const QString& location, QVariant extra) {
-  apply(resolve(location, extra), false);
+  navigate([this, location, extra] { apply(resolve(location, extra), false); });
 }
 void Router::push(const QString& location, QVariant extra) {
-  apply(resolve(location, extra), true);
+  navigate([this, location, extra] { apply(resolve(location, extra), true); });
 }
 
 bool Router::canPop() const {
@@ -426,6 +447,12 @@ bool Router::canPop() const {
 
 bool Router::pop() {
   if (!canPop()) return false;
+  navigate([this] { popNow(); });
+  return true;
+}
+
+void Router::popNow() {
+  if (!canPop()) return;
   const QString before = location();
   const int branchBefore = currentBranch_;
   if (root_->stack.back().isShellEntry && branches_[currentBranch_]->stack.size() > 1) {
@@ -438,7 +465,6 @@ bool Router::pop() {
   }
   show(*root_);
   notify(before, branchBefore);
-  return true;
 }
 
 QString Router::namedLocation(const QString& name, const QHash<QString, QString>& pathParameters,
@@ -478,6 +504,10 @@ void Router::pushNamed(const QString& name, const QHash<QString, QString>& pathP
 }
 
 void Router::refresh() {
+  navigate([this] { refreshNow(); });
+}
+
+void Router::refreshNow() {
   const QString current = location();
   if (current.isEmpty()) return;
   const Match m = resolve(current, {});
@@ -543,7 +573,7 @@ int StatefulNavigationShell::currentIndex() const {
   return router_->currentBranch_;
 }
 void StatefulNavigationShell::goBranch(int index, bool initialLocation) {
-  router_->enterBranch(index, initialLocation);
+  router_->navigate([router = router_, index, initialLocation] { router->enterBranch(index, initialLocation); });
 }
 QStackedWidget* StatefulNavigationShell::branchContainer() const {
   if (!router_->branchContainer_) router_->ensureShellWidget();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,10 @@ struct RouterConfig {
 // Declarative URL router over widget pages. Pages are built by their routes' builders when
 // shown and deleted when they leave the stack; a stateful shell keeps each branch's stack and
 // widgets while another branch shows. There are no page transitions.
+//
+// A navigation asked for while one runs (by a page or shell builder, the redirect, or a slot
+// of `locationChanged`) runs once that one is done, in the order asked; the call returns
+// before it happened.
 class Router : public QObject {
   Q_OBJECT
  public:
@@ -58,7 +63,8 @@ class Router : public QObject {
 
   void go(const QString& location, QVariant extra = {});
   void push(const QString& location, QVariant extra = {});
-  bool pop();  // false when there is nothing to pop
+  // False when there is nothing to pop (during a navigation: nothing to pop now).
+  bool pop();
   bool canPop() const;
   void goNamed(const QString& name, const QHash<QString, QString>& pathParameters = {},
                const QHash<QString, QString>& queryParameters = {}, QVariant extra = {});
@@ -97,6 +103,10 @@ class Router : public QObject {
   QWidget* ensureShellWidget();
   void enterBranch(int index, bool initialLocation);
   void notify(const QString& before, int branchBefore);
+  // Runs `step` now, or after the navigation that is running.
+  void navigate(std::function<void()> step);
+  void popNow();
+  void refreshNow();
 
   RouterConfig config_;
   StatefulNavigationShell shell_;
@@ -105,6 +115,8 @@ class Router : public QObject {
   QPointer<QWidget> shellWidget_;
   QPointer<QStackedWidget> branchContainer_;
   int currentBranch_ = -1;
+  bool navigating_ = false;
+  std::deque<std::function<void()>> pendingNavigations_;
 };
 
 }  // namespace velmora::platform

@@ -33,6 +33,16 @@ struct Hold final : NodeHandle {
   }
 };
 
+bool isCycle(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ProviderCycleError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 // The end-of-turn work must run even when no flush is asked for explicitly (the flush is the
 // scheduled call); a safety cap stops a listener that keeps changing what it listens to.
 constexpr int kMaxFlushRounds = 100;
@@ -106,21 +116,38 @@ bool ContainerImpl::edgeChanged(Edge& e) {
 }
 
 void ContainerImpl::ensureFresh(Node* n) {
-  if (n->state == NodeState::fresh || n->building || n->disposed) return;
-  if (n->state == NodeState::check) {
-    for (std::size_t i = 0; i < n->deps.size(); ++i) {
-      ensureFresh(n->deps[i].source);
-      if (edgeChanged(n->deps[i])) {
-        n->state = NodeState::dirty;
-        break;
-      }
-    }
+  // A node whose edges are being compared further up is taken as it is, like one being built:
+  // its edges stay as they are while they are walked.
+  if (n->state == NodeState::fresh || n->building || n->checking || n->disposed) return;
+  // Listeners hear of what this refresh changed once it is over, never in the middle of it.
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  };
+  {
+    Depth depth(refreshing_);
     if (n->state == NodeState::check) {
-      n->state = NodeState::fresh;
-      return;
+      n->checking = true;
+      try {
+        for (std::size_t i = 0; i < n->deps.size(); ++i) {
+          ensureFresh(n->deps[i].source);
+          if (i >= n->deps.size()) break;  // everything was disposed meanwhile
+          if (edgeChanged(n->deps[i])) {
+            n->state = NodeState::dirty;
+            break;
+          }
+        }
+      } catch (...) {  // a selector failed
+        n->checking = false;
+        throw;
+      }
+      n->checking = false;
+      if (n->state == NodeState::check) n->state = NodeState::fresh;
     }
+    if (n->state != NodeState::fresh && !n->disposed) build(n);
   }
-  build(n);
+  if (refreshing_ == 0) notify();
 }
 
 void ContainerImpl::build(Node* n) {
@@ -142,18 +169,34 @@ void ContainerImpl::build(Node* n) {
   }
   buildStack.pop_back();
   n->building = false;
+  if (n->error && isCycle(n->error)) {
+    // The cycle may be temporary: keep following what the last good build watched, so the
+    // next change there builds this one again.
+    for (auto& e : old) {
+      const bool watchedAgain =
+          std::any_of(n->deps.begin(), n->deps.end(), [&e](const Edge& d) { return d.source == e.source; });
+      if (watchedAgain) continue;
+      e.seen = e.mode == EdgeMode::future ? e.source->futureVersion : e.source->version;
+      n->deps.push_back(std::move(e));
+      e.source = nullptr;
+    }
+    old.erase(std::remove_if(old.begin(), old.end(), [](const Edge& e) { return e.source == nullptr; }),
+              old.end());
+  }
   dropEdges(n, old);
   n->state = NodeState::fresh;
 
   if (n->error) {
     ++n->version;
     for (auto& [d, count] : n->dependents) markCheck(d);
-    fireError(n);
+    qCWarning(lcState).noquote() << n->describe() << "failed:" << describeException(n->error);
+    deferError(n);
+    wakeWaiters(n);
   } else if (hadError && n->version == versionBefore) {
     // Recovered to a value equal to the one before the failure: still a change.
     ++n->version;
     for (auto& [d, count] : n->dependents) markCheck(d);
-    if (const void* v = n->behavior->valuePtr()) fireListeners(n, nullptr, v);
+    deferValue(n, nullptr);
   }
   // Something this build watched changed while it ran, or it invalidated itself.
   bool stale = n->rebuildRequested;
@@ -199,11 +242,61 @@ void ContainerImpl::enqueueRefresh(Node* n) {
 }
 
 void ContainerImpl::valueChanged(Node* n, const void* previous, const void* next) {
+  checkThread();
   ++n->version;
   n->error = nullptr;
   for (auto& [d, count] : n->dependents) markCheck(d);
-  fireListeners(n, previous, next);
+  if (refreshing_ > 0 || n->building)
+    deferValue(n, previous);
+  else
+    fireListeners(n, previous, next);
   wakeWaiters(n);
+}
+
+void ContainerImpl::deferValue(Node* n, const void* previous) {
+  if (n->listeners.empty()) return;
+  if (!n->valueNotify) {
+    n->valueNotify = true;
+    n->valueBefore = n->behavior->copyValue(previous);
+  }
+  if (!std::exchange(n->notifyPending, true)) pendingNotify_.push_back(n);
+}
+
+void ContainerImpl::deferError(Node* n) {
+  if (n->listeners.empty()) return;
+  n->errorNotify = true;
+  if (!std::exchange(n->notifyPending, true)) pendingNotify_.push_back(n);
+}
+
+// Tells the listeners of everything the refresh that just ended changed: the value before the
+// first change and the value now, or the error the instance ended with. Changes their
+// listeners make are told in turn, after them.
+void ContainerImpl::notify() {
+  if (pendingNotify_.empty()) return;
+  ++refreshing_;
+  while (!pendingNotify_.empty()) {
+    auto pending = std::move(pendingNotify_);
+    pendingNotify_.clear();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      Node* n = pending[i];
+      if (n->disposed || !n->notifyPending) continue;  // memory kept by the graveyard
+      n->notifyPending = false;
+      const bool value = std::exchange(n->valueNotify, false);
+      const bool error = std::exchange(n->errorNotify, false);
+      const std::shared_ptr<const void> before = std::move(n->valueBefore);
+      n->valueBefore = nullptr;
+      if (n->error) {
+        if (error) fireError(n);
+      } else if (value) {
+        if (const void* v = n->behavior->valuePtr()) fireListeners(n, before.get(), v);
+      }
+    }
+  }
+  --refreshing_;
+}
+
+void ContainerImpl::forget(std::vector<Node*>& list, Node* n) {
+  list.erase(std::remove(list.begin(), list.end(), n), list.end());
 }
 
 void ContainerImpl::fireListeners(Node* n, const void* previous, const void* next) {
@@ -225,7 +318,6 @@ void ContainerImpl::fireListeners(Node* n, const void* previous, const void* nex
 }
 
 void ContainerImpl::fireError(Node* n) {
-  qCWarning(lcState).noquote() << n->describe() << "failed:" << describeException(n->error);
   auto listeners = n->listeners;
   for (auto& s : listeners) {
     if (s->node != n || !s->options.onError) continue;
@@ -235,7 +327,6 @@ void ContainerImpl::fireError(Node* n) {
       qCWarning(lcState).noquote() << "error listener of" << n->describe() << "failed";
     }
   }
-  wakeWaiters(n);
 }
 
 void ContainerImpl::wakeWaiters(Node* n) {
@@ -247,6 +338,7 @@ void ContainerImpl::wakeWaiters(Node* n) {
 }
 
 void ContainerImpl::invalidate(NodeAddress a) {
+  checkThread();
   if (a.def->family && !a.key) {
     std::vector<Node*> members;
     for (auto& [k, n] : nodes_)
@@ -288,14 +380,17 @@ void ContainerImpl::scheduleFlush() {
 }
 
 void ContainerImpl::post(std::function<void()> callback) {
+  checkThread();
   posted_.push_back(std::move(callback));
   scheduleFlush();
 }
 
 void ContainerImpl::flush() {
+  checkThread();
   flushScheduled_ = false;
   if (flushing_ || disposingAll_) return;
   flushing_ = true;
+  if (refreshing_ == 0) notify();  // left over from a refresh that ended in an exception
   for (int round = 0; round < kMaxFlushRounds; ++round) {
     auto queue = std::move(refreshQueue_);
     refreshQueue_.clear();
@@ -354,10 +449,14 @@ void ContainerImpl::dispose(Node* n) {
     qCWarning(lcState).noquote() << "disposing" << n->describe() << "failed";
   }
   wakeWaiters(n);
+  // Nothing refers to it any more once its memory goes with the graveyard.
+  if (std::exchange(n->queued, false)) forget(refreshQueue_, n);
+  if (std::exchange(n->notifyPending, false)) forget(pendingNotify_, n);
   graveyard_.push_back(std::move(owned));
 }
 
 void ContainerImpl::disposeAll() {
+  checkThread();
   disposingAll_ = true;
   // Dependents first: repeatedly take the instances nothing depends on, newest first.
   while (!nodes_.empty()) {
@@ -372,6 +471,7 @@ void ContainerImpl::disposeAll() {
   }
   refreshQueue_.clear();
   candidates_.clear();
+  pendingNotify_.clear();
   posted_.clear();
   disposingAll_ = false;
   // The disposed instances may still be on the stack (a reset from a listener): their memory
@@ -380,6 +480,7 @@ void ContainerImpl::disposeAll() {
 }
 
 void ContainerImpl::releaseSubscription(SubscriptionState& s) {
+  checkThread();
   Node* n = std::exchange(s.node, nullptr);
   if (!n || n->disposed) return;
   if (s.kind == SubscriptionKind::keepAlive) {
@@ -392,6 +493,7 @@ void ContainerImpl::releaseSubscription(SubscriptionState& s) {
 }
 
 void ContainerImpl::releaseHold(Node* n, NodeHandle* h) {
+  checkThread();
   auto it = std::find(n->holds.begin(), n->holds.end(), h);
   if (it != n->holds.end()) n->holds.erase(it);
   addCandidate(n);
@@ -400,6 +502,7 @@ void ContainerImpl::releaseHold(Node* n, NodeHandle* h) {
 // ---- entry points ----
 
 Node* readNode(ContainerImpl& c, NodeAddress a) {
+  c.checkThread();
   Node* n = c.obtain(a);
   c.checkNotBuilding(n);
   c.ensureFresh(n);
@@ -411,6 +514,7 @@ Node* watchNode(Ref& ref, NodeAddress a, EdgeMode mode, std::unique_ptr<Selector
   Node* self = refNode(ref);
   if (!self) throwDisposed("Ref used after its build ended");
   ContainerImpl& c = *self->container;
+  c.checkThread();
   Node* n = c.obtain(a);
   c.checkNotBuilding(n);
   c.ensureFresh(n);
@@ -435,6 +539,7 @@ ContainerImpl& containerOf(Ref& ref) {
 std::shared_ptr<SubscriptionState> listenNode(ContainerImpl& c, NodeAddress a, RawListener listener,
                                               ListenOptions options, std::unique_ptr<Selector> selector,
                                               Ref* owner) {
+  c.checkThread();
   Node* n = c.obtain(a);
   if (owner) c.checkNotBuilding(n);
   c.ensureFresh(n);  // built before the listener joins: it hears changes, not the first value
@@ -444,15 +549,21 @@ std::shared_ptr<SubscriptionState> listenNode(ContainerImpl& c, NodeAddress a, R
   s->options = std::move(options);
   s->selector = std::move(selector);
   n->listeners.push_back(s);
-  if (n->error) {
-    if (s->options.fireImmediately && s->options.onError) s->options.onError(n->error);
-  } else if (const void* v = n->behavior->valuePtr()) {
-    if (s->selector) {
-      s->selector->changed(v);
-      if (s->options.fireImmediately) s->listener(nullptr, s->selector->selected());
-    } else if (s->options.fireImmediately) {
-      s->listener(nullptr, v);
+  try {
+    if (n->error) {
+      if (s->options.fireImmediately && s->options.onError) s->options.onError(n->error);
+    } else if (const void* v = n->behavior->valuePtr()) {
+      if (s->selector) {
+        s->selector->changed(v);
+        if (s->options.fireImmediately) s->listener(nullptr, s->selector->selected());
+      } else if (s->options.fireImmediately) {
+        s->listener(nullptr, v);
+      }
     }
+  } catch (...) {
+    // The caller gets the exception and no subscription: nothing may stay registered.
+    c.releaseSubscription(*s);
+    throw;
   }
   return s;
 }
@@ -474,6 +585,7 @@ void onNextChange(Node* n, std::function<void()> callback) {
 }
 
 std::shared_ptr<NodeHandle> holdNode(Node* n) {
+  n->container->checkThread();
   auto h = std::make_shared<Hold>();
   h->node = n;
   n->holds.push_back(h.get());
@@ -481,6 +593,7 @@ std::shared_ptr<NodeHandle> holdNode(Node* n) {
 }
 
 void refreshNode(Node* n) {
+  n->container->checkThread();
   n->container->ensureFresh(n);
 }
 bool refMounted(const Ref& ref) {
@@ -513,6 +626,7 @@ void ProviderContainer::invalidate(const detail::ProviderTarget& target) {
 }
 
 bool ProviderContainer::exists(const detail::ProviderTarget& target) const {
+  impl_->checkThread();
   const detail::NodeAddress a = target.address();
   if (a.def->family && !a.key) return impl_->hasMember(a.def);  // a family exists while a member does
   return impl_->find(a) != nullptr;

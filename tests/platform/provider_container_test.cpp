@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 using namespace velmora::platform;
 using velmora::platform::testing::pumpEvents;
@@ -355,6 +356,158 @@ TEST_F(ProviderTest, ListenersOfABuildEndWithItAndInvalidateSelfRebuilds) {
   c.flush();
   EXPECT_EQ(builds["watcher"], 5);
 }
+
+// A listener runs once the build that changed the value is over: it may read the provider it
+// listens to, or anything watching it, and what it reads is up to date.
+TEST_F(ProviderTest, ListenersRunAfterTheBuildAndMayReadWhatTheyHeardOf) {
+  ProviderContainer c;
+  QStringList heard;
+  auto keepSum = c.listen(sumProvider, [](const int*, const int&) {});
+  auto readsItself = c.listen(leftProvider, [&](const int*, const int& next) {
+    heard << QStringLiteral("left %1, read %2").arg(next).arg(c.read(leftProvider));
+  });
+  auto readsADependent = c.listen(leftProvider, [&](const int*, const int& next) {
+    heard << QStringLiteral("left %1, sum %2").arg(next).arg(c.read(sumProvider));
+  });
+  c.notifier(sourceProvider).setState(2);
+  c.flush();
+  EXPECT_EQ(heard, (QStringList{"left 4, read 4", "left 4, sum 10"}));
+  EXPECT_EQ(c.read(sumProvider), 10);
+
+  // The dependent the listener read still follows its sources.
+  c.notifier(sourceProvider).setState(3);
+  c.flush();
+  EXPECT_EQ(c.read(sumProvider), 15);
+  EXPECT_EQ(heard.last(), "left 6, sum 15");
+}
+
+// A hub that, while `hubReadsBack` is set, reads its own dependent: a cycle.
+bool hubReadsBack = false;
+extern const Provider<int> spokeProvider;
+const Provider<int> hubProvider(
+    [](Ref& ref) {
+      const int v = ref.watch(sourceProvider);
+      if (hubReadsBack) ref.read(spokeProvider);
+      return v;
+    },
+    {.name = "hub"});
+const Provider<int> spokeProvider([](Ref& ref) { return ref.watch(hubProvider) + 100; }, {.name = "spoke"});
+
+TEST_F(ProviderTest, ADependentThatHitACycleKeepsFollowingItsSources) {
+  hubReadsBack = false;
+  ProviderContainer c;
+  auto keep = c.listen(spokeProvider, [](const int*, const int&) {});
+  EXPECT_EQ(c.read(spokeProvider), 101);
+
+  hubReadsBack = true;
+  c.invalidate(spokeProvider);
+  c.invalidate(hubProvider);
+  EXPECT_THROW(c.read(hubProvider), ProviderCycleError);
+  EXPECT_THROW(c.read(spokeProvider), ProviderCycleError);  // failed, and stays failed for now
+
+  // The cycle is gone: the next change of the hub reaches the spoke again.
+  hubReadsBack = false;
+  c.invalidate(hubProvider);
+  c.flush();
+  EXPECT_EQ(c.read(spokeProvider), 101);
+  c.notifier(sourceProvider).setState(5);
+  c.flush();
+  EXPECT_EQ(c.read(spokeProvider), 105);
+}
+
+// A listener called at once that throws: the caller gets the exception, and nothing stays
+// subscribed, so the provider still goes when unused.
+const auto brokenProvider = Provider<int>([](Ref&) -> int { throw std::runtime_error("backend down"); },
+                                          {.name = "broken"});
+
+TEST_F(ProviderTest, AnImmediateListenerThatThrowsLeavesNoSubscriptionBehind) {
+  const auto fails = [](const auto*, const auto&) { throw std::runtime_error("listener failed"); };
+  const auto failsOnError = [](std::exception_ptr) { throw std::runtime_error("listener failed"); };
+  struct Case {
+    const char* what;
+    const detail::ProviderTarget& target;
+    std::function<void(ProviderContainer&)> subscribe;  // throws
+  };
+  static std::function<void(Ref&)> listenInBuild;
+  static const auto listeningProvider = Provider<int>([](Ref& ref) {
+    listenInBuild(ref);
+    return 0;
+  });
+  const std::vector<Case> cases = {
+      {"value", autoProvider,
+       [&](ProviderContainer& c) { (void)c.listen(autoProvider, fails, {.fireImmediately = true}); }},
+      {"selected part", autoProvider,
+       [&](ProviderContainer& c) {
+         (void)c.listen(autoProvider.select([](int v) { return v / 2; }), fails, {.fireImmediately = true});
+       }},
+      {"error", brokenProvider,
+       [&](ProviderContainer& c) {
+         (void)c.listen(brokenProvider, [](const int*, const int&) {},
+                        {.fireImmediately = true, .onError = failsOnError});
+       }},
+      {"value, in a build", autoProvider,
+       [&](ProviderContainer& c) {
+         listenInBuild = [&](Ref& ref) { ref.listen(autoProvider, fails, {.fireImmediately = true}); };
+         c.read(listeningProvider);
+       }},
+      {"error, in a build", brokenProvider,
+       [&](ProviderContainer& c) {
+         listenInBuild = [&](Ref& ref) {
+           ref.listen(brokenProvider, [](const int*, const int&) {}, {.fireImmediately = true, .onError = failsOnError});
+         };
+         c.read(listeningProvider);
+       }},
+  };
+  for (const auto& tc : cases) {
+    ProviderContainer c;
+    EXPECT_THROW(tc.subscribe(c), std::runtime_error) << tc.what;
+    pumpEvents();
+    EXPECT_FALSE(c.exists(tc.target)) << tc.what;
+    EXPECT_FALSE(c.exists(listeningProvider)) << tc.what;
+  }
+}
+
+// "Reset the selection on leave": a pane listens to the selected row and clears the selection
+// when it goes. Its hook marks the row for refresh just before the row goes too.
+const auto selectionProvider = StateProvider<int>([](Ref&) { return 0; }, {.name = "selection"});
+const auto selectedRowProvider =
+    Provider<int>([](Ref& ref) { return ref.watch(selectionProvider) * 10; }, {.name = "selectedRow"});
+const auto detailPaneProvider = Provider<int>(
+    [](Ref& ref) {
+      ProviderContainer* c = &ref.container();
+      ref.listen(selectedRowProvider, [](const int*, const int&) {});
+      ref.onDispose([c] { c->notifier(selectionProvider).setState(0); });
+      return 1;
+    },
+    {.name = "detailPane"});
+
+TEST_F(ProviderTest, AnInstanceDisposedWhileQueuedForRefreshIsLeftAlone) {
+  ProviderContainer c;
+  {
+    auto pane = c.listen(detailPaneProvider, [](const int*, const int&) {});
+    c.notifier(selectionProvider).setState(3);
+    c.flush();
+    EXPECT_EQ(c.read(selectedRowProvider), 30);
+  }
+  c.flush();  // the pane goes, its hook queues the row, and the row goes as well
+  EXPECT_FALSE(c.exists(detailPaneProvider));
+  EXPECT_FALSE(c.exists(selectedRowProvider));
+  c.flush();  // nothing left to refresh
+  pumpEvents();
+  EXPECT_EQ(c.read(selectedRowProvider), 0);
+}
+
+#ifndef QT_NO_DEBUG
+// A container belongs to the thread that created it; debug builds stop at once on use from
+// another thread.
+TEST(ProviderContainerDeathTest, UseFromAnotherThreadStopsDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ProviderContainer c;
+  EXPECT_DEATH(std::thread([&c] { (void)c.read(sourceProvider); }).join(), "thread that created it");
+  EXPECT_DEATH(std::thread([&c] { c.flush(); }).join(), "thread that created it");
+  EXPECT_EQ(c.read(sourceProvider), 1);  // its own thread is fine
+}
+#endif
 
 // ---- notifiers ----
 

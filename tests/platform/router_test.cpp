@@ -219,6 +219,54 @@ TEST(RouterTest, AFailingBuilderShowsTheErrorPage) {
   EXPECT_EQ(visiblePage(router), "item");
 }
 
+// A builder may navigate (a page that forwards, a shell that opens its first tab): what it asks
+// for runs, in order, once the navigation that built it is done.
+TEST(RouterTest, NavigationsAskedForDuringANavigationRunAfterItInOrder) {
+  Router* router = nullptr;
+  RouterConfig c;
+  c.routes = {
+      Route::page("/home", labelPage, "home"),
+      Route::page("/forward",
+                  [&](const RouteState& s) {
+                    router->go("/a");
+                    router->push("/b");
+                    router->push("/c");
+                    EXPECT_EQ(router->location(), "/forward");  // not yet
+                    return labelPage(s);
+                  },
+                  "forward"),
+      Route::page("/a", labelPage, "a"),
+      Route::page("/b", labelPage, "b"),
+      Route::page("/c", labelPage, "c"),
+      Route::page("/back",
+                  [&](const RouteState& s) {
+                    EXPECT_TRUE(router->pop());
+                    return labelPage(s);
+                  },
+                  "back"),
+  };
+  c.initialLocation = "/home";
+  Router r(std::move(c));
+  router = &r;
+  QSignalSpy changes(&r, &Router::locationChanged);
+
+  r.push("/forward");
+  EXPECT_EQ(r.location(), "/c");
+  EXPECT_EQ(visiblePage(r), "c||");
+  QStringList locations;
+  for (const auto& args : changes) locations << args.at(0).toString();
+  EXPECT_EQ(locations, (QStringList{"/forward", "/a", "/b", "/c"}));
+
+  r.push("/back");  // a page that leaves at once
+  EXPECT_EQ(r.location(), "/c");
+  EXPECT_TRUE(r.pop());
+  EXPECT_EQ(r.location(), "/b");
+  EXPECT_TRUE(r.pop());
+  EXPECT_EQ(visiblePage(r), "a||");
+  EXPECT_FALSE(r.canPop());
+  flushDeletes();
+}
+
 TEST(AfterFrameTest, RunsQueuedCallsOnceInOrderAndSkipsGoneContexts) {
   QStringList ran;
   auto* context = new QObject();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace velmora::platform {
@@ -95,6 +96,9 @@ class Behavior {
   virtual const void* valuePtr() const = 0;
   // The instance goes away (hooks of the build have run already).
   virtual void dispose() {}
+  // A copy of a value of this instance (null for null), kept while its listeners wait to hear
+  // of a change made during a refresh.
+  virtual std::shared_ptr<const void> copyValue(const void* value) const = 0;
   Node* node = nullptr;
 };
 
@@ -177,6 +181,12 @@ template <class T>
 class ValueBehavior : public Behavior {
  public:
   const void* valuePtr() const override { return value_ ? &*value_ : nullptr; }
+  std::shared_ptr<const void> copyValue(const void* value) const override {
+    if constexpr (std::is_copy_constructible_v<T>) {
+      if (value) return std::make_shared<const T>(*static_cast<const T*>(value));
+    }
+    return nullptr;
+  }
   const std::optional<T>& current() const { return value_; }
 
   // Stores a new value and tells dependents and listeners, unless it equals the current one.

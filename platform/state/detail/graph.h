@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -43,10 +44,16 @@ class Node {
   std::uint64_t sequence = 0;  // creation order
   NodeState state = NodeState::dirty;
   bool building = false;
+  bool checking = false;  // ensureFresh is comparing its edges
   bool disposed = false;
   bool rebuildRequested = false;
   bool queued = false;     // in the refresh queue
   bool candidate = false;  // in the auto-dispose candidates
+  // Listeners hear of what changed during a refresh once it is over (see ContainerImpl::notify).
+  bool notifyPending = false;  // in the pending notifications
+  bool valueNotify = false;
+  bool errorNotify = false;
+  std::shared_ptr<const void> valueBefore;  // the value before the first change of the refresh
   std::uint64_t version = 0;
   std::uint64_t futureVersion = 0;
   std::exception_ptr error;
@@ -101,6 +108,13 @@ class ContainerImpl {
   void releaseSubscription(SubscriptionState& s);
   void releaseHold(Node* n, NodeHandle* h);
   void post(std::function<void()> callback);  // run at the next flush
+  // Debug builds stop when the container is used from another thread than its own.
+  void checkThread() const {
+#ifndef QT_NO_DEBUG
+    Q_ASSERT_X(std::this_thread::get_id() == thread_, "ProviderContainer",
+               "used from another thread than the thread that created it");
+#endif
+  }
 
   ProviderContainer* facade;
   std::vector<Node*> buildStack;
@@ -115,11 +129,17 @@ class ContainerImpl {
   void fireListeners(Node* n, const void* previous, const void* next);
   void fireError(Node* n);
   void wakeWaiters(Node* n);
+  void deferValue(Node* n, const void* previous);
+  void deferError(Node* n);
+  void notify();
+  void forget(std::vector<Node*>& list, Node* n);
 
   std::unordered_map<ProviderDef const*, BehaviorFactory> overrides_;
   std::unordered_map<LookupKey, std::unique_ptr<Node>, LookupHash> nodes_;
   std::vector<Node*> refreshQueue_;
   std::vector<Node*> candidates_;
+  std::vector<Node*> pendingNotify_;
+  int refreshing_ = 0;  // depth of ensureFresh
   std::vector<std::function<void()>> posted_;
   std::vector<std::unique_ptr<Node>> graveyard_;
   std::uint64_t nextSequence_ = 0;
@@ -127,6 +147,7 @@ class ContainerImpl {
   bool flushing_ = false;
   bool disposingAll_ = false;
   QObject scheduler_;
+  std::thread::id thread_ = std::this_thread::get_id();
 };
 
 }  // namespace velmora::platform::detail
