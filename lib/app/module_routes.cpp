@@ -14,8 +14,8 @@ std::vector<platform::Route> moduleRoutes(AppBranch branch, const ModuleList& mo
 
   ModuleDescriptor::FrameFactory frame;
   if (tab) {
-    frame = [tab = *tab, container](QWidget* mainView) -> QWidget* {
-      return new ModuleShellFrame(*tab, mainView, container);
+    frame = [tabId = *tab, container](QWidget* mainView) -> QWidget* {
+      return new ModuleShellFrame(tabId, mainView, container);
     };
   } else {
     frame = [](QWidget* mainView) -> QWidget* { return mainView ? mainView : new QWidget; };

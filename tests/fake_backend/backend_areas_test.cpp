@@ -67,7 +67,8 @@ TEST(BackendAreas, TheDefaultParishCarriesEveryAreasFixture) {
   EXPECT_EQ(data.tenantCollections.at(101).at("fieldConfSearch").size(), 2);
   const QDir folder = QFileInfo(DemoData::defaultFixturePath()).absoluteDir();
   for (const BackendArea& area : backendAreas()) {
-    if (!area.fixtureFile.isEmpty()) EXPECT_TRUE(folder.exists(area.fixtureFile)) << area.fixtureFile.toStdString();
+    if (area.fixtureFile.isEmpty()) continue;
+    EXPECT_TRUE(folder.exists(area.fixtureFile)) << area.fixtureFile.toStdString();
   }
 }
 
