@@ -104,7 +104,14 @@ void ModuleShellFrame::refresh() {
     guard_->refresh();
   }
   if (auto* frame = layout()) frame->setDebugConsoleVisible(consoleVisible);
-  guard_->activationTickChanged(tick);
+  // A frame built afresh (the branch entered at its start) takes the tick it finds as its start;
+  // only a later change, the tab selected again, reaches the module.
+  if (!seenTick_) {
+    seenTick_ = tick;
+  } else if (*seenTick_ != tick) {
+    seenTick_ = tick;
+    guard_->activationTickChanged(tick);
+  }
 }
 
 }  // namespace velmora

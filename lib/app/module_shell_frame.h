@@ -35,6 +35,7 @@ class ModuleShellFrame : public QWidget {
   bool seeded_ = false;
   std::optional<int64_t> lastTenant_;
   std::shared_ptr<const void> lastPermissions_;
+  std::optional<int> seenTick_;
   FeatureShellGuard* guard_ = nullptr;
   platform::ConsumerBinding binding_;
 };

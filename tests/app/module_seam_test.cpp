@@ -76,13 +76,12 @@ TEST_F(ModuleSeamRoad, AModulePlugsInThroughItsDescriptorAlone) {
   EXPECT_EQ(router->location(), QStringLiteral("/events"));
   EXPECT_NE(shown<QLabel>(QStringLiteral("probeMainView")), nullptr);
   EXPECT_EQ(shown<QLabel>(QStringLiteral("probeDrawer"))->text(), QStringLiteral("Probe-Drawer %1").arg(tenant));
-  router->go(QStringLiteral("/events/probe/7"));
-  ASSERT_TRUE(pumpUntil([&] { return shown<QLabel>(QStringLiteral("probeDetailView")) != nullptr; }, 5000));
-  EXPECT_EQ(shown<QLabel>(QStringLiteral("probeDetailView"))->text(), QStringLiteral("Probe 7"));
 
-  // Selecting its tab again, coming from another tab, reaches its activation hook once.
+  // Selecting its tab, and selecting it again coming from another tab, reaches its activation hook
+  // once each time.
   ASSERT_TRUE(pumpUntil([&] { return !trace->activations.empty(); }, 5000));
-  pumpUntil([] { return false; }, 100);  // the first activation settles
+  pumpUntil([] { return false; }, 100);  // the activation settles
+  EXPECT_EQ(trace->activations.size(), 1u);
   const std::size_t before = trace->activations.size();
   main->onTabSelected(0);
   ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/dashboard"); }, 3000));
@@ -91,6 +90,11 @@ TEST_F(ModuleSeamRoad, AModulePlugsInThroughItsDescriptorAlone) {
   pumpUntil([] { return false; }, 100);
   EXPECT_EQ(trace->activations.size(), before + 1);
   EXPECT_EQ(trace->activations.back(), tenant);
+
+  // Its other route, inside the same branch.
+  router->go(QStringLiteral("/events/probe/7"));
+  ASSERT_TRUE(pumpUntil([&] { return shown<QLabel>(QStringLiteral("probeDetailView")) != nullptr; }, 5000));
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("probeDetailView"))->text(), QStringLiteral("Probe 7"));
 
   // A command the backend pushes for the tenant reaches its dispatcher with the tenant.
   ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }, 10000));
