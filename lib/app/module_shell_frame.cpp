@@ -110,7 +110,8 @@ void ModuleShellFrame::refresh() {
     seenTick_ = tick;
   } else if (*seenTick_ != tick) {
     seenTick_ = tick;
-    guard_->activationTickChanged(tick);
+    // A frame the router has just replaced (hidden, deleted at the end of the turn) stays quiet.
+    if (isVisible()) guard_->activationTickChanged(tick);
   }
 }
 
