@@ -168,8 +168,14 @@ void MyApp::showAboutWith(const QString& version) {
 }
 
 AppRoot::AppRoot(QMainWindow* window, std::vector<platform::ProviderOverride> overrides, QWidget* parent)
-    : QWidget(parent), window_(window) {
+    : AppRoot(window, appModules(), std::move(overrides), parent) {}
+
+AppRoot::AppRoot(QMainWindow* window, ModuleList modules, std::vector<platform::ProviderOverride> overrides,
+                 QWidget* parent)
+    : QWidget(parent), window_(window), modules_(std::make_shared<const ModuleList>(std::move(modules))) {
   setObjectName(QStringLiteral("appRoot"));
+  installModuleCores(moduleCores(*modules_));
+  overrides.push_back(appModulesProvider.overrideWithValue(modules_));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   scope_ = new platform::ResettableProviderScope(std::move(overrides), this);
@@ -185,6 +191,7 @@ AppRoot::~AppRoot() {
   AuthNotifier::setScopeReset({});
   delete app_;
   app_ = nullptr;
+  uninstallModuleCores();
 }
 
 void AppRoot::mount() {

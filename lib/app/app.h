@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/app_modules.h"
 #include "core/generated/app_localizations.h"
 #include "core/providers/theme_provider.h"
 #include "platform/router/router.h"
@@ -61,21 +62,29 @@ class MyApp : public QWidget {
 
 // The provider scope around the root view. A reset of the scope (logout) throws away every
 // provider and builds the root view afresh on the new container.
+// The root plugs the modules in: their bootstraps and push dispatchers go into the registries at
+// construction (and out again when the root goes), their routes, views and activation hooks reach
+// the router and the module frames through appModulesProvider, which every scope of the root
+// sees with the list given here.
 class AppRoot : public QWidget {
   Q_OBJECT
  public:
   explicit AppRoot(QMainWindow* window, std::vector<platform::ProviderOverride> overrides = {},
                    QWidget* parent = nullptr);
+  AppRoot(QMainWindow* window, ModuleList modules, std::vector<platform::ProviderOverride> overrides = {},
+          QWidget* parent = nullptr);
   ~AppRoot() override;
 
   platform::ResettableProviderScope& scope() { return *scope_; }
   platform::ProviderContainer& container() { return scope_->container(); }
   MyApp* app() const { return app_; }
+  const ModuleList& modules() const { return *modules_; }
 
  private:
   void mount();
 
   QPointer<QMainWindow> window_;
+  std::shared_ptr<const ModuleList> modules_;
   platform::ResettableProviderScope* scope_ = nullptr;
   MyApp* app_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/app_modules.h"
 #include "app/module_routes.h"
 #include "core/auth/presentation/pages/forgot_password_page.h"
 #include "core/auth/presentation/pages/login_confirmation_page.h"
@@ -24,14 +25,14 @@ const QString kConfirmation = QStringLiteral("/login-confirmation");
 const QString kLicenses = QStringLiteral("/help/licenses");
 const QString kDashboard = QStringLiteral("/dashboard");
 
-std::vector<platform::Route> buildRoutes(platform::ProviderContainer* container,
+std::vector<platform::Route> buildRoutes(platform::ProviderContainer* container, const ModuleList& modules,
                                          std::shared_ptr<QPointer<platform::Router>> router) {
   using platform::Route;
   using platform::RouteBranch;
   std::vector<RouteBranch> branches;
   for (int index = 0; index < kAppBranchCount; ++index) {
     RouteBranch branch;
-    branch.routes = moduleRoutes(static_cast<AppBranch>(index), container);
+    branch.routes = moduleRoutes(static_cast<AppBranch>(index), modules, container);
     branches.push_back(std::move(branch));
   }
   return {
@@ -84,7 +85,7 @@ const platform::Provider<std::shared_ptr<platform::Router>> appRouterProvider(
       platform::ProviderContainer* container = &ref.container();
       platform::RouterConfig config;
       auto holder = std::make_shared<QPointer<platform::Router>>();
-      config.routes = buildRoutes(container, holder);
+      config.routes = buildRoutes(container, *ref.read(appModulesProvider), holder);
       config.initialLocation = appInitialLocation(auth);
       config.redirect = [auth](const platform::RouteState& state) {
         return appRedirect(auth, UpdateGate::updateRequired(), state.path);

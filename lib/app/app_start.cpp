@@ -61,7 +61,8 @@ QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMess
   co_await applyWindowOptions();
   (void)showAndFocus();  // runs on while the root is mounted
   if (!target) throw std::runtime_error("the host window is gone");
-  auto* root = new AppRoot(target);
+  // The modules plug in from the one list of the application.
+  auto* root = new AppRoot(target, appModules());
   target->setCentralWidget(root);
   co_return root;
 }

@@ -1,23 +1,38 @@
 #include "app/module_routes.h"
 
 #include "app/module_shell_frame.h"
-#include "core/shell/app_tab_items.h"
 
 namespace velmora {
 
-std::vector<platform::Route> moduleRoutes(AppBranch branch, platform::ProviderContainer* container) {
+std::vector<platform::Route> moduleRoutes(AppBranch branch, const ModuleList& modules,
+                                          platform::ProviderContainer* container) {
   using platform::Route;
-  if (branch == AppBranch::search) {
+  const int index = static_cast<int>(branch);
+  const ModuleDescriptor* module = moduleForBranch(modules, index);
+  const AppTabItem* item = tabByBranchIndex(index);
+  const std::optional<AppTabId> tab = module ? module->tab : (item ? std::optional(item->id) : std::nullopt);
+
+  ModuleDescriptor::FrameFactory frame;
+  if (tab) {
+    frame = [tabId = *tab, container](QWidget* mainView) -> QWidget* {
+      return new ModuleShellFrame(tabId, mainView, container);
+    };
+  } else {
+    frame = [](QWidget* mainView) -> QWidget* { return mainView ? mainView : new QWidget; };
+  }
+  if (module && module->routes) {
+    std::vector<Route> routes = module->routes(container, frame);
+    if (!routes.empty()) return routes;
+  }
+  if (!tab) {
     return {Route::page(QStringLiteral("/fullsearch"), [](const platform::RouteState&) {
       auto* page = new QWidget;
       page->setObjectName(QStringLiteral("fullSearchPage"));
       return page;
     })};
   }
-  const auto tab = static_cast<AppTabId>(static_cast<int>(branch));
-  return {Route::page(tabById(tab).location, [tab, container](const platform::RouteState&) -> QWidget* {
-    return new ModuleShellFrame(tab, nullptr, container);
-  })};
+  return {Route::page(tabById(*tab).location,
+                      [frame](const platform::RouteState&) -> QWidget* { return frame(nullptr); })};
 }
 
 }  // namespace velmora

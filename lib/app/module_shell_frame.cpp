@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/app_modules.h"
 #include "core/diagnostic/debug_console_panel.h"
 #include "core/extensions/context_extensions.h"
 #include "core/permissions/provider/permission_providers.h"
@@ -39,19 +40,35 @@ ModuleShellFrame::ModuleShellFrame(AppTabId tab, QWidget* mainView, platform::Pr
   access.isDesktopLayout = [] { return ContextExtensions::isDesktopLayout(); };
   access.language = [container] { return container->read(appLocalizationsProvider)->localeName(); };
 
+  // The module's views and activation hook come from its descriptor in the scope's module list.
+  const std::shared_ptr<const ModuleList> modules = container->read(appModulesProvider);
+  const ModuleDescriptor* module = modules ? findModule(*modules, item.permissionKey) : nullptr;
+  const TabViewFactories views = module ? module->views : TabViewFactories{};
+
   FeatureShellGuard::Options options;
   options.moduleKey = item.permissionKey;
+  if (module && module->onActivated) {
+    options.onActivated = [container, onActivated = module->onActivated](int64_t tenantId) {
+      onActivated(container, tenantId);
+    };
+  }
   options.child = mainView ? mainView : new QWidget;
   options.title = item.label;
-  options.desktopBuilder = [container](QWidget* context, const std::any& tabItem, QWidget* child) -> QWidget* {
+  options.desktopBuilder = [container, views, activeTenant = access.activeTenantId](
+                               QWidget* context, const std::any& tabItem, QWidget* child) -> QWidget* {
     const AppTabItem& row = tabById(std::any_cast<AppTabId>(tabItem));
+    // The guard builds only while a tenant is active and the module is permitted.
+    const int64_t tenant = activeTenant().value_or(0);
+    const auto make = [&](const TabViewFactories::Factory& factory) -> QWidget* {
+      return factory ? factory(container, tenant) : nullptr;
+    };
     BaseFeatureShellLayout::Parts parts;
     parts.moduleKey = row.permissionKey;
     parts.mainView = child;
-    parts.drawer = row.drawer ? row.drawer() : nullptr;
-    parts.drawerCommandBar = row.drawerCommandBar ? row.drawerCommandBar() : nullptr;
-    parts.mainCommandBar = row.mainCommandBar ? row.mainCommandBar() : nullptr;
-    parts.resultView = row.resultView ? row.resultView() : nullptr;
+    parts.drawer = make(views.drawer);
+    parts.drawerCommandBar = make(views.drawerCommandBar);
+    parts.mainCommandBar = make(views.mainCommandBar);
+    parts.resultView = make(views.resultView);
     auto* state = new ShellDrawerState(container, row.permissionKey);
     auto* layout = new BaseFeatureShellLayout(parts, state, nullptr, true);
     state->setParent(layout);
@@ -87,7 +104,15 @@ void ModuleShellFrame::refresh() {
     guard_->refresh();
   }
   if (auto* frame = layout()) frame->setDebugConsoleVisible(consoleVisible);
-  guard_->activationTickChanged(tick);
+  // A frame built afresh (the branch entered at its start) takes the tick it finds as its start;
+  // only a later change, the tab selected again, reaches the module.
+  if (!seenTick_) {
+    seenTick_ = tick;
+  } else if (*seenTick_ != tick) {
+    seenTick_ = tick;
+    // A frame the router has just replaced (hidden, deleted at the end of the turn) stays quiet.
+    if (isVisible()) guard_->activationTickChanged(tick);
+  }
 }
 
 }  // namespace velmora

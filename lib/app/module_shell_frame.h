@@ -16,7 +16,8 @@ class FeatureShellGuard;
 class BaseFeatureShellLayout;
 
 // A module's page frame behind its permission gate: drawer, command bars and result view from
-// the module's row of the tab table, the given main view, and the debug console when it is on.
+// the module's descriptor in the scope's module list, the given main view, and the debug console
+// when it is on. Selecting the tab again calls the descriptor's activation hook.
 class ModuleShellFrame : public QWidget {
   Q_OBJECT
  public:
@@ -34,6 +35,7 @@ class ModuleShellFrame : public QWidget {
   bool seeded_ = false;
   std::optional<int64_t> lastTenant_;
   std::shared_ptr<const void> lastPermissions_;
+  std::optional<int> seenTick_;
   FeatureShellGuard* guard_ = nullptr;
   platform::ConsumerBinding binding_;
 };

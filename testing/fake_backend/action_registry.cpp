@@ -3,6 +3,9 @@
 #include <google/protobuf/util/json_util.h>
 #include <QJsonDocument>
 
+#include "wire/any_packing.h"
+#include "wire/communicator_services.h"
+
 namespace velmora::fake {
 
 void ActionRegistry::onQuery(int action, QueryHandler handler) {
@@ -30,11 +33,7 @@ std::optional<CommandHandler> ActionRegistry::commandHandler(int action) const {
 }
 
 std::string ActionRegistry::serviceForAction(int action) {
-  if (action >= 100 && action <= 199) return "communicator.CommunicatorDocuments";
-  if (action >= 200 && action <= 299) return "communicator.CommunicatorEvents";
-  if (action >= 300 && action <= 399) return "communicator.CommunicatorMembers";
-  if (action >= 400 && action <= 499) return "communicator.CommunicatorWorkTime";
-  return "communicator.CommunicatorCore";
+  return proto::serviceFullName(proto::serviceForAction(action));
 }
 
 namespace reply {
@@ -45,7 +44,7 @@ communicator::ProtoQuery item(const communicator::ProtoQuery& request,
   answer.set_action(request.action());
   answer.set_getid(request.getid());
   if (request.has_meta()) *answer.mutable_meta() = request.meta();
-  answer.mutable_data()->PackFrom(payload);
+  proto::packInto(answer.mutable_data(), payload);
   return answer;
 }
 
@@ -66,7 +65,7 @@ communicator::ProtoCommand command(const communicator::ProtoCommand& request,
   answer.set_action(request.action());
   answer.set_operation(request.operation());
   if (request.has_meta()) *answer.mutable_meta() = request.meta();
-  answer.mutable_data()->PackFrom(payload);
+  proto::packInto(answer.mutable_data(), payload);
   return answer;
 }
 
@@ -79,6 +78,23 @@ communicator::ProtoCommand error(const communicator::ProtoCommand& request, int 
   answer.mutable_error()->set_code(static_cast<communicator::ProtoErrorCode>(code));
   answer.mutable_error()->set_message(message);
   return answer;
+}
+
+communicator::ProtoCommand liveCommand(int tenantId, communicator::ProtoAction action,
+                                       communicator::ProtoOperation operation,
+                                       const google::protobuf::Message& payload) {
+  communicator::ProtoCommand command;
+  command.set_action(action);
+  command.set_operation(operation);
+  command.mutable_meta()->set_tenantid(tenantId);
+  proto::packInto(command.mutable_data(), payload);
+  return command;
+}
+
+int pushToTenant(const RequestContext& context, communicator::ProtoAction action,
+                 communicator::ProtoOperation operation, const google::protobuf::Message& payload) {
+  if (!context.pushLive) return 0;
+  return context.pushLive(liveCommand(context.tenantId, action, operation, payload));
 }
 
 bool fromJson(const QJsonObject& record, google::protobuf::Message* message) {

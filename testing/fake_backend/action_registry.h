@@ -30,6 +30,9 @@ struct RequestContext {
   DataStore& store;
   const std::vector<FakeTenant>& tenants;
   FileStore& files;
+  // Queues a command on every open live stream (reply::pushToTenant builds one); returns how
+  // many streams got it.
+  std::function<int(const communicator::ProtoCommand&)> pushLive = {};
 };
 
 // A query handler returns the answer items: all of them for QueryStream, the first for Query
@@ -70,6 +73,13 @@ communicator::ProtoCommand command(const communicator::ProtoCommand& request,
 communicator::ProtoCommand error(const communicator::ProtoCommand& request, int code,
                                  const std::string& message);
 
+// A command for the live stream: the action, operation and payload, with the tenant in its meta.
+communicator::ProtoCommand liveCommand(int tenantId, communicator::ProtoAction action,
+                                       communicator::ProtoOperation operation, const google::protobuf::Message& payload);
+// Pushes liveCommand(...) for the caller's tenant on the live stream; how many streams got it.
+int pushToTenant(const RequestContext& context, communicator::ProtoAction action,
+                 communicator::ProtoOperation operation, const google::protobuf::Message& payload);
+
 // JSON record <-> protocol message (the JSON form of the message; unknown keys are ignored).
 bool fromJson(const QJsonObject& record, google::protobuf::Message* message);
 QJsonObject toJson(const google::protobuf::Message& message);
@@ -91,6 +101,8 @@ std::vector<communicator::ProtoQuery> collection(const RequestContext& context,
 }
 
 }  // namespace reply
+
+// The handlers of each area are registered from backend_areas.cpp, one function per area.
 
 // The profile and tenant actions (code tables, tenants, fields, view fields, field search
 // configuration, dashboard configuration).

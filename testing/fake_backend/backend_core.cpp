@@ -1,5 +1,7 @@
 #include "testing/fake_backend/backend_core.h"
 
+#include "testing/fake_backend/backend_areas.h"
+
 namespace velmora::fake {
 
 BackendCore::BackendCore(DemoData data)
@@ -8,7 +10,21 @@ BackendCore::BackendCore(DemoData data)
       data_(std::move(data)),
       tenants_(data_.tenants),
       users_(data_.users) {
-  registerCoreActions(registry);
+  registerAllAreas(registry);
+}
+
+int BackendCore::pushLive(const communicator::ProtoCommand& command) const {
+  std::function<int(const communicator::ProtoCommand&)> sink;
+  {
+    std::lock_guard lock(liveMutex_);
+    sink = liveSink_;
+  }
+  return sink ? sink(command) : 0;
+}
+
+void BackendCore::setLiveSink(std::function<int(const communicator::ProtoCommand&)> sink) {
+  std::lock_guard lock(liveMutex_);
+  liveSink_ = std::move(sink);
 }
 
 std::optional<FakeUser> BackendCore::userByName(const QString& userName) const {

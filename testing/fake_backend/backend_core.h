@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -26,6 +27,11 @@ class BackendCore {
   const std::vector<FakeTenant>& tenants() const { return tenants_; }
   const DemoData& data() const { return data_; }
 
+  // Queues a command on every open live stream; how many it was queued to (0 while no server
+  // runs). The gRPC server plugs itself in while it exists.
+  int pushLive(const communicator::ProtoCommand& command) const;
+  void setLiveSink(std::function<int(const communicator::ProtoCommand&)> sink);
+
   TokenService tokens;
   DataStore store;
   FileStore files;
@@ -37,6 +43,8 @@ class BackendCore {
  private:
   const DemoData data_;
   const std::vector<FakeTenant> tenants_;
+  mutable std::mutex liveMutex_;
+  std::function<int(const communicator::ProtoCommand&)> liveSink_;
   mutable std::mutex usersMutex_;
   std::vector<FakeUser> users_;
 };

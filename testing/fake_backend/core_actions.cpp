@@ -2,6 +2,7 @@
 #include "core.pb.h"
 #include "tenant.pb.h"
 #include "testing/fake_backend/action_registry.h"
+#include "wire/any_packing.h"
 
 namespace velmora::fake {
 namespace {
@@ -12,9 +13,8 @@ using communicator::ProtoQuery;
 constexpr int kValidationFailed = communicator::VALIDATION_FAILED;
 constexpr int kNotFound = communicator::DATA_NOT_FOUND;
 
-template <typename M>
-bool unpack(const google::protobuf::Any& data, M* message) {
-  return data.UnpackTo(message);
+bool unpack(const google::protobuf::Any& data, google::protobuf::Message* message) {
+  return proto::tryUnpackInto(data, message);
 }
 
 std::vector<ProtoQuery> txtsByArt(const RequestContext& context, const ProtoQuery& request) {

@@ -1,8 +1,12 @@
 #include "testing/fake_backend/demo_data.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <stdexcept>
+
+#include "testing/fake_backend/backend_areas.h"
 
 namespace velmora::fake {
 namespace {
@@ -18,6 +22,24 @@ std::map<QString, QJsonArray> readCollections(const QJsonObject& object) {
     collections[it.key()] = it.value().toArray();
   }
   return collections;
+}
+
+QJsonObject readObject(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) fail("cannot open " + path);
+  QJsonParseError error{};
+  const auto doc = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    fail(path + ": " + error.errorString() + " at offset " + QString::number(error.offset));
+  }
+  return doc.object();
+}
+
+void appendCollections(std::map<QString, QJsonArray>& into, const std::map<QString, QJsonArray>& added) {
+  for (const auto& [name, records] : added) {
+    QJsonArray& target = into[name];
+    for (const auto& record : records) target.append(record);
+  }
 }
 
 }  // namespace
@@ -80,15 +102,26 @@ DemoData DemoData::fromJson(const QJsonObject& root) {
   return data;
 }
 
-DemoData DemoData::load(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) fail("cannot open " + path);
-  QJsonParseError error{};
-  const auto doc = QJsonDocument::fromJson(file.readAll(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    fail(path + ": " + error.errorString() + " at offset " + QString::number(error.offset));
+void DemoData::mergeArea(const QJsonObject& area, const QString& what) {
+  appendCollections(sharedCollections, readCollections(area.value("sharedData").toObject()));
+  const QJsonObject tenantData = area.value("tenantData").toObject();
+  for (auto it = tenantData.begin(); it != tenantData.end(); ++it) {
+    bool ok = false;
+    const int tenantId = it.key().toInt(&ok);
+    if (!ok || !tenantCollections.count(tenantId)) fail(what + ": unknown tenant \"" + it.key() + "\"");
+    appendCollections(tenantCollections[tenantId], readCollections(it.value().toObject()));
   }
-  return fromJson(doc.object());
+}
+
+DemoData DemoData::load(const QString& path) {
+  DemoData data = fromJson(readObject(path));
+  const QDir folder = QFileInfo(path).absoluteDir();
+  for (const BackendArea& area : backendAreas()) {
+    if (area.fixtureFile.isEmpty() || !folder.exists(area.fixtureFile)) continue;
+    const QString areaPath = folder.filePath(area.fixtureFile);
+    data.mergeArea(readObject(areaPath), areaPath);
+  }
+  return data;
 }
 
 QString DemoData::defaultFixturePath() {

@@ -64,7 +64,13 @@ struct DemoData {
 
   // Throws std::runtime_error with a clear text for an unreadable or inconsistent fixture.
   static DemoData fromJson(const QJsonObject& root);
+  // The parish file, then the fixture file of every area (backend_areas.h) found in the same
+  // folder, merged in area order; an area whose file is not there adds nothing.
   static DemoData load(const QString& path);
+
+  // Adds an area's records: {"sharedData": {collection: [records]}, "tenantData": {"<tenant id>":
+  // {collection: [records]}}}. Records go after those already there; an unknown tenant throws.
+  void mergeArea(const QJsonObject& area, const QString& what);
   // The demo parish from the fixture folder of the build.
   static DemoData loadDefault();
   static QString defaultFixturePath();

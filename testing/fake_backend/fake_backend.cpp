@@ -127,6 +127,10 @@ int FakeBackend::openLiveStreams() const {
 int FakeBackend::pushLive(const communicator::ProtoCommand& command) {
   return impl_->grpc.pushLive(command);
 }
+int FakeBackend::pushToTenant(int tenantId, communicator::ProtoAction action, communicator::ProtoOperation operation,
+                              const google::protobuf::Message& payload) {
+  return impl_->grpc.pushLive(reply::liveCommand(tenantId, action, operation, payload));
+}
 void FakeBackend::setLiveEcho(bool echo) {
   impl_->core.liveEcho = echo;
 }

@@ -67,6 +67,9 @@ class FakeBackend {
   // Live stream.
   int openLiveStreams() const;
   int pushLive(const communicator::ProtoCommand& command);  // how many streams it was queued to
+  // Pushes the payload as a command for the tenant (its id in the meta), as an area's handler would.
+  int pushToTenant(int tenantId, communicator::ProtoAction action, communicator::ProtoOperation operation,
+                   const google::protobuf::Message& payload);
   void setLiveEcho(bool echo);                              // false: heartbeats go unanswered
   void endLiveStreams(int grpcStatus = 0, const std::string& message = {});
 

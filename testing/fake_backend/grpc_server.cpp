@@ -10,6 +10,7 @@
 
 #include "clientlog.grpc.pb.h"
 #include "communicator.grpc.pb.h"
+#include "wire/communicator_services.h"
 #include "testing/fake_backend/backend_core.h"
 
 namespace velmora::fake {
@@ -228,8 +229,14 @@ class Dispatcher {
   }
 
   RequestContext contextFor(const Caller& caller) {
-    return RequestContext{caller.token.userId, caller.token.userName, caller.tenantId, caller.token.tenantIds,
-                          core_.store,         core_.tenants(),       core_.files};
+    return RequestContext{caller.token.userId,
+                          caller.token.userName,
+                          caller.tenantId,
+                          caller.token.tenantIds,
+                          core_.store,
+                          core_.tenants(),
+                          core_.files,
+                          [this](const ProtoCommand& command) { return core_.pushLive(command); }};
   }
 
   static grpc::Status noHandler(int action) {
@@ -476,11 +483,11 @@ struct GrpcServer::Impl {
   explicit Impl(BackendCore& c)
       : core(c),
         dispatcher(c),
-        coreService(dispatcher, "communicator.CommunicatorCore"),
-        workTimeService(dispatcher, "communicator.CommunicatorWorkTime"),
-        eventsService(dispatcher, "communicator.CommunicatorEvents"),
-        documentsService(dispatcher, "communicator.CommunicatorDocuments"),
-        membersService(dispatcher, "communicator.CommunicatorMembers"),
+        coreService(dispatcher, proto::serviceFullName(proto::CommunicatorService::core)),
+        workTimeService(dispatcher, proto::serviceFullName(proto::CommunicatorService::workTime)),
+        eventsService(dispatcher, proto::serviceFullName(proto::CommunicatorService::events)),
+        documentsService(dispatcher, proto::serviceFullName(proto::CommunicatorService::documents)),
+        membersService(dispatcher, proto::serviceFullName(proto::CommunicatorService::members)),
         liveService(c, hub),
         logService(c) {}
 
@@ -497,10 +504,17 @@ struct GrpcServer::Impl {
   std::unique_ptr<grpc::Server> server;
 };
 
-GrpcServer::GrpcServer(BackendCore& core) : impl_(std::make_unique<Impl>(core)) {}
+GrpcServer::GrpcServer(BackendCore& core) : impl_(std::make_unique<Impl>(core)) {
+  core.setLiveSink([impl = impl_.get()](const communicator::ProtoCommand& command) {
+    int queued = 0;
+    for (const auto& stream : impl->hub.snapshot()) queued += stream->enqueue(command) ? 1 : 0;
+    return queued;
+  });
+}
 
 GrpcServer::~GrpcServer() {
   stop();
+  impl_->core.setLiveSink({});
 }
 
 int GrpcServer::start(int port) {
@@ -537,9 +551,7 @@ int GrpcServer::openLiveStreams() const {
 }
 
 int GrpcServer::pushLive(const communicator::ProtoCommand& command) {
-  int queued = 0;
-  for (const auto& stream : impl_->hub.snapshot()) queued += stream->enqueue(command) ? 1 : 0;
-  return queued;
+  return impl_->core.pushLive(command);
 }
 
 void GrpcServer::endLiveStreams(int grpcStatus, const std::string& message) {

@@ -1,13 +1,15 @@
 #pragma once
 // Set-up shared by the tests that run the whole application against the fake backend: the build
 // configuration pointed at the fake, the real token store and authentication repository, and the
-// application root in a window of the default size.
+// application root in a window of the default size. The root gets the application's module list
+// (appModules(), as at start); a test may swap a module for one of its own before opening the app.
 
 #include <QMainWindow>
 #include <QSettings>
 #include <memory>
 
 #include "app/app.h"
+#include "app/app_modules.h"
 #include "core/config/config.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
@@ -31,6 +33,7 @@ class AppRoadFixture : public FakeBackendFixture {
     storage_ = std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create());
     repository_ = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(), storage_);
     run(repository_->clearTokens());
+    modules_ = appModules();
   }
   void TearDown() override {
     window_.reset();
@@ -43,10 +46,22 @@ class AppRoadFixture : public FakeBackendFixture {
                                 QString::fromLatin1(backend().accessTokenFor(user))));
   }
 
+  // Puts a module into the list the root will get: it replaces the module with the same key, or
+  // is added at the end. Call before openApp().
+  void useModule(ModuleDescriptor module) {
+    for (auto& existing : modules_) {
+      if (existing.core.key == module.core.key) {
+        existing = std::move(module);
+        return;
+      }
+    }
+    modules_.push_back(std::move(module));
+  }
+
   // The application root, shown in a window of the default size.
   AppRoot* openApp() {
     window_ = std::make_unique<QMainWindow>();
-    root_ = new AppRoot(window_.get());
+    root_ = new AppRoot(window_.get(), modules_);
     window_->setCentralWidget(root_);
     window_->resize(1280, 820);
     window_->show();
@@ -56,6 +71,7 @@ class AppRoadFixture : public FakeBackendFixture {
   bool shellFrameShown() const { return shell() && shell()->currentPage() == shell()->framePage(); }
   platform::ProviderContainer& container() { return root_->container(); }
 
+  ModuleList modules_;
   std::shared_ptr<SecureStorageBase> storage_;
   std::shared_ptr<AuthRepository> repository_;
   std::unique_ptr<QMainWindow> window_;

@@ -266,7 +266,6 @@ class ShellChromeRoad : public test::AppRoadFixture {
   }
   void TearDown() override {
     window_.reset();
-    ModuleBootstraps::set(BootModule::events, {});
     AppRoadFixture::TearDown();
   }
 
@@ -406,10 +405,13 @@ TEST_F(ShellChromeRoad, TheAccountMenuShowsAllOfItsContent) {
 // A module that fails to start is reported once, with a retry; the retry runs its start again.
 TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
   auto runs = std::make_shared<int>(0);
-  ModuleBootstraps::set(BootModule::events, [runs](platform::Ref&, int64_t) -> QCoro::Task<void> {
+  ModuleDescriptor events = *findModule(modules_, QStringLiteral("raumverwaltung"));
+  events.core.bootModule = BootModule::events;
+  events.core.bootstrap = [runs](platform::Ref&, int64_t) -> QCoro::Task<void> {
     if (++*runs == 1) throw std::runtime_error("Raumdaten nicht erreichbar");
     co_return;
-  });
+  };
+  useModule(std::move(events));
   MainShell* shell = signedInShell();
   ASSERT_NE(shell, nullptr);
   const int64_t tenant = *shell->activeTenantId();

@@ -1,4 +1,5 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "wire/any_packing.h"
 #include "core/data/core_repository.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST_F(CoreRepositoryTest, ACodeTableKeepsFieldPresenceAndAsksForLanguageOne) {
   const auto call = lastCallOf(communicator::PROF_QUERY_STREAM_TXTS_BY_ART);
   ASSERT_TRUE(call && call->query);
   core::ProtoTxt sent;
-  ASSERT_TRUE(call->query->data().UnpackTo(&sent));
+  ASSERT_TRUE(velmora::proto::tryUnpackInto(call->query->data(), &sent));
   EXPECT_EQ(sent.langid(), 1);
   EXPECT_EQ(sent.txtart(), "bw_geschlecht");
   EXPECT_EQ(call->header("tenant-id"), "101");

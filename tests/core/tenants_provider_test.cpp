@@ -1,4 +1,5 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "wire/any_packing.h"
 #include <gtest/gtest.h>
 
 #include "core/logging/app_logger.h"
@@ -63,7 +64,7 @@ TEST_F(TenantsTest, EveryItemStreamDeliversFailingItemsInPlaceWhileTheStoppingOn
     backend().faults().setActionFault(communicator::PROF_QUERY_STREAM_TENANTS, fault);
     communicator::ProtoQuery query;
     query.set_action(communicator::PROF_QUERY_STREAM_TENANTS);
-    query.mutable_data()->PackFrom(tenant::ProtoTenant());
+    velmora::proto::packInto(query.mutable_data(), tenant::ProtoTenant());
     auto stream = everyItem ? gateway().queryStreamAll(query, 101) : gateway().queryStream(query, 101);
     return run([](QCoro::AsyncGenerator<communicator::ProtoQuery> s) -> QCoro::Task<std::vector<std::string>> {
       std::vector<std::string> seen;
@@ -74,7 +75,7 @@ TEST_F(TenantsTest, EveryItemStreamDeliversFailingItemsInPlaceWhileTheStoppingOn
           seen.push_back("error:" + item.error().message());
         } else {
           tenant::ProtoTenant t;
-          item.data().UnpackTo(&t);
+          velmora::proto::tryUnpackInto(item.data(), &t);
           seen.push_back(std::to_string(t.id()));
         }
         co_await ++it;

@@ -1,5 +1,6 @@
 // The fake backend as the client meets it: sign-in over HTTP, then every gRPC service, the
 // live stream and the log upload, and what the fake recorded of each call.
+#include "wire/any_packing.h"
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -62,7 +63,7 @@ class FakeBackendEndToEnd : public FakeBackendFixture {
     backend().registry().onCommand(commandAction,
                                    [](const fake::RequestContext&, const ProtoCommand& request) {
                                      tenant::ProtoTenant payload;
-                                     request.data().UnpackTo(&payload);
+                                     velmora::proto::tryUnpackInto(request.data(), &payload);
                                      payload.set_id(payload.id() + 1);
                                      return fake::reply::command(request, payload);
                                    });
@@ -75,7 +76,7 @@ class FakeBackendEndToEnd : public FakeBackendFixture {
     auto context = dataContext(token_, 101, "111");
     ASSERT_TRUE(stub->Query(context.get(), request, &answer).ok());
     tenant::ProtoTenant first;
-    ASSERT_TRUE(answer.data().UnpackTo(&first));
+    ASSERT_TRUE(velmora::proto::tryUnpackInto(answer.data(), &first));
     EXPECT_EQ(first.id(), 41);
     EXPECT_EQ(first.tenantname(), "for tenant 101");
 
@@ -91,12 +92,12 @@ class FakeBackendEndToEnd : public FakeBackendFixture {
     command.mutable_meta()->set_tenantid(101);
     tenant::ProtoTenant sent;
     sent.set_id(7);
-    command.mutable_data()->PackFrom(sent);
+    velmora::proto::packInto(command.mutable_data(), sent);
     ProtoCommand commandAnswer;
     context = dataContext(token_, 101, "333");
     ASSERT_TRUE(stub->Command(context.get(), command, &commandAnswer).ok());
     tenant::ProtoTenant changed;
-    ASSERT_TRUE(commandAnswer.data().UnpackTo(&changed));
+    ASSERT_TRUE(velmora::proto::tryUnpackInto(commandAnswer.data(), &changed));
     EXPECT_EQ(changed.id(), 8);
 
     // The fake recorded all three with their path, metadata and request.
@@ -147,7 +148,7 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   ASSERT_TRUE(status.ok());
   ASSERT_EQ(items.size(), 2u);
   tenant::ProtoTenant tenant;
-  ASSERT_TRUE(items[1].data().UnpackTo(&tenant));
+  ASSERT_TRUE(velmora::proto::tryUnpackInto(items[1].data(), &tenant));
   EXPECT_EQ(tenant.id(), 102);
   EXPECT_EQ(tenant.tenantname(), "Pfarrei Heilig Kreuz");
 
@@ -156,20 +157,20 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   core::ProtoTxt filter;
   filter.set_langid(1);
   filter.set_txtart("bw_geschlecht");
-  txtQuery.mutable_data()->PackFrom(filter);
+  velmora::proto::packInto(txtQuery.mutable_data(), filter);
   context = dataContext(token_, 101);
   items = readStream(*stub, context.get(), txtQuery, &status);
   ASSERT_EQ(items.size(), 3u);
   core::ProtoTxt sortZero, unsorted;
-  ASSERT_TRUE(items[0].data().UnpackTo(&sortZero));
-  ASSERT_TRUE(items[2].data().UnpackTo(&unsorted));
+  ASSERT_TRUE(velmora::proto::tryUnpackInto(items[0].data(), &sortZero));
+  ASSERT_TRUE(velmora::proto::tryUnpackInto(items[2].data(), &unsorted));
   EXPECT_TRUE(sortZero.has_txtsort());
   EXPECT_EQ(sortZero.txtsort(), 0);
   EXPECT_FALSE(unsorted.has_txtsort());
 
   // A tenant's own entries join the shared ones of the same kind.
   filter.set_txtart("termin");
-  txtQuery.mutable_data()->PackFrom(filter);
+  velmora::proto::packInto(txtQuery.mutable_data(), filter);
   context = dataContext(token_, 102);
   txtQuery.mutable_meta()->set_tenantid(102);
   items = readStream(*stub, context.get(), txtQuery, &status);
@@ -190,12 +191,12 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   add.set_operation(communicator::CRUD_ADD);
   core::ProtoFieldConfSearch entry;
   entry.set_fieldid(4);
-  add.mutable_data()->PackFrom(entry);
+  velmora::proto::packInto(add.mutable_data(), entry);
   ProtoCommand added;
   context = dataContext(token_, 101);
   ASSERT_TRUE(stub->Command(context.get(), add, &added).ok());
   core::ProtoFieldConfSearch stored;
-  ASSERT_TRUE(added.data().UnpackTo(&stored));
+  ASSERT_TRUE(velmora::proto::tryUnpackInto(added.data(), &stored));
   EXPECT_EQ(stored.id(), 3);
   EXPECT_EQ(stored.userid(), 4711);
   context = dataContext(token_, 101);
@@ -209,19 +210,19 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   context = dataContext(token_, 101);
   ASSERT_TRUE(stub->Query(context.get(), queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG), &answer).ok());
   core::ProtoDashboardConfig config;
-  ASSERT_TRUE(answer.data().UnpackTo(&config));
+  ASSERT_TRUE(velmora::proto::tryUnpackInto(answer.data(), &config));
   EXPECT_EQ(config.cards_size(), 2);
   ProtoCommand update;
   update.set_action(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
   update.set_operation(communicator::CRUD_UPDATE);
   config.mutable_cards()->RemoveLast();
-  update.mutable_data()->PackFrom(config);
+  velmora::proto::packInto(update.mutable_data(), config);
   ProtoCommand updated;
   context = dataContext(token_, 101);
   ASSERT_TRUE(stub->Command(context.get(), update, &updated).ok());
   context = dataContext(token_, 101);
   ASSERT_TRUE(stub->Query(context.get(), queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG), &answer).ok());
-  ASSERT_TRUE(answer.data().UnpackTo(&config));
+  ASSERT_TRUE(velmora::proto::tryUnpackInto(answer.data(), &config));
   EXPECT_EQ(config.cards_size(), 1);
 }
 
@@ -274,6 +275,50 @@ TEST_F(FakeBackendEndToEnd, LiveStreamEchoesHeartbeatsPushesAndRecordsTheInactiv
   EXPECT_EQ(call->header("authorization"), "Bearer " + token_.toStdString());
   EXPECT_EQ(backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).size(), 1u);
   EXPECT_EQ(backend().openLiveStreams(), 0);
+}
+
+// An area's command handler pushes the change on the live stream for the caller's tenant: the
+// pushed command carries the tenant in its meta and the payload packed as the client unpacks it.
+TEST_F(FakeBackendEndToEnd, AnAreasHandlerPushesForItsTenantOnTheLiveStream) {
+  token_ = signIn("anna.muster", "Demo-2024!", "123456");
+  backend().registry().onCommand(communicator::EVT_COMMAND_APPOINTMENT,
+                                 [](const fake::RequestContext& context, const ProtoCommand& request) {
+                                   tenant::ProtoTenant changed;
+                                   changed.set_id(context.tenantId);
+                                   changed.set_tenantname("geändert");
+                                   fake::reply::pushToTenant(context, communicator::EVT_COMMAND_APPOINTMENT,
+                                                             communicator::CRUD_UPDATE, changed);
+                                   return fake::reply::command(request, changed);
+                                 });
+  auto live = communicator::CommunicatorLive::NewStub(fakeChannel(grpcTarget()));
+  grpc::ClientContext liveContext;
+  liveContext.AddMetadata("authorization", "Bearer " + token_.toStdString());
+  liveContext.AddMetadata("x-release-id", "102");
+  liveContext.AddMetadata("x-track", "dev");
+  auto stream = live->LiveData(&liveContext);
+  ASSERT_TRUE(stream->Write(systemMessage(communicator::SYSTEM_ACTION_HEARTBEAT, "2026-03-01T08:15:30.250Z")));
+  ProtoCommand received;
+  ASSERT_TRUE(stream->Read(&received));  // the echo
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 1; }));
+
+  auto events = communicator::CommunicatorEvents::NewStub(fakeChannel(grpcTarget()));
+  ProtoCommand command;
+  command.set_action(communicator::EVT_COMMAND_APPOINTMENT);
+  command.set_operation(communicator::CRUD_UPDATE);
+  ProtoCommand answer;
+  ASSERT_TRUE(events->Command(dataContext(token_, 102).get(), command, &answer).ok());
+
+  ASSERT_TRUE(stream->Read(&received));
+  EXPECT_EQ(received.action(), communicator::EVT_COMMAND_APPOINTMENT);
+  EXPECT_EQ(received.operation(), communicator::CRUD_UPDATE);
+  EXPECT_EQ(received.meta().tenantid(), 102);
+  const auto pushed = velmora::proto::tryUnpack<tenant::ProtoTenant>(received.data());
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(pushed->tenantname(), "geändert");
+
+  ASSERT_TRUE(stream->Write(systemMessage(communicator::SYSTEM_ACTION_INACTIVE, "2026-03-01T08:15:34.000Z")));
+  stream->WritesDone();
+  EXPECT_TRUE(stream->Finish().ok());
 }
 
 TEST_F(FakeBackendEndToEnd, LiveStreamEndedByTheBackendReachesTheClientWithItsStatus) {

@@ -1,4 +1,5 @@
 // Planted faults and token refusal on the gRPC side, and a shutdown that never hangs.
+#include "wire/any_packing.h"
 #include <httplib.h>
 
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ class FaultInjectionTest : public FakeBackendFixture {
     for (const auto& item : readStream(*stub_, context.get(), queryFor(kTenants, 101), status)) {
       tenant::ProtoTenant tenant;
       seen.push_back(item.error().code() != 0 ? -item.error().code()
-                                              : (item.data().UnpackTo(&tenant) ? tenant.id() : 0));
+                                              : (velmora::proto::tryUnpackInto(item.data(), &tenant) ? tenant.id() : 0));
     }
     return seen;
   }

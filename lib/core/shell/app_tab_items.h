@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -10,18 +9,14 @@
 
 #include "core/utils/localized_text.h"
 
-class QWidget;
-
 namespace velmora {
 
 // The module tabs, in table order.
 enum class AppTabId { dashboard, members, events, documents, worktime, keyManagement };
 
-// One row of the tab table. The views are factories a module fills in once it exists; an empty
-// factory means the module has no such view.
+// One row of the tab table: constant data only. A module's views (drawer, command bars, result
+// view) come from its descriptor (core/shell/module_descriptor.h), not from this table.
 struct AppTabItem {
-  using ViewFactory = std::function<QWidget*()>;
-
   AppTabId id = AppTabId::dashboard;
   QString location;
   std::uint32_t icon = 0;
@@ -30,29 +25,25 @@ struct AppTabItem {
   QString permissionKey;
   int branchIndex = 0;
   QString drawerStorageKey;
-  ViewFactory drawer;
-  ViewFactory drawerCommandBar;
-  ViewFactory mainCommandBar;
   QStringList toolbarButtonTooltips;
-  ViewFactory resultView;
 };
 
 // The constant table, in screen order.
 inline const std::vector<AppTabItem>& appTabItems() {
   static const std::vector<AppTabItem> items = {
       {AppTabId::dashboard, QStringLiteral("/dashboard"), 0xF2D4, 0xE4F0, QStringLiteral("Dashboard"),
-       QStringLiteral("dashboard"), 0, {}, {}, {}, {}, {}, {}},
+       QStringLiteral("dashboard"), 0, {}, {}},
       {AppTabId::members, QStringLiteral("/members"), 0xE488, 0xE486, QStringLiteral("Mitglieder"),
-       QStringLiteral("personendaten"), 1, QStringLiteral("member_drawer_view"), {}, {}, {}, {}, {}},
+       QStringLiteral("personendaten"), 1, QStringLiteral("member_drawer_view"), {}},
       {AppTabId::events, QStringLiteral("/events"), 0xF02F, 0xE23E, QStringLiteral("Events"),
-       QStringLiteral("raumverwaltung"), 2, QStringLiteral("event_drawer_view"), {}, {}, {}, {}, {}},
+       QStringLiteral("raumverwaltung"), 2, QStringLiteral("event_drawer_view"), {}},
       {AppTabId::documents, QStringLiteral("/documents"), 0xEFAE, 0xE1BF, QStringLiteral("Dokumente"),
-       QStringLiteral("dokumentverwaltung"), 3, QStringLiteral("document_drawer_view"), {}, {}, {},
-       {QStringLiteral("Hochladen"), QStringLiteral("Dokumente suchen")}, {}},
+       QStringLiteral("dokumentverwaltung"), 3, QStringLiteral("document_drawer_view"),
+       {QStringLiteral("Hochladen"), QStringLiteral("Dokumente suchen")}},
       {AppTabId::worktime, QStringLiteral("/worktime"), 0xF44A, 0xE662, QStringLiteral("Worktime"),
-       QStringLiteral("zembra"), 4, {}, {}, {}, {}, {}, {}},
+       QStringLiteral("zembra"), 4, {}, {}},
       {AppTabId::keyManagement, QStringLiteral("/key-management"), 0xF0624, 0xF052B, QStringLiteral("Schlüssel"),
-       QStringLiteral("schluesselverwaltung"), 5, QStringLiteral("key_management_drawer"), {}, {}, {}, {}, {}},
+       QStringLiteral("schluesselverwaltung"), 5, QStringLiteral("key_management_drawer"), {}},
   };
   return items;
 }

@@ -14,28 +14,9 @@ QString nameOrNumber(const std::string& name, int value) {
 
 }  // namespace
 
-CommunicatorService serviceForAction(int action) {
-  if (action >= 100 && action <= 199) return CommunicatorService::documents;
-  if (action >= 200 && action <= 299) return CommunicatorService::events;
-  if (action >= 300 && action <= 399) return CommunicatorService::members;
-  if (action >= 400 && action <= 499) return CommunicatorService::workTime;
-  return CommunicatorService::core;
-}
-
 QString serviceName(CommunicatorService service) {
-  switch (service) {
-    case CommunicatorService::documents:
-      return QStringLiteral("CommunicatorDocuments");
-    case CommunicatorService::events:
-      return QStringLiteral("CommunicatorEvents");
-    case CommunicatorService::members:
-      return QStringLiteral("CommunicatorMembers");
-    case CommunicatorService::workTime:
-      return QStringLiteral("CommunicatorWorkTime");
-    case CommunicatorService::core:
-      break;
-  }
-  return QStringLiteral("CommunicatorCore");
+  const std::string_view name = serviceWireName(service);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString actionName(int action) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "wire/communicator_services.h"
+
 // Opaque declarations so that this header stays light; the full definitions come
 // from "communicator.pb.h".
 namespace communicator {
@@ -15,13 +17,7 @@ enum ProtoSystemAction : int;
 
 namespace velmora::proto {
 
-// The data services of the backend. Every action is served by exactly one of them.
-enum class CommunicatorService { core, workTime, events, documents, members };
-
-// The service for an action number, by its block: 100-199 documents, 200-299 events,
-// 300-399 members, 400-499 work time; every other number (key management, profile,
-// unknown and negative ones) core.
-CommunicatorService serviceForAction(int action);
+// CommunicatorService and serviceForAction come from wire/communicator_services.h.
 
 // Service name as on the wire, e.g. "CommunicatorDocuments".
 QString serviceName(CommunicatorService service);

@@ -4,13 +4,14 @@
 #include "core/logging/app_logger.h"
 #include "core/services/grpc/services/grpc_gateway_service.h"
 #include "tenant.pb.h"
+#include "wire/any_packing.h"
 
 namespace velmora {
 
 QCoro::Task<std::vector<TenantModel>> AccountRepository::fetchTenantsAsync(int64_t tenantId) {
   communicator::ProtoQuery query;
   query.set_action(communicator::PROF_QUERY_STREAM_TENANTS);
-  query.mutable_data()->PackFrom(tenant::ProtoTenant());
+  proto::packInto(query.mutable_data(), tenant::ProtoTenant());
   const QString actionName = QString::fromStdString(communicator::ProtoAction_Name(query.action()));
 
   std::vector<TenantModel> tenants;
@@ -23,10 +24,8 @@ QCoro::Task<std::vector<TenantModel>> AccountRepository::fetchTenantsAsync(int64
       const communicator::ProtoQuery& item = *it;
       const bool failed = item.has_error() && item.error().code() != communicator::ERROR_NONE;
       if (!failed) {
-        tenant::ProtoTenant message;
-        if (!item.has_data() || !item.data().UnpackTo(&message)) {
-          throw std::runtime_error("Unexpected payload " + item.data().type_url() + ", expected tenant.ProtoTenant");
-        }
+        if (!item.has_data()) throw std::runtime_error("Streamed item without data");
+        const auto message = proto::unpack<tenant::ProtoTenant>(item.data());
         tenants.push_back(TenantModel{message.id(), QString::fromStdString(message.tenantname())});
       }
       co_await ++it;

@@ -13,14 +13,6 @@
 
 namespace velmora {
 
-DataService dataServiceForAction(int action) {
-  if (action >= 100 && action <= 199) return DataService::documents;
-  if (action >= 200 && action <= 299) return DataService::events;
-  if (action >= 300 && action <= 399) return DataService::members;
-  if (action >= 400 && action <= 499) return DataService::workTime;
-  return DataService::core;
-}
-
 GrpcDataClient::GrpcDataClient(std::shared_ptr<AuthRepository> auth, GrpcEndpoint endpoint)
     : auth_(std::move(auth)), endpoint_(std::move(endpoint)) {}
 

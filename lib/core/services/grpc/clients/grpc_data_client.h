@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "communicator.grpc.pb.h"
+#include "wire/communicator_services.h"
 #include "core/services/grpc/helper/grpc_call_options.h"
 #include "core/services/grpc/helper/grpc_channel_factory.h"
 #include "core/services/grpc/helper/grpc_stream_handle.h"
@@ -18,8 +19,8 @@ class CompletionPump;
 }
 
 // The data service an action's number block selects.
-enum class DataService { documents, events, members, workTime, core };
-DataService dataServiceForAction(int action);
+using DataService = proto::CommunicatorService;
+inline DataService dataServiceForAction(int action) { return proto::serviceForAction(action); }
 
 // The data calls: one channel with the five service stubs.
 class GrpcDataClient {

@@ -1,4 +1,4 @@
-#include "core/src/generated/any_packing.h"
+#include "wire/any_packing.h"
 
 namespace velmora::proto {
 
@@ -42,6 +42,10 @@ void unpackInto(const google::protobuf::Any& any, google::protobuf::Message* out
     throw InvalidProtocolMessageError("The Any message's value is not a valid " + expected + ".", actual,
                                       expected);
   }
+}
+
+bool tryUnpackInto(const google::protobuf::Any& any, google::protobuf::Message* out) {
+  return holds(any, *out->GetDescriptor()) && out->ParseFromString(any.value());
 }
 
 }  // namespace velmora::proto
