@@ -16,7 +16,9 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 TxtModel txt(int64_t id, const char* name) {
   TxtModel t;
@@ -38,7 +40,8 @@ class QueryComboFilterResolverTest : public testing::Test {
       [](platform::Ref&, const QString& kindArg) -> QCoro::Task<std::vector<TxtModel>> {
         const QString kind = kindArg;
         if (kind == QLatin1String("broken")) throw std::runtime_error("Texte konnten nicht geladen werden");
-        if (kind == QLatin1String("ort_art")) co_return std::vector<TxtModel>{txt(12, "Basel"), txt(13, "basel"), txt(14, "  Bern ")};
+        if (kind == QLatin1String("ort_art"))
+          co_return std::vector<TxtModel>{txt(12, "Basel"), txt(13, "basel"), txt(14, "  Bern ")};
         if (kind == QLatin1String("status_art")) co_return std::vector<TxtModel>{txt(3, "Aktiv")};
         co_return std::vector<TxtModel>{};
       })}};
@@ -53,7 +56,8 @@ class QueryComboFilterResolverTest : public testing::Test {
 
   QueryComboFilterResolution resolve(SearchFilterEntriesByCategory entries,
                                      std::optional<SearchCategory> category = SearchCategory::persons) {
-    return test::run(QueryComboFilterResolver::resolveQueryComboFilters(std::move(entries), category, lookup()));
+    return test::run(
+        QueryComboFilterResolver::resolveQueryComboFilters(std::move(entries), category, lookup()));
   }
 };
 
@@ -65,25 +69,52 @@ TEST_F(QueryComboFilterResolverTest, OptionTextsResolveToTheirCodeTableEntry) {
     bool invalid;
     QStringList lookedUp;
   } cases[] = {
-      {"other_letter_case", {field(1, "combo", "ort_art"), SearchFilterValue::ofText(u("basel"))},
-       SearchFilterValue::ofOption(u("basel"), u("12")), false, {u("ort_art")}},
-      {"typed_text_trimmed", {field(1, "ComboEdit", " ort_art "), SearchFilterValue::ofText(u(" BERN "))},
-       SearchFilterValue::ofOption(u("BERN"), u("14")), false, {u("ort_art")}},
-      {"no_match_stays_text", {field(1, "comboselectionedit", "ort_art"), SearchFilterValue::ofText(u("Zürich"))},
-       SearchFilterValue::ofText(u("Zürich")), true, {u("ort_art")}},
-      {"unreadable_code_table", {field(1, "combo", "broken"), SearchFilterValue::ofText(u("Basel"))},
-       SearchFilterValue::ofText(u("Basel")), true, {u("broken")}},
+      {"other_letter_case",
+       {field(1, "combo", "ort_art"), SearchFilterValue::ofText(u("basel"))},
+       SearchFilterValue::ofOption(u("basel"), u("12")),
+       false,
+       {u("ort_art")}},
+      {"typed_text_trimmed",
+       {field(1, "ComboEdit", " ort_art "), SearchFilterValue::ofText(u(" BERN "))},
+       SearchFilterValue::ofOption(u("BERN"), u("14")),
+       false,
+       {u("ort_art")}},
+      {"no_match_stays_text",
+       {field(1, "comboselectionedit", "ort_art"), SearchFilterValue::ofText(u("Zürich"))},
+       SearchFilterValue::ofText(u("Zürich")),
+       true,
+       {u("ort_art")}},
+      {"unreadable_code_table",
+       {field(1, "combo", "broken"), SearchFilterValue::ofText(u("Basel"))},
+       SearchFilterValue::ofText(u("Basel")),
+       true,
+       {u("broken")}},
       {"no_value", {field(1, "combo", "ort_art"), std::nullopt}, std::nullopt, false, {}},
-      {"empty_value", {field(1, "combo", "ort_art"), SearchFilterValue::empty()}, SearchFilterValue::empty(), false,
+      {"empty_value",
+       {field(1, "combo", "ort_art"), SearchFilterValue::empty()},
+       SearchFilterValue::empty(),
+       false,
        {}},
-      {"blank_text", {field(1, "combo", "ort_art"), SearchFilterValue::ofText(u("  "))},
-       SearchFilterValue::ofText(u("  ")), false, {}},
-      {"not_an_option_field", {field(1, "text", "ort_art"), SearchFilterValue::ofText(u("basel"))},
-       SearchFilterValue::ofText(u("basel")), false, {}},
-      {"already_resolved", {field(1, "combo", "ort_art"), SearchFilterValue::ofOption(u("basel"), u("99"))},
-       SearchFilterValue::ofOption(u("basel"), u("99")), false, {}},
-      {"field_without_code_table", {field(1, "combo", "  "), SearchFilterValue::ofText(u("basel"))},
-       SearchFilterValue::ofText(u("basel")), false, {}},
+      {"blank_text",
+       {field(1, "combo", "ort_art"), SearchFilterValue::ofText(u("  "))},
+       SearchFilterValue::ofText(u("  ")),
+       false,
+       {}},
+      {"not_an_option_field",
+       {field(1, "text", "ort_art"), SearchFilterValue::ofText(u("basel"))},
+       SearchFilterValue::ofText(u("basel")),
+       false,
+       {}},
+      {"already_resolved",
+       {field(1, "combo", "ort_art"), SearchFilterValue::ofOption(u("basel"), u("99"))},
+       SearchFilterValue::ofOption(u("basel"), u("99")),
+       false,
+       {}},
+      {"field_without_code_table",
+       {field(1, "combo", "  "), SearchFilterValue::ofText(u("basel"))},
+       SearchFilterValue::ofText(u("basel")),
+       false,
+       {}},
   };
   for (const auto& c : cases) {
     lookedUp.clear();

@@ -13,7 +13,9 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 const AppLocalizations& table(const char* language) {
   return lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
@@ -71,7 +73,8 @@ TEST(SearchResultMapper, UnknownLabelsMeanAll) {
     const char* language;
     const char* label;
   } cases[] = {
-      {"de", "Members"}, {"de", "events"}, {"de", " Dokumente"}, {"en", "Mitglieder"}, {"fr", "Events"}, {"it", ""},
+      {"de", "Members"},    {"de", "events"}, {"de", " Dokumente"},
+      {"en", "Mitglieder"}, {"fr", "Events"}, {"it", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SearchResultMapper::searchCategoryFromLabel(table(c.language), u(c.label)), SearchCategory::all)

@@ -14,9 +14,15 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-SearchFilterValue integer(int64_t n) { return SearchFilterValue::ofNumber(SearchNumber{n}); }
-SearchFilterValue decimal(double d) { return SearchFilterValue::ofNumber(SearchNumber{d}); }
+QString u(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+SearchFilterValue integer(int64_t n) {
+  return SearchFilterValue::ofNumber(SearchNumber{n});
+}
+SearchFilterValue decimal(double d) {
+  return SearchFilterValue::ofNumber(SearchNumber{d});
+}
 
 TEST(SearchFilterValue, SharedConstantsAndFactories) {
   EXPECT_EQ(SearchFilterValue(), SearchFilterValue::empty());
@@ -70,13 +76,20 @@ TEST(SearchFieldType, ByTypeNameInAnyLetterCase) {
     const char* typeName;
     SearchFieldType type;
   } cases[] = {
-      {"date", SearchFieldType::date},       {"DateTime", SearchFieldType::date},
-      {"integer", SearchFieldType::number},  {"DOUBLE", SearchFieldType::number},
-      {"bool", SearchFieldType::yesNo},      {"Check", SearchFieldType::yesNo},
-      {"toggle", SearchFieldType::yesNo},    {"combo", SearchFieldType::option},
-      {"ComboEdit", SearchFieldType::option}, {"comboselectionedit", SearchFieldType::option},
-      {"text", SearchFieldType::text},       {"memo", SearchFieldType::text},
-      {"", SearchFieldType::text},           {"combobox", SearchFieldType::text},
+      {"date", SearchFieldType::date},
+      {"DateTime", SearchFieldType::date},
+      {"integer", SearchFieldType::number},
+      {"DOUBLE", SearchFieldType::number},
+      {"bool", SearchFieldType::yesNo},
+      {"Check", SearchFieldType::yesNo},
+      {"toggle", SearchFieldType::yesNo},
+      {"combo", SearchFieldType::option},
+      {"ComboEdit", SearchFieldType::option},
+      {"comboselectionedit", SearchFieldType::option},
+      {"text", SearchFieldType::text},
+      {"memo", SearchFieldType::text},
+      {"", SearchFieldType::text},
+      {"combobox", SearchFieldType::text},
   };
   for (const auto& c : cases) EXPECT_EQ(searchFieldTypeOf(u(c.typeName)), c.type) << c.typeName;
 }
@@ -118,7 +131,9 @@ struct FromTextCase {
   std::optional<QString> writtenBack;  // the query text of the value
 };
 
-void PrintTo(const FromTextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FromTextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SearchFilterValueFromText : public testing::TestWithParam<FromTextCase> {};
 
@@ -136,10 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FromTextCase{"date_short", SearchFieldType::date, "3.4.2025", SearchFilterValue::ofDate({2025, 4, 3}),
                      u("03.04.2025")},
-        FromTextCase{"date_padded", SearchFieldType::date, "01.02.2025", SearchFilterValue::ofDate({2025, 2, 1}),
-                     u("01.02.2025")},
-        FromTextCase{"date_leap_day", SearchFieldType::date, "29.2.2024", SearchFilterValue::ofDate({2024, 2, 29}),
-                     u("29.02.2024")},
+        FromTextCase{"date_padded", SearchFieldType::date, "01.02.2025",
+                     SearchFilterValue::ofDate({2025, 2, 1}), u("01.02.2025")},
+        FromTextCase{"date_leap_day", SearchFieldType::date, "29.2.2024",
+                     SearchFilterValue::ofDate({2024, 2, 29}), u("29.02.2024")},
         FromTextCase{"date_iso_rejected", SearchFieldType::date, "2025-04-03", kEmpty, std::nullopt},
         FromTextCase{"date_not_in_calendar", SearchFieldType::date, "29.2.2025", kEmpty, std::nullopt},
         FromTextCase{"date_month_13", SearchFieldType::date, "1.13.2025", kEmpty, std::nullopt},
@@ -154,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         FromTextCase{"number_signed", SearchFieldType::number, "-3", integer(-3), u("-3")},
         FromTextCase{"number_plus", SearchFieldType::number, "+4", integer(4), u("4")},
         FromTextCase{"number_exponent", SearchFieldType::number, "1e3", decimal(1000.0), u("1000.0")},
-        FromTextCase{"number_beyond_whole_range", SearchFieldType::number, "99999999999999999999", decimal(1e20),
-                     u("100000000000000000000.0")},
+        FromTextCase{"number_beyond_whole_range", SearchFieldType::number, "99999999999999999999",
+                     decimal(1e20), u("100000000000000000000.0")},
         FromTextCase{"number_letters", SearchFieldType::number, "abc", kEmpty, std::nullopt},
         FromTextCase{"number_grouping", SearchFieldType::number, "1,000.5", kEmpty, std::nullopt},
         FromTextCase{"number_not_a_number", SearchFieldType::number, "NaN", kEmpty, std::nullopt},
@@ -165,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         FromTextCase{"no_any_case", SearchFieldType::yesNo, "False", SearchFilterValue::no(), u("false")},
         FromTextCase{"yes_in_german_rejected", SearchFieldType::yesNo, "ja", kEmpty, std::nullopt},
         FromTextCase{"yes_as_one_rejected", SearchFieldType::yesNo, "1", kEmpty, std::nullopt},
-        FromTextCase{"option_as_text", SearchFieldType::option, "basel", SearchFilterValue::ofText(u("basel")),
-                     u("basel")},
-        FromTextCase{"text_as_is", SearchFieldType::text, "St. Gallen", SearchFilterValue::ofText(u("St. Gallen")),
-                     u("St. Gallen")}),
+        FromTextCase{"option_as_text", SearchFieldType::option, "basel",
+                     SearchFilterValue::ofText(u("basel")), u("basel")},
+        FromTextCase{"text_as_is", SearchFieldType::text, "St. Gallen",
+                     SearchFilterValue::ofText(u("St. Gallen")), u("St. Gallen")}),
     [](const testing::TestParamInfo<FromTextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,7 +14,9 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 FieldModel field(int64_t id, const char* type, const char* searchKey, const char* module = "person") {
   return FieldModel{id, u("sys"), u("label"), u(type), u(searchKey), u(module), true};
@@ -40,7 +42,8 @@ class SearchQueryFiltersTest : public testing::Test {
     };
   }
 
-  AppliedSearchQuery apply(const char* text, std::optional<SearchCategory> category = SearchCategory::persons) {
+  AppliedSearchQuery apply(const char* text,
+                           std::optional<SearchCategory> category = SearchCategory::persons) {
     const auto all = entries();
     const auto parsed = SearchQueryParser::parse(u(text), SearchQueryFilters::allowedKeys(all, category));
     return SearchQueryFilters::applyParsedQuery(all, category, parsed);
@@ -49,7 +52,8 @@ class SearchQueryFiltersTest : public testing::Test {
   // The persons' values by field id.
   static std::map<int64_t, std::optional<SearchFilterValue>> personValues(const AppliedSearchQuery& applied) {
     std::map<int64_t, std::optional<SearchFilterValue>> values;
-    for (const auto& entry : applied.entries.at(SearchCategory::persons)) values[entry.field.id] = entry.value;
+    for (const auto& entry : applied.entries.at(SearchCategory::persons))
+      values[entry.field.id] = entry.value;
     return values;
   }
 };
@@ -75,14 +79,27 @@ TEST_F(SearchQueryFiltersTest, FiltersOfTheTextFillTheKeyedEntriesByFieldType) {
       {"ort:Basel plz:4000",
        {{1, SearchFilterValue::ofText(u("Basel"))},
         {2, SearchFilterValue::ofNumber(SearchNumber{int64_t{4000}})},
-        {3, e}, {4, e}, {5, e}, {6, kept}}},
-      {"ORT:\"St. Gallen\" ort:Bern", {{1, SearchFilterValue::ofText(u("Bern"))}, {2, e}, {3, e}, {4, e}, {5, e}, {6, kept}}},
+        {3, e},
+        {4, e},
+        {5, e},
+        {6, kept}}},
+      {"ORT:\"St. Gallen\" ort:Bern",
+       {{1, SearchFilterValue::ofText(u("Bern"))}, {2, e}, {3, e}, {4, e}, {5, e}, {6, kept}}},
       {"geburtsdatum:3.4.2025 plz:12,5",
-       {{1, e}, {2, SearchFilterValue::ofNumber(SearchNumber{12.5})}, {3, SearchFilterValue::ofDate({2025, 4, 3})},
-        {4, e}, {5, e}, {6, kept}}},
+       {{1, e},
+        {2, SearchFilterValue::ofNumber(SearchNumber{12.5})},
+        {3, SearchFilterValue::ofDate({2025, 4, 3})},
+        {4, e},
+        {5, e},
+        {6, kept}}},
       {"geburtsdatum:2025-04-03 plz:abc aktiv:ja", {{1, e}, {2, e}, {3, e}, {4, e}, {5, e}, {6, kept}}},
       {"aktiv:TRUE status:basel",
-       {{1, e}, {2, e}, {3, e}, {4, SearchFilterValue::yes()}, {5, SearchFilterValue::ofText(u("basel"))}, {6, kept}}},
+       {{1, e},
+        {2, e},
+        {3, e},
+        {4, SearchFilterValue::yes()},
+        {5, SearchFilterValue::ofText(u("basel"))},
+        {6, kept}}},
   };
   for (const auto& c : cases) {
     const auto applied = apply(c.text);
@@ -126,7 +143,8 @@ TEST_F(SearchQueryFiltersTest, StateWrittenBackIntoTheBoxIsNormalised) {
     const char* typed;
     const char* written;
   } cases[] = {
-      {"Anna geburtsdatum:3.4.2025 -x plz:12,5 aktiv:TRUE", "plz:12.5 geburtsdatum:03.04.2025 aktiv:true Anna -x"},
+      {"Anna geburtsdatum:3.4.2025 -x plz:12,5 aktiv:TRUE",
+       "plz:12.5 geburtsdatum:03.04.2025 aktiv:true Anna -x"},
       {"ort:\"St. Gallen\" status:basel", "ort:\"St. Gallen\" status:basel"},
       {"geburtsdatum:2025-04-03 \"a b\" -\"c d\"", "a b -c -d"},
       {"", ""},
@@ -134,8 +152,9 @@ TEST_F(SearchQueryFiltersTest, StateWrittenBackIntoTheBoxIsNormalised) {
   for (const auto& c : cases) {
     const auto applied = apply(c.typed);
     const auto filters = SearchQueryFilters::queryFiltersOf(applied.entries.at(SearchCategory::persons));
-    const QString written = SearchQueryParser::build(applied.containsFilter.text().value_or(QString()), filters,
-                                                     applied.notContainsFilter.text().value_or(QString()));
+    const QString written =
+        SearchQueryParser::build(applied.containsFilter.text().value_or(QString()), filters,
+                                 applied.notContainsFilter.text().value_or(QString()));
     EXPECT_EQ(written, u(c.written)) << c.typed;
   }
 }

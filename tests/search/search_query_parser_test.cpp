@@ -13,9 +13,13 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
-ParsedSearchFilter filter(const char* key, const char* value) { return {u(key), u(value)}; }
+ParsedSearchFilter filter(const char* key, const char* value) {
+  return {u(key), u(value)};
+}
 
 struct ParseCase {
   const char* name;
@@ -24,7 +28,9 @@ struct ParseCase {
   ParsedSearchQuery expected;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SearchQueryParse : public testing::TestWithParam<ParseCase> {};
 
@@ -44,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                   u("\"Anna Muster\" -Basel"),
                   kOrt,
                   {u("Anna Muster -Basel"), u("Anna Muster"), u("Basel"), {}}},
-        ParseCase{"filter_key_in_any_case", u("Ort:Basel"), kOrt, {u(""), u(""), u(""), {filter("ort", "Basel")}}},
+        ParseCase{
+            "filter_key_in_any_case", u("Ort:Basel"), kOrt, {u(""), u(""), u(""), {filter("ort", "Basel")}}},
         ParseCase{"filter_with_quoted_value",
                   u("ort:\"St. Gallen\""),
                   kOrt,
@@ -55,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {u(""), u(""), u(""), {filter("ort", "St. Gallen")}}},
         ParseCase{"key_without_value_is_text", u("ort:"), kOrt, {u("ort:"), u("ort:"), u(""), {}}},
         ParseCase{"value_without_key_is_text", u(":Basel"), kOrt, {u(":Basel"), u(":Basel"), u(""), {}}},
-        ParseCase{"empty_quoted_value_is_text", u("ort:\"\""), kOrt, {u("ort:\"\""), u("ort:\"\""), u(""), {}}},
+        ParseCase{
+            "empty_quoted_value_is_text", u("ort:\"\""), kOrt, {u("ort:\"\""), u("ort:\"\""), u(""), {}}},
         ParseCase{"key_not_allowed_is_text", u("plz:4000"), kOrt, {u("plz:4000"), u("plz:4000"), u(""), {}}},
         ParseCase{"no_keys_no_filters", u("ort:Basel"), {}, {u("ort:Basel"), u("ort:Basel"), u(""), {}}},
         ParseCase{"allowed_keys_trimmed_and_lower_cased",
@@ -67,22 +75,24 @@ INSTANTIATE_TEST_SUITE_P(
                   u("time:10:30"),
                   {u("time")},
                   {u(""), u(""), u(""), {filter("time", "10:30")}}},
-        ParseCase{"spaced_colon_is_text", u("ort : Basel"), kOrt, {u("ort : Basel"), u("ort : Basel"), u(""), {}}},
+        ParseCase{
+            "spaced_colon_is_text", u("ort : Basel"), kOrt, {u("ort : Basel"), u("ort : Basel"), u(""), {}}},
         ParseCase{"same_key_twice_kept_in_order",
                   u("ort:Basel Anna ort:Bern"),
                   kOrt,
                   {u("Anna"), u("Anna"), u(""), {filter("ort", "Basel"), filter("ort", "Bern")}}},
-        ParseCase{"quoted_filter_is_text", u("\"ort:Basel\""), kOrt, {u("ort:Basel"), u("ort:Basel"), u(""), {}}},
+        ParseCase{
+            "quoted_filter_is_text", u("\"ort:Basel\""), kOrt, {u("ort:Basel"), u("ort:Basel"), u(""), {}}},
         ParseCase{"lone_minus_is_text", u("-"), kOrt, {u("-"), u("-"), u(""), {}}},
         ParseCase{"minus_and_empty_quotes_is_text", u("-\"\""), kOrt, {u("-\"\""), u("-\"\""), u(""), {}}},
-        ParseCase{"minus_and_blank_quotes_is_text", u("-\"  \""), kOrt, {u("-\"  \""), u("-\"  \""), u(""), {}}},
-        ParseCase{"excluded_phrase_splits_in_raw_query",
-                  u("-\"a b\""),
-                  kOrt,
-                  {u("-a -b"), u(""), u("a b"), {}}},
+        ParseCase{
+            "minus_and_blank_quotes_is_text", u("-\"  \""), kOrt, {u("-\"  \""), u("-\"  \""), u(""), {}}},
+        ParseCase{
+            "excluded_phrase_splits_in_raw_query", u("-\"a b\""), kOrt, {u("-a -b"), u(""), u("a b"), {}}},
         ParseCase{"excluded_quoted_word", u("-\"x\""), kOrt, {u("-x"), u(""), u("x"), {}}},
         ParseCase{"double_minus_excludes_minus_word", u("--x"), kOrt, {u("--x"), u(""), u("-x"), {}}},
-        ParseCase{"excluded_filter_lookalike", u("-ort:Basel"), kOrt, {u("-ort:Basel"), u(""), u("ort:Basel"), {}}},
+        ParseCase{
+            "excluded_filter_lookalike", u("-ort:Basel"), kOrt, {u("-ort:Basel"), u(""), u("ort:Basel"), {}}},
         ParseCase{"minus_then_blank_is_two_terms", u("-  x"), kOrt, {u("- x"), u("- x"), u(""), {}}},
         ParseCase{"unbalanced_quote_takes_the_rest",
                   u("foo \"bar baz"),
@@ -123,7 +133,8 @@ TEST(SearchQueryParser, TokensSplitAtWhiteSpaceOutsideQuotes) {
 }
 
 TEST(SearchQueryParser, TextForms) {
-  const ParsedSearchQuery query{u("Anna -x"), u("Anna"), u("x"), {filter("ort", "Basel"), filter("plz", "4000")}};
+  const ParsedSearchQuery query{
+      u("Anna -x"), u("Anna"), u("x"), {filter("ort", "Basel"), filter("plz", "4000")}};
   EXPECT_EQ(query.toString(),
             u("ParsedSearchQuery(rawQuery: Anna -x, containsText: Anna, notContainsText: x, filters: "
               "[ParsedSearchFilter(key: ort, value: Basel), ParsedSearchFilter(key: plz, value: 4000)])"));
@@ -140,14 +151,24 @@ TEST(SearchQueryParser, BuildListsFiltersThenTextThenExcludedWords) {
     QString notContains;
     QString expected;
   } cases[] = {
-      {"quoted_value_and_split_exclusions", u("Anna"), {filter("ort", "St. Gallen")}, u("x  y"),
+      {"quoted_value_and_split_exclusions",
+       u("Anna"),
+       {filter("ort", "St. Gallen")},
+       u("x  y"),
        u("ort:\"St. Gallen\" Anna -x -y")},
       {"nothing", u(""), {}, u(""), u("")},
-      {"empty_keys_and_values_skipped", u(""), {filter(" ", "a"), filter("ort", "  "), filter("", "")}, u(""), u("")},
+      {"empty_keys_and_values_skipped",
+       u(""),
+       {filter(" ", "a"), filter("ort", "  "), filter("", "")},
+       u(""),
+       u("")},
       {"key_and_value_trimmed", u(""), {filter(" ort ", " Basel ")}, u(""), u("ort:Basel")},
       {"key_written_as_given", u(""), {filter("Ort", "Basel")}, u(""), u("Ort:Basel")},
       {"only_a_blank_makes_quotes", u(""), {filter("ort", "a\tb")}, u(""), u("ort:a\tb")},
-      {"filters_in_given_order", u("Anna"), {filter("plz", "4000"), filter("ort", "Basel")}, u(""),
+      {"filters_in_given_order",
+       u("Anna"),
+       {filter("plz", "4000"), filter("ort", "Basel")},
+       u(""),
        u("plz:4000 ort:Basel Anna")},
       {"contained_text_trimmed_inner_kept", u("  Anna  Muster "), {}, u(""), u("Anna  Muster")},
       {"excluded_split_at_any_white_space", u(""), {}, u("\u00A0a\tb\nc "), u("-a -b -c")},
@@ -160,11 +181,13 @@ TEST(SearchQueryParser, BuildListsFiltersThenTextThenExcludedWords) {
 // Quote-free texts put together from pieces that hit the language's corners (keys in other cases,
 // colons in odd places, minus signs, every kind of white space, pieces glued without a gap).
 QString randomQuoteFreeText(std::mt19937& random) {
-  static const QStringList pieces{
-      u("Anna"), u("muster"),   u("ORT"),       u("ort"),  u("Ort:Basel"), u("ort:"), u(":x"),    u("plz:4000"),
-      u("PLZ:40"), u("time:10:30"), u("-"),   u("--"),   u("-x"),        u("-ort:Bern"), u("a:b:c"), u("é"),
-      u("Zürich"), u("-:"),      u(":"),         u("x-y"),  u("ort:-1"),    u("12,5"), u("Time:"), u("-plz:1")};
-  static const QStringList gaps{u(" "), u("  "), u("\t"), u("\n"), u("\u00A0"), u("\uFEFF"), u("\u3000"), u("")};
+  static const QStringList pieces{u("Anna"),   u("muster"), u("ORT"),      u("ort"),       u("Ort:Basel"),
+                                  u("ort:"),   u(":x"),     u("plz:4000"), u("PLZ:40"),    u("time:10:30"),
+                                  u("-"),      u("--"),     u("-x"),       u("-ort:Bern"), u("a:b:c"),
+                                  u("é"),      u("Zürich"), u("-:"),       u(":"),         u("x-y"),
+                                  u("ort:-1"), u("12,5"),   u("Time:"),    u("-plz:1")};
+  static const QStringList gaps{u(" "),      u("  "),     u("\t"),     u("\n"),
+                                u("\u00A0"), u("\uFEFF"), u("\u3000"), u("")};
   std::uniform_int_distribution<int> count(0, 8);
   std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<qsizetype> gap(0, gaps.size() - 1);
@@ -179,10 +202,12 @@ TEST(SearchQueryParser, BuildingAParsedQuoteFreeTextGivesItBack) {
   for (int i = 0; i < 3000; ++i) {
     const QString text = randomQuoteFreeText(random);
     const ParsedSearchQuery parsed = SearchQueryParser::parse(text, keys);
-    const QString built = SearchQueryParser::build(parsed.containsText, parsed.filters, parsed.notContainsText);
+    const QString built =
+        SearchQueryParser::build(parsed.containsText, parsed.filters, parsed.notContainsText);
     const ParsedSearchQuery reparsed = SearchQueryParser::parse(built, keys);
     ASSERT_EQ(reparsed, parsed) << "text: " << text.toStdString() << "\nbuilt: " << built.toStdString();
-    ASSERT_EQ(SearchQueryParser::build(reparsed.containsText, reparsed.filters, reparsed.notContainsText), built)
+    ASSERT_EQ(SearchQueryParser::build(reparsed.containsText, reparsed.filters, reparsed.notContainsText),
+              built)
         << "text: " << text.toStdString();
   }
 }

@@ -10,13 +10,21 @@
 #include "modules/search/models/search_filter_value.h"
 
 // Readable failure messages for the search's records.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace velmora {
 
-inline void PrintTo(const ParsedSearchFilter& f, std::ostream* os) { *os << f.toString().toStdString(); }
-inline void PrintTo(const ParsedSearchQuery& q, std::ostream* os) { *os << q.toString().toStdString(); }
-inline void PrintTo(SearchCategory c, std::ostream* os) { *os << searchCategoryName(c).toStdString(); }
+inline void PrintTo(const ParsedSearchFilter& f, std::ostream* os) {
+  *os << f.toString().toStdString();
+}
+inline void PrintTo(const ParsedSearchQuery& q, std::ostream* os) {
+  *os << q.toString().toStdString();
+}
+inline void PrintTo(SearchCategory c, std::ostream* os) {
+  *os << searchCategoryName(c).toStdString();
+}
 
 inline void PrintTo(const SearchFilterValue& v, std::ostream* os) {
   *os << "SearchFilterValue(";

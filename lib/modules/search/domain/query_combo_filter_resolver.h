@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include "core/models/txt_model.h"
 #include "modules/search/models/search_category.h"

@@ -64,7 +64,8 @@ QString SearchFilterValueText::formatNumber(const SearchNumber& number) {
 }
 
 std::optional<SearchNumber> SearchFilterValueText::parseNumber(const QString& text) {
-  static const QRegularExpression wholePattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+  static const QRegularExpression wholePattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
   static const QRegularExpression decimalPattern(QRegularExpression::anchoredPattern(
       QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
   if (wholePattern.match(text).hasMatch()) {

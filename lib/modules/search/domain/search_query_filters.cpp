@@ -29,7 +29,8 @@ QSet<QString> SearchQueryFilters::allowedKeys(const SearchFilterEntriesByCategor
   return keys;
 }
 
-std::vector<ParsedSearchFilter> SearchQueryFilters::queryFiltersOf(const std::vector<SearchFilterEntry>& entries) {
+std::vector<ParsedSearchFilter> SearchQueryFilters::queryFiltersOf(
+    const std::vector<SearchFilterEntry>& entries) {
   std::vector<ParsedSearchFilter> filters;
   for (const auto& entry : entries) {
     const QString key = searchKeyOf(entry.field);
@@ -51,15 +52,16 @@ AppliedSearchQuery SearchQueryFilters::applyParsedQuery(const SearchFilterEntrie
   if (it == result.entries.end()) return result;
 
   QHash<QString, QString> valueByKey;  // a key given twice: the later filter wins
-  for (const auto& filter : parsed.filters) valueByKey.insert(SearchText::trim(filter.key).toLower(), filter.value);
+  for (const auto& filter : parsed.filters)
+    valueByKey.insert(SearchText::trim(filter.key).toLower(), filter.value);
 
   for (auto& entry : it->second) {
     const QString key = searchKeyOf(entry.field);
     if (key.isEmpty()) continue;
     const auto value = valueByKey.constFind(key);
-    entry = entry.copyWith(value == valueByKey.constEnd()
-                               ? SearchFilterValue::empty()
-                               : SearchFilterValueText::fromQueryText(searchFieldTypeOf(entry.field), *value));
+    entry = entry.copyWith(value == valueByKey.constEnd() ? SearchFilterValue::empty()
+                                                          : SearchFilterValueText::fromQueryText(
+                                                                searchFieldTypeOf(entry.field), *value));
   }
   return result;
 }

@@ -73,8 +73,7 @@ ParsedSearchQuery SearchQueryParser::parse(const QString& text, const QSet<QStri
       continue;
     }
     if (token.front() == kMinus && token.size() > 1) {
-      const QString term =
-          SearchText::trim(stripWrappingQuotes(SearchText::trim(token.mid(1))));
+      const QString term = SearchText::trim(stripWrappingQuotes(SearchText::trim(token.mid(1))));
       if (!term.isEmpty()) {
         excluded << term;
         continue;
@@ -106,7 +105,8 @@ QString SearchQueryParser::build(const QString& containsText, const std::vector<
   }
   const QString contains = SearchText::trim(containsText);
   if (!contains.isEmpty()) parts << contains;
-  for (const QString& word : SearchText::splitWords(SearchText::trim(notContainsText))) parts << kMinus + word;
+  for (const QString& word : SearchText::splitWords(SearchText::trim(notContainsText)))
+    parts << kMinus + word;
   return SearchText::trim(parts.join(QLatin1Char(' ')));
 }
 

@@ -7,10 +7,12 @@ namespace velmora {
 
 SearchCategory SearchResultMapper::mapFieldToSearchCategory(const FieldModel& field) {
   const QString module = SearchText::trim(field.fieldModulSysname).toLower();
-  if (module == QLatin1String("document") || module == QLatin1String("documents") || module == QLatin1String("doc") || module == QLatin1String("docs")) {
+  if (module == QLatin1String("document") || module == QLatin1String("documents") ||
+      module == QLatin1String("doc") || module == QLatin1String("docs")) {
     return SearchCategory::documents;
   }
-  if (module == QLatin1String("event") || module == QLatin1String("events") || module == QLatin1String("termin") || module == QLatin1String("termine")) {
+  if (module == QLatin1String("event") || module == QLatin1String("events") ||
+      module == QLatin1String("termin") || module == QLatin1String("termine")) {
     return SearchCategory::events;
   }
   // "", "person", "persons", "member", "members", "bw", "hh" and every unknown module.
@@ -20,8 +22,8 @@ SearchCategory SearchResultMapper::mapFieldToSearchCategory(const FieldModel& fi
 QString SearchResultMapper::searchCategoryLabel(const AppLocalizations& l10n, SearchCategory category) {
   switch (category) {
     case SearchCategory::persons:
-      return localizedText(l10n, QStringLiteral("Mitglieder"), QStringLiteral("Members"), QStringLiteral("Membres"),
-                           QStringLiteral("Membri"));
+      return localizedText(l10n, QStringLiteral("Mitglieder"), QStringLiteral("Members"),
+                           QStringLiteral("Membres"), QStringLiteral("Membri"));
     case SearchCategory::events:
       return localizedText(l10n, QStringLiteral("Events"), QStringLiteral("Events"),
                            QStringLiteral("Événements"), QStringLiteral("Eventi"));
@@ -35,7 +37,8 @@ QString SearchResultMapper::searchCategoryLabel(const AppLocalizations& l10n, Se
                        QStringLiteral("Tutti"));
 }
 
-SearchCategory SearchResultMapper::searchCategoryFromLabel(const AppLocalizations& l10n, const QString& label) {
+SearchCategory SearchResultMapper::searchCategoryFromLabel(const AppLocalizations& l10n,
+                                                           const QString& label) {
   for (const auto category : {SearchCategory::persons, SearchCategory::events, SearchCategory::documents}) {
     if (label == searchCategoryLabel(l10n, category)) return category;
   }

@@ -46,7 +46,9 @@ SearchFilterValue SearchFilterValue::ofNumber(SearchNumber number) {
   return value;
 }
 
-SearchFilterValue SearchFilterValue::ofBool(bool value) { return value ? yes() : no(); }
+SearchFilterValue SearchFilterValue::ofBool(bool value) {
+  return value ? yes() : no();
+}
 
 SearchFilterValue SearchFilterValue::ofDate(QDate date) {
   SearchFilterValue value;
