@@ -1,0 +1,45 @@
+#pragma once
+
+#include <ostream>
+#include <variant>
+
+#include <QString>
+
+#include "modules/search/models/parsed_search_query.h"
+#include "modules/search/models/search_category.h"
+#include "modules/search/models/search_filter_value.h"
+
+// Readable failure messages for the search's records.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace velmora {
+
+inline void PrintTo(const ParsedSearchFilter& f, std::ostream* os) {
+  *os << f.toString().toStdString();
+}
+inline void PrintTo(const ParsedSearchQuery& q, std::ostream* os) {
+  *os << q.toString().toStdString();
+}
+inline void PrintTo(SearchCategory c, std::ostream* os) {
+  *os << searchCategoryName(c).toStdString();
+}
+
+inline void PrintTo(const SearchFilterValue& v, std::ostream* os) {
+  *os << "SearchFilterValue(";
+  if (v.text()) *os << "text: \"" << v.text()->toStdString() << "\" ";
+  if (v.optionId()) *os << "optionId: \"" << v.optionId()->toStdString() << "\" ";
+  if (v.number()) {
+    if (const auto* i = std::get_if<int64_t>(&*v.number())) {
+      *os << "integer: " << *i << ' ';
+    } else {
+      *os << "decimal: " << std::get<double>(*v.number()) << ' ';
+    }
+  }
+  if (v.boolValue()) *os << "bool: " << (*v.boolValue() ? "yes" : "no") << ' ';
+  if (v.date()) *os << "date: " << v.date()->toString(Qt::ISODate).toStdString() << ' ';
+  *os << ')';
+}
+
+}  // namespace velmora
