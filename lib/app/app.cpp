@@ -187,6 +187,16 @@ AppRoot::~AppRoot() {
   app_ = nullptr;
 }
 
+void AppRoot::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  AuthNotifier::setScopeReset({});
+  disconnect(scope_, &platform::ResettableProviderScope::containerReset, this, nullptr);
+  delete app_;
+  app_ = nullptr;
+  scope_->container().disposeAll();
+}
+
 void AppRoot::mount() {
   // The old root goes at once: its widgets are bound to the container that was just disposed.
   delete app_;

@@ -72,12 +72,18 @@ class AppRoot : public QWidget {
   platform::ProviderContainer& container() { return scope_->container(); }
   MyApp* app() const { return app_; }
 
+  // Ends the root for good (the application quits): the root view goes, then every provider of
+  // the scope is disposed (their calls and timers end with them); no container follows.
+  void shutdown();
+  bool isShutDown() const { return shutDown_; }
+
  private:
   void mount();
 
   QPointer<QMainWindow> window_;
   platform::ResettableProviderScope* scope_ = nullptr;
   MyApp* app_ = nullptr;
+  bool shutDown_ = false;
 };
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "app/app.h"
+#include "app/app_shutdown.h"
 #include "core/config/config.h"
 #include "core/services/system/window_control.h"
 #include "core/logging/app_logger.h"
@@ -63,6 +64,7 @@ QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMess
   if (!target) throw std::runtime_error("the host window is gone");
   auto* root = new AppRoot(target);
   target->setCentralWidget(root);
+  AppShutdown::install(root);
   co_return root;
 }
 
