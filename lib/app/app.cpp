@@ -194,6 +194,16 @@ AppRoot::~AppRoot() {
   uninstallModuleCores();
 }
 
+void AppRoot::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  AuthNotifier::setScopeReset({});
+  disconnect(scope_, &platform::ResettableProviderScope::containerReset, this, nullptr);
+  delete app_;
+  app_ = nullptr;
+  scope_->container().disposeAll();
+}
+
 void AppRoot::mount() {
   // The old root goes at once: its widgets are bound to the container that was just disposed.
   delete app_;

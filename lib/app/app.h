@@ -80,6 +80,11 @@ class AppRoot : public QWidget {
   MyApp* app() const { return app_; }
   const ModuleList& modules() const { return *modules_; }
 
+  // Ends the root for good (the application quits): the root view goes, then every provider of
+  // the scope is disposed (their calls and timers end with them); no container follows.
+  void shutdown();
+  bool isShutDown() const { return shutDown_; }
+
  private:
   void mount();
 
@@ -87,6 +92,7 @@ class AppRoot : public QWidget {
   std::shared_ptr<const ModuleList> modules_;
   platform::ResettableProviderScope* scope_ = nullptr;
   MyApp* app_ = nullptr;
+  bool shutDown_ = false;
 };
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "app/app.h"
+#include "app/app_shutdown.h"
 #include "core/config/config.h"
 #include "core/services/system/window_control.h"
 #include "core/logging/app_logger.h"
@@ -64,6 +65,7 @@ QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMess
   // The modules plug in from the one list of the application.
   auto* root = new AppRoot(target, appModules());
   target->setCentralWidget(root);
+  AppShutdown::install(root);
   co_return root;
 }
 

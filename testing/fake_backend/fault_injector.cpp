@@ -44,6 +44,17 @@ std::optional<ActionFault> FaultInjector::takeLiveFault() {
   return take(liveFault_, 0);
 }
 
+void FaultInjector::setLogFault(ActionFault fault) {
+  std::lock_guard lock(mutex_);
+  logFault_.clear();
+  if (fault.times != 0) logFault_[0] = std::move(fault);
+}
+
+std::optional<ActionFault> FaultInjector::takeLogFault() {
+  std::lock_guard lock(mutex_);
+  return take(logFault_, 0);
+}
+
 void FaultInjector::setHttpFault(const std::string& path, HttpFault fault) {
   std::lock_guard lock(mutex_);
   if (fault.times == 0) {
@@ -77,6 +88,7 @@ void FaultInjector::clearAll() {
   std::lock_guard lock(mutex_);
   actionFaults_.clear();
   liveFault_.clear();
+  logFault_.clear();
   httpFaults_.clear();
   logDown_ = false;
 }

@@ -60,6 +60,10 @@ class FaultInjector {
   void clearHttpFault(const std::string& path);
   std::optional<HttpFault> takeHttpFault(const std::string& path);
 
+  // Delay or hang (and grpcStatus) of the log uploads.
+  void setLogFault(ActionFault fault);
+  std::optional<ActionFault> takeLogFault();
+
   void setLogServiceDown(bool down);
   bool logServiceDown() const;
 
@@ -81,6 +85,7 @@ class FaultInjector {
   std::condition_variable wake_;
   std::map<int, ActionFault> actionFaults_;
   std::map<int, ActionFault> liveFault_;  // at most one entry, key 0
+  std::map<int, ActionFault> logFault_;   // at most one entry, key 0
   std::map<std::string, HttpFault> httpFaults_;
   bool logDown_ = false;
   bool shutdown_ = false;

@@ -295,6 +295,14 @@ class LogService final : public clientlog::CommunicatorClientLog::Service {
     if (auto status = authorize(core_, metadata, /*needTenant=*/false, 0, &caller); !status.ok()) {
       return scope.finish(status);
     }
+    if (auto fault = core_.faults.takeLogFault()) {
+      const auto cancelled = [context] { return context->IsCancelled(); };
+      if (fault->hang) core_.faults.hang(cancelled);
+      core_.faults.delay(fault->delay, cancelled);
+      if (context->IsCancelled()) return scope.finish({grpc::StatusCode::CANCELLED, "cancelled by the client"});
+      if (fault->grpcStatus != 0)
+        return scope.finish({static_cast<grpc::StatusCode>(fault->grpcStatus), fault->grpcMessage});
+    }
     ack->set_accepted(true);
     ack->set_acceptedcount(batch->entries_size());
     ack->set_droppedcount(0);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include "backend_access_test_support.h"
 #include "clientlog.pb.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/client_log_sender.h"
 #include "core/services/grpc/clients/grpc_clientlog_client.h"
+#include "platform/time/clock.h"
 
 namespace velmora::test {
 namespace {
@@ -37,7 +36,9 @@ class ClientLogSenderTest : public BackendAccessFixture {
     return n;
   }
 
-  ClientLogSender sender_;
+  // Drives the periodic flush: no real timer runs in these tests.
+  platform::FakeClock clock_;
+  ClientLogSender sender_{clock_};
 };
 
 TEST_F(ClientLogSenderTest, WhileTheServiceIsDownTheNewest2000WaitAndThenGoOutInBatchesOf100) {
@@ -48,11 +49,15 @@ TEST_F(ClientLogSenderTest, WhileTheServiceIsDownTheNewest2000WaitAndThenGoOutIn
   EXPECT_TRUE(acceptedBatches().empty());
 
   backend().faults().setLogServiceDown(false);
-  // The periodic flush every 2 s drives the upload; its ticks are triggered here directly.
-  ASSERT_NE(sender_.flushTimer(), nullptr);
-  EXPECT_EQ(sender_.flushTimer()->interval(), 2000);
-  EXPECT_TRUE(sender_.flushTimer()->isActive());
-  for (int tick = 0; tick < 40 && sender_.bufferedCount() > 0; ++tick) run(sender_.flush());
+  // The periodic flush every 2 s drives the upload.
+  ASSERT_TRUE(sender_.isFlushScheduled());
+  clock_.advance(ClientLogSender::kFlushIntervalMs - 1);
+  EXPECT_FALSE(sender_.isFlushing());
+  for (int tick = 0; tick < 40 && sender_.bufferedCount() > 0; ++tick) {
+    clock_.advance(tick == 0 ? 1 : ClientLogSender::kFlushIntervalMs);
+    ASSERT_TRUE(sender_.isFlushing()) << "tick " << tick;
+    ASSERT_TRUE(pumpUntil([&] { return !sender_.isFlushing(); }));
+  }
 
   const auto batches = acceptedBatches();
   ASSERT_EQ(batches.size(), 20u);
@@ -74,6 +79,52 @@ TEST_F(ClientLogSenderTest, AnOverflowDuringAnUploadDropsNothingUnsent) {
   const auto batches = acceptedBatches();
   ASSERT_EQ(batches.size(), 1u);
   EXPECT_EQ(batches[0].front(), "first 0");
+}
+
+// Interrupting (the shutdown's first step) and stopping both end an upload in flight at once,
+// keep its entries for a last flush, and end the periodic flush.
+TEST_F(ClientLogSenderTest, AnUploadInFlightEndsAtOnceOnInterruptAndStopKeepingItsEntries) {
+  struct Case {
+    const char* name;
+    bool stop;
+  };
+  for (const Case c : {Case{"interrupt", false}, Case{"stop", true}}) {
+    SCOPED_TRACE(c.name);
+    platform::FakeClock clock;
+    ClientLogSender sender(clock);
+    sender.init(std::make_shared<GrpcClientLogClient>(auth_, endpoint_), QStringLiteral("1.0.0+7"));
+    backend().faults().setLogFault({.hang = true, .times = 1});
+    for (int i = 0; i < 100; ++i) sender.enqueue("info", QStringLiteral("%1 %2").arg(c.name).arg(i));
+    ASSERT_TRUE(sender.isFlushing());
+    ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
+
+    if (c.stop) {
+      sender.stop();
+      EXPECT_FALSE(sender.isInitialized());
+    } else {
+      sender.interrupt();
+    }
+    EXPECT_FALSE(sender.isFlushing());
+    EXPECT_FALSE(sender.isFlushScheduled());
+    EXPECT_EQ(sender.bufferedCount(), 100);
+    EXPECT_EQ(clock.activeTimers(), 0);
+    // The cancellation reaches the server too: its hung handler ends.
+    EXPECT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 0; }));
+    if (c.stop) continue;
+
+    // The last flush sends the same entries, under the deadline it is given.
+    run(sender.flush(std::chrono::milliseconds(300)));
+    EXPECT_EQ(sender.bufferedCount(), 0);
+    const auto calls = backend().recorder().calls();
+    const auto last = std::find_if(calls.rbegin(), calls.rend(), [](const auto& call) {
+      return call.path == kSubmitPath && call.statusCode == 0 && call.finished;
+    });
+    ASSERT_NE(last, calls.rend());
+    ASSERT_TRUE(last->deadline.has_value());
+    EXPECT_LE(last->deadline->count(), 300);
+    ASSERT_EQ(last->logBatch->entries_size(), 100);
+    EXPECT_EQ(last->logBatch->entries(0).message(), "interrupt 0");
+  }
 }
 
 TEST_F(ClientLogSenderTest, UploadsCarryTheLogMetadataAndTheEntryFields) {

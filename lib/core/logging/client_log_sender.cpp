@@ -1,11 +1,12 @@
 #include "core/logging/client_log_sender.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimeZone>
-#include <QTimer>
 
 #include "clientlog.pb.h"
 #include "core/services/grpc/clients/grpc_clientlog_client.h"
+#include "platform/time/clock.h"
 
 namespace velmora {
 
@@ -19,10 +20,22 @@ ClientLogSender& ClientLogSender::instance() {
   return sender;
 }
 
-ClientLogSender::ClientLogSender() = default;
+namespace {
+
+// The process's sender lets go of its transport and timer with the application object at the
+// latest (post routines run first thing in its destructor), when no shutdown stopped it before.
+void stopTheProcessSender() {
+  ClientLogSender::instance().stop();
+}
+
+}  // namespace
+
+ClientLogSender::ClientLogSender(platform::Clock& clock) : clock_(&clock) {}
+
+ClientLogSender::ClientLogSender() : ClientLogSender(platform::Clock::system()) {}
 
 ClientLogSender::~ClientLogSender() {
-  delete timer_;
+  stop();
 }
 
 void ClientLogSender::init(std::shared_ptr<GrpcClientLogClient> client, QString appVersion) {
@@ -31,10 +44,34 @@ void ClientLogSender::init(std::shared_ptr<GrpcClientLogClient> client, QString 
   appVersion_ = std::move(appVersion);
   if (initialized_) return;
   initialized_ = true;
-  timer_ = new QTimer();
-  timer_->setInterval(kFlushIntervalMs);
-  QObject::connect(timer_, &QTimer::timeout, [this] { startFlush(); });
-  timer_->start();
+  if (this == &instance()) {
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+      hooked = true;
+      qAddPostRoutine(&stopTheProcessSender);
+    }
+  }
+  timer_ = clock_->createTimer();
+  timer_->setCallback([this] { startFlush(); });
+  timer_->setSingleShot(false);
+  timer_->start(kFlushIntervalMs);
+}
+
+bool ClientLogSender::isFlushScheduled() const {
+  return timer_ && timer_->isActive();
+}
+
+void ClientLogSender::interrupt() {
+  if (timer_) timer_->stop();
+  // Resumes the flush in flight with a cancellation; it keeps its entries.
+  if (client_) client_->cancelUploads();
+}
+
+void ClientLogSender::stop() {
+  interrupt();
+  timer_.reset();
+  client_.reset();
+  initialized_ = false;
 }
 
 clientlog::ClientLogEntry ClientLogSender::buildEntry(const QString& level, const QString& message,
@@ -95,7 +132,7 @@ void ClientLogSender::startFlush() {
   [](ClientLogSender* self) -> QCoro::Task<void> { co_await self->flush(); }(this);
 }
 
-QCoro::Task<void> ClientLogSender::flush() {
+QCoro::Task<void> ClientLogSender::flush(std::optional<std::chrono::milliseconds> deadline) {
   if (flushing_ || buffer_.empty() || !client_) co_return;
   flushing_ = true;
   auto client = client_;
@@ -110,7 +147,8 @@ QCoro::Task<void> ClientLogSender::flush() {
   bool sent = false;
   try {
     co_await client->ensureInitialized();
-    const auto options = co_await client->buildLogOptions();
+    auto options = co_await client->buildLogOptions();
+    if (deadline && (!options.timeout || *options.timeout > *deadline)) options.timeout = *deadline;
     co_await client->submitLogs(std::move(batch), options);
     sent = true;
   } catch (...) {

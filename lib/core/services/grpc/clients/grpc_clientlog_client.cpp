@@ -1,5 +1,6 @@
 #include "core/services/grpc/clients/grpc_clientlog_client.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "clientlog.grpc.pb.h"
@@ -10,8 +11,14 @@
 namespace velmora {
 
 struct GrpcClientLogClient::Impl {
+  struct Upload {
+    std::weak_ptr<UiCompletion<clientlog::ClientLogAck>> completion;
+    std::function<void()> cancel;
+  };
   std::shared_ptr<grpc::Channel> channel;
   std::unique_ptr<clientlog::CommunicatorClientLog::Stub> stub;
+  std::map<uint64_t, Upload> uploads;  // UI thread only
+  uint64_t nextUpload = 0;
 };
 
 GrpcClientLogClient::GrpcClientLogClient(std::shared_ptr<AuthRepository> auth, GrpcEndpoint endpoint)
@@ -66,13 +73,40 @@ QCoro::Task<clientlog::ClientLogAck> GrpcClientLogClient::submitLogs(clientlog::
   if (!impl_->stub) throw std::runtime_error("GrpcClientLogClient not initialized");
   auto request = std::make_shared<clientlog::ClientLogBatch>(std::move(batch));
   auto* stub = impl_->stub.get();
+  std::function<void()> cancel;
   auto completion = grpcutil::unaryCall<clientlog::ClientLogAck>(
-      impl_->channel, options, [&](grpc::ClientContext* ctx, clientlog::ClientLogAck* resp, auto done) {
+      impl_->channel, options,
+      [&](grpc::ClientContext* ctx, clientlog::ClientLogAck* resp, auto done) {
         stub->async()->SubmitLogs(
             ctx, request.get(), resp,
             [request, done = std::move(done)](grpc::Status s) mutable { done(std::move(s)); });
-      });
+      },
+      &cancel);
+  const uint64_t key = impl_->nextUpload++;
+  impl_->uploads.emplace(key, Impl::Upload{completion, std::move(cancel)});
+  // The entry goes however this frame ends (the client outlives its uploads' frames).
+  struct Forget {
+    Impl* impl;
+    uint64_t key;
+    ~Forget() { impl->uploads.erase(key); }
+  } forget{impl_.get(), key};
   co_return co_await *completion;
+}
+
+void GrpcClientLogClient::cancelUploads() {
+  auto uploads = std::move(impl_->uploads);
+  impl_->uploads.clear();
+  for (auto& [key, upload] : uploads) {
+    if (upload.cancel) upload.cancel();
+    if (auto completion = upload.completion.lock()) {
+      completion->fail(std::make_exception_ptr(
+          GrpcStatusError(static_cast<int>(grpc::StatusCode::CANCELLED), "Upload cancelled")));
+    }
+  }
+}
+
+int GrpcClientLogClient::uploadsInFlight() const {
+  return static_cast<int>(impl_->uploads.size());
 }
 
 }  // namespace velmora

@@ -36,6 +36,11 @@ class GrpcClientLogClient {
   // SubmitLogs; throws GrpcStatusError, or "GrpcClientLogClient not initialized".
   QCoro::Task<clientlog::ClientLogAck> submitLogs(clientlog::ClientLogBatch batch, GrpcCallOptions options);
 
+  // Cancels the uploads in flight: each ends at once with a CANCELLED GrpcStatusError (its
+  // awaiting coroutine resumes before this returns) and the calls are cancelled on the wire.
+  void cancelUploads();
+  int uploadsInFlight() const;
+
   const std::shared_ptr<AuthRepository>& authRepository() const { return auth_; }
 
  private:

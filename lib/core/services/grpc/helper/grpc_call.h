@@ -3,6 +3,7 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/services/grpc/helper/grpc_call_options.h"
@@ -30,14 +31,35 @@ struct UnaryCallState {
   Resp response;
 };
 
+inline std::exception_ptr closingError() {
+  return std::make_exception_ptr(GrpcStatusError(static_cast<int>(grpc::StatusCode::CANCELLED),
+                                                 "Channel is closing"));
+}
+
 // `start(ctx, response, done)` starts the call on the stub; the result is awaited on the UI thread.
+// The call is in the call register until it has ended, so a shutdown can cancel it; once the
+// register is closed, the call fails at once without being sent. `cancel`, when given, receives a
+// function that cancels this call (for the UI thread; harmless after the call has ended).
 template <typename Resp, typename Start>
-auto unaryCall(std::shared_ptr<grpc::Channel> channel, const GrpcCallOptions& options, Start&& start) {
+auto unaryCall(std::shared_ptr<grpc::Channel> channel, const GrpcCallOptions& options, Start&& start,
+               std::function<void()>* cancel = nullptr) {
   auto state = std::make_shared<UnaryCallState<Resp>>();
   state->channel = std::move(channel);
   applyOptions(state->ctx, options);
   auto completion = UiCompletion<Resp>::create();
-  start(&state->ctx, &state->response, [state, completion](grpc::Status status) mutable {
+  // The register's lock keeps the context alive while it is cancelled: `done` closes first.
+  const auto id = GrpcCallRegister::open([raw = state.get()] { raw->ctx.TryCancel(); });
+  if (!id) {
+    completion->fail(closingError());
+    return completion;
+  }
+  if (cancel) {
+    *cancel = [weak = std::weak_ptr<UnaryCallState<Resp>>(state)] {
+      if (auto alive = weak.lock()) alive->ctx.TryCancel();
+    };
+  }
+  start(&state->ctx, &state->response, [state, completion, id = *id](grpc::Status status) mutable {
+    GrpcCallRegister::close(id);
     postToUiThread([state = std::move(state), completion = std::move(completion), status]() mutable {
       if (status.ok()) {
         completion->complete(std::move(state->response));

@@ -63,7 +63,7 @@ class PumpedStreamRead final : public CompletionPump::Op {
     std::shared_ptr<PumpedStreamRead> call(
         new PumpedStreamRead(pump, std::move(channel), std::move(request), std::move(items)));
     applyOptions(call->context_, options);
-    if (!pump.open(&call->context_)) {
+    if (!call->openIn(pump)) {
       call->items_->finish(std::make_exception_ptr(GrpcStatusError(1, "Channel is closing")));
       return call;
     }
@@ -92,6 +92,7 @@ class PumpedStreamRead final : public CompletionPump::Op {
         reader_->Read(&item_, this);
         return;
       case Phase::finishing: {
+        GrpcCallRegister::close(registerId_);
         items_->finish(status_.ok() ? nullptr : statusError(status_));
         pump_.close(&context_);
         // Let go of ourselves last: whoever holds the final reference destroys the reader and
@@ -106,6 +107,17 @@ class PumpedStreamRead final : public CompletionPump::Op {
  private:
   enum class Phase { starting, reading, finishing };
 
+  bool openIn(CompletionPump& pump) {
+    const auto id = GrpcCallRegister::open([this] { context_.TryCancel(); });
+    if (!id) return false;
+    if (!pump.open(&context_)) {
+      GrpcCallRegister::close(*id);
+      return false;
+    }
+    registerId_ = *id;
+    return true;
+  }
+
   PumpedStreamRead(CompletionPump& pump, std::shared_ptr<grpc::Channel> channel, Req request,
                    std::shared_ptr<UiStreamQueue<Resp>> items)
       : pump_(pump), channel_(std::move(channel)), request_(std::move(request)), items_(std::move(items)) {}
@@ -119,6 +131,7 @@ class PumpedStreamRead final : public CompletionPump::Op {
   Resp item_;
   grpc::Status status_;
   Phase phase_ = Phase::starting;
+  GrpcCallRegister::Id registerId_ = 0;
   std::shared_ptr<PumpedStreamRead> self_;
 };
 
@@ -135,11 +148,14 @@ class PumpedUnary final : public CompletionPump::Op {
     auto completion = UiCompletion<Resp>::create();
     auto* call = new PumpedUnary(pump, std::move(channel), std::move(request), completion);
     applyOptions(call->context_, options);
-    if (!pump.open(&call->context_)) {
+    const auto id = GrpcCallRegister::open([call] { call->context_.TryCancel(); });
+    if (!id || !pump.open(&call->context_)) {
+      if (id) GrpcCallRegister::close(*id);
       delete call;
       completion->fail(std::make_exception_ptr(GrpcStatusError(1, "Channel is closing")));
       return completion;
     }
+    call->registerId_ = *id;
     call->reader_ = prepare(&call->context_, call->request_, pump.queue());
     call->reader_->StartCall();
     call->reader_->Finish(&call->response_, &call->status_, call);
@@ -147,6 +163,7 @@ class PumpedUnary final : public CompletionPump::Op {
   }
 
   void proceed(bool) override {
+    GrpcCallRegister::close(registerId_);
     pump_.close(&context_);
     // The answer is handed over on the UI thread; the call goes with the last copy of `self`.
     std::shared_ptr<PumpedUnary> self(this);
@@ -176,6 +193,7 @@ class PumpedUnary final : public CompletionPump::Op {
   std::unique_ptr<grpc::ClientAsyncResponseReader<Resp>> reader_;
   Resp response_;
   grpc::Status status_;
+  GrpcCallRegister::Id registerId_ = 0;
 };
 
 }  // namespace velmora::grpcutil

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
 #include <coroutine>
 #include <deque>
 #include <exception>
@@ -12,15 +9,9 @@
 #include <optional>
 #include <vector>
 
-namespace velmora {
+#include "core/services/grpc/helper/ui_dispatcher.h"
 
-// Runs `fn` on the UI thread (the application object's thread) at the next turn of its event
-// loop. Safe to call from any thread; dropped when the application is gone.
-inline void postToUiThread(std::function<void()> fn) {
-  if (auto* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-  }
-}
+namespace velmora {
 
 // A single result, completed on the UI thread and awaited by one coroutine there.
 // The awaiter unregisters itself when its coroutine frame is destroyed while waiting.

@@ -7,8 +7,9 @@ namespace velmora {
 
 std::unique_ptr<GatewayLiveStream> makeGatewayLiveStream(std::shared_ptr<GrpcLiveClient> liveClient,
                                                          LiveStreamService::MessageCallback onMessage) {
-  auto service = std::make_unique<LiveStreamService>(makeGrpcLiveStreamTransport(std::move(liveClient)),
-                                                     platform::Clock::system(), std::move(onMessage));
+  auto& clock = platform::Clock::system();
+  auto service = std::make_unique<LiveStreamService>(makeGrpcLiveStreamTransport(std::move(liveClient), clock),
+                                                     clock, std::move(onMessage));
   return std::make_unique<LiveStreamGatewayAdapter>(std::move(service));
 }
 

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include <QDateTime>
-#include <QTimer>
 
 #include <grpcpp/grpcpp.h>
 #include <qcoro/qcorotimer.h>
@@ -12,6 +11,7 @@
 #include "core/auth/data/auth_repository.h"
 #include "core/services/grpc/clients/grpc_live_client.h"
 #include "core/services/grpc/helper/grpc_call.h"
+#include "platform/time/clock.h"
 
 namespace velmora {
 
@@ -37,6 +37,9 @@ class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
       : channel_(std::move(channel)), sink_(std::move(sink)) {}
 
   grpc::ClientContext* context() { return &ctx_; }
+
+  // The call's place in the call register, taken before the call is bound to the stub.
+  void setRegisterId(GrpcCallRegister::Id id) { registerId_ = id; }
 
   void begin() {
     self_ = shared_from_this();
@@ -127,6 +130,7 @@ class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
     const int code = static_cast<int>(status.error_code());
     std::string text = status.error_message();
     auto sink = sink_;
+    GrpcCallRegister::close(registerId_);
     // Let go of ourselves first (context before channel), then tell the UI side.
     auto self = std::move(self_);
     self.reset();
@@ -153,6 +157,7 @@ class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
   grpc::ClientContext ctx_;
   std::shared_ptr<LiveSink> sink_;
   std::shared_ptr<LiveReactor> self_;
+  GrpcCallRegister::Id registerId_ = 0;
   ProtoCommand incoming_;
   std::mutex mutex_;
   std::deque<ProtoCommand> pending_;
@@ -166,8 +171,8 @@ class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
 
 class GrpcLiveCall final : public LiveCall {
  public:
-  GrpcLiveCall(std::shared_ptr<LiveReactor> reactor, std::shared_ptr<LiveSink> sink)
-      : reactor_(std::move(reactor)), sink_(std::move(sink)) {}
+  GrpcLiveCall(std::shared_ptr<LiveReactor> reactor, std::shared_ptr<LiveSink> sink, platform::Clock& clock)
+      : reactor_(std::move(reactor)), sink_(std::move(sink)), clock_(clock) {}
   ~GrpcLiveCall() override {
     cancel();
     closeSend();
@@ -191,9 +196,16 @@ class GrpcLiveCall final : public LiveCall {
     sink_->detached = true;
     // Queued commands (the inactive signal) still go out and the request side is closed, so the
     // server can finish the call; if it does not, the call is cancelled after a grace period.
-    if (auto reactor = reactor_.lock()) reactor->closeSend();
+    // While the application shuts down there is no grace: the call is cancelled at once.
+    auto reactor = reactor_.lock();
     sendClosed_ = true;
-    QTimer::singleShot(kCloseGraceMs, QCoreApplication::instance(), [weak = reactor_]() {
+    if (!reactor) return;
+    reactor->closeSend();
+    if (GrpcCallRegister::isClosed()) {
+      reactor->tryCancel();
+      return;
+    }
+    clock_.singleShot(kCloseGraceMs, UiDispatcher::context(), [weak = reactor_]() {
       if (auto reactor = weak.lock()) reactor->tryCancel();
     });
   }
@@ -201,13 +213,15 @@ class GrpcLiveCall final : public LiveCall {
  private:
   std::weak_ptr<LiveReactor> reactor_;
   std::shared_ptr<LiveSink> sink_;
+  platform::Clock& clock_;
   bool sendClosed_ = false;
   bool cancelled_ = false;
 };
 
 class GrpcLiveStreamTransport final : public LiveStreamTransport {
  public:
-  explicit GrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client) : client_(std::move(client)) {}
+  GrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client, platform::Clock& clock)
+      : client_(std::move(client)), clock_(clock) {}
 
   bool hasStub() const override { return client_->isInitialized(); }
   QCoro::Task<void> init() override { return client_->init(); }
@@ -220,9 +234,13 @@ class GrpcLiveStreamTransport final : public LiveStreamTransport {
     sink->handlers = std::move(handlers);
     auto reactor = std::make_shared<LiveReactor>(client_->channel(), sink);
     grpcutil::applyOptions(*reactor->context(), options);
+    // The register's lock keeps the reactor alive while it is cancelled: OnDone closes first.
+    const auto id = GrpcCallRegister::open([raw = reactor.get()] { raw->tryCancel(); });
+    if (!id) throw GrpcStatusError(static_cast<int>(grpc::StatusCode::CANCELLED), "Channel is closing");
+    reactor->setRegisterId(*id);
     stub.async()->LiveData(reactor->context(), reactor.get());
     reactor->begin();
-    return std::make_unique<GrpcLiveCall>(reactor, sink);
+    return std::make_unique<GrpcLiveCall>(reactor, sink, clock_);
   }
   QCoro::Task<bool> tryRefresh() override {
     auto auth = client_->authRepository();
@@ -232,12 +250,14 @@ class GrpcLiveStreamTransport final : public LiveStreamTransport {
 
  private:
   std::shared_ptr<GrpcLiveClient> client_;
+  platform::Clock& clock_;
 };
 
 }  // namespace
 
-std::shared_ptr<LiveStreamTransport> makeGrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client) {
-  return std::make_shared<GrpcLiveStreamTransport>(std::move(client));
+std::shared_ptr<LiveStreamTransport> makeGrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client,
+                                                                platform::Clock& clock) {
+  return std::make_shared<GrpcLiveStreamTransport>(std::move(client), clock);
 }
 
 }  // namespace velmora

@@ -7,9 +7,15 @@
 
 namespace velmora {
 
+namespace platform {
+class Clock;
+}
+
 class GrpcLiveClient;
 
-// The live stream over the live client's channel (CommunicatorLive/LiveData).
-std::shared_ptr<LiveStreamTransport> makeGrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client);
+// The live stream over the live client's channel (CommunicatorLive/LiveData). `clock` runs the
+// grace period after which a closed call that the server has not finished is cancelled.
+std::shared_ptr<LiveStreamTransport> makeGrpcLiveStreamTransport(std::shared_ptr<GrpcLiveClient> client,
+                                                                platform::Clock& clock);
 
 }  // namespace velmora
