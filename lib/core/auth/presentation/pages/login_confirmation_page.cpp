@@ -73,6 +73,7 @@ LoginConfirmationPage::LoginConfirmationPage(platform::ProviderContainer* contai
   error_ = new QLabel(codeForm_);
   error_->setObjectName(QStringLiteral("confirmationError"));
   error_->setWordWrap(true);
+  error_->setTextFormat(Qt::PlainText);  // the service's text, never markup
   error_->hide();
   column->addWidget(error_);
   column->addSpacing(24);
@@ -243,7 +244,7 @@ void LoginConfirmationPage::render() {
 
   const auto message = errorMessage();
   if (message && !message->isEmpty()) {
-    error_->setText(*message);
+    error_->setText(shownServerText(*message));
     VelmoraTextStylesX::apply(error_, UITextRole::body, UIRegion::content, currentTheme().colorScheme.error);
     error_->show();
   } else {
