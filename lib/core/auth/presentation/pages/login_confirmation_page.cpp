@@ -13,6 +13,7 @@
 #include "shared/theme/app_theme.h"
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
