@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include "core/auth/presentation/templates/auth_template.h"
+#include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "shared/components/labeled_text_field.h"
 #include "sign_in_test_support.h"
@@ -195,4 +198,47 @@ TEST_F(LoginConfirmationPageTest, WithoutAWaitingStateTheCountdownStartsNow) {
   EXPECT_FALSE(page.confirmButton()->isEnabled()) << "no user id to confirm for";
   clock.advance(30000);
   EXPECT_EQ(page.countdownLabel()->text(), QStringLiteral("Code gültig für 00:30"));
+}
+
+// A confirmation answer that says success without tokens is a failed confirmation: the page stays,
+// shows its failure text, and nothing is stored.
+TEST_F(LoginConfirmationPageTest, ASuccessWithoutTokensIsAFailedConfirmation) {
+  auto& page = openFor(test::kAnna, test::kAnnaPassword);
+  backend().faults().setHttpFault("/api/Auth/loginconfirmation",
+                                  fake::HttpFault{.status = 200, .body = R"({"isSuccess":true})"});
+  QTest::keyClicks(page.codeField()->lineEdit(), test::kAnnaCode);
+  page.submit();
+  ASSERT_TRUE(std::holds_alternative<AuthLoading>(auth()));
+  ASSERT_TRUE(pumpUntilState<AuthAwaitingConfirmation>());
+  container().flush();
+  platform::pumpAfterFrame();
+  ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(auth()));
+  EXPECT_EQ(page.errorLabel()->text(), QStringLiteral("Bestätigung fehlgeschlagen"));
+  EXPECT_EQ(router_->location(), QStringLiteral("/login-confirmation"));
+  EXPECT_FALSE(QCoro::waitFor(repository_->getAccessToken()).has_value());
+  EXPECT_FALSE(QCoro::waitFor(repository_->getRefreshToken()).has_value());
+  EXPECT_FALSE(QCoro::waitFor(store_->read(QStringLiteral("installation_id"))).has_value());
+  EXPECT_TRUE(pumpUntil([&] { return page.confirmButton()->isEnabled(); })) << "the code can be sent again";
+}
+
+// A rejected code whose message runs to megabytes shows only its beginning.
+TEST_F(LoginConfirmationPageTest, AHugeServiceMessageIsShownShortened) {
+  auto& page = openFor(test::kAnna, test::kAnnaPassword);
+  const QString huge = QStringLiteral("Code falsch: ") + QString(2 * 1024 * 1024, QLatin1Char('q'));
+  backend().faults().setHttpFault(
+      "/api/Auth/loginconfirmation",
+      fake::HttpFault{.status = 401,
+                      .body = QJsonDocument(QJsonObject{{"isSuccess", false}, {"message", huge}})
+                                  .toJson(QJsonDocument::Compact)
+                                  .toStdString()});
+  QTest::keyClicks(page.codeField()->lineEdit(), QStringLiteral("000000"));
+  page.submit();
+  ASSERT_TRUE(std::holds_alternative<AuthLoading>(auth()));
+  ASSERT_TRUE(pumpUntilState<AuthAwaitingConfirmation>());
+  container().flush();
+  const QString shown = page.errorLabel()->text();
+  EXPECT_LE(shown.size(), kShownServerTextLimit);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Code falsch: qqq")));
+  EXPECT_EQ(page.errorLabel()->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(pumpUntil([&] { return page.confirmButton()->isEnabled(); }));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -9,6 +11,7 @@
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "platform/channel/method_channel.h"
 #include "shared/components/email_field.h"
@@ -274,4 +277,36 @@ TEST_F(LoginPageTest, SignsInThroughBothPagesWithTheCode) {
   platform::pumpAfterFrame();
   QTest::qWait(50);
   EXPECT_EQ(dashboardVisits, 1);
+}
+
+// A rejection whose message runs to megabytes shows only the beginning of it, as plain text, and
+// leaves the page usable for the next try.
+TEST_F(LoginPageTest, AHugeServiceMessageIsShownShortened) {
+  const QString huge = QStringLiteral("<b>Gesperrt</b> ") + QString(2 * 1024 * 1024, QLatin1Char('w'));
+  const QByteArray body =
+      QJsonDocument(QJsonObject{{"isSuccess", false}, {"message", huge}, {"userId", 0}, {"userName", ""}})
+          .toJson(QJsonDocument::Compact);
+  settleSignedOut();
+  backend().faults().setHttpFault("/api/Auth/login",
+                                  fake::HttpFault{.status = 401, .body = body.toStdString(), .times = 1});
+  LoginPage page(&container());
+  page.resize(900, 700);
+  page.show();
+  typeInto(page.userNameField(), test::kAnna);
+  typeInto(page.passwordField(), test::kAnnaPassword);
+  page.submit();
+  ASSERT_TRUE(pumpUntil([&] { return !page.isSubmitting(); }));
+  container().flush();
+  ASSERT_TRUE(std::holds_alternative<AuthFailure>(auth()));
+  const QString shown = page.errorLabel()->text();
+  EXPECT_FALSE(page.errorLabel()->isHidden());
+  EXPECT_LE(shown.size(), kShownServerTextLimit);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("<b>Gesperrt</b> www")));
+  EXPECT_EQ(page.errorLabel()->textFormat(), Qt::PlainText) << "the service's text is not markup";
+  EXPECT_TRUE(page.submitButton()->isEnabled());
+
+  // The next try goes through.
+  page.submit();
+  ASSERT_TRUE(pumpUntil([&] { return !page.isSubmitting(); }));
+  EXPECT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(auth()));
 }

@@ -3,6 +3,8 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 
 #include "backend_access_test_support.h"
@@ -10,6 +12,9 @@
 #include "core/auth/providers/auth_provider.h"
 #include "core/diagnostic/state/debug_log_notifier.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/app_time.h"
+#include "core/utils/server_text.h"
+#include "platform/time/clock.h"
 #include "platform/state/provider_container.h"
 
 namespace velmora::test {
@@ -232,6 +237,224 @@ TEST_F(AuthNotifierTest, AnAuthenticationServiceThatNeverAnswersEndsEveryStepAft
   EXPECT_TRUE(std::holds_alternative<AuthFailure>(state()));
   EXPECT_LT(timer.elapsed(), 15'000);  // three time-outs, not a hang
   backend().faults().releaseHangs();
+}
+
+// A service message of megabytes (seen on a 401 of the sign-in service) reaches the state, and so
+// the page, shortened; the log gets it within its own cap.
+TEST_F(AuthNotifierTest, HugeServiceMessagesReachTheStateShortened) {
+  settled();
+  const QString huge = QStringLiteral("Konto gesperrt: ") + QString(2 * 1024 * 1024, QLatin1Char('x'));
+  const QByteArray loginBody =
+      QJsonDocument(QJsonObject{{"isSuccess", false}, {"message", huge}, {"userId", 0}, {"userName", ""}})
+          .toJson(QJsonDocument::Compact);
+  int sink = 0;
+  qsizetype longestLogged = 0;
+  AppLogger::attachDebugSink(&sink, [&](const DebugLogEntry& e) {
+    longestLogged = std::max(longestLogged, e.message.size());
+    if (e.data)
+      for (const auto& v : *e.data) longestLogged = std::max(longestLogged, v.toString().size());
+  });
+
+  backend().faults().setHttpFault("/api/Auth/login",
+                                  fake::HttpFault{.status = 401, .body = loginBody.toStdString(), .times = 1});
+  run(notifier().login(kDemoUser, kDemoPassword));
+  ASSERT_TRUE(std::holds_alternative<AuthFailure>(state()));
+  const QString failure = std::get<AuthFailure>(state()).message;
+  EXPECT_LE(failure.size(), kShownServerTextLimit);
+  EXPECT_TRUE(failure.startsWith(QStringLiteral("Konto gesperrt: xxx")));
+
+  // The same for a rejected code and for a failed request of a new code.
+  run(notifier().login(kDemoUser, kDemoPassword));
+  ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+  backend().faults().setHttpFault(
+      "/api/Auth/loginconfirmation",
+      fake::HttpFault{.status = 401,
+                      .body = QJsonDocument(QJsonObject{{"isSuccess", false}, {"message", huge}})
+                                  .toJson(QJsonDocument::Compact)
+                                  .toStdString(),
+                      .times = 1});
+  run(notifier().confirmLogin(kDemoCode, 4711));
+  ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+  EXPECT_LE(std::get<AuthAwaitingConfirmation>(state()).message.value_or(QString()).size(),
+            kShownServerTextLimit);
+  backend().faults().setHttpFault("/api/Auth/login",
+                                  fake::HttpFault{.status = 401, .body = loginBody.toStdString(), .times = 1});
+  EXPECT_FALSE(run(notifier().resendConfirmationCode(4711, kDemoUser, kDemoUser, kDemoPassword)));
+  EXPECT_LE(std::get<AuthAwaitingConfirmation>(state()).message.value_or(QString()).size(),
+            kShownServerTextLimit);
+  AppLogger::detachDebugSink(&sink);
+  EXPECT_GT(longestLogged, kShownServerTextLimit) << "the log keeps more than the page shows";
+  EXPECT_LE(longestLogged, kLoggedServerTextLimit);
+}
+
+// A confirmation, skip or refresh answer that says success but lacks its tokens is a failure:
+// nothing is stored, and the user stays where the failure is shown.
+TEST_F(AuthNotifierTest, TokenAnswersWithoutTheirTokensFailAndStoreNothing) {
+  settled();
+  const char* bodies[] = {
+      R"({"isSuccess":true})",
+      R"({"isSuccess":true,"accessToken":"","refreshToken":"","message":"","applicationInstallationId":"i"})",
+      R"({"isSuccess":true,"accessToken":"a.b.c","message":""})",
+      R"({"isSuccess":true,"refreshToken":"r","applicationInstallationId":"i"})",
+      R"({"isSuccess":true,"accessToken":null,"refreshToken":"r"})",
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    run(auth_->clearTokens());
+    run(store_->remove("installation_id"));
+    backend().faults().clearAll();
+
+    run(notifier().login(kDemoUser, kDemoPassword));
+    ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+    backend().faults().setHttpFault("/api/Auth/loginconfirmation", fake::HttpFault{.status = 200, .body = body});
+    run(notifier().confirmLogin(kDemoCode, 4711));
+    ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+    EXPECT_EQ(std::get<AuthAwaitingConfirmation>(state()).message, QStringLiteral("Bestätigung fehlgeschlagen"));
+
+    run(notifier().login("appreviewer", "Review-2024!"));
+    ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+    backend().faults().setHttpFault("/api/Auth/loginconfirmationbypassed",
+                                    fake::HttpFault{.status = 200, .body = body});
+    run(notifier().confirmLoginBypassed(std::get<AuthAwaitingConfirmation>(state()).userId));
+    ASSERT_TRUE(std::holds_alternative<AuthFailure>(state()));
+    EXPECT_EQ(std::get<AuthFailure>(state()).message, QStringLiteral("Skip fehlgeschlagen"));
+
+    EXPECT_FALSE(run(auth_->getAccessToken()).has_value());
+    EXPECT_FALSE(run(auth_->getRefreshToken()).has_value());
+    EXPECT_FALSE(run(store_->read("installation_id")).has_value());
+
+    // A refresh answered so keeps the stored pair.
+    signIn(fake::TokenOptions{.lifetimeSeconds = 10});
+    const QString access = storedAccessToken();
+    const QString refresh = run(auth_->getRefreshToken()).value_or(QString());
+    backend().faults().setHttpFault("/api/Auth/refresh-token", fake::HttpFault{.status = 200, .body = body});
+    EXPECT_FALSE(run(auth_->tryRefresh()));
+    EXPECT_EQ(storedAccessToken(), access);
+    EXPECT_EQ(run(auth_->getRefreshToken()), refresh);
+  }
+}
+
+// The 30 s margin is measured to the millisecond on the injectable clock: a token with 29.5 s
+// left is renewed before it is sent.
+TEST_F(AuthNotifierTest, TheRefreshMarginIsMeasuredInMilliseconds) {
+  signIn(fake::TokenOptions{.lifetimeSeconds = 600});
+  const QString token = storedAccessToken();
+  const auto exp = AuthRepository::expiryOf(token);
+  ASSERT_TRUE(exp.has_value());
+  const QDateTime expiry = QDateTime::fromSecsSinceEpoch(*exp, Qt::UTC);
+  platform::FakeClock clock(expiry);
+  AppTime::setClock(&clock);
+  struct Restore {
+    ~Restore() { AppTime::setClock(nullptr); }
+  } restore;
+
+  struct Case {
+    int leftMs;  // time left before "exp"
+    bool expired, expiredSoon;
+  };
+  for (const Case& c : {Case{30'001, false, false}, Case{30'000, false, false}, Case{29'999, false, true},
+                        Case{29'500, false, true}, Case{29'200, false, true}, Case{1, false, true},
+                        Case{0, false, true}, Case{-1, true, true}, Case{-400, true, true}}) {
+    SCOPED_TRACE(c.leftMs);
+    clock.setNow(expiry.addMSecs(-c.leftMs));
+    EXPECT_EQ(AuthRepository::isExpired(token), c.expired);
+    EXPECT_EQ(AuthRepository::isExpiredSoon(token), c.expiredSoon);
+  }
+
+  // Through the gate every call passes: 30.5 s left is sent as it is, 29.5 s left is renewed.
+  clock.setNow(expiry.addMSecs(-30'500));
+  EXPECT_EQ(run(auth_->getValidAccessToken()), token);
+  EXPECT_EQ(httpCount("/api/Auth/refresh-token"), 0u);
+  clock.setNow(expiry.addMSecs(-29'500));
+  const QString renewed = run(auth_->getValidAccessToken());
+  EXPECT_EQ(httpCount("/api/Auth/refresh-token"), 1u);
+  EXPECT_NE(renewed, token);
+  EXPECT_EQ(renewed, storedAccessToken());
+
+  // An access token half a second past "exp" no longer signs the user in at start.
+  run(auth_->saveTokens(QStringLiteral("gone"), token));
+  clock.setNow(expiry.addMSecs(500));
+  EXPECT_TRUE(std::holds_alternative<AuthUnauthenticated>(settled()));
+}
+
+// The password stays in the form only while a new code may be asked for with it.
+TEST_F(AuthNotifierTest, SigningInClearsThePasswordFromTheLoginForm) {
+  settled();
+  struct Case {
+    const char* user;
+    const char* password;
+    bool bypass;
+  };
+  for (const Case& c : {Case{kDemoUser, kDemoPassword, false}, Case{"appreviewer", "Review-2024!", true}}) {
+    SCOPED_TRACE(c.user);
+    container().notifier(loginFormProvider).setState(LoginFormState{c.user, c.password});
+    run(notifier().login(c.user, c.password));
+    ASSERT_TRUE(std::holds_alternative<AuthAwaitingConfirmation>(state()));
+    EXPECT_EQ(container().read(loginFormProvider).password, c.password) << "kept for a new code";
+    const int64_t userId = std::get<AuthAwaitingConfirmation>(state()).userId;
+    if (c.bypass)
+      run(notifier().confirmLoginBypassed(userId));
+    else
+      run(notifier().confirmLogin(kDemoCode, userId));
+    ASSERT_TRUE(std::holds_alternative<AuthAuthenticated>(state()));
+    EXPECT_EQ(container().read(loginFormProvider), (LoginFormState{c.user, QString()}));
+  }
+}
+
+// A failed sign-in logs the answer's body shortened, and never a body that carries a token;
+// neither does the failure text shown.
+TEST_F(AuthNotifierTest, FailureLogsCapTheBodyAndWithholdTokens) {
+  settled();
+  signIn();
+  const QString token = storedAccessToken();
+  run(auth_->clearTokens());
+  const std::string tokenBody =
+      R"({"isSuccess":true,"accessToken":")" + token.toStdString() + R"(","refreshToken":"r1"})";
+  struct Case {
+    const char* name;
+    const char* path;
+    fake::HttpFault fault;
+    QString expectedBody;  // the "body" of the log entry
+  };
+  const Case cases[] = {
+      {"login, huge body", "/api/Auth/login",
+       fake::HttpFault{.status = 502, .body = std::string(2 * 1024 * 1024, 'x'), .contentType = "text/html"},
+       QString(kLoggedServerTextLimit - 1, QLatin1Char('x')) + QChar(0x2026)},
+      {"login, body with a token", "/api/Auth/login", fake::HttpFault{.status = 500, .body = tokenBody},
+       kWithheldTokenBody},
+      {"confirmation, body with a token", "/api/Auth/loginconfirmation",
+       fake::HttpFault{.status = 500, .body = tokenBody}, kWithheldTokenBody},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend().faults().clearAll();
+    int sink = 0;
+    std::vector<DebugLogEntry> entries;
+    AppLogger::attachDebugSink(&sink, [&](const DebugLogEntry& e) { entries.push_back(e); });
+    backend().faults().setHttpFault(c.path, c.fault);
+    run(notifier().login(kDemoUser, kDemoPassword));
+    if (std::string(c.path) != "/api/Auth/login") run(notifier().confirmLogin(kDemoCode, 4711));
+    AppLogger::detachDebugSink(&sink);
+
+    QStringList bodies;
+    QString everything;
+    for (const DebugLogEntry& e : entries) {
+      everything += e.message;
+      if (!e.data) continue;
+      if (e.data->contains("body")) bodies << e.data->value("body").toString();
+      for (const auto& v : *e.data) everything += v.toString();
+    }
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies[0], c.expectedBody);
+    EXPECT_FALSE(everything.contains(token));
+    const AuthState s = state();
+    const QString shown = std::holds_alternative<AuthFailure>(s)
+                              ? std::get<AuthFailure>(s).message
+                              : std::get<AuthAwaitingConfirmation>(s).message.value_or(QString());
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_LE(shown.size(), kShownServerTextLimit);
+    EXPECT_FALSE(shown.contains(token));
+  }
 }
 
 TEST(AuthRepositoryTest, ExpiryIsReadFromTheExpClaim) {

@@ -1,8 +1,13 @@
 #include "core/providers/error_bus.h"
 
+#include "core/utils/server_text.h"
+
 namespace velmora {
 
-void ErrorBus::show(const QString& message) { setState(ErrorEvent{message, counter_++}); }
+void ErrorBus::show(const QString& message) {
+  // Error texts often carry a server's message: never more than a message can show.
+  setState(ErrorEvent{shownServerText(message), counter_++});
+}
 
 void ErrorLogNotifier::add(const ErrorEvent& event) {
   std::vector<ErrorEvent> next = mounted() ? state() : std::vector<ErrorEvent>{};

@@ -18,8 +18,9 @@ struct ErrorEvent {
   bool operator==(const ErrorEvent&) const = default;
 };
 
-// Publishes user-visible error texts. Every call gives a new event (ids 0, 1, 2, ...), so
-// listeners see two equal messages in a row as two events.
+// Publishes user-visible error texts, shortened as any server text shown (core/utils/server_text).
+// Every call gives a new event (ids 0, 1, 2, ...), so listeners see two equal messages in a row
+// as two events.
 class ErrorBus : public platform::Notifier<std::optional<ErrorEvent>> {
  public:
   std::optional<ErrorEvent> build() override { return std::nullopt; }

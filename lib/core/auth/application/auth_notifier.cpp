@@ -2,9 +2,12 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <exception>
 
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/utils/app_time.h"
+#include "core/utils/server_text.h"
 
 namespace velmora {
 namespace {
@@ -19,6 +22,17 @@ void detach(QCoro::Task<void> task) {
   (void)task;
 }
 
+// A failure text for the state: the service's own text as the pages may show it.
+QString failureText(const QString& serviceMessage, const QString& fallback) {
+  if (serviceMessage.isEmpty()) return fallback;
+  return shownServerText(serviceMessage, QStringLiteral("AuthNotifier"));
+}
+
+// When the code will have expired, counted from now.
+QDateTime codeExpiry() {
+  return AppTime::utcNow().addSecs(60);
+}
+
 }  // namespace
 
 void AuthNotifier::setScopeReset(std::function<void()> reset) {
@@ -27,6 +41,18 @@ void AuthNotifier::setScopeReset(std::function<void()> reset) {
 
 std::shared_ptr<AuthRepository> AuthNotifier::repo() {
   return repository_;
+}
+
+void AuthNotifier::signedIn(const QString& accessToken) {
+  setState(AuthAuthenticated{accessToken});
+  // The password was kept only to ask for a new code; once signed in it is not needed.
+  try {
+    ref().notifier(loginFormProvider).update([](const LoginFormState& s) {
+      return s.copyWith(std::nullopt, QString());
+    });
+  } catch (const std::exception&) {
+    // The scope is being taken down: the form goes with it.
+  }
 }
 
 AuthState AuthNotifier::build() {
@@ -68,12 +94,10 @@ QCoro::Task<void> AuthNotifier::login(QString userName, QString password) {
   const LoginDto result = co_await repo()->login(userName, password);
   if (!mounted()) co_return;
   if (!result.isSuccess || result.userId == 0) {
-    setState(
-        AuthFailure{result.message.isEmpty() ? QStringLiteral("Ungültige Anmeldedaten") : result.message});
+    setState(AuthFailure{failureText(result.message, QStringLiteral("Ungültige Anmeldedaten"))});
     co_return;
   }
-  setState(AuthAwaitingConfirmation{result.userId, userName, std::nullopt,
-                                    QDateTime::currentDateTimeUtc().addSecs(60)});
+  setState(AuthAwaitingConfirmation{result.userId, userName, std::nullopt, codeExpiry()});
 }
 
 QCoro::Task<void> AuthNotifier::confirmLogin(QString code, int64_t userId) {
@@ -88,11 +112,11 @@ QCoro::Task<void> AuthNotifier::confirmLogin(QString code, int64_t userId) {
   const auto result = co_await repo()->confirmLogin(code, userId);
   if (!mounted()) co_return;
   if (result && result->isSuccess) {
-    setState(AuthAuthenticated{result->accessToken});
+    signedIn(result->accessToken);
     co_return;
   }
   const QString message =
-      result && !result->message.isEmpty() ? result->message : QStringLiteral("Bestätigung fehlgeschlagen");
+      failureText(result ? result->message : QString(), QStringLiteral("Bestätigung fehlgeschlagen"));
   setState(AuthAwaitingConfirmation{userId, userName, message, expiresAt});
 }
 
@@ -102,7 +126,7 @@ QCoro::Task<void> AuthNotifier::confirmLoginBypassed(int64_t userId) {
   const auto result = co_await repo()->loginConfirmationBypassed(userId);
   if (!mounted()) co_return;
   if (result && result->isSuccess) {
-    setState(AuthAuthenticated{result->accessToken});
+    signedIn(result->accessToken);
   } else {
     setState(AuthFailure{QStringLiteral("Skip fehlgeschlagen")});
   }
@@ -118,12 +142,10 @@ QCoro::Task<bool> AuthNotifier::resendConfirmationCode(int64_t userId, QString u
   const LoginDto result = co_await repo()->login(formUserName, formPassword);
   if (!mounted()) co_return false;
   if (result.isSuccess && result.userId != 0) {
-    setState(AuthAwaitingConfirmation{result.userId, formUserName, std::nullopt,
-                                      QDateTime::currentDateTimeUtc().addSecs(60)});
+    setState(AuthAwaitingConfirmation{result.userId, formUserName, std::nullopt, codeExpiry()});
     co_return true;
   }
-  const QString message =
-      !result.message.isEmpty() ? result.message : QStringLiteral("Ungültige Anmeldedaten");
+  const QString message = failureText(result.message, QStringLiteral("Ungültige Anmeldedaten"));
   setState(AuthAwaitingConfirmation{userId, userName, message, expiresAt});
   co_return false;
 }

@@ -35,6 +35,8 @@ class AuthNotifier : public AuthBaseNotifier {
 
  private:
   std::shared_ptr<AuthRepository> repo();
+  // AuthAuthenticated, and the password leaves the login form.
+  void signedIn(const QString& accessToken);
   std::shared_ptr<AuthRepository> repository_;
 };
 

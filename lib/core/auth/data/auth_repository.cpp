@@ -7,10 +7,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <cmath>
 
 #include "core/logging/app_logger.h"
 #include "core/services/grpc/helper/ui_completion.h"
 #include "core/services/system/secure_storage/secure_storage_base.h"
+#include "core/utils/app_time.h"
+#include "core/utils/server_text.h"
 
 namespace velmora {
 namespace {
@@ -101,12 +104,14 @@ QCoro::Task<LoginDto> AuthRepository::login(QString userName, QString password) 
     const HttpResult r = co_await postJson(url, body.toJson());
     if (r.status == 200 || r.status == 401) co_return LoginDto::fromJson(parseObject(r.body));
     const QString text = QStringLiteral("Login fehlgeschlagen. HTTP ") + QString::number(r.status);
-    AppLogger::info(
-        text, {.data = {{"status", r.status}, {"body", QString::fromUtf8(r.body)}, {"url", url.toString()}},
-               .source = QStringLiteral("AuthRepository/login")});
+    // The body can be anything a proxy or a broken service sends: shortened, and withheld when
+    // it carries a token.
+    const QString shownBody = loggableResponseBody(r.body);
+    AppLogger::info(text, {.data = {{"status", r.status}, {"body", shownBody}, {"url", url.toString()}},
+                           .source = QStringLiteral("AuthRepository/login")});
     LoginDto out;
     out.isSuccess = false;
-    out.message = text + QStringLiteral("\n") + QString::fromUtf8(r.body);
+    out.message = text + QStringLiteral("\n") + shownBody;
     out.userId = 0;
     out.userName = userName;
     co_return out;
@@ -166,7 +171,7 @@ QCoro::Task<std::optional<AuthDto>> AuthRepository::confirmLogin(QString code, i
     }
     AppLogger::warning(QStringLiteral("Unbekannter Status bei Loginconfirmation"),
                        {.data = {{"status", r.status},
-                                 {"body", QString::fromUtf8(r.body)},
+                                 {"body", loggableResponseBody(r.body)},
                                  {"userId", QVariant::fromValue<qlonglong>(userId)}},
                         .source = QStringLiteral("AuthRepository")});
     co_return std::nullopt;
@@ -229,7 +234,10 @@ QCoro::Task<void> AuthRepository::logout() {
   co_await clearTokens();
 }
 
-std::optional<int64_t> AuthRepository::expiryOf(const QString& token) {
+namespace {
+
+// The "exp" claim (seconds since the epoch, possibly with a fraction) of a JSON Web Token.
+std::optional<double> expClaim(const QString& token) {
   const QStringList parts = token.split(QLatin1Char('.'));
   if (parts.size() != 3) return std::nullopt;
   QByteArray payload = parts[1].toLatin1();
@@ -241,20 +249,38 @@ std::optional<int64_t> AuthRepository::expiryOf(const QString& token) {
   const auto doc = QJsonDocument::fromJson(*decoded, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
   const auto exp = doc.object().value(QStringLiteral("exp"));
-  if (!exp.isDouble()) return std::nullopt;
-  return static_cast<int64_t>(exp.toDouble());
+  if (!exp.isDouble() || !std::isfinite(exp.toDouble())) return std::nullopt;
+  return exp.toDouble();
+}
+
+// True when the token lacks a readable "exp" or the current instant lies after "exp" minus the
+// margin. Compared in milliseconds: a token with 29.5 s left is inside a 30 s margin.
+bool expiresWithin(const QString& token, int64_t marginMs) {
+  const auto exp = expClaim(token);
+  if (!exp) return true;
+  const double expMs = *exp * 1000.0;
+  if (expMs > 9.0e15 || expMs < -9.0e15) return expMs < 0;  // beyond any date-time
+  try {
+    return AppTime::utcNow().toMSecsSinceEpoch() > static_cast<int64_t>(std::llround(expMs)) - marginMs;
+  } catch (const std::exception&) {
+    return true;  // no usable clock: the token counts as expired
+  }
+}
+
+}  // namespace
+
+std::optional<int64_t> AuthRepository::expiryOf(const QString& token) {
+  const auto exp = expClaim(token);
+  if (!exp || *exp > 9.0e15 || *exp < -9.0e15) return std::nullopt;
+  return static_cast<int64_t>(std::floor(*exp));
 }
 
 bool AuthRepository::isExpired(const QString& token) {
-  const auto exp = expiryOf(token);
-  if (!exp) return true;
-  return QDateTime::currentSecsSinceEpoch() > *exp;
+  return expiresWithin(token, 0);
 }
 
 bool AuthRepository::isExpiredSoon(const QString& token) {
-  const auto exp = expiryOf(token);
-  if (!exp) return true;
-  return QDateTime::currentSecsSinceEpoch() > *exp - 30;
+  return expiresWithin(token, kRefreshMarginMs);
 }
 
 QCoro::Task<bool> AuthRepository::tryRefresh() {

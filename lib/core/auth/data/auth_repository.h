@@ -56,8 +56,11 @@ class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
   QCoro::Task<void> clearTokens();
   QCoro::Task<void> logout();
 
+  // Both read the current instant from AppTime (the injectable clock), to the millisecond.
   static bool isExpired(const QString& token);
+  // As isExpired, but true already within kRefreshMarginMs of "exp".
   static bool isExpiredSoon(const QString& token);
+  static constexpr int64_t kRefreshMarginMs = 30'000;
   // Seconds since the epoch of the "exp" claim, if the token has one.
   static std::optional<int64_t> expiryOf(const QString& token);
 

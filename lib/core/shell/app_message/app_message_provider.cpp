@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/app_time.h"
+#include "core/utils/server_text.h"
 
 namespace velmora {
 
@@ -11,6 +12,8 @@ AppMessageBus::AppMessageBus(std::shared_ptr<DelayedCalls> timers) : timers_(std
 }
 
 int AppMessageBus::append(AppMessage message) {
+  // Messages often carry a server's text (an error, a file name): a card shows a few lines of it.
+  message.message = shownServerText(message.message);
   message.id = nextId_++;
   message.createdAt = AppTime::now();
   QList<AppMessage> next = state();
@@ -91,8 +94,9 @@ void AppMessageBus::updateProgress(int id, int current, std::optional<QString> d
   QList<AppMessage> next = state();
   for (AppMessage& m : next) {
     if (m.id != id) continue;
-    m.message = message;
+    m.message = shownServerText(message);
     m.title = std::move(title);
+    if (detail) detail = shownServerText(*detail);
     m.progress = AppMessageProgress{current, total, std::move(detail)};
     setState(std::move(next));
     return;
@@ -110,7 +114,7 @@ void AppMessageBus::finishProgress(int id, const QString& message, std::optional
     if (keep) show(message, std::chrono::seconds(4), type, {.title = std::move(title), .persistent = true});
     return;
   }
-  it->message = message;
+  it->message = shownServerText(message);
   it->title = std::move(title);
   it->type = type;
   it->actionLabel.reset();

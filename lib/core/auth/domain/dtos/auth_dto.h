@@ -17,7 +17,8 @@ struct AuthDto {
 
   // The refresh request writes the installation id under "applicationId".
   QJsonObject toJson() const;
-  // Throws std::runtime_error when "isSuccess" is missing or a field has the wrong type.
+  // Throws std::runtime_error when "isSuccess" is missing, a field has the wrong type, or a
+  // success lacks its access or refresh token.
   static AuthDto fromJson(const QJsonObject& json);
 };
 

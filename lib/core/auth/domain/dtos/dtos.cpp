@@ -77,6 +77,12 @@ AuthDto AuthDto::fromJson(const QJsonObject& o) {
   d.refreshToken = text(o, "refreshToken", false);
   d.message = text(o, "message", false);
   d.applicationInstallationId = text(o, "applicationInstallationId", false);
+  // A success is only one with both tokens: storing empty ones would sign the user in with
+  // nothing to call the services with.
+  if (d.isSuccess) {
+    if (d.accessToken.isEmpty()) typeError("accessToken");
+    if (d.refreshToken.isEmpty()) typeError("refreshToken");
+  }
   return d;
 }
 

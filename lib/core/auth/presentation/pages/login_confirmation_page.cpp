@@ -13,6 +13,7 @@
 #include "shared/theme/app_theme.h"
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
@@ -73,6 +74,7 @@ LoginConfirmationPage::LoginConfirmationPage(platform::ProviderContainer* contai
   error_ = new QLabel(codeForm_);
   error_->setObjectName(QStringLiteral("confirmationError"));
   error_->setWordWrap(true);
+  error_->setTextFormat(Qt::PlainText);  // the service's text, never markup
   error_->hide();
   column->addWidget(error_);
   column->addSpacing(24);
@@ -243,7 +245,7 @@ void LoginConfirmationPage::render() {
 
   const auto message = errorMessage();
   if (message && !message->isEmpty()) {
-    error_->setText(*message);
+    error_->setText(shownServerText(*message));
     VelmoraTextStylesX::apply(error_, UITextRole::body, UIRegion::content, currentTheme().colorScheme.error);
     error_->show();
   } else {

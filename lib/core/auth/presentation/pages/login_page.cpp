@@ -14,6 +14,7 @@
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "platform/router/router.h"
 #include "shared/components/app_buttons.h"
@@ -87,6 +88,7 @@ LoginPage::LoginPage(platform::ProviderContainer* container, QWidget* parent)
   error_ = new QLabel(form);
   error_->setObjectName(QStringLiteral("loginError"));
   error_->setWordWrap(true);
+  error_->setTextFormat(Qt::PlainText);  // the service's text, never markup
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   error_->hide();
   column->addWidget(error_);
@@ -146,7 +148,7 @@ void LoginPage::refresh() {
                     QStringLiteral("Nom d'utilisateur"), QStringLiteral("Nome utente")));
   isLoading_ = std::holds_alternative<AuthLoading>(auth);
   if (const auto* failure = std::get_if<AuthFailure>(&auth)) {
-    error_->setText(failure->message);
+    error_->setText(shownServerText(failure->message));
     VelmoraTextStylesX::apply(error_, UITextRole::body, UIRegion::content, currentTheme().colorScheme.error);
     error_->show();
   } else {
