@@ -68,7 +68,7 @@ class FakeBackend {
   int openLiveStreams() const;
   int pushLive(const communicator::ProtoCommand& command);  // how many streams it was queued to
   void setLiveEcho(bool echo);                              // false: heartbeats go unanswered
-  void endLiveStreams(int grpcStatus = 0, const std::string& message = {});
+  void endLiveStreams(int grpcStatus = grpc::StatusCode::OK, const std::string& message = {});
 
   // What was recorded.
   CallRecorder& recorder();
