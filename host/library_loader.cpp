@@ -17,7 +17,9 @@ QString startAppLibrary(const QString& path, const platform::HostContext& contex
   if (!QFileInfo(path).isAbsolute()) return QStringLiteral("The application library path is not absolute: %1").arg(path);
   if (!QFileInfo::exists(path)) return QStringLiteral("The application library is missing: %1").arg(path);
 
-  auto* library = new QLibrary(path);  // kept loaded for the life of the process
+  // Kept loaded for the life of the process: owned by the application object, whose end
+  // deletes the handle without unloading the library.
+  auto* library = new QLibrary(path, QCoreApplication::instance());
   library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
   if (!library->load()) {
     const QString error = library->errorString();

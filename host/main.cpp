@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   options.addOption(screenshot);
   options.process(app);
 
-  auto& messenger = velmora::platform::MethodMessenger::instance();
+  // The host's messenger: its plug-ins answer here, and the library gets it through the context.
+  velmora::platform::MethodMessenger messenger;
   MainWindow window(messenger, [](MainWindow* w) -> std::unique_ptr<velmora::host::UpdateController> {
     return std::make_unique<velmora::host::Updater>(
         velmora::host::Updater::feedUrlFor(QStringLiteral(VELMORA_HOST_UPDATE_HOST)),

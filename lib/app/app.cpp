@@ -19,10 +19,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/localized_text.h"
 
-#if __has_include("core/diagnostic/state/debug_log_notifier.h")
 #include "core/diagnostic/state/debug_log_notifier.h"
-#define VELMORA_HAS_DEBUG_LOG_STORE 1
-#endif
 
 namespace velmora {
 namespace {
@@ -73,10 +70,8 @@ MyApp::MyApp(platform::ProviderContainer* container, QMainWindow* window, QWidge
   stack_ = new QStackedWidget;
   banner_ = new EnvironmentBanner(stack_, AppEnv::track(), this);
   column->addWidget(banner_);
-#ifdef VELMORA_HAS_DEBUG_LOG_STORE
   // The console collects from the first frame on.
   (void)container_->read(debugLogProvider);
-#endif
   binding_.rebuild();
 }
 

@@ -12,7 +12,7 @@
 #include "core/auth/providers/auth_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/updater/update_gate.h"
-#include "core/updater/update_required_page.h"
+#include "core/updater/presentation/update_required_page.h"
 #include "features/help/licenses_page.h"
 
 namespace velmora {

@@ -11,12 +11,13 @@
 #include "app/app.h"
 #include "app/app_shutdown.h"
 #include "core/config/config.h"
-#include "core/services/system/window_control.h"
 #include "core/logging/app_logger.h"
-#include "core/updater/mac_updater.h"
+#include "core/services/system/host_messenger.h"
+#include "core/services/system/window_control.h"
 #include "core/utils/app_time.h"
 #include "core/utils/icu_date_format.h"
 #include "platform/channel/library_entry.h"
+#include "shared/utils/qt_native_file_dialogs.h"
 
 namespace velmora {
 namespace {
@@ -54,8 +55,8 @@ QCoro::Task<void> showAndFocus() {
 
 QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMessenger* messenger) {
   QPointer<QMainWindow> target(window);
-  WindowControl::setMessenger(messenger);
-  MacUpdater::setMessenger(messenger);
+  HostMessenger::set(messenger);
+  installQtNativeFileDialogs();
   AppTime::initialize();
   loadDateFormatData();
   co_await AppConfig::init();

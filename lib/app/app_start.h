@@ -23,9 +23,10 @@ struct WindowOptions {
   static inline const char* kTitle = "Velmora Duza";
 };
 
-// The start of the application library in the host's window: time zones, locale data, the
-// endpoint configuration, the window options; then shows the window (show, pause, focus) without
-// waiting for it and mounts the root into the window at once. Returns the mounted root.
+// The start of the application library in the host's window: the host's messenger for the
+// plug-in channels, the desktop's file dialogs, time zones, locale data, the endpoint
+// configuration, the window options; then shows the window (show, pause, focus) without waiting
+// for it and mounts the root into the window at once. Returns the mounted root.
 // Failures of the configuration or of the window control end the start (they are thrown).
 QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMessenger* messenger);
 

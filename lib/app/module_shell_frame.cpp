@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_modules.h"
-#include "core/diagnostic/debug_console_panel.h"
+#include "core/diagnostic/presentation/debug_console_panel.h"
 #include "core/extensions/context_extensions.h"
 #include "core/permissions/provider/permission_providers.h"
 #include "core/providers/app_localizations_provider.h"

@@ -2,11 +2,6 @@
 
 namespace velmora::platform {
 
-MethodMessenger& MethodMessenger::instance() {
-  static MethodMessenger messenger;
-  return messenger;
-}
-
 void MethodMessenger::setHandler(const QString& channel, Handler handler) {
   if (handler)
     handlers_.insert(channel, std::move(handler));

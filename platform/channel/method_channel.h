@@ -8,17 +8,17 @@ namespace velmora::platform {
 
 // A named channel on a messenger: one side installs a handler, the other invokes methods.
 //
-//   MethodChannel channel("velmora/updater");
+//   MethodChannel channel("velmora/updater", messenger);
 //   channel.setMethodCallHandler([](const MethodCall& call) {
 //     return call.method == "ping" ? MethodResult::success("pong") : MethodResult::notImplemented();
 //   });
-//   QVariant answer = co_await MethodChannel("velmora/updater").invokeMethod("ping");
+//   QVariant answer = co_await MethodChannel("velmora/updater", messenger).invokeMethod("ping");
 class MethodChannel {
  public:
   using AsyncHandler = MethodMessenger::Handler;
   using SyncHandler = std::function<MethodResult(const MethodCall&)>;
 
-  explicit MethodChannel(QString name, MethodMessenger& messenger = MethodMessenger::instance())
+  MethodChannel(QString name, MethodMessenger& messenger)
       : name_(std::move(name)), messenger_(&messenger) {}
 
   const QString& name() const { return name_; }

@@ -12,13 +12,13 @@
 namespace velmora::platform {
 
 // Connects the two sides of in-process method channels: a handler per channel name.
-// The host registers its handlers here; the library calls them through MethodChannel.
+// The host owns the messenger and registers its handlers on it; it hands the messenger to the
+// library it loads (HostContext), which calls them through MethodChannel. There is no
+// process-wide instance: host and library each carry their own copy of this code, so a global
+// here would silently be two.
 class MethodMessenger {
  public:
   using Handler = std::function<QCoro::Task<MethodResult>(MethodCall)>;
-
-  // The process-wide messenger shared by host and library.
-  static MethodMessenger& instance();
 
   void setHandler(const QString& channel, Handler handler);  // an empty handler removes it
   bool hasHandler(const QString& channel) const { return handlers_.contains(channel); }

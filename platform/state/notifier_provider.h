@@ -134,25 +134,4 @@ class StateProvider final : public detail::NotifierProviderBase<Listenable<T>, S
   detail::ProviderDef def_;
 };
 
-template <class T, class Arg>
-class StateProviderFamily final : public detail::ProviderTarget {
- public:
-  using Initial = std::function<T(Ref&, const Arg&)>;
-  using Member = detail::NotifierProviderBase<detail::FamilyMember<Listenable<T>, Arg>, StateController<T>>;
-  explicit StateProviderFamily(Initial initial, ProviderOptions options = {})
-      : def_(options, true, factory(std::move(initial))) {}
-  Member operator()(Arg arg) const { return Member(&def_, std::move(arg)); }
-  detail::NodeAddress address() const override { return {&def_, nullptr}; }
-  ProviderOverride overrideWith(Initial initial) const { return {&def_, factory(std::move(initial))}; }
-
- private:
-  static detail::BehaviorFactory factory(Initial initial) {
-    return detail::notifierFamilyFactory<StateController<T>, Arg, detail::NotifierBehavior>(
-        [initial = std::move(initial)](const Arg& arg) {
-          return std::make_shared<StateController<T>>([initial, arg](Ref& ref) { return initial(ref, arg); });
-        });
-  }
-  detail::ProviderDef def_;
-};
-
 }  // namespace velmora::platform

@@ -273,27 +273,6 @@ class StreamProvider final : public AsyncListenable<T> {
   detail::ProviderDef def_;
 };
 
-template <class T, class Arg>
-class StreamProviderFamily final : public detail::ProviderTarget {
- public:
-  using BuildFn = std::function<void(Ref&, StreamSink<T>, const Arg&)>;
-  using Member = detail::FamilyMember<AsyncListenable<T>, Arg>;
-  explicit StreamProviderFamily(BuildFn build, ProviderOptions options = {})
-      : def_(options, true, factory(std::move(build))) {}
-  Member operator()(Arg arg) const { return Member(&def_, std::move(arg)); }
-  detail::NodeAddress address() const override { return {&def_, nullptr}; }
-  ProviderOverride overrideWith(BuildFn build) const { return {&def_, factory(std::move(build))}; }
-
- private:
-  static detail::BehaviorFactory factory(BuildFn build) {
-    return [build = std::move(build)](const detail::FamilyKey* key) {
-      return std::make_unique<detail::StreamBehavior<T>>(
-          [build, arg = detail::argOf<Arg>(key)](Ref& ref, StreamSink<T> sink) { build(ref, sink, arg); });
-    };
-  }
-  detail::ProviderDef def_;
-};
-
 }  // namespace velmora::platform
 
 // Whoever declares providers also uses the container (ref.container(), tests).

@@ -71,7 +71,7 @@ class FakeBackend {
   int pushToTenant(int tenantId, communicator::ProtoAction action, communicator::ProtoOperation operation,
                    const google::protobuf::Message& payload);
   void setLiveEcho(bool echo);                              // false: heartbeats go unanswered
-  void endLiveStreams(int grpcStatus = 0, const std::string& message = {});
+  void endLiveStreams(int grpcStatus = grpc::StatusCode::OK, const std::string& message = {});
 
   // What was recorded.
   CallRecorder& recorder();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <grpcpp/support/status_code_enum.h>
+
 namespace velmora::fake {
 
 // An item with a ProtoError inserted into a streamed answer at `position` (0 = first item).
@@ -22,7 +24,7 @@ struct ErrorItem {
 // What goes wrong with the calls of one action. Every part is optional; the parts combine
 // in this order: delay or hang, then the answer (with error items or error), then the status.
 struct ActionFault {
-  int grpcStatus = 0;  // non-zero: the call ends with this gRPC status code and grpcMessage
+  int grpcStatus = grpc::StatusCode::OK;  // otherwise the call ends with this grpc::StatusCode and grpcMessage
   std::string grpcMessage{};
   int statusAfterItems = 0;  // streams: how many items go out before the status
   int errorCode = 0;         // unary answers: a ProtoError with this code (the payload stays)

@@ -169,7 +169,7 @@ class Dispatcher {
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
       }
     }
-    const bool failLater = fault && fault->grpcStatus != 0;
+    const bool failLater = fault && fault->grpcStatus != grpc::StatusCode::OK;
     for (const auto& item : items) {
       if (failLater && scope.items >= fault->statusAfterItems) break;
       if (!writer->Write(item)) return scope.finish({grpc::StatusCode::CANCELLED, "client went away"});
@@ -222,7 +222,7 @@ class Dispatcher {
     if ((*fault)->hang) core_.faults.hang(cancelled);
     core_.faults.delay((*fault)->delay, cancelled);
     if (context->IsCancelled()) return {grpc::StatusCode::CANCELLED, "cancelled by the client"};
-    if ((*fault)->grpcStatus != 0 && !streamed) {
+    if ((*fault)->grpcStatus != grpc::StatusCode::OK && !streamed) {
       return {static_cast<grpc::StatusCode>((*fault)->grpcStatus), (*fault)->grpcMessage};
     }
     return grpc::Status::OK;
@@ -376,7 +376,7 @@ class LiveReactor final : public grpc::ServerBidiReactor<ProtoCommand, ProtoComm
       stream_->finish(status);
       return;
     }
-    if (const auto fault = core_.faults.takeLiveFault(); fault && fault->grpcStatus != 0) {
+    if (const auto fault = core_.faults.takeLiveFault(); fault && fault->grpcStatus != grpc::StatusCode::OK) {
       stream_->finish({static_cast<grpc::StatusCode>(fault->grpcStatus), fault->grpcMessage});
       return;
     }

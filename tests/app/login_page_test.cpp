@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/services/system/host_messenger.h"
 #include "core/services/system/window_control.h"
 #include "core/auth/presentation/templates/auth_template.h"
 #include "core/providers/app_localizations_provider.h"
@@ -190,9 +191,9 @@ TEST_F(LoginPageTest, TheTitleBarsWindowButtonsShowAndDriveTheWindow) {
         if (call.method == QLatin1String("isMaximized")) return platform::MethodResult::success(maximized);
         return platform::MethodResult::success();
       });
-  WindowControl::setMessenger(&messenger);
+  HostMessenger::set(&messenger);
   struct Reset {
-    ~Reset() { WindowControl::setMessenger(nullptr); }
+    ~Reset() { HostMessenger::set(nullptr); }
   } reset;
 
   LoginPage login(&container());

@@ -23,7 +23,7 @@
 #include "app_road_fixture.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
-#include "core/diagnostic/debug_console_panel.h"
+#include "core/diagnostic/presentation/debug_console_panel.h"
 #include "core/diagnostic/state/debug_log_notifier.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/client_log_sender.h"

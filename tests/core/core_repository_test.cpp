@@ -69,7 +69,7 @@ TEST_F(CoreRepositoryTest, FailuresOfStreamsAndCalls) {
 
   // A transport failure becomes the operation's German sentence.
   fake::ActionFault broken;
-  broken.grpcStatus = 13;
+  broken.grpcStatus = grpc::StatusCode::INTERNAL;
   broken.times = 1;
   backend().faults().setActionFault(communicator::PROF_QUERY_STREAM_TXTS_BY_ART, broken);
   const auto failed = runResult(repo.queryTxt(101, QStringLiteral("termin")));

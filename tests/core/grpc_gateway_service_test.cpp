@@ -130,12 +130,12 @@ struct RetryCase {
 TEST_F(GrpcGatewayServiceTest, UnaryQueriesAreRepeatedOnceOnTransientTransportFaults) {
   signIn();
   const RetryCase cases[] = {
-      {"unavailable", 14, "Connection refused", true},
-      {"http2 error", 2, "HTTP/2 Error: stream reset", true},
-      {"connection closed", 2, "Connection Closed by peer", true},
-      {"update required", 2, "upgrade required (426)", false},
-      {"plain unknown", 2, "boom", false},
-      {"internal", 13, "HTTP/2 Error", false},
+      {"unavailable", grpc::StatusCode::UNAVAILABLE, "Connection refused", true},
+      {"http2 error", grpc::StatusCode::UNKNOWN, "HTTP/2 Error: stream reset", true},
+      {"connection closed", grpc::StatusCode::UNKNOWN, "Connection Closed by peer", true},
+      {"update required", grpc::StatusCode::UNKNOWN, "upgrade required (426)", false},
+      {"plain unknown", grpc::StatusCode::UNKNOWN, "boom", false},
+      {"internal", grpc::StatusCode::INTERNAL, "HTTP/2 Error", false},
   };
   int action = 800;
   for (const auto& c : cases) {
@@ -171,7 +171,7 @@ TEST_F(GrpcGatewayServiceTest, ASecondTransientFailureReachesTheCaller) {
   signIn();
   serveItems(backend(), 801, 1);
   backend().faults().setActionFault(801,
-                                    fake::ActionFault{.grpcStatus = 14, .grpcMessage = "down", .times = 2});
+                                    fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "down", .times = 2});
   EXPECT_THROW(run(gateway().query(queryFor(801), 101)), GrpcStatusError);
   EXPECT_EQ(callsFor(backend(), 801).size(), 2u);
 }
@@ -180,14 +180,14 @@ TEST_F(GrpcGatewayServiceTest, CommandsAreNeverRepeatedAfterATransportFault) {
   signIn();
   backend().registry().onCommand(851, [](const fake::RequestContext&, const ProtoCommand& c) { return c; });
   backend().faults().setActionFault(851,
-                                    fake::ActionFault{.grpcStatus = 14, .grpcMessage = "down", .times = 1});
+                                    fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "down", .times = 1});
   ProtoCommand cmd;
   cmd.set_action(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
   try {
     run(gateway().command(cmd, 101));
     FAIL() << "expected the transport error";
   } catch (const GrpcStatusError& e) {
-    EXPECT_EQ(e.code(), 14);
+    EXPECT_EQ(e.code(), grpc::StatusCode::UNAVAILABLE);
   }
   EXPECT_EQ(callsFor(backend(), 851).size(), 1u);
 }
@@ -197,9 +197,9 @@ TEST_F(GrpcGatewayServiceTest, Unauthenticated16IsRepeatedWithTheRenewedBearer) 
   serveItems(backend(), 806, 1);
   backend().registry().onCommand(851, [](const fake::RequestContext&, const ProtoCommand& c) { return c; });
   backend().faults().setActionFault(
-      806, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .times = 1});
+      806, fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAUTHENTICATED, .grpcMessage = "expired", .times = 1});
   backend().faults().setActionFault(
-      851, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .times = 1});
+      851, fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAUTHENTICATED, .grpcMessage = "expired", .times = 1});
 
   run(gateway().query(queryFor(806), 102));
   ProtoCommand cmd;
@@ -223,12 +223,12 @@ TEST_F(GrpcGatewayServiceTest, Unauthenticated16WithAFailedRefreshReachesTheCall
   run(store_->remove(auth_->refreshTokenKey()));
   serveItems(backend(), 806, 1);
   backend().faults().setActionFault(
-      806, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .times = 1});
+      806, fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAUTHENTICATED, .grpcMessage = "expired", .times = 1});
   try {
     run(gateway().query(queryFor(806), 101));
-    FAIL() << "expected status 16";
+    FAIL() << "expected UNAUTHENTICATED";
   } catch (const GrpcStatusError& e) {
-    EXPECT_EQ(e.code(), 16);
+    EXPECT_EQ(e.code(), grpc::StatusCode::UNAUTHENTICATED);
   }
   EXPECT_EQ(callsFor(backend(), 806).size(), 1u);
 }
@@ -263,13 +263,13 @@ TEST_F(GrpcGatewayServiceTest, StreamsAreRepeatedOnlyBeforeTheirFirstItem) {
   signIn();
   serveItems(backend(), 123, 3);
   backend().faults().setActionFault(
-      123, fake::ActionFault{.grpcStatus = 2, .grpcMessage = "CONNECTION CLOSED", .times = 1});
+      123, fake::ActionFault{.grpcStatus = grpc::StatusCode::UNKNOWN, .grpcMessage = "CONNECTION CLOSED", .times = 1});
   EXPECT_EQ(collect(gateway().queryStream(queryFor(123), 101)).size(), 3u);
   EXPECT_EQ(callsFor(backend(), 123).size(), 2u);
 
   serveItems(backend(), 124, 3);
   backend().faults().setActionFault(
-      124, fake::ActionFault{.grpcStatus = 14, .grpcMessage = "down", .statusAfterItems = 1, .times = 1});
+      124, fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "down", .statusAfterItems = 1, .times = 1});
   EXPECT_THROW(collect(gateway().queryStream(queryFor(124), 101)), GrpcStatusError);
   EXPECT_EQ(callsFor(backend(), 124).size(), 1u);
 }
@@ -278,7 +278,7 @@ TEST_F(GrpcGatewayServiceTest, AStreamRenewedAfter16DoesNotRepeatDeliveredItems)
   signIn();
   serveItems(backend(), 125, 5);
   backend().faults().setActionFault(
-      125, fake::ActionFault{.grpcStatus = 16, .grpcMessage = "expired", .statusAfterItems = 2, .times = 1});
+      125, fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAUTHENTICATED, .grpcMessage = "expired", .statusAfterItems = 2, .times = 1});
   const auto items = collect(gateway().queryStream(queryFor(125), 101));
   std::vector<int> ids;
   for (const auto& i : items) ids.push_back(i.getid());

@@ -217,7 +217,7 @@ TEST_F(LiveStreamServiceTest, UnauthenticatedStreamGetsOneRefresh) {
     transport->refreshSucceeds = refreshOk;
     transport->refreshCalls = 0;
     start();
-    transport->last().handlers.onError(std::make_exception_ptr(GrpcStatusError(16, "token expired")));
+    transport->last().handlers.onError(std::make_exception_ptr(GrpcStatusError(grpc::StatusCode::UNAUTHENTICATED, "token expired")));
     EXPECT_EQ(transport->refreshCalls, 1);
     clock->advance(40'000);
     EXPECT_EQ(transport->calls.size(), refreshOk ? 2u : 1u);
@@ -229,7 +229,7 @@ TEST_F(LiveStreamServiceTest, UnauthenticatedStreamGetsOneRefresh) {
 
 TEST_F(LiveStreamServiceTest, OtherStreamErrorsReconnect) {
   start();
-  transport->last().handlers.onError(std::make_exception_ptr(GrpcStatusError(14, "unavailable")));
+  transport->last().handlers.onError(std::make_exception_ptr(GrpcStatusError(grpc::StatusCode::UNAVAILABLE, "unavailable")));
   EXPECT_EQ(statuses.back(), GatewayConnectionStatus::offline);
   EXPECT_EQ(transport->refreshCalls, 0);
   clock->advance(2000);

@@ -93,7 +93,7 @@ TEST_F(TenantsTest, ABrokenStreamIsLoggedAndFailsTheList) {
   int sink = 0;
   AppLogger::attachDebugSink(&sink, [&](const DebugLogEntry& e) { logs.push_back(e); });
   fake::ActionFault fault;
-  fault.grpcStatus = 13;  // INTERNAL: not repeated
+  fault.grpcStatus = grpc::StatusCode::INTERNAL;  // not repeated
   fault.grpcMessage = "boom";
   fault.statusAfterItems = 1;
   backend().faults().setActionFault(communicator::PROF_QUERY_STREAM_TENANTS, fault);

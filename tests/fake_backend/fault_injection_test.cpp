@@ -62,12 +62,12 @@ TEST_F(FaultInjectionTest, StreamFaultsShapeTheItemsAndTheStatus) {
        grpc::StatusCode::OK,
        ""},
       {"status before the first item",
-       {.grpcStatus = 2, .grpcMessage = "Connection closed"},
+       {.grpcStatus = grpc::StatusCode::UNKNOWN, .grpcMessage = "Connection closed"},
        {},
        grpc::StatusCode::UNKNOWN,
        "Connection closed"},
       {"status after one item",
-       {.grpcStatus = 14, .grpcMessage = "gone", .statusAfterItems = 1},
+       {.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "gone", .statusAfterItems = 1},
        {101},
        grpc::StatusCode::UNAVAILABLE,
        "gone"},
@@ -90,7 +90,7 @@ TEST_F(FaultInjectionTest, UnaryFaultsCountDownAndCarryTheirError) {
     return stub_->Query(context.get(), queryFor(kDashboard, 101), answer);
   };
   // Fails once with a transport fault, then answers again.
-  backend().faults().setActionFault(kDashboard, {.grpcStatus = 2, .grpcMessage = "HTTP/2 Error", .times = 1});
+  backend().faults().setActionFault(kDashboard, {.grpcStatus = grpc::StatusCode::UNKNOWN, .grpcMessage = "HTTP/2 Error", .times = 1});
   ProtoQuery answer;
   const auto first = query(&answer);
   EXPECT_EQ(first.error_code(), grpc::StatusCode::UNKNOWN);
@@ -215,7 +215,7 @@ TEST_F(FaultInjectionTest, CallsWithoutAValidTokenOrForAnotherTenantAreRefused) 
 }
 
 TEST_F(FaultInjectionTest, RefusedLiveStreamEndsWithThePlantedStatus) {
-  backend().faults().setLiveFault({.grpcStatus = 14, .grpcMessage = "not now", .times = 1});
+  backend().faults().setLiveFault({.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "not now", .times = 1});
   auto live = communicator::CommunicatorLive::NewStub(fakeChannel(grpcTarget()));
   for (auto expected : {grpc::StatusCode::UNAVAILABLE, grpc::StatusCode::OK}) {
     grpc::ClientContext context;

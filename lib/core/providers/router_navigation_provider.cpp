@@ -48,7 +48,7 @@ TenantNavSnapshot TenantNavStore::resolve(const TenantNavSnapshot& snapshot, con
   }
   QString location;
   if (const auto it = snapshot.tabLocations.find(tab); it != snapshot.tabLocations.end()) location = it->second;
-  if (location.isEmpty()) location = tabById(tab).location;
+  if (location.isEmpty()) location = appTabLocation(tab);
   auto locations = snapshot.tabLocations;
   locations[tab] = location;
   return snapshot.copyWith(tab, std::move(locations));

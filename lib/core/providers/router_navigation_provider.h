@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <QString>
 
-#include "core/shell/app_tab_items.h"
+#include "core/models/app_tab_id.h"
 #include "platform/state/notifier_provider.h"
 
 namespace velmora {

@@ -7,12 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/models/app_tab_id.h"
 #include "core/utils/localized_text.h"
 
 namespace velmora {
-
-// The module tabs, in table order.
-enum class AppTabId { dashboard, members, events, documents, worktime, keyManagement };
 
 // One row of the tab table: constant data only. A module's views (drawer, command bars, result
 // view) come from its descriptor (core/shell/module_descriptor.h), not from this table.
@@ -31,18 +29,18 @@ struct AppTabItem {
 // The constant table, in screen order.
 inline const std::vector<AppTabItem>& appTabItems() {
   static const std::vector<AppTabItem> items = {
-      {AppTabId::dashboard, QStringLiteral("/dashboard"), 0xF2D4, 0xE4F0, QStringLiteral("Dashboard"),
+      {AppTabId::dashboard, appTabLocation(AppTabId::dashboard), 0xF2D4, 0xE4F0, QStringLiteral("Dashboard"),
        QStringLiteral("dashboard"), 0, {}, {}},
-      {AppTabId::members, QStringLiteral("/members"), 0xE488, 0xE486, QStringLiteral("Mitglieder"),
+      {AppTabId::members, appTabLocation(AppTabId::members), 0xE488, 0xE486, QStringLiteral("Mitglieder"),
        QStringLiteral("personendaten"), 1, QStringLiteral("member_drawer_view"), {}},
-      {AppTabId::events, QStringLiteral("/events"), 0xF02F, 0xE23E, QStringLiteral("Events"),
+      {AppTabId::events, appTabLocation(AppTabId::events), 0xF02F, 0xE23E, QStringLiteral("Events"),
        QStringLiteral("raumverwaltung"), 2, QStringLiteral("event_drawer_view"), {}},
-      {AppTabId::documents, QStringLiteral("/documents"), 0xEFAE, 0xE1BF, QStringLiteral("Dokumente"),
+      {AppTabId::documents, appTabLocation(AppTabId::documents), 0xEFAE, 0xE1BF, QStringLiteral("Dokumente"),
        QStringLiteral("dokumentverwaltung"), 3, QStringLiteral("document_drawer_view"),
        {QStringLiteral("Hochladen"), QStringLiteral("Dokumente suchen")}},
-      {AppTabId::worktime, QStringLiteral("/worktime"), 0xF44A, 0xE662, QStringLiteral("Worktime"),
+      {AppTabId::worktime, appTabLocation(AppTabId::worktime), 0xF44A, 0xE662, QStringLiteral("Worktime"),
        QStringLiteral("zembra"), 4, {}, {}},
-      {AppTabId::keyManagement, QStringLiteral("/key-management"), 0xF0624, 0xF052B, QStringLiteral("Schlüssel"),
+      {AppTabId::keyManagement, appTabLocation(AppTabId::keyManagement), 0xF0624, 0xF052B, QStringLiteral("Schlüssel"),
        QStringLiteral("schluesselverwaltung"), 5, QStringLiteral("key_management_drawer"), {}},
   };
   return items;

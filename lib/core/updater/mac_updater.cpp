@@ -1,24 +1,11 @@
 #include "core/updater/mac_updater.h"
 
-#include "platform/channel/method_channel.h"
+#include "core/services/system/host_messenger.h"
 
 namespace velmora {
-namespace {
-platform::MethodMessenger*& messengerSlot() {
-  static platform::MethodMessenger* messenger = nullptr;
-  return messenger;
-}
-}  // namespace
-
-void MacUpdater::setMessenger(platform::MethodMessenger* messenger) { messengerSlot() = messenger; }
-
-platform::MethodMessenger& MacUpdater::messenger() {
-  return messengerSlot() ? *messengerSlot() : platform::MethodMessenger::instance();
-}
 
 QCoro::Task<void> MacUpdater::checkForUpdates() {
-  platform::MethodChannel channel(QString::fromLatin1(kChannel), messenger());
-  co_await channel.invokeMethod(QStringLiteral("checkForUpdates"));
+  co_await HostMessenger::invokeMethod(QString::fromLatin1(kChannel), QStringLiteral("checkForUpdates"));
 }
 
 }  // namespace velmora

@@ -2,19 +2,14 @@
 
 #include <QVariantMap>
 
-#include "platform/channel/method_channel.h"
+#include "core/services/system/host_messenger.h"
 
 namespace velmora {
 namespace {
 
-platform::MethodMessenger*& messengerSlot() {
-  static platform::MethodMessenger* messenger = nullptr;
-  return messenger;
-}
-
 QCoro::Task<QVariant> call(QString method, QVariant arguments = {}) {
-  platform::MethodChannel channel(QString::fromLatin1(WindowControl::kChannel), WindowControl::messenger());
-  co_return co_await channel.invokeMethod(std::move(method), std::move(arguments));
+  return HostMessenger::invokeMethod(QString::fromLatin1(WindowControl::kChannel), std::move(method),
+                                     std::move(arguments));
 }
 
 QVariantMap sizeArguments(QSize size) {
@@ -22,12 +17,6 @@ QVariantMap sizeArguments(QSize size) {
 }
 
 }  // namespace
-
-void WindowControl::setMessenger(platform::MethodMessenger* messenger) { messengerSlot() = messenger; }
-
-platform::MethodMessenger& WindowControl::messenger() {
-  return messengerSlot() ? *messengerSlot() : platform::MethodMessenger::instance();
-}
 
 QCoro::Task<void> WindowControl::setTitle(QString title) { co_await call(QStringLiteral("setTitle"), title); }
 QCoro::Task<void> WindowControl::setSize(QSize size) { co_await call(QStringLiteral("setSize"), sizeArguments(size)); }

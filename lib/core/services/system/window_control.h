@@ -5,20 +5,13 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace velmora::platform {
-class MethodMessenger;
-}
-
 namespace velmora {
 
-// The host's window through its plug-in channel "velmora/window_manager".
+// The host's window through its plug-in channel "velmora/window_manager" on the host's messenger
+// (HostMessenger).
 class WindowControl {
  public:
   static inline const char* kChannel = "velmora/window_manager";
-
-  // The messenger the host handed over at start; the process-wide one until then.
-  static void setMessenger(platform::MethodMessenger* messenger);
-  static platform::MethodMessenger& messenger();
 
   static QCoro::Task<void> setTitle(QString title);
   static QCoro::Task<void> setSize(QSize size);

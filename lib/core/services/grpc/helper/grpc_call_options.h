@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <grpcpp/support/status_code_enum.h>
+
 namespace velmora {
 
 // Metadata and deadline of one gRPC call, free of gRPC types so that headers stay light.
@@ -34,7 +36,7 @@ struct GrpcCallOptions {
   }
 };
 
-// A failed gRPC call: the status code and message as the library reported them.
+// A failed gRPC call: the status code (a grpc::StatusCode) and message as the library reported them.
 class GrpcStatusError : public std::runtime_error {
  public:
   GrpcStatusError(int code, std::string message)

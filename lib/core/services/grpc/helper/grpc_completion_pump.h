@@ -64,7 +64,7 @@ class PumpedStreamRead final : public CompletionPump::Op {
         new PumpedStreamRead(pump, std::move(channel), std::move(request), std::move(items)));
     applyOptions(call->context_, options);
     if (!call->openIn(pump)) {
-      call->items_->finish(std::make_exception_ptr(GrpcStatusError(1, "Channel is closing")));
+      call->items_->finish(std::make_exception_ptr(GrpcStatusError(grpc::StatusCode::CANCELLED, "Channel is closing")));
       return call;
     }
     call->reader_ = prepare(&call->context_, call->request_, pump.queue());
@@ -152,7 +152,7 @@ class PumpedUnary final : public CompletionPump::Op {
     if (!id || !pump.open(&call->context_)) {
       if (id) GrpcCallRegister::close(*id);
       delete call;
-      completion->fail(std::make_exception_ptr(GrpcStatusError(1, "Channel is closing")));
+      completion->fail(std::make_exception_ptr(GrpcStatusError(grpc::StatusCode::CANCELLED, "Channel is closing")));
       return completion;
     }
     call->registerId_ = *id;

@@ -5,8 +5,8 @@
 namespace velmora {
 
 bool GrpcRetryHandler::isTransientTransportError(const GrpcStatusError& error) {
-  if (error.code() == 14) return true;
-  if (error.code() != 2) return false;
+  if (error.code() == grpc::StatusCode::UNAVAILABLE) return true;
+  if (error.code() != grpc::StatusCode::UNKNOWN) return false;
   std::string m = error.statusMessage();
   std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return std::tolower(c); });
   for (const char* needle :
@@ -17,7 +17,7 @@ bool GrpcRetryHandler::isTransientTransportError(const GrpcStatusError& error) {
 }
 
 bool GrpcRetryHandler::isUpdateRequired(const GrpcStatusError& error) {
-  if (error.code() != 2) return false;
+  if (error.code() != grpc::StatusCode::UNKNOWN) return false;
   std::string m = error.statusMessage();
   std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return std::tolower(c); });
   return m.find("426") != std::string::npos || m.find("x-update-required") != std::string::npos;

@@ -16,13 +16,13 @@
 namespace velmora {
 
 // Repeats a failed call once where the policy allows: after a successful token refresh on
-// status 16, or after a short pause on a passing transport fault.
+// UNAUTHENTICATED, or after a short pause on a passing transport fault.
 class GrpcRetryHandler {
  public:
   static constexpr std::chrono::milliseconds kTransientPause{300};
 
   static bool isTransientTransportError(const GrpcStatusError& error);
-  // Status 2 mentioning "426" or "x-update-required". Informational only.
+  // UNKNOWN mentioning "426" or "x-update-required". Informational only.
   static bool isUpdateRequired(const GrpcStatusError& error);
 
   // `call(options)` returns an awaitable of the response.
@@ -35,7 +35,7 @@ class GrpcRetryHandler {
     } catch (const GrpcStatusError& e) {
       first = e;
     }
-    if (first->code() == 16) {
+    if (first->code() == grpc::StatusCode::UNAUTHENTICATED) {
       auto renewed = co_await renewedOptions(auth, options);
       if (!renewed) throw *first;
       co_return co_await call(*renewed);
@@ -70,7 +70,7 @@ class GrpcRetryHandler {
     if (!first) co_return;
 
     std::optional<GrpcCallOptions> retryOptions;
-    if (first->code() == 16) {
+    if (first->code() == grpc::StatusCode::UNAUTHENTICATED) {
       retryOptions = co_await renewedOptions(auth, options);
       if (!retryOptions) throw *first;
     } else {

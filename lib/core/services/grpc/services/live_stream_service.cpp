@@ -270,7 +270,7 @@ QCoro::Task<void> LiveStreamService::handleError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const GrpcStatusError& status) {
-    unauthenticated = status.code() == 16;
+    unauthenticated = status.code() == grpc::StatusCode::UNAUTHENTICATED;
   } catch (...) {
   }
   if (!unauthenticated) {

@@ -1,4 +1,4 @@
-#include "core/updater/update_required_page.h"
+#include "core/updater/presentation/update_required_page.h"
 
 #include <QLabel>
 #include <QPointer>

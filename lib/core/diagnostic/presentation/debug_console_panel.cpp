@@ -1,4 +1,4 @@
-#include "core/diagnostic/debug_console_panel.h"
+#include "core/diagnostic/presentation/debug_console_panel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,12 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shared/theme/app_theme.h"
-
-#if __has_include("core/diagnostic/state/debug_log_notifier.h")
 #include "core/diagnostic/state/debug_log_notifier.h"
-#define VELMORA_HAS_DEBUG_LOG_STORE 1
-#endif
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 namespace {
@@ -49,7 +45,6 @@ QColor sourceTypeColor(LogSourceType type) {
 
 DebugConsolePanel::DebugConsolePanel(platform::ProviderContainer* container, QWidget* parent)
     : QWidget(parent) {
-#ifdef VELMORA_HAS_DEBUG_LOG_STORE
   binding_ = std::make_unique<platform::ConsumerBinding>(
       this, [this] { refresh(); }, container);
   platform::ConsumerBinding* binding = binding_.get();
@@ -63,11 +58,6 @@ DebugConsolePanel::DebugConsolePanel(platform::ProviderContainer* container, QWi
   source_.clear = [container] { container->notifier(debugLogProvider).clear(); };
   build();
   binding_->rebuild();
-#else
-  (void)container;
-  build();
-  refresh();
-#endif
 }
 
 DebugConsolePanel::DebugConsolePanel(Source source, QWidget* parent)
