@@ -143,8 +143,8 @@ TEST_F(LiveStreamGrpcTest, AStreamEndedAsSoonAsItsCallIsSeenIsOpenedAgain) {
   EXPECT_EQ(clock.activeTimers(), 1);
   clock.advance(1);
 
-  ASSERT_TRUE(pumpUntil([&] { return live.isActive() && backend().openLiveStreams() == 1; }, 30'000));
-  EXPECT_EQ(liveCalls(backend()), 2u);
+  ASSERT_TRUE(pumpUntil([&] { return live.isActive() && liveCalls(backend()) == 2; }, 30'000));
+  EXPECT_EQ(backend().openLiveStreams(), 1);  // a recorded stream is already registered
   const auto reopened = backend().recorder().lastCall([](const fake::RecordedCall& c) { return c.isLiveStream(); });
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->header("is-app-new-started"), "0");
