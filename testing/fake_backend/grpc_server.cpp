@@ -368,19 +368,24 @@ class LiveReactor final : public grpc::ServerBidiReactor<ProtoCommand, ProtoComm
   LiveReactor(BackendCore& core, LiveHub& hub, grpc::CallbackServerContext* context)
       : core_(core), hub_(hub), stream_(std::make_shared<LiveStream>()) {
     stream_->reactor = this;
+    // A test may end the stream from its own thread as soon as it sees the call: that end waits
+    // until the call is set up and reading.
+    std::lock_guard lock(stream_->mutex);
     const auto metadata = metadataOf(context);
+    Caller caller;
+    grpc::Status refusal = authorize(core_, metadata, /*needTenant=*/false, 0, &caller);
+    if (refusal.ok()) {
+      if (const auto fault = core_.faults.takeLiveFault(); fault && fault->grpcStatus != grpc::StatusCode::OK)
+        refusal = {static_cast<grpc::StatusCode>(fault->grpcStatus), fault->grpcMessage};
+    }
+    // Registered before it is recorded, so whoever sees the call can also push to it or end it.
+    if (refusal.ok()) hub_.add(stream_);
     sequence_ =
         core_.recorder.beginCall(newCall("/communicator.CommunicatorLive/LiveData", metadata, context));
-    Caller caller;
-    if (auto status = authorize(core_, metadata, /*needTenant=*/false, 0, &caller); !status.ok()) {
-      stream_->finish(status);
+    if (!refusal.ok()) {
+      stream_->finish(refusal);
       return;
     }
-    if (const auto fault = core_.faults.takeLiveFault(); fault && fault->grpcStatus != grpc::StatusCode::OK) {
-      stream_->finish({static_cast<grpc::StatusCode>(fault->grpcStatus), fault->grpcMessage});
-      return;
-    }
-    hub_.add(stream_);
     StartRead(&incoming_);
   }
 

@@ -16,6 +16,7 @@
 #include "features/account/provider/account_provider.h"
 #include "platform/state/state.h"
 #include "platform/time/clock.h"
+#include "testing/fake_backend/event_pump.h"
 
 using namespace velmora;
 
@@ -244,7 +245,8 @@ TEST_F(AccountMenuTest, LogoutDeletesTheTokensAndCloses) {
   QCoro::waitFor(repository_->saveTokens(QStringLiteral("refresh"), QStringLiteral("access")));
   ASSERT_TRUE(QCoro::waitFor(repository_->getAccessToken()).has_value());
   QTest::mouseClick(menu_->logoutButton(), Qt::LeftButton);
-  for (int i = 0; i < 50 && closes_ == 0; ++i) QTest::qWait(10);
+  // The logout finishes once the token store has answered: wait for that, not for a time.
+  ASSERT_TRUE(fake::pumpUntil([&] { return closes_ != 0; }, 10'000));
   EXPECT_EQ(closes_, 1);
   EXPECT_FALSE(QCoro::waitFor(repository_->getAccessToken()).has_value());
   EXPECT_FALSE(QCoro::waitFor(repository_->getRefreshToken()).has_value());

@@ -273,10 +273,12 @@ TEST_F(LoginPageTest, SignsInThroughBothPagesWithTheCode) {
   ASSERT_TRUE(pumpUntil([&] { return r.location() == QStringLiteral("/dashboard"); }));
   EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(auth()));
   EXPECT_TRUE(QCoro::waitFor(repository_->getAccessToken()).has_value());
-  // Further rebuilds do not navigate again.
-  container().flush();
-  platform::pumpAfterFrame();
-  QTest::qWait(50);
+  // Further rebuilds do not navigate again: whatever they queue runs here, without waiting.
+  for (int round = 0; round < 3; ++round) {
+    container().flush();
+    platform::pumpAfterFrame();
+    QCoreApplication::processEvents();
+  }
   EXPECT_EQ(dashboardVisits, 1);
 }
 

@@ -21,6 +21,7 @@
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
 #include "core/widgets/no_connection_screen.h"
+#include "platform/router/after_frame.h"
 #include "support/fake_backend_fixture.h"
 #include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
@@ -30,6 +31,15 @@ using namespace velmora;
 namespace {
 
 using test::run;
+
+// Runs what the event loop has queued, turn after turn, without waiting for time to pass.
+void runQueuedTurns() {
+  for (int turn = 0; turn < 5; ++turn) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    platform::pumpAfterFrame();
+  }
+}
 
 const QString kInstallationKey = QStringLiteral("installation_id");
 
@@ -144,7 +154,7 @@ TEST_F(MainShellRoad, SignsInFromStoredTokensRestoresTenantTabsAndLogsOut) {
   EXPECT_EQ(fresh.read(themeControllerProvider), ThemeMode::system);
   EXPECT_TRUE(fresh.read(tenantNavStoreProvider).empty());
   EXPECT_EQ(shellOf(root), nullptr);
-  pumpUntil([] { return false; }, 300);
+  runQueuedTurns();
   EXPECT_EQ(root->app()->router()->location(), QStringLiteral("/"));
 }
 
@@ -159,7 +169,7 @@ TEST_F(MainShellRoad, SignedOutStartShowsTheLoginPage) {
         return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
       },
       5000));
-  pumpUntil([] { return false; }, 100);
+  runQueuedTurns();
   platform::Router* router = root->app()->router();
   EXPECT_EQ(router->location(), QStringLiteral("/"));
   auto* licenses = window.findChild<QAction*>(QStringLiteral("licensesAction"));
@@ -223,5 +233,5 @@ TEST(MainShellNoConnection, FailedSessionShowsTheScreenAndRetryRebuildsIt) {
   EXPECT_TRUE(shell->failurePage()->error().contains(QStringLiteral("Keine Verbindung 2")));
   EXPECT_NE(shell->currentPage(), shell->framePage());
   shell.reset();
-  pump([] { return false; }, 50);
+  runQueuedTurns();
 }

@@ -41,6 +41,7 @@
 #include "core/utils/app_time.h"
 #include "features/account/provider/account_provider.h"
 #include "platform/router/router.h"
+#include "platform/router/after_frame.h"
 #include "shared/layout/base_feature_shell_layout.h"
 #include "support/fake_backend_fixture.h"
 #include "support/run_task.h"
@@ -52,6 +53,15 @@ using namespace velmora;
 namespace {
 
 using test::run;
+
+// Runs what the event loop has queued, turn after turn, without waiting for time to pass.
+void runQueuedTurns() {
+  for (int turn = 0; turn < 5; ++turn) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    platform::pumpAfterFrame();
+  }
+}
 
 // ---- Debug console ---------------------------------------------------------------------------
 
@@ -391,7 +401,7 @@ TEST_F(ShellChromeRoad, TheAccountMenuShowsAllOfItsContent) {
       if (w->objectName() == QStringLiteral("accountMenu") && w->isVisible()) menu = w;
     return menu != nullptr;
   }));
-  pumpUntil([] { return false; }, 200);  // the content settles
+  runQueuedTurns();  // the content settles
   const auto buttons = menu->findChildren<QAbstractButton*>();
   ASSERT_GE(buttons.size(), 6);  // logout, show account, five languages
   for (const QAbstractButton* button : buttons) {
@@ -426,9 +436,9 @@ TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
   ASSERT_TRUE(pumpUntil([&] { return !failures().isEmpty(); }, 5000));
   // Later changes of the session (a rebuild of the shell's state) do not report it again.
   container().notifier(sessionManagerProvider).setActiveTenant(tenant == 101 ? 102 : 101);
-  pumpUntil([] { return false; }, 300);
+  runQueuedTurns();
   container().notifier(sessionManagerProvider).setActiveTenant(tenant);
-  pumpUntil([] { return false; }, 300);
+  runQueuedTurns();
   const QList<AppMessage> shown = failures();
   ASSERT_EQ(shown.size(), 1);
   const AppMessage& failure = shown.front();
@@ -442,7 +452,7 @@ TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
   run(failure.onAction());
   ASSERT_TRUE(pumpUntil([&] { return container().read(eventsBootstrapProvider(tenant)).hasValue(); }, 5000));
   EXPECT_EQ(*runs, runsBeforeRetry + 1);
-  pumpUntil([] { return false; }, 100);
+  runQueuedTurns();
   EXPECT_EQ(failures().size(), 1) << "a successful retry reports nothing new";
 }
 

@@ -6,11 +6,23 @@
 #include <functional>
 #include <stdexcept>
 
+#include "build_info.h"
 #include "core/config/app_info.h"
 #include "core/config/env.h"
 
 namespace velmora {
 namespace {
+
+// The track this build was configured with: packagers build with the defaults ("stable"), the
+// test script with "dev"; the suite holds for every one of them.
+AppEnvironment configuredTrack() {
+  return AppEnv::trackFromName(QString::fromUtf8(build::kTrackName));
+}
+
+// "dev", "stable", ... as the labels write it.
+QString trackName(AppEnvironment track) {
+  return toString(track).section(QLatin1Char('.'), 1);
+}
 
 constexpr AppEnvironment kAllTracks[] = {AppEnvironment::dev, AppEnvironment::local, AppEnvironment::staging,
                                          AppEnvironment::beta, AppEnvironment::stable};
@@ -28,7 +40,7 @@ TEST(AppEnv, TrackFromBuildName) {
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(AppEnv::trackFromName(QString::fromLatin1(name)), expected) << '"' << name << '"';
   }
-  EXPECT_EQ(AppEnv::track(), AppEnv::trackFromName(QStringLiteral("dev")));  // the test build is a dev build
+  EXPECT_EQ(AppEnv::track(), configuredTrack());
 }
 
 TEST(AppEnv, NamesAndTestServers) {
@@ -84,10 +96,11 @@ TEST(AppInfo, AsynchronousLabelsReadThePackageOfThisBuild) {
   const PackageInfo package = PackageInfo::current();
   EXPECT_FALSE(package.version.isEmpty());
   EXPECT_EQ(QCoro::waitFor(AppInfo::getAppVersionString()), package.version + "+" + package.buildNumber);
+  const QString track = trackName(configuredTrack());
   EXPECT_EQ(QCoro::waitFor(AppInfo::getTrackAndVersionAndBuild()),
-            "DEV " + package.version + "+" + package.buildNumber);
+            track.toUpper() + " " + package.version + "+" + package.buildNumber);
   EXPECT_EQ(QCoro::waitFor(AppInfo::getFullVersionLabel()),
-            package.version + "+" + package.buildNumber + " • dev • RID 102");
+            package.version + "+" + package.buildNumber + " • " + track + " • RID 102");
 }
 
 DeploymentHosts exampleHosts() {
@@ -199,9 +212,11 @@ TEST(AppConfig, InitStoresTheRowOfThisBuild) {
   QCoro::waitFor(AppConfig::init());
   ASSERT_TRUE(AppConfig::isInitialized());
   EXPECT_EQ(AppConfig::instance(),
-            AppConfig::forTrack(AppEnv::track(), PackageInfo::current(), DeploymentHosts::fromBuild()));
-  EXPECT_TRUE(AppConfig::instance().grpcInsecure);
-  EXPECT_EQ(AppConfig::instance().grpcPort, 5003);
+            AppConfig::forTrack(configuredTrack(), PackageInfo::current(), DeploymentHosts::fromBuild()));
+  // Only a dev build talks plain gRPC, to the local backend; every other track uses TLS on 443.
+  const bool dev = configuredTrack() == AppEnvironment::dev;
+  EXPECT_EQ(AppConfig::instance().grpcInsecure, dev);
+  EXPECT_EQ(AppConfig::instance().grpcPort, dev ? 5003 : 443);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "build_info.h"
 #include "core/config/app_info.h"
+#include "core/config/env.h"
 #include "core/providers/app_info_provider.h"
 #include "core/providers/device_info_provider.h"
 #include "core/utils/app_locale_resolution.h"
@@ -56,7 +58,7 @@ TEST(AppInfoProviders, VersionLabelAndDeviceType) {
   EXPECT_EQ(container.read(deviceTypeProvider), DeviceType::desktop);
   const PackageInfo package = PackageInfo::current();
   EXPECT_EQ(QCoro::waitFor(container.future(appVersionLabelProvider)),
-            AppInfo::trackAndVersionAndBuild(AppEnvironment::dev, package));
+            AppInfo::trackAndVersionAndBuild(AppEnv::trackFromName(QString::fromUtf8(build::kTrackName)), package));
 }
 
 }  // namespace

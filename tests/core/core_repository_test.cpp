@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "core/store/store_provider.h"
 #include "session_scope_fixture.h"
 
@@ -126,8 +128,10 @@ TEST_F(CoreRepositoryTest, StoresLoadTheFirstTenantOnceAndKeepIt) {
   EXPECT_EQ(names, (std::vector<QString>{"Gottesdienst", "Sitzungszimmer"})) << "tenant 101 and shared texts";
 
   // A tenant switch does not reload the master data.
+  // A reload would start within the turns that follow the switch: run them, without waiting.
   sessionManager().setActiveTenant(102);
-  pumpUntil([] { return false; }, 200);
+  for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  EXPECT_FALSE(scope().read(txtsProvider(QStringLiteral("termin"))).isLoading());
   EXPECT_EQ(scope().read(txtsProvider(QStringLiteral("termin"))).valueOrNull()->size(), names.size());
   size_t textQueries = 0;
   for (const auto& call : backend().calls()) textQueries += call.action() == communicator::PROF_QUERY_STREAM_TXTS_BY_ART;

@@ -4,9 +4,15 @@
 // when the scope goes at logout.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/services/grpc/services/global_event_dispatcher.h"
 #include "core/services/grpc/services/live_stream_gateway_adapter.h"
+#include "core/services/grpc/services/live_stream_grpc_transport.h"
+#include "platform/time/clock.h"
 #include "session_scope_fixture.h"
 
 namespace velmora::test {
@@ -75,8 +81,8 @@ TEST_F(LiveStreamGrpcTest, ConnectEchoPushAndInactiveAtLogout) {
   appointment.set_operation(communicator::CRUD_UPDATE);
   ASSERT_EQ(backend().pushLive(overlay), 1);
   ASSERT_EQ(backend().pushLive(appointment), 1);
+  // The overlay went out first on the same stream, so it has been handled once the other arrived.
   ASSERT_TRUE(pumpUntil([&] { return !pushed.empty(); }));
-  pumpUntil([] { return false; }, 100);
   ASSERT_EQ(pushed.size(), 1u);
   EXPECT_EQ(pushed[0].first, communicator::EVT_COMMAND_APPOINTMENT);
   EXPECT_EQ(pushed[0].second.operation(), communicator::CRUD_UPDATE);
@@ -88,11 +94,63 @@ TEST_F(LiveStreamGrpcTest, ConnectEchoPushAndInactiveAtLogout) {
   ASSERT_TRUE(
       pumpUntil([&] { return !backend().liveMessages(communicator::SYSTEM_ACTION_INACTIVE).empty(); }));
   ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 0; }));
-  backend().pushLive(appointment);
-  pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(backend().pushLive(appointment), 0);
   EXPECT_EQ(pushed.size(), 1u);
   const auto streams = backend().calls();
   EXPECT_EQ(std::count_if(streams.begin(), streams.end(), [](const auto& c) { return c.isLiveStream(); }), 1);
+}
+
+size_t liveCalls(fake::FakeBackend& backend) {
+  const auto calls = backend.calls();
+  return std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.isLiveStream(); });
+}
+
+// The backend ends a stream the moment its call shows in the record (a test thread watching for
+// it): the client hears the end and, after its first pause, opens the stream again.
+TEST_F(LiveStreamGrpcTest, AStreamEndedAsSoonAsItsCallIsSeenIsOpenedAgain) {
+  signIn();
+  platform::FakeClock clock;
+  LiveStreamService live(makeGrpcLiveStreamTransport(std::make_shared<GrpcLiveClient>(auth_, endpoint_)), clock,
+                         {});
+  std::vector<GatewayConnectionStatus> statuses;
+  QObject::connect(&live, &LiveStreamService::statusChanged,
+                   [&](GatewayConnectionStatus s) { statuses.push_back(s); });
+
+  std::atomic<bool> ended{false};
+  std::thread ender([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < giveUp) {
+      if (backend().recorder().lastCall([](const fake::RecordedCall& c) { return c.isLiveStream(); })) {
+        backend().endLiveStreams();
+        ended = true;
+        return;
+      }
+      std::this_thread::yield();
+    }
+  });
+  run(live.startLiveStream(true));
+  const bool endedInTime = pumpUntil([&] { return ended.load(); }, 30'000);
+  ender.join();
+  ASSERT_TRUE(endedInTime);
+
+  // The end reaches the client, which waits out its first reconnect pause on its own clock.
+  ASSERT_TRUE(pumpUntil([&] { return !live.isActive(); }, 30'000)) << "the stream was never ended";
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), GatewayConnectionStatus::offline);
+  EXPECT_EQ(liveCalls(backend()), 1u);
+  ASSERT_EQ(clock.activeTimers(), 1);  // the pause; heartbeat and watchdog have stopped
+  clock.advance(LiveStreamService::kReconnectStepMs - 1);
+  EXPECT_EQ(clock.activeTimers(), 1);
+  clock.advance(1);
+
+  ASSERT_TRUE(pumpUntil([&] { return live.isActive() && liveCalls(backend()) == 2; }, 30'000));
+  EXPECT_EQ(backend().openLiveStreams(), 1);  // a recorded stream is already registered
+  const auto reopened = backend().recorder().lastCall([](const fake::RecordedCall& c) { return c.isLiveStream(); });
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->header("is-app-new-started"), "0");
+
+  live.dispose();
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 0; }));
 }
 
 }  // namespace

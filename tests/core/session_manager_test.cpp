@@ -1,6 +1,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include "core/logging/app_logger.h"
@@ -17,6 +18,8 @@ class SessionManagerTest : public SessionScopeFixture {
  protected:
   void SetUp() override {
     SessionScopeFixture::SetUp();
+    // The session's pauses never run on real time here: a test moves this clock (or its own).
+    useVirtualTime(clock_);
     AppLogger::attachDebugSink(this, [this](const DebugLogEntry& e) {
       if (e.message == QLatin1String("[SessionManager] Session konnte nicht aufgebaut werden")) ++failedAttempts;
     });
@@ -29,21 +32,12 @@ class SessionManagerTest : public SessionScopeFixture {
   bool failedAttemptsReach(int n) {
     return pumpUntil([&] { return failedAttempts >= n; }, 10000);
   }
-  // The sign-in settles on real time while the session polls it on the virtual clock: step the
-  // clock by poll intervals until the first attempt has begun.
-  void stepPollUntil(platform::FakeClock& clock, const std::function<bool()>& begun) {
-    for (int i = 0; i < 40 && !begun(); ++i) {
-      clock.advance(SessionManager::kAuthPollMs);
-      pumpUntil(begun, 200);
-    }
-  }
-  // Ends the scope and lets the pauses still waiting on the virtual clock run out, so their
-  // coroutines finish (they find the scope gone).
+  // Ends the scope: a waiting build ends with it, and no pause is left on the virtual clock.
   void endScope(platform::FakeClock& clock) {
     container_.reset();
-    clock.advance(60'000);
-    pumpFor(50);
-    SessionManager::setClock(nullptr);
+    drainEvents();
+    EXPECT_EQ(clock.activeTimers(), 0);
+    useVirtualTime(clock_);
   }
   // The sign-in has settled before the session is first read, so its build starts at once.
   bool authSettled() {
@@ -51,13 +45,19 @@ class SessionManagerTest : public SessionScopeFixture {
   }
   int failedAttempts = 0;
 
+  // Runs what is queued on the event loop now (no waiting for time to pass).
+  static void drainEvents() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+  }
+  platform::FakeClock clock_;
+
   std::optional<qlonglong> storedTenant() {
     const QVariant value = QSettings().value(SessionManager::kActiveTenantKey);
     if (!value.isValid()) return std::nullopt;
     return value.toLongLong();
-  }
-  void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
   }
 };
 
@@ -75,8 +75,14 @@ TEST_F(SessionManagerTest, FullSignInBuildsTheSessionWithTenantsPermissionsAndMo
   const auto* waiting = std::get_if<AuthAwaitingConfirmation>(&afterLogin);
   ASSERT_NE(waiting, nullptr);
   const int64_t userId = waiting->userId;
-  // While the code is awaited the session keeps loading (it polls the sign-in state).
-  pumpFor(700);
+  // While the code is awaited the session keeps loading: it polls the sign-in state.
+  for (int poll = 0; poll < 3; ++poll) {
+    drainEvents();
+    EXPECT_TRUE(session().isLoading());
+    EXPECT_EQ(clock_.activeTimers(), 1) << "poll " << poll;
+    clock_.advance(SessionManager::kAuthPollMs);
+  }
+  drainEvents();
   EXPECT_TRUE(session().isLoading());
   EXPECT_EQ(httpCount(kActionCatalogue), 0u);
 
@@ -129,15 +135,14 @@ TEST_F(SessionManagerTest, TheActiveTenantComesFromThePreferenceWhenStillPermitt
 }
 
 TEST_F(SessionManagerTest, ATokenSignedWithAnotherKeyGrantsNoTenant) {
-  platform::FakeClock clock;
-  useVirtualTime(clock);
+  platform::FakeClock& clock = clock_;
   signIn(fake::TokenOptions{.key = QByteArray(64, 'f')});
   ASSERT_TRUE(authSettled());
   (void)session();
-  stepPollUntil(clock, [&] { return failedAttempts >= 1; });
   for (int attempt = 1; attempt < SessionManager::kAttempts; ++attempt) {
     ASSERT_TRUE(failedAttemptsReach(attempt));
     EXPECT_TRUE(session().isLoading()) << "after attempt " << attempt;
+    EXPECT_EQ(clock.activeTimers(), 1) << "after attempt " << attempt;
     clock.advance(SessionManager::kRetryDelayMs);
   }
   const auto s = settledSession();
@@ -170,19 +175,19 @@ TEST_F(SessionManagerTest, ABuildIsTriedFiveTimesTwoSecondsApart) {
     failedAttempts = 0;
     ASSERT_TRUE(authSettled());
     (void)session();
-    stepPollUntil(clock, [&] { return httpCount(kActionCatalogue) >= 1; });
     for (int attempt = 2; attempt <= SessionManager::kAttempts; ++attempt) {
       ASSERT_TRUE(failedAttemptsReach(attempt - 1));
       // The next attempt waits for the full pause on the session's clock.
       clock.advance(SessionManager::kRetryDelayMs - 1);
-      pumpFor(150);
+      drainEvents();
+      EXPECT_EQ(clock.activeTimers(), 1) << "attempt " << attempt;
       EXPECT_EQ(httpCount(kActionCatalogue), static_cast<size_t>(attempt - 1));
       EXPECT_TRUE(session().isLoading());
       clock.advance(1);
+      EXPECT_EQ(clock.activeTimers(), 0) << "attempt " << attempt;
       ASSERT_TRUE(pumpUntil([&] { return httpCount(kActionCatalogue) == static_cast<size_t>(attempt); }))
           << "attempt " << attempt;
     }
-    stepPollUntil(clock, [&] { return !session().isLoading(); });
     const auto s = settledSession();
     if (c.builds) {
       ASSERT_TRUE(s.hasValue()) << s.errorText().toStdString();
@@ -191,9 +196,10 @@ TEST_F(SessionManagerTest, ABuildIsTriedFiveTimesTwoSecondsApart) {
       ASSERT_TRUE(s.hasError());
       EXPECT_EQ(s.errorText(), "Fehler beim Laden der Action-Permissions");
     }
-    // No sixth attempt.
+    // No sixth attempt: no pause is waiting for one.
+    EXPECT_EQ(clock.activeTimers(), 0);
     clock.advance(10 * SessionManager::kRetryDelayMs);
-    pumpFor(150);
+    drainEvents();
     EXPECT_EQ(httpCount(kActionCatalogue), static_cast<size_t>(SessionManager::kAttempts));
     backend().faults().clearHttpFault(kActionCatalogue);
     endScope(clock);
@@ -221,7 +227,8 @@ TEST_F(SessionManagerTest, AWaitingBuildEndsWithItsScope) {
       signIn(fake::TokenOptions{.key = QByteArray(64, 'f')});
       ASSERT_TRUE(authSettled());
       (void)session();
-      stepPollUntil(clock, [&] { return failedAttempts >= 1; });
+      ASSERT_TRUE(failedAttemptsReach(1));
+      drainEvents();
       ASSERT_EQ(failedAttempts, 1);
     } else {
       ASSERT_TRUE(std::holds_alternative<AuthLoading>(scope().read(authNotifierProvider)));
@@ -234,7 +241,7 @@ TEST_F(SessionManagerTest, AWaitingBuildEndsWithItsScope) {
     container_.reset();
     EXPECT_TRUE(manager.expired());
     EXPECT_EQ(clock.activeTimers(), 0);
-    SessionManager::setClock(nullptr);
+    useVirtualTime(clock_);
     run(auth_->clearTokens());
   }
 }
@@ -262,7 +269,8 @@ TEST_F(SessionManagerTest, SwitchingTheTenantChangesOnlyThePermittedOtherTenantA
   EXPECT_EQ(session().valueOrNull()->activeTenantId, 102);
   EXPECT_EQ(session().valueOrNull()->tenantIds, (std::vector<int64_t>{101, 102}));
   EXPECT_EQ(storedTenant(), 102);
-  pumpFor(50);
+  pumpUntil([&] { return !seen.empty(); });
+  drainEvents();
   EXPECT_EQ(seen, std::vector<int64_t>{102});
   // The permissions are not reloaded for a switch.
   EXPECT_EQ(httpCount(kActionCatalogue), 1u);

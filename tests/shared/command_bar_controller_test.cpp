@@ -1,6 +1,7 @@
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 
 #include "core/utils/app_time.h"
+#include "platform/time/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@ CommandBarActionPtr action(Cmd key, int order, CommandBarActionType type = Comma
   a.type = type;
   a.label = QStringLiteral("label");
   return makeCommandBarAction(a);
+}
+
+// Runs out the layout debounce on the controller's virtual clock.
+void passDebounce(platform::FakeClock& clock) {
+  clock.advance(SuperCommandBarController::kLayoutDebounceMs);
 }
 
 QList<CommandBarKey> keysOf(const SuperCommandBarController& c) {
@@ -73,9 +79,10 @@ TEST(CommandBarController, ReplacedActionGetsItsLayoutFlagsOnTheNextLayout) {
 }
 
 TEST(CommandBarController, MeasuredWidthKeepsTheWidestAndIgnoresSmallChanges) {
-  SuperCommandBarController c;
+  platform::FakeClock clock;
+  SuperCommandBarController c(nullptr, &clock);
   c.setActions({action(Cmd::add, 1), action(Cmd::remove, 2)});
-  QTest::qWait(SuperCommandBarController::kLayoutDebounceMs * 3);  // let the pending layout pass
+  passDebounce(clock);  // let the pending layout pass
   QSignalSpy changed(&c, &SuperCommandBarController::changed);
 
   struct Step {
@@ -86,7 +93,7 @@ TEST(CommandBarController, MeasuredWidthKeepsTheWidestAndIgnoresSmallChanges) {
   const Step steps[] = {{80, 80, true}, {80.3, 80, false}, {60, 80, false}, {80.6, 80.6, true}};
   for (const auto& step : steps) {
     c.layoutActions(0, 800);
-    QTest::qWait(SuperCommandBarController::kLayoutDebounceMs * 3);
+    passDebounce(clock);
     ASSERT_FALSE(c.isLayoutPending());
     c.updateMeasuredWidth(Cmd::add, step.reported);
     EXPECT_DOUBLE_EQ(*c.measuredWidth(Cmd::add), step.stored) << step.reported;
@@ -100,28 +107,43 @@ TEST(CommandBarController, MeasuredWidthKeepsTheWidestAndIgnoresSmallChanges) {
 }
 
 TEST(CommandBarController, LayoutRequestsAreDebounced) {
-  SuperCommandBarController c;
+  platform::FakeClock clock;
+  SuperCommandBarController c(nullptr, &clock);
   c.setActions({action(Cmd::add, 2), action(Cmd::remove, 1)});
   c.layoutActions(0, 800);
   QSignalSpy published(&c, &SuperCommandBarController::actionsChanged);
   c.replaceAction(action(Cmd::add, 2));
   c.replaceAction(action(Cmd::remove, 1));
   published.clear();
-  for (int i = 0; i < 5; ++i) c.requestLayout();
-  QTRY_VERIFY(!c.isLayoutPending());
+  // Each request restarts the pause: five requests 10 ms apart give one layout, a full pause
+  // after the last of them.
+  for (int i = 0; i < 5; ++i) {
+    c.requestLayout();
+    clock.advance(SuperCommandBarController::kLayoutDebounceMs / 2);
+  }
+  EXPECT_EQ(published.count(), 0);
+  EXPECT_TRUE(c.isLayoutPending());
+  clock.advance(SuperCommandBarController::kLayoutDebounceMs / 2 - 1);
+  EXPECT_EQ(published.count(), 0);
+  clock.advance(1);
+  EXPECT_FALSE(c.isLayoutPending());
   EXPECT_EQ(published.count(), 1);  // one layout for five requests
+  EXPECT_EQ(keysOf(c), (QList<CommandBarKey>{Cmd::remove, Cmd::add}));
 }
 
 TEST(CommandBarController, CollapsedBarDoesNotRescheduleWithoutNewMeasurements) {
-  SuperCommandBarController c;
+  platform::FakeClock clock;
+  SuperCommandBarController c(nullptr, &clock);
   c.setActions({action(Cmd::add, 1), action(Cmd::remove, 2)});
   c.updateMeasuredWidth(Cmd::add, 150);
   c.updateMeasuredWidth(Cmd::remove, 150);
-  QTest::qWait(SuperCommandBarController::kLayoutDebounceMs * 3);
+  passDebounce(clock);
   c.layoutActions(0, 260);  // "add" collapses and its caption cannot come back at this width
   ASSERT_TRUE(c.isCollapsed(Cmd::add));
-  QTest::qWait(SuperCommandBarController::kLayoutDebounceMs * 3);
+  QCoreApplication::processEvents();
+  passDebounce(clock);
   EXPECT_FALSE(c.isLayoutPending());
+  EXPECT_EQ(clock.activeTimers(), 0);
 
   c.layoutActions(0, 260);
   c.updateMeasuredWidth(Cmd::add, 151);  // measured in the meantime
@@ -130,9 +152,10 @@ TEST(CommandBarController, CollapsedBarDoesNotRescheduleWithoutNewMeasurements) 
 }
 
 TEST(CommandBarController, StatePatches) {
-  SuperCommandBarController c;
+  platform::FakeClock clock;
+  SuperCommandBarController c(nullptr, &clock);
   c.setActions({action(Cmd::add, 1)});
-  QTest::qWait(SuperCommandBarController::kLayoutDebounceMs * 3);
+  passDebounce(clock);
   QSignalSpy published(&c, &SuperCommandBarController::actionsChanged);
 
   c.setState(Cmd::add, {});  // neither value: nothing

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/time/clock.h"
 #include "shared/qt_printers.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,17 @@ CommandBarActionPtr button(Cmd key, int order, double importance, bool collapsib
   return makeCommandBarAction(a);
 }
 
+// Lets the bar and its controller settle: posted events run and every pending layout runs out on
+// the controller's virtual clock, round after round (a layout may bring new measurements).
+void settle(SuperCommandBarController& controller, platform::FakeClock& clock) {
+  for (int round = 0; round < 20; ++round) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    if (!controller.isLayoutPending()) return;
+    clock.advance(SuperCommandBarController::kLayoutDebounceMs);
+  }
+}
+
 TEST(CommandBarWidgets, BadgeText) {
   const std::pair<std::optional<int>, std::optional<QString>> cases[] = {{std::nullopt, std::nullopt},
                                                                          {0, std::nullopt},
@@ -41,16 +53,18 @@ TEST(CommandBarWidgets, BadgeText) {
 }
 
 TEST(CommandBarWidgets, NarrowBarMovesActionsIntoTheMenuAndTheMenuFollowsChanges) {
-  SuperCommandBarController controller;
+  platform::FakeClock clock;
+  SuperCommandBarController controller(nullptr, &clock);
   controller.setActions({button(Cmd::save, 1, 1000), button(Cmd::print, 2, 200), button(Cmd::share, 3, 400)});
   SuperCommandbar bar(&controller);
   bar.resize(220, SuperCommandbar::kHeight);
   bar.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
   // Widths are reported and the bar lays itself out for its width.
-  QTRY_VERIFY(controller.measuredWidth(Cmd::save).has_value());
-  QTRY_VERIFY(controller.getActionByKey(Cmd::print)->isInOverflowMenu);
-  QTRY_VERIFY(!controller.isLayoutPending());
+  settle(controller, clock);
+  EXPECT_TRUE(controller.measuredWidth(Cmd::save).has_value());
+  EXPECT_TRUE(controller.getActionByKey(Cmd::print)->isInOverflowMenu);
+  ASSERT_FALSE(controller.isLayoutPending());
   EXPECT_EQ(bar.itemFor(Cmd::print), nullptr);
   EXPECT_NE(bar.itemFor(Cmd::save), nullptr);
   ASSERT_TRUE(bar.overflowButton()->isVisible());
@@ -75,8 +89,9 @@ TEST(CommandBarWidgets, NarrowBarMovesActionsIntoTheMenuAndTheMenuFollowsChanges
 
   // Wide again: everything back in the bar, no overflow button.
   bar.resize(900, SuperCommandbar::kHeight);
-  QTRY_VERIFY(!controller.getActionByKey(Cmd::print)->isInOverflowMenu);
-  QTRY_VERIFY(bar.itemFor(Cmd::print) != nullptr);
+  settle(controller, clock);
+  EXPECT_FALSE(controller.getActionByKey(Cmd::print)->isInOverflowMenu);
+  EXPECT_NE(bar.itemFor(Cmd::print), nullptr);
   EXPECT_FALSE(bar.overflowButton()->isVisible());
 }
 

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace velmora {
 namespace {
@@ -38,7 +39,13 @@ TEST(ShellLayout, DrawerEdgeDragResizesAndCollapses) {
   shell.onDrawerEdgeDragged(700);  // a drag back out reopens it, at most 600 stored, 360 shown
   EXPECT_FALSE(state.isCollapsed());
   EXPECT_DOUBLE_EQ(state.drawerWidth(), 600);
-  QTRY_COMPARE(shell.drawerColumn()->width(), 360);
+  // The drawer grows back in an animation: run it to its end instead of waiting for it.
+  QCoreApplication::processEvents();
+  for (auto* animation : shell.findChildren<QVariantAnimation*>()) {
+    if (animation->state() == QAbstractAnimation::Running) animation->setCurrentTime(animation->duration());
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shell.drawerColumn()->width(), 360);
 }
 
 TEST(ShellLayout, ResultViewAndConsoleWidths) {

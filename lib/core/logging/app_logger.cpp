@@ -8,6 +8,7 @@
 #include "build_info.h"
 #include "communicator.pb.h"
 #include "core/logging/client_log_sender.h"
+#include "core/utils/app_time.h"
 
 namespace velmora {
 namespace {
@@ -27,9 +28,10 @@ bool& consoleMirror() {
   return enabled;
 }
 
+// Now on the application clock (a test's virtual clock when one is installed), as wall-clock time
+// of the application zone.
 QDateTime zoneNow() {
-  static const QTimeZone zone("Europe/Zurich");
-  return QDateTime::currentDateTimeUtc().toTimeZone(zone);
+  return AppTime::utcNow().toTimeZone(AppTime::location());
 }
 
 QString levelUploadText(LogLevel level) {

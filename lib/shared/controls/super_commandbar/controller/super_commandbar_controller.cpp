@@ -1,7 +1,10 @@
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 
+#include "platform/time/clock.h"
+
 #include <QHashFunctions>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
@@ -62,10 +65,10 @@ QString formatWithSkeleton(const QDate& date, const char* skeleton, const icu::L
 
 }  // namespace
 
-SuperCommandBarController::SuperCommandBarController(QObject* parent) : QObject(parent) {
-  layoutTimer_.setSingleShot(true);
-  layoutTimer_.setInterval(kLayoutDebounceMs);
-  connect(&layoutTimer_, &QTimer::timeout, this, [this] {
+SuperCommandBarController::SuperCommandBarController(QObject* parent, platform::Clock* clock)
+    : QObject(parent), layoutTimer_((clock ? *clock : platform::Clock::system()).createTimer()) {
+  layoutTimer_->setSingleShot(true);
+  layoutTimer_->setCallback([this] {
     if (disposed_ || !lastReservedWidth_ || !lastMaxWidth_) return;
     layoutActions(*lastReservedWidth_, *lastMaxWidth_);
   });
@@ -94,7 +97,11 @@ void SuperCommandBarController::setActions(const QList<CommandBarActionPtr>& act
 
 void SuperCommandBarController::requestLayout() {
   if (disposed_) return;
-  layoutTimer_.start();  // restarts a pending timer
+  layoutTimer_->start(kLayoutDebounceMs);  // restarts a pending timer
+}
+
+bool SuperCommandBarController::isLayoutPending() const {
+  return layoutTimer_->isActive();
 }
 
 double SuperCommandBarController::effectiveWidth(const SuperCommandbarAction& action) const {
@@ -459,7 +466,7 @@ QString SuperCommandBarController::formatDatePickerLabel(const QDate& date, cons
 void SuperCommandBarController::dispose() {
   if (disposed_) return;
   disposed_ = true;
-  layoutTimer_.stop();
+  layoutTimer_->stop();
 }
 
 }  // namespace velmora

@@ -10,9 +10,13 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
-
+#include <memory>
 #include <optional>
+
+namespace velmora::platform {
+class Clock;
+class ClockTimer;
+}  // namespace velmora::platform
 
 namespace velmora {
 
@@ -36,7 +40,8 @@ class SuperCommandBarController : public QObject {
   static constexpr double kExpandMargin = 22;
   static constexpr double kMinSpacing = 2;
 
-  explicit SuperCommandBarController(QObject* parent = nullptr);
+  // The layout debounce runs on `clock` (the system clock when none is given).
+  explicit SuperCommandBarController(QObject* parent = nullptr, platform::Clock* clock = nullptr);
   ~SuperCommandBarController() override;
 
   // The published action list, in layout order once a layout ran; actionsChanged() tells a change.
@@ -70,7 +75,7 @@ class SuperCommandBarController : public QObject {
   bool isCollapsed(CommandBarKey key) const { return collapsed_.contains(key); }
   std::optional<double> measuredWidth(CommandBarKey key) const;
   bool allActionsMeasured() const { return allMeasured_; }
-  bool isLayoutPending() const { return layoutTimer_.isActive(); }
+  bool isLayoutPending() const;
   std::optional<double> lastMaxWidth() const { return lastMaxWidth_; }
 
  signals:
@@ -98,7 +103,7 @@ class SuperCommandBarController : public QObject {
   size_t layoutSignature_ = 0;
   bool allMeasured_ = false;
   quint64 measurementSerial_ = 0;
-  QTimer layoutTimer_;
+  std::unique_ptr<platform::ClockTimer> layoutTimer_;
   bool disposed_ = false;
 };
 
