@@ -1,3 +1,11 @@
+# The libraries compile with precompiled headers; ccache caches such compilations only when told
+# to accept them (otherwise every compile bypasses the cache).
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
 # Collects the sources below a folder; new files are picked up without touching CMake.
 function(velmora_glob_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
