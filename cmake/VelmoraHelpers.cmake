@@ -31,8 +31,8 @@ endfunction()
 
 # Registers a GoogleTest executable with CTest as a few shards (one process each) instead of one
 # process per test case: starting a large sanitized executable costs far more than most cases.
-# A shard prints only the failing cases (with their names and messages), which ctest
-# --output-on-failure shows. The shard count follows the number of TEST macros in the sources.
+# ctest --output-on-failure shows a failing shard's output: the failed cases with their
+# messages, or the case that was running when the process died. The shard count follows the number of TEST macros in the sources.
 #   velmora_add_gtest_shards(<target> SOURCES <files...> [CASES_PER_SHARD n] [ENVIRONMENT vars...])
 function(velmora_add_gtest_shards target)
   cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "SOURCES;ENVIRONMENT" ${ARGN})
@@ -54,7 +54,7 @@ function(velmora_add_gtest_shards target)
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     set(name "${target}.${index}")
-    add_test(NAME "${name}" COMMAND ${target} --gtest_brief=1)
+    add_test(NAME "${name}" COMMAND ${target})
     set_tests_properties("${name}" PROPERTIES
       ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
       LABELS "${target}")
