@@ -1,3 +1,11 @@
+# The libraries compile with precompiled headers; ccache caches such compilations only when told
+# to accept them (otherwise every compile bypasses the cache).
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
 # Collects the sources below a folder; new files are picked up without touching CMake.
 function(velmora_glob_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
@@ -13,3 +21,54 @@ function(velmora_glob_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+
+# Compiles the given libraries with hidden symbols, so that a shared library they are linked
+# into exports only what it marks for export.
+function(velmora_hide_symbols)
+  set_target_properties(${ARGN} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Registers a GoogleTest executable with CTest as a few shards (one process each) instead of one
+# process per test case: starting a large sanitized executable costs far more than most cases.
+# ctest --output-on-failure shows a failing shard's output: the failed cases with their
+# messages, or the case that was running when the process died. The shard count follows the number of TEST macros in the sources.
+#   velmora_add_gtest_shards(<target> SOURCES <files...> [CASES_PER_SHARD n] [ENVIRONMENT vars...])
+function(velmora_add_gtest_shards target)
+  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "SOURCES;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_CASES_PER_SHARD)
+    set(ARG_CASES_PER_SHARD 24)
+  endif()
+  set(cases 0)
+  foreach(src IN LISTS ARG_SOURCES)
+    if(src MATCHES "\\.cpp$")
+      file(STRINGS "${src}" found REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+      list(LENGTH found n)
+      math(EXPR cases "${cases} + ${n}")
+    endif()
+  endforeach()
+  math(EXPR shards "(${cases} + ${ARG_CASES_PER_SHARD} - 1) / ${ARG_CASES_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(name "${target}.${index}")
+    add_test(NAME "${name}" COMMAND ${target})
+    set_tests_properties("${name}" PROPERTIES
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      LABELS "${target}")
+  endforeach()
+endfunction()
+
+# Compiles the target's files in batches (unity build): the headers they share are parsed once
+# and their inline code generated once per batch. Files of one batch share a translation unit,
+# so names in anonymous namespaces must differ between the files of a target.
+function(velmora_unity_build)
+  set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(target IN LISTS ARGN)
+    # A class of one file may hold a type of that file's anonymous namespace; once the file is
+    # included into a batch, GCC takes that for a header and warns.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endforeach()
+endfunction()

@@ -90,8 +90,12 @@ const platform::Provider<std::shared_ptr<platform::Router>> appRouterProvider(
       config.redirect = [auth](const platform::RouteState& state) {
         return appRedirect(auth, UpdateGate::updateRequired(), state.path);
       };
-      std::shared_ptr<platform::Router> router(new platform::Router(std::move(config)),
-                                               [](platform::Router* r) { r->deleteLater(); });
+      // The router goes with the next pass of the event loop, its routes (which reach into the
+      // container) right away: a released router no longer follows the process-wide update flag.
+      std::shared_ptr<platform::Router> router(new platform::Router(std::move(config)), [](platform::Router* r) {
+        QObject::disconnect(&UpdateGate::instance(), nullptr, r, nullptr);
+        r->deleteLater();
+      });
       *holder = router.get();
       QObject::connect(&UpdateGate::instance(), &UpdateGate::updateRequiredChanged, router.get(),
                        [r = router.get()] { r->refresh(); });

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include "core/auth/providers/auth_provider.h"
@@ -107,3 +108,24 @@ TEST(AppRouterProvider, SignedOutRouterFollowsTheUpdateFlag) {
   EXPECT_EQ(router->location(), QStringLiteral("/"));
 }
 
+
+// A released router waits for the event loop to delete it; until then, raising the update flag
+// must not send it through routes whose container is gone.
+TEST(AppRouterProvider, ReleasedRouterIgnoresTheUpdateFlag) {
+  UpdateFlagReset resetFlag;
+  AppConfig::install(AppConfig{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:9"),
+                               QStringLiteral("127.0.0.1"), 9, QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
+                               true});
+  QPointer<platform::Router> released;
+  {
+    platform::ProviderContainer container;
+    auto router = container.read(appRouterProvider);
+    ASSERT_TRUE(router);
+    released = router.get();
+  }
+  ASSERT_TRUE(released);  // deletion is deferred
+  UpdateGate::setUpdateRequired(true);
+  UpdateGate::setUpdateRequired(false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(released);
+}
