@@ -111,6 +111,10 @@ TEST(AppShutdownTest, QuitWithALiveStreamAnUploadAndAHangingDataCallEndsTheProce
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QString::fromLatin1(kChildSwitch), QStringLiteral("1"));
+  // The child runs one case of its own; a shard of the parent's run must not filter it away.
+  env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+  env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+  env.remove(QStringLiteral("GTEST_SHARD_STATUS_FILE"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(QCoreApplication::applicationFilePath(),
