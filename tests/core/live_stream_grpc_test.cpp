@@ -110,7 +110,7 @@ size_t liveCalls(fake::FakeBackend& backend) {
 TEST_F(LiveStreamGrpcTest, AStreamEndedAsSoonAsItsCallIsSeenIsOpenedAgain) {
   signIn();
   platform::FakeClock clock;
-  LiveStreamService live(makeGrpcLiveStreamTransport(std::make_shared<GrpcLiveClient>(auth_, endpoint_)), clock,
+  LiveStreamService live(makeGrpcLiveStreamTransport(std::make_shared<GrpcLiveClient>(auth_, endpoint_), clock), clock,
                          {});
   std::vector<GatewayConnectionStatus> statuses;
   QObject::connect(&live, &LiveStreamService::statusChanged,
