@@ -151,6 +151,9 @@ TEST_F(LiveStreamGrpcTest, AStreamEndedAsSoonAsItsCallIsSeenIsOpenedAgain) {
 
   live.dispose();
   ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 0; }));
+  // The closed call's grace period runs on the same clock: let it end so nothing is left behind.
+  clock.advance(3000);
+  EXPECT_TRUE(pumpUntil([&] { return clock.activeTimers() == 0; }));
 }
 
 }  // namespace
