@@ -48,7 +48,58 @@ std::vector<fake::RecordedCall> callsFor(fake::FakeBackend& backend, int action)
   return backend.recorder().callsWithAction(action);
 }
 
-class GrpcGatewayServiceTest : public BackendAccessFixture {};
+// Runs a query to its end on the virtual clock. When the gateway waits before a repeat, `onPause`
+// sees the calls made so far and then the clock moves over the pause.
+struct QueryOutcome {
+  bool threw = false;
+  int status = 0;
+  bool paused = false;
+};
+
+class GrpcGatewayServiceTest : public BackendAccessFixture {
+ protected:
+  void TearDown() override {
+    AppTime::setClock(nullptr);
+    BackendAccessFixture::TearDown();
+  }
+
+  // Puts the application clock on virtual time (starting now, so stored tokens stay valid).
+  platform::FakeClock& virtualTime() {
+    clock_ = std::make_unique<platform::FakeClock>(QDateTime::currentDateTimeUtc());
+    AppTime::setClock(clock_.get());
+    return *clock_;
+  }
+
+  QueryOutcome queryThroughPauses(platform::FakeClock& clock, int action,
+                                  const std::function<void()>& onPause = {}) {
+    QueryOutcome outcome;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+      try {
+        co_await gateway().query(queryFor(action), 101);
+      } catch (const GrpcStatusError& e) {
+        outcome.threw = true;
+        outcome.status = e.code();
+      }
+      done = true;
+    };
+    auto task = runner();
+    while (!done) {
+      EXPECT_TRUE(pumpUntil([&] { return done || clock.activeTimers() > 0; }, 30'000));
+      if (done || clock.activeTimers() == 0) break;
+      outcome.paused = true;
+      if (onPause) onPause();
+      const auto pause = GrpcRetryHandler::kTransientPause.count();
+      clock.advance(pause - 1);
+      EXPECT_EQ(clock.activeTimers(), 1) << "the repeat went out before the pause was over";
+      clock.advance(1);
+    }
+    return outcome;
+  }
+
+ private:
+  std::unique_ptr<platform::FakeClock> clock_;
+};
 
 TEST_F(GrpcGatewayServiceTest, EveryCallKindCarriesTokenTenantCorrelationDeadlineAndBuildMarkers) {
   signIn();
@@ -137,6 +188,7 @@ TEST_F(GrpcGatewayServiceTest, UnaryQueriesAreRepeatedOnceOnTransientTransportFa
       {"plain unknown", grpc::StatusCode::UNKNOWN, "boom", false},
       {"internal", grpc::StatusCode::INTERNAL, "HTTP/2 Error", false},
   };
+  auto& clock = virtualTime();
   int action = 800;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,23 +196,19 @@ TEST_F(GrpcGatewayServiceTest, UnaryQueriesAreRepeatedOnceOnTransientTransportFa
     serveItems(backend(), action, 1);
     backend().faults().setActionFault(
         action, fake::ActionFault{.grpcStatus = c.status, .grpcMessage = c.message, .times = 1});
-    QElapsedTimer timer;
-    timer.start();
-    bool threw = false;
-    try {
-      run(gateway().query(queryFor(action), 101));
-    } catch (const GrpcStatusError& e) {
-      threw = true;
-      EXPECT_EQ(e.code(), c.status);
-    }
+    const auto outcome = queryThroughPauses(clock, action, [&] {
+      // Nothing is repeated before the pause is over.
+      EXPECT_EQ(callsFor(backend(), action).size(), 1u);
+    });
+    if (outcome.threw) EXPECT_EQ(outcome.status, c.status);
     const auto calls = callsFor(backend(), action);
     ASSERT_EQ(calls.size(), c.retried ? 2u : 1u);
-    EXPECT_EQ(threw, !c.retried);
+    EXPECT_EQ(outcome.threw, !c.retried);
+    EXPECT_EQ(outcome.paused, c.retried);
     if (c.retried) {
-      EXPECT_GE(timer.elapsed(), 280);  // the pause is a coarse timer, which may fire 5 % early
       EXPECT_EQ(calls[0].header("correlation-id"), calls[1].header("correlation-id"));
       EXPECT_EQ(calls[0].header("authorization"), calls[1].header("authorization"));
-      // The repeat gets a fresh deadline, not what was left of the first one 300 ms later.
+      // The repeat gets a fresh deadline, not what was left of the first one.
       ASSERT_TRUE(calls[0].deadline && calls[1].deadline);
       EXPECT_GT(*calls[1].deadline, *calls[0].deadline - std::chrono::milliseconds(150));
     }
@@ -172,7 +220,9 @@ TEST_F(GrpcGatewayServiceTest, ASecondTransientFailureReachesTheCaller) {
   serveItems(backend(), 801, 1);
   backend().faults().setActionFault(801,
                                     fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "down", .times = 2});
-  EXPECT_THROW(run(gateway().query(queryFor(801), 101)), GrpcStatusError);
+  const auto outcome = queryThroughPauses(virtualTime(), 801);
+  EXPECT_TRUE(outcome.threw);
+  EXPECT_EQ(outcome.status, grpc::StatusCode::UNAVAILABLE);
   EXPECT_EQ(callsFor(backend(), 801).size(), 2u);
 }
 

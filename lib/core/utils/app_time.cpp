@@ -160,6 +160,11 @@ void AppTime::setClock(platform::Clock* clock) {
   clockSlot() = clock == &platform::Clock::system() ? nullptr : clock;
 }
 
+platform::Clock& AppTime::clock() {
+  if (platform::Clock* clock = clockSlot()) return *clock;
+  return platform::Clock::system();
+}
+
 ZoneTime AppTime::now() {
   if (const platform::Clock* clock = clockSlot()) return fromMillisecondsSinceEpoch(clock->nowMs());
   using namespace std::chrono;

@@ -47,6 +47,8 @@ class AppTime {
   // Source of now(): tests install a platform::FakeClock, nullptr restores the system clock. The
   // clock must outlive its installation. The system clock is read to the microsecond.
   static void setClock(platform::Clock* clock);
+  // The installed clock, else the system clock: pauses of the application's own logic run on it.
+  static platform::Clock& clock();
 
   static ZoneTime now();
   static QDateTime utcNow();

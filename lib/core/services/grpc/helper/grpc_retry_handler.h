@@ -7,9 +7,10 @@
 
 #include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
 
 #include "core/auth/data/auth_repository.h"
+#include "core/utils/app_time.h"
+#include "platform/time/clock_sleep.h"
 #include "core/services/grpc/helper/grpc_call_options.h"
 #include "core/services/grpc/helper/grpc_stream_handle.h"
 
@@ -20,6 +21,10 @@ namespace velmora {
 class GrpcRetryHandler {
  public:
   static constexpr std::chrono::milliseconds kTransientPause{300};
+  // The pause runs on the application clock (`AppTime::clock()`), so tests drive it in virtual time.
+  static platform::ClockSleep transientPause() {
+    return platform::ClockSleep(AppTime::clock(), static_cast<int>(kTransientPause.count()));
+  }
 
   static bool isTransientTransportError(const GrpcStatusError& error);
   // UNKNOWN mentioning "426" or "x-update-required". Informational only.
@@ -42,7 +47,7 @@ class GrpcRetryHandler {
     }
     (void)isUpdateRequired(*first);
     if (retryTransientTransport && isTransientTransportError(*first)) {
-      co_await QCoro::sleepFor(kTransientPause);
+      co_await transientPause();
       co_return co_await call(options);
     }
     throw *first;
@@ -76,7 +81,7 @@ class GrpcRetryHandler {
     } else {
       (void)isUpdateRequired(*first);
       if (delivered > 0 || !isTransientTransportError(*first)) throw *first;
-      co_await QCoro::sleepFor(kTransientPause);
+      co_await transientPause();
       retryOptions = options;
     }
     // The repeat starts the answer from the beginning: skip what the listener already has.
