@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "communicator.pb.h"
-#include "core/src/generated/any_packing.h"
+#include "wire/any_packing.h"
 #include "member.pb.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "communicator.pb.h"
 #include "core.pb.h"
-#include "core/src/generated/any_packing.h"
+#include "wire/any_packing.h"
 #include "member.pb.h"
 #include "tenant.pb.h"
 #include "worktime.pb.h"
