@@ -1,6 +1,6 @@
 #include "modules/members/domain/member_group_tree.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "modules/members/domain/member_sorting.h"
 #include "modules/members/mappers/members_treeview_mapper.h"
@@ -9,11 +9,10 @@ namespace velmora {
 
 namespace {
 
-struct MemberGroupTreeKeyHash {
-  size_t operator()(const MemberTreeNodeKey& key) const noexcept {
-    return std::hash<int64_t>()(key.id * 4 + static_cast<int64_t>(key.type));
-  }
-};
+// A key as one sortable number (ids are 32-bit on the wire; the type takes the low bits).
+int64_t memberGroupTreePackedKey(const MemberTreeNodeKey& key) {
+  return key.id * 4 + static_cast<int64_t>(key.type);
+}
 
 constexpr size_t kMemberGroupTreeNone = static_cast<size_t>(-1);
 
@@ -29,12 +28,15 @@ struct MemberGroupTree::Data {
   std::vector<std::vector<size_t>> children;
   std::vector<size_t> roots;
   std::vector<MemberTreeNodeKey> orphans;
-  std::unordered_map<MemberTreeNodeKey, size_t, MemberGroupTreeKeyHash> index;
+  // (packed key, position), sorted by key and, for duplicates, by position.
+  std::vector<std::pair<int64_t, size_t>> index;
   size_t attachedCount = 0;
 
+  // The first node with the key.
   size_t find(const MemberTreeNodeKey& key) const {
-    const auto it = index.find(key);
-    return it == index.end() ? kMemberGroupTreeNone : it->second;
+    const int64_t packed = memberGroupTreePackedKey(key);
+    const auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(packed, size_t{0}));
+    return it == index.end() || it->first != packed ? kMemberGroupTreeNone : it->second;
   }
 };
 
@@ -59,7 +61,9 @@ MemberGroupTree MemberGroupTree::fromNodes(std::vector<MemberTreeNode> nodes) {
   data->nodes = std::move(nodes);
   const size_t count = data->nodes.size();
   data->index.reserve(count);
-  for (size_t i = 0; i < count; ++i) data->index.emplace(memberGroupTreeKeyOf(data->nodes[i]), i);
+  for (size_t i = 0; i < count; ++i)
+    data->index.emplace_back(memberGroupTreePackedKey(memberGroupTreeKeyOf(data->nodes[i])), i);
+  std::sort(data->index.begin(), data->index.end());
 
   // Each node's parent position: kNone for a top-level node; a missing parent makes an orphan.
   enum class State : unsigned char { unknown, visiting, attached, orphan };

@@ -58,23 +58,49 @@ int comparePersonsWithKeys(const PersonSummaryModel& a, const QString& lastA, co
   return memberSortingThreeWay(a.bwId, b.bwId);
 }
 
-// Reorders `items` by the permutation `order` (order[i] = index of the item that goes to i).
+// Reorders `items` in place by the permutation `order` (order[i] = index of the item that goes to
+// i), following its cycles, so that no second copy of the items is made.
 template <typename T>
-void memberSortingApply(std::vector<T>& items, const std::vector<size_t>& order) {
-  std::vector<T> sorted;
-  sorted.reserve(items.size());
-  for (size_t index : order) sorted.push_back(std::move(items[index]));
-  items = std::move(sorted);
+void memberSortingApply(std::vector<T>& items, std::vector<size_t> order) {
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    T held = std::move(items[start]);
+    size_t at = start;
+    while (order[at] != start) {
+      const size_t from = order[at];
+      items[at] = std::move(items[from]);
+      order[at] = at;
+      at = from;
+    }
+    items[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 }  // namespace
 
 QString MemberSorting::foldKey(const QString& text) {
-  const QString lower = text.trimmed().toLower();
+  // One pass: trim, lower-case, fold; ASCII letters (most names) take the short way.
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text.at(begin).isSpace()) ++begin;
+  while (end > begin && text.at(end - 1).isSpace()) --end;
   QString out;
-  out.reserve(lower.size() + 2);
-  for (QChar ch : lower) {
-    const char16_t c = ch.unicode();
+  out.reserve(end - begin + 2);
+  for (qsizetype i = begin; i < end; ++i) {
+    char16_t c = text.at(i).unicode();
+    if (c < 0x80) {
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      out.append(QChar(c));
+      continue;
+    }
+    if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+      const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+      out.append(QString::fromUcs4(&lower, 1));
+      ++i;
+      continue;
+    }
+    c = QChar::toLower(c);
     if (c >= 0x0300 && c <= 0x036F) continue;  // combining marks
     switch (c) {
       case u'ß': out.append(QLatin1String("ss")); continue;
@@ -96,15 +122,31 @@ int MemberSorting::comparePersons(const PersonSummaryModel& a, const PersonSumma
 }
 
 void MemberSorting::sortGroupNodes(std::vector<MemberTreeNode>& nodes) {
-  std::vector<QString> keys;
+  // Sorts small keys (rank, folded title, id, position) instead of the nodes themselves.
+  struct Key {
+    int rank;
+    QString title;
+    int64_t id;
+    size_t index;
+  };
+  std::vector<Key> keys;
   keys.reserve(nodes.size());
-  for (const auto& node : nodes) keys.push_back(foldKey(node.title));
-  std::vector<size_t> order(nodes.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
-    return compareGroupNodesWithKeys(nodes[i], keys[i], nodes[j], keys[j]) < 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const int rank = memberSortingTypeRank(nodes[i].type);
+    keys.push_back({rank, rank == 0 ? QString() : foldKey(nodes[i].title), nodes[i].id, i});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.rank != 0) {
+      if (const int c = a.title.compare(b.title); c != 0) return c < 0;
+    }
+    if (a.id != b.id) return a.id < b.id;
+    return a.index < b.index;  // equal nodes keep their order
   });
-  memberSortingApply(nodes, order);
+  std::vector<size_t> order;
+  order.reserve(keys.size());
+  for (const auto& key : keys) order.push_back(key.index);
+  memberSortingApply(nodes, std::move(order));
 }
 
 void MemberSorting::sortPersons(std::vector<PersonSummaryModel>& persons) {
@@ -117,7 +159,7 @@ void MemberSorting::sortPersons(std::vector<PersonSummaryModel>& persons) {
     return comparePersonsWithKeys(persons[i], keys[i].first, keys[i].second, persons[j], keys[j].first,
                                   keys[j].second) < 0;
   });
-  memberSortingApply(persons, order);
+  memberSortingApply(persons, std::move(order));
 }
 
 }  // namespace velmora

@@ -76,14 +76,19 @@ QString MembersTreeviewMapper::localizedGroupName(const GroupHeaderModel& header
       break;
     }
   }
-  const QString language = localeName.left(cut);
+  const QStringView language = QStringView(localeName).left(cut);
   const std::optional<QString>* translation = nullptr;
   if (language == QLatin1String("en")) translation = &header.nameEn;
   else if (language == QLatin1String("fr")) translation = &header.nameFr;
   else if (language == QLatin1String("it")) translation = &header.nameIt;
   if (translation && *translation) {
-    const QString trimmed = (*translation)->trimmed();
-    if (!trimmed.isEmpty()) return trimmed;
+    const QString& text = **translation;
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.size() == text.size()) {
+      if (!text.isEmpty()) return text;  // shares the text
+    } else if (!trimmed.isEmpty()) {
+      return trimmed.toString();
+    }
   }
   return header.name;
 }
