@@ -112,7 +112,7 @@ TEST(MemberFieldGrid, SizesColumnsAndPlacesSpans) {
 }
 
 TEST(MemberFieldSections, GathersFieldsUnderSeparators) {
-  const auto field = [](int row) { return FieldSectionInput{.row = row}; };
+  const auto field = [](int row) { return FieldSectionInput{.row = row, .isSeparator = false, .title = {}}; };
   const auto separator = [](int row, const char* title) {
     return FieldSectionInput{.row = row, .isSeparator = true, .title = QString::fromUtf8(title)};
   };

@@ -11,7 +11,7 @@ const QString ViewFieldConfigParser::kParseErrorMessage =
 
 namespace {
 
-const QString kHiddenElement = QStringLiteral("FeldNichtSichtbar");
+const QString kViewFieldHiddenElement = QStringLiteral("FeldNichtSichtbar");
 
 }  // namespace
 
@@ -36,7 +36,7 @@ ViewFieldConfigParser::Result ViewFieldConfigParser::parse(const QString& xml) {
                          .arg(reader.lineNumber());
       return result;
     }
-    if (token == QXmlStreamReader::StartElement && !hiddenText && reader.name() == kHiddenElement) {
+    if (token == QXmlStreamReader::StartElement && !hiddenText && reader.name() == kViewFieldHiddenElement) {
       hiddenText = reader.readElementText(QXmlStreamReader::IncludeChildElements);
     }
   }
