@@ -1,7 +1,7 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
-#include "modules/members/member_app.h"
+#include "modules/members/presentation/members_module.h"
 
 namespace velmora {
 namespace {
@@ -13,13 +13,6 @@ ModuleDescriptor tabModule(AppTabId tab) {
   module.core.key = item.permissionKey;
   module.tab = tab;
   module.branchIndex = item.branchIndex;
-  return module;
-}
-
-// The members tab until its views exist: the placeholder with the module's widget-free half.
-ModuleDescriptor membersModule() {
-  ModuleDescriptor module = tabModule(AppTabId::members);
-  module.core = membersModuleCore();
   return module;
 }
 

@@ -1,0 +1,152 @@
+#include "modules/members/presentation/drawer/members_drawer.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/utils/localized_text.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "modules/members/presentation/drawer/members_drawer_provider.h"
+#include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
+#include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/templates/content_command_bar_template.h"
+#include "shared/controls/super_treeview/super_treeview.h"
+
+namespace velmora {
+
+namespace {
+
+std::optional<int64_t> membersActiveTenant(platform::ConsumerBinding& binding) {
+  const auto session = binding.watch(sessionManagerProvider);
+  const auto* value = session.valueOrNull();
+  if (!value || session.hasError() || value->activeTenantId == 0) return std::nullopt;
+  return value->activeTenantId;
+}
+
+// A command bar with one action that does nothing yet, rebuilt on a language change.
+class MembersCommandBar : public QWidget {
+ public:
+  MembersCommandBar(platform::ProviderContainer* container, CommandBarKey key, char32_t icon, bool drawer,
+                    QWidget* parent)
+      : QWidget(parent), key_(key), icon_(icon), drawer_(drawer), binding_(this, [this] { refresh(); }, container) {
+    setObjectName(drawer ? QStringLiteral("membersDrawerCommandBar") : QStringLiteral("membersMainCommandBar"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    binding_.rebuild();
+  }
+  ~MembersCommandBar() override {
+    if (controller_) controller_->dispose();
+  }
+
+ private:
+  void refresh() {
+    const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
+    const bool hasTenant = membersActiveTenant(binding_).has_value();
+    if (content_) content_->deleteLater();
+    if (controller_) controller_->dispose();
+    controller_ = nullptr;
+    if (!hasTenant) {
+      content_ = new CircularProgressIndicator(18, this);
+      layout_->addWidget(content_, 0, Qt::AlignCenter);
+      return;
+    }
+    controller_ = new SuperCommandBarController(this);
+    SuperCommandbarAction action;
+    action.key = key_;
+    action.icon = icon_;
+    action.label = drawer_ ? l10n->membersNewGroup() : l10n->membersNewPerson();
+    action.type = CommandBarActionType::button;
+    action.section = CommandBarSectionAlignment::left;
+    action.priority = CommandBarPriority::neverOverflow;
+    action.importance = 1000;
+    action.order = 1;
+    action.showTextOnCommandbar = true;
+    action.showIconOnCommandbar = true;
+    controller_->setActions({makeCommandBarAction(action)});
+    content_ = new ContentCommandBarTemplate(new SuperCommandbar(controller_), this);
+    layout_->addWidget(content_);
+  }
+
+  CommandBarKey key_;
+  char32_t icon_;
+  bool drawer_;
+  QVBoxLayout* layout_ = nullptr;
+  QWidget* content_ = nullptr;
+  QPointer<SuperCommandBarController> controller_;
+  platform::ConsumerBinding binding_;
+};
+
+}  // namespace
+
+QWidget* createMembersDrawerCommandBar(platform::ProviderContainer* container, QWidget* parent) {
+  return new MembersCommandBar(container, MembersDrawerCommandKey::addGroup, 0xF7C5, true, parent);
+}
+
+QWidget* createMembersMainCommandBar(platform::ProviderContainer* container, QWidget* parent) {
+  return new MembersCommandBar(container, MembersMainCommandKey::addPerson, 0xF0067, false, parent);
+}
+
+MembersDrawer::MembersDrawer(platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent), container_(container), binding_(this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("member_drawer_view"));
+  stack_ = new QStackedLayout(this);
+  busy_ = new QWidget(this);
+  auto* busyLayout = new QVBoxLayout(busy_);
+  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  stack_->addWidget(busy_);
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("membersDrawerMessage"));
+  message_->setTextFormat(Qt::PlainText);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  stack_->addWidget(message_);
+  tree_ = new SuperTreeView(this);
+  tree_->setObjectName(QStringLiteral("membersTree"));
+  tree_->setShowCheckboxes(false);
+  tree_->setDragAndDropEnabled(false);
+  tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
+  stack_->addWidget(tree_);
+  binding_.rebuild();
+}
+
+void MembersDrawer::refresh() {
+  const std::optional<int64_t> tenant = membersActiveTenant(binding_);
+  if (!tenant) {
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
+  const auto drawer = binding_.watch(membersDrawerProvider(*tenant));
+  if (drawer.isLoading()) {
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
+  const MembersDrawerState* value = drawer.valueOrNull();
+  if (drawer.hasError() || !value) {
+    const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+    message_->setText(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
+                                    QStringLiteral("Member management could not be loaded."),
+                                    QStringLiteral("La gestion des membres n’a pas pu être chargée."),
+                                    QStringLiteral("Non è stato possibile caricare la gestione dei membri.")));
+    stack_->setCurrentWidget(message_);
+    return;
+  }
+  if (shownController_ != value->controller) {
+    shownController_ = value->controller;
+    tree_->setTreeController(shownController_.get());
+    const int64_t tenantId = *tenant;
+    platform::ProviderContainer* container = container_;
+    tree_->onSelectionChanged = [container, tenantId](const std::optional<SuperTreeNode>& node) {
+      if (!node) return;
+      try {
+        container->notifier(membersDrawerProvider(tenantId)).setSelectedNode(*node, node->title);
+      } catch (...) {
+        // The drawer went away meanwhile.
+      }
+    };
+  }
+  stack_->setCurrentWidget(tree_);
+}
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/state/consumer_binding.h"
+
+class QStackedLayout;
+class QLabel;
+
+namespace velmora {
+
+class SuperTreeView;
+class SuperTreeviewController;
+class SuperCommandBarController;
+
+// The drawer of the members module: the group tree of the active tenant. A selection tells the
+// member list which groups to show.
+class MembersDrawer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MembersDrawer(platform::ProviderContainer* container, QWidget* parent = nullptr);
+
+  SuperTreeView* treeView() const { return tree_; }
+
+ private:
+  void refresh();
+
+  platform::ProviderContainer* container_;
+  QStackedLayout* stack_ = nullptr;
+  QWidget* busy_ = nullptr;
+  QLabel* message_ = nullptr;
+  SuperTreeView* tree_ = nullptr;
+  std::shared_ptr<SuperTreeviewController> shownController_;
+  platform::ConsumerBinding binding_;
+};
+
+// The command bars of the module: "Neue Gruppe" over the drawer and "Neue Person" over the page;
+// neither does anything yet.
+enum class MembersMainCommandKey { addPerson };
+QWidget* createMembersDrawerCommandBar(platform::ProviderContainer* container, QWidget* parent = nullptr);
+QWidget* createMembersMainCommandBar(platform::ProviderContainer* container, QWidget* parent = nullptr);
+
+}  // namespace velmora

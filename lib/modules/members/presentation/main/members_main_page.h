@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QWidget>
+
+#include "modules/members/state/members_main_provider.h"
+#include "platform/state/consumer_binding.h"
+
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+
+namespace velmora {
+
+// The detail page of a person: the household's fields, the household's members and the fields of
+// the selected member, in six tabs. Read-only.
+class MembersMain : public QWidget {
+  Q_OBJECT
+ public:
+  MembersMain(int64_t personId, std::optional<QString> displayName, int64_t tenantId,
+              platform::ProviderContainer* container, QWidget* parent = nullptr);
+
+  int64_t personId() const { return personId_; }
+  QTabBar* tabBar() const { return tabBar_; }
+  // The page's title on narrow layouts: the name from the route or "Person #" with the id.
+  QString title() const;
+
+  static constexpr int kTabCount = 6;
+
+ private:
+  void refresh();
+  void showMessage(const QString& text, bool busy);
+  void showState(const MembersMainState& state);
+  QWidget* personDataTab(const MembersMainState& state, bool desktop);
+  QWidget* buildContent(const MembersMainState& state);
+
+  int64_t personId_;
+  std::optional<QString> displayName_;
+  int64_t tenantId_;
+  platform::ProviderContainer* container_;
+  QVBoxLayout* layout_ = nullptr;
+  QWidget* body_ = nullptr;
+  QTabBar* tabBar_ = nullptr;
+  QStackedWidget* tabs_ = nullptr;
+  int currentTab_ = 0;
+  std::optional<MembersMainState> shown_;
+  platform::ConsumerBinding binding_;
+};
+
+}  // namespace velmora

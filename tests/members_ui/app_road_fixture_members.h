@@ -1,0 +1,44 @@
+#pragma once
+// The whole application signed in against the fake backend, on the members tab.
+
+#include <QWidget>
+
+#include "app/app_road_fixture.h"
+#include "core/shell/main_shell.h"
+
+namespace velmora::test {
+
+class MembersAppFixture : public AppRoadFixture {
+ protected:
+  void SetUp() override {
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("anna.muster"));
+  }
+
+  // Opens the application and selects the members tab.
+  void openMembers() {
+    openApp();
+    ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+    MainShell* main = shell();
+    tenant_ = *main->activeTenantId();
+    const std::vector<AppTabId> tabs = main->visibleTabs();
+    const auto index = static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::members) - tabs.begin());
+    ASSERT_LT(index, static_cast<int>(tabs.size())) << "the members tab is permitted";
+    main->onTabSelected(index);
+    ASSERT_TRUE(pumpUntil([&] { return root_->app()->router()->location().startsWith(QStringLiteral("/members")); },
+                          5000));
+  }
+
+  int64_t tenant() const { return tenant_; }
+
+  template <typename W>
+  W* shownMembers(const QString& name) const {
+    for (W* widget : root_->findChildren<W*>(name))
+      if (widget->isVisible()) return widget;
+    return nullptr;
+  }
+
+  int64_t tenant_ = 0;
+};
+
+}  // namespace velmora::test

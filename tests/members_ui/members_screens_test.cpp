@@ -1,0 +1,180 @@
+// The members module's screens on the whole application against the fake backend's demo parish:
+// the group tree, the member list, the detail page reached by selecting a person, the detail
+// route's bad arguments and the window-width breakpoint; screenshots of the list and the detail.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTabBar>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "app/module_shell_frame.h"
+#include "app_road_fixture_members.h"
+#include "modules/members/presentation/drawer/members_drawer.h"
+#include "modules/members/presentation/drawer/members_drawer_provider.h"
+#include "modules/members/presentation/main/members_main_page.h"
+#include "modules/members/presentation/members_shell.h"
+#include "modules/members/presentation/results/members_list_view.h"
+#include "modules/members/presentation/results/members_result_view.h"
+#include "modules/members/presentation/widgets/field_grid_builder.h"
+#include "platform/router/router.h"
+#include "shared/controls/super_treeview/super_treeview.h"
+
+using namespace velmora;
+
+namespace {
+
+class MembersScreensRoad : public test::MembersAppFixture {};
+
+// Writes a screenshot of the widget below the build's screenshot folder.
+void membersScreenshot(QWidget* widget, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QImage image = widget->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList) {
+  openMembers();
+  MembersListView* list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() > 0 && list->listView()->isVisible(); }, 10000));
+
+  // The drawer selected the person root's first child; the list shows its group, sorted by name.
+  auto* drawer = shownMembers<MembersDrawer>(QStringLiteral("member_drawer_view"));
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_TRUE(drawer->treeView()->treeController()->selectedNode().has_value());
+  EXPECT_EQ(list->titleLabel()->text(), drawer->treeView()->treeController()->selectedNode()->title);
+  EXPECT_FALSE(list->titleLabel()->text().isEmpty());
+  // At the module's root with persons to show: the hint to pick one.
+  EXPECT_NE(shownMembers<QWidget>(QStringLiteral("membersSelectPersonPlaceholder")), nullptr);
+  membersScreenshot(window_.get(), QStringLiteral("members-list"));
+
+  // Selecting a person navigates to its detail, inside the module page on this wide window.
+  const PersonSummaryModel person = *list->model()->personAt(0);
+  list->listView()->setCurrentIndex(list->model()->index(0));
+  platform::Router* router = root_->app()->router();
+  ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members/")); }, 5000));
+  const QUrl url(router->location());
+  EXPECT_EQ(url.path(), QStringLiteral("/members/%1").arg(person.bwId));
+  const QUrlQuery query(url);
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("tenantId")), QString::number(tenant()));
+  EXPECT_EQ(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded),
+            person.firstName + QLatin1Char(' ') + person.lastName);
+
+  ASSERT_TRUE(pumpUntil([&] { return shownMembers<QTabBar>(QStringLiteral("membersMainTabs")) != nullptr; }, 10000));
+  auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->personId(), person.bwId);
+  EXPECT_EQ(detail->tabBar()->count(), MembersMain::kTabCount);
+  EXPECT_EQ(detail->tabBar()->tabText(0), QStringLiteral("Personen"));
+  // The drawer and the list stay beside the detail.
+  EXPECT_NE(shownMembers<MembersListView>(QStringLiteral("membersListView")), nullptr);
+  EXPECT_NE(shownMembers<QWidget>(QStringLiteral("person_%1").arg(person.bwId)), nullptr);
+  EXPECT_NE(shownMembers<QWidget>(QStringLiteral("membersFamilyGrid")), nullptr);
+  const QString before = router->location();
+  membersScreenshot(window_.get(), QStringLiteral("members-detail"));
+
+  // Selecting the same person again does not navigate again.
+  list->listView()->setCurrentIndex(list->model()->index(0));
+  pumpUntil([] { return false; }, 50);
+  EXPECT_EQ(router->location(), before);
+}
+
+TEST_F(MembersScreensRoad, TheDetailRouteShowsClearPagesForBadArguments) {
+  openMembers();
+  platform::Router* router = root_->app()->router();
+  struct Case {
+    QString location;
+    QString page;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("/members/abc?tenantId=%1").arg(tenant()), QStringLiteral("membersNotFound")},
+      {QStringLiteral("/members/12x?tenantId=%1").arg(tenant()), QStringLiteral("membersNotFound")},
+      {QStringLiteral("/members/99999999999?tenantId=%1").arg(tenant()), QStringLiteral("membersNotFound")},
+      {QStringLiteral("/members/12?tenantId=x"), QStringLiteral("membersNotFound")},
+      {QStringLiteral("/members/12"), QStringLiteral("membersRouteError")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location.toStdString());
+    router->go(c.location);
+    ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(c.page) != nullptr; }, 5000));
+    auto* text = shownMembers<QLabel>(c.page + QStringLiteral("Text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shownMembers<MembersMain>(QStringLiteral("membersMain")), nullptr);
+  }
+  const QLabel* missing = shownMembers<QLabel>(QStringLiteral("membersRouteErrorText"));
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->text(), QStringLiteral("Die Mandanten-ID fehlt in der Route."));
+}
+
+TEST_F(MembersScreensRoad, BelowNineHundredPixelsTheDetailReplacesTheModulePage) {
+  openMembers();
+  MembersListView* list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() > 0; }, 10000));
+  const PersonSummaryModel person = *list->model()->personAt(0);
+  platform::Router* router = root_->app()->router();
+
+  const auto framedDetail = [&]() -> std::optional<bool> {
+    auto* page = shownMembers<MembersDetailRoutePage>(QStringLiteral("membersDetailRoute"));
+    auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+    if (!page || !detail) return std::nullopt;
+    bool framed = false;
+    for (QWidget* up = detail->parentWidget(); up && up != page; up = up->parentWidget())
+      framed = framed || qobject_cast<ModuleShellFrame*>(up) != nullptr;
+    return framed;
+  };
+
+  window_->resize(899, 820);
+  router->go(QStringLiteral("/members/%1?tenantId=%2").arg(person.bwId).arg(tenant()));
+  ASSERT_TRUE(pumpUntil([&] { return framedDetail().has_value(); }, 10000));
+  EXPECT_EQ(framedDetail(), false);
+  EXPECT_EQ(shownMembers<MembersDrawer>(QStringLiteral("member_drawer_view")), nullptr);
+  // Without a name in the route the page names the person by its id.
+  EXPECT_EQ(shownMembers<MembersMain>(QStringLiteral("membersMain"))->title(), QStringLiteral("Person #%1").arg(person.bwId));
+
+  window_->resize(900, 820);
+  ASSERT_TRUE(pumpUntil([&] { return framedDetail() == true; }, 10000));
+  EXPECT_NE(shownMembers<MembersDrawer>(QStringLiteral("member_drawer_view")), nullptr);
+}
+
+TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHouseholdFields) {
+  openMembers();
+  MembersListView* list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() > 0; }, 10000));
+  // The first person of the list that shares a household with someone.
+  platform::Router* router = root_->app()->router();
+  MembersMain* detail = nullptr;
+  std::vector<QWidget*> tiles;
+  for (int row = 0; row < list->model()->rowCount() && tiles.size() < 2; ++row) {
+    const PersonSummaryModel person = *list->model()->personAt(row);
+    router->go(QStringLiteral("/members/%1?tenantId=%2").arg(person.bwId).arg(tenant()));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+          return detail && detail->personId() == person.bwId && detail->tabBar();
+        },
+        10000));
+    tiles.clear();
+    for (QWidget* tile : detail->findChildren<QWidget*>())
+      if (tile->objectName().startsWith(QStringLiteral("memberPersonTile_")) && tile->isVisible()) tiles.push_back(tile);
+  }
+  ASSERT_GE(tiles.size(), 2u) << "the demo parish has a household of two or more";
+  QWidget* grid = shownMembers<QWidget>(QStringLiteral("membersFamilyGrid"));
+  ASSERT_NE(grid, nullptr);
+  const QString other = tiles[1]->objectName().mid(QStringLiteral("memberPersonTile_").size());
+  QTest::mouseClick(tiles[1], Qt::LeftButton, {}, tiles[1]->rect().center());
+  ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(QStringLiteral("person_") + other) != nullptr; }, 5000));
+  // The household grid is the same widget as before.
+  EXPECT_EQ(shownMembers<QWidget>(QStringLiteral("membersFamilyGrid")), grid);
+}
