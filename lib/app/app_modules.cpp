@@ -1,6 +1,7 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
+#include "modules/members/member_app.h"
 
 namespace velmora {
 namespace {
@@ -15,6 +16,13 @@ ModuleDescriptor tabModule(AppTabId tab) {
   return module;
 }
 
+// The members tab until its views exist: the placeholder with the module's widget-free half.
+ModuleDescriptor membersModule() {
+  ModuleDescriptor module = tabModule(AppTabId::members);
+  module.core = membersModuleCore();
+  return module;
+}
+
 ModuleDescriptor searchModule() {
   ModuleDescriptor module;
   module.core.key = QStringLiteral("search");
@@ -26,7 +34,7 @@ ModuleDescriptor searchModule() {
 
 ModuleList appModules() {
   return {
-      tabModule(AppTabId::dashboard), tabModule(AppTabId::members),  tabModule(AppTabId::events),
+      tabModule(AppTabId::dashboard), membersModule(), tabModule(AppTabId::events),
       tabModule(AppTabId::documents), tabModule(AppTabId::worktime), tabModule(AppTabId::keyManagement),
       searchModule(),
   };

@@ -1,12 +1,14 @@
 #include "testing/fake_backend/backend_areas.h"
 
 #include "testing/fake_backend/action_registry.h"
+#include "testing/fake_backend/member_actions.h"
 
 namespace velmora::fake {
 
 const std::vector<BackendArea>& backendAreas() {
   static const std::vector<BackendArea> areas = {
       {QStringLiteral("core"), registerCoreActions, QStringLiteral("core.json")},
+      {QStringLiteral("members"), registerMemberActions, QStringLiteral("members.json")},
   };
   return areas;
 }

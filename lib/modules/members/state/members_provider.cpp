@@ -1,0 +1,64 @@
+#include "modules/members/state/members_provider.h"
+
+#include "core/logging/app_logger.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/super_global_provider.h"
+#include "core/services/grpc/providers/grpc_client_provider.h"
+#include "core/utils/localized_text.h"
+#include "modules/members/state/group_folder_notifier.h"
+#include "modules/members/state/group_header_notifier.h"
+
+namespace velmora {
+
+const platform::FutureProvider<std::shared_ptr<MembersRepository>> membersRepositoryProvider(
+    [](platform::Ref& ref) -> QCoro::Task<std::shared_ptr<MembersRepository>> {
+      co_return std::make_shared<MembersRepository>(ref.read(grpcGatewayProvider));
+    },
+    platform::ProviderOptions{.name = "membersRepositoryProvider"});
+
+QCoro::Task<MemberGroupTree> loadMemberGroupTree(platform::Ref& ref, int64_t tenantId) {
+  const AppLocalizations* l10n = ref.watch(appLocalizationsProvider);
+  auto refHandle = ref.shared_from_this();
+  const auto repository = co_await ref.future(membersRepositoryProvider);
+  if (!refHandle->mounted()) co_return MemberGroupTree();
+
+  auto headers = co_await repository->queryStreamGroupHeaders(tenantId);
+  if (!refHandle->mounted()) co_return MemberGroupTree();
+  if (headers.isFailure()) {
+    refHandle->notifier(errorBusProvider)
+        .show(localizedText(*l10n, QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
+                            QStringLiteral("The group headers could not be loaded."),
+                            QStringLiteral("Les en-têtes de groupe n’ont pas pu être chargés."),
+                            QStringLiteral("Non è stato possibile caricare le intestazioni dei gruppi.")));
+  }
+  auto folders = co_await repository->queryStreamGroupFolders(tenantId);
+  if (!refHandle->mounted()) co_return MemberGroupTree();
+  if (folders.isFailure()) {
+    refHandle->notifier(errorBusProvider)
+        .show(localizedText(*l10n, QStringLiteral("Die Gruppenordner konnten nicht geladen werden."),
+                            QStringLiteral("The group folders could not be loaded."),
+                            QStringLiteral("Les dossiers de groupe n’ont pas pu être chargés."),
+                            QStringLiteral("Non è stato possibile caricare le cartelle dei gruppi.")));
+  }
+  auto& headerHolder = refHandle->notifier(groupHeaderNotifierProvider);
+  auto& folderHolder = refHandle->notifier(groupFolderNotifierProvider);
+  headerHolder.replaceAll(headers.isSuccess() && headers.data() ? *headers.data() : std::vector<GroupHeaderModel>{});
+  folderHolder.replaceAll(folders.isSuccess() && folders.data() ? *folders.data() : std::vector<GroupFolderModel>{});
+
+  // Built from the lists as they now stand in the holders.
+  MemberGroupTree tree = MemberGroupTree::build(headerHolder.state(), folderHolder.state(), *l10n);
+  if (!tree.orphans().empty()) {
+    QStringList keys;
+    for (const auto& key : tree.orphans()) keys << key.toString();
+    AppLogger::warning(QStringLiteral("Orphan nodes: ") + keys.join(QStringLiteral(", ")),
+                       {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qlonglong>(tenantId)}},
+                        .source = QStringLiteral("MembersDrawerNotifier")});
+  }
+  co_return tree;
+}
+
+const platform::FutureProviderFamily<MemberGroupTree, int64_t> memberGroupTreeProvider(
+    [](platform::Ref& ref, const int64_t& tenantId) { return loadMemberGroupTree(ref, tenantId); },
+    platform::ProviderOptions{.name = "memberGroupTreeProvider", .keepAlive = true});
+
+}  // namespace velmora
