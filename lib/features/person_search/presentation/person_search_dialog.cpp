@@ -1,0 +1,274 @@
+#include "features/person_search/presentation/person_search_dialog.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcorofuture.h>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/utils/localized_text.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "features/person_search/presentation/widgets/person_search_header.h"
+#include "features/person_search/presentation/widgets/person_search_message.h"
+#include "features/person_search/presentation/widgets/person_search_result_tile.h"
+#include "platform/router/after_frame.h"
+#include "platform/state/consumer_binding.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
+
+namespace velmora {
+
+namespace {
+
+QString personSearchText(const AppLocalizations* l10n, const QString& de, const QString& en, const QString& fr,
+                         const QString& it) {
+  return l10n ? localizedText(*l10n, de, en, fr, it) : de;
+}
+
+QFrame* personSearchDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette pal = line->palette();
+  pal.setColor(QPalette::Window, currentTheme().colorScheme.outlineVariant);
+  line->setPalette(pal);
+  return line;
+}
+
+constexpr int kPersonSearchListHeight = 420;
+constexpr double kPersonSearchMaxHeightShare = 0.82;
+
+}  // namespace
+
+QCoro::Task<std::optional<PersonSearchSelection>> showPersonSearchDialog(QWidget* context, QString initialQuery,
+                                                                         int64_t tenantId) {
+  platform::ProviderContainer* container = context ? platform::providerContainerOf(context) : nullptr;
+  if (!container) co_return std::nullopt;
+  const AppLocalizations* l10n = container->read(appLocalizationsProvider);
+  QPointer<PersonSearchDialog> dialog = new PersonSearchDialog(
+      PersonSearchController::backendFor(*container, tenantId), l10n, initialQuery, context->window());
+  dialog->open();
+  co_return co_await dialog->result();
+}
+
+std::pair<int, int> PersonSearchDialog::widthRange(int windowWidth) {
+  const int minimum = windowWidth < 560 ? std::max(0, windowWidth - 32) : 520;
+  return {minimum, std::max(minimum, std::min(680, windowWidth - 32))};
+}
+
+PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, const AppLocalizations* l10n,
+                                       const QString& initialQuery, QWidget* parent)
+    : QDialog(parent),
+      l10n_(l10n),
+      promise_(std::make_shared<QPromise<std::optional<PersonSearchSelection>>>()) {
+  promise_->start();
+  setObjectName(QStringLiteral("personSearchDialog"));
+  setWindowModality(Qt::WindowModal);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlag(Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_TranslucentBackground);
+  const auto say = [l10n](const char* de, const char* en, const char* fr, const char* it) {
+    return personSearchText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
+                            QString::fromUtf8(it));
+  };
+  setWindowTitle(say("Person suchen", "Find person", "Rechercher une personne", "Cerca persona"));
+
+  controller_ = new PersonSearchController(std::move(backend), l10n, this);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  header_ = new PersonSearchHeader(windowTitle(), say("Schließen", "Close", "Fermer", "Chiudi"), this);
+  connect(header_, &PersonSearchHeader::closeRequested, this, [this] { finish(std::nullopt); });
+  column->addWidget(header_);
+  column->addWidget(personSearchDivider(this));
+
+  auto* inputBox = new QWidget(this);
+  auto* inputLayout = new QVBoxLayout(inputBox);
+  inputLayout->setContentsMargins(16, 16, 16, 16);
+  input_ = new QLineEdit(inputBox);
+  input_->setObjectName(QStringLiteral("personSearchInput"));
+  input_->setPlaceholderText(say("Name suchen", "Search name", "Rechercher un nom", "Cerca nome"));
+  input_->addAction(AppIcons::icon(0xE567), QLineEdit::LeadingPosition);
+  clear_ = input_->addAction(AppIcons::icon(0xE16A), QLineEdit::TrailingPosition);
+  clear_->setToolTip(say("Leeren", "Clear", "Effacer", "Svuota"));
+  clear_->setVisible(false);
+  inputLayout->addWidget(input_);
+  column->addWidget(inputBox);
+
+  stack_ = new QStackedWidget(this);
+  messagePage_ = new QWidget(stack_);
+  messageLayout_ = new QVBoxLayout(messagePage_);
+  messageLayout_->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(messagePage_);
+
+  loadingPage_ = new QWidget(stack_);
+  auto* loadingLayout = new QVBoxLayout(loadingPage_);
+  loadingLayout->addStretch(1);
+  loadingLayout->addWidget(new CircularProgressIndicator(28, loadingPage_), 0, Qt::AlignCenter);
+  loadingLayout->addStretch(1);
+  stack_->addWidget(loadingPage_);
+
+  listPage_ = new QWidget(stack_);
+  auto* listLayout = new QVBoxLayout(listPage_);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  listProgress_ = new QProgressBar(listPage_);
+  listProgress_->setRange(0, 0);
+  listProgress_->setTextVisible(false);
+  listProgress_->setFixedHeight(2);
+  listLayout->addWidget(listProgress_);
+  listScroll_ = new QScrollArea(listPage_);
+  listScroll_->setFrameShape(QFrame::NoFrame);
+  listScroll_->setWidgetResizable(true);
+  listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  listScroll_->setFixedHeight(kPersonSearchListHeight);
+  listScroll_->viewport()->setAutoFillBackground(false);
+  listLayout->addWidget(listScroll_);
+  stack_->addWidget(listPage_);
+  column->addWidget(stack_, 1);
+
+  connect(controller_, &PersonSearchController::changed, this, &PersonSearchDialog::refresh);
+  connect(controller_, &PersonSearchController::chosen, this,
+          [this](const PersonSearchSelection& selection) { finish(selection); });
+
+  input_->setText(initialQuery);
+  controller_->textChanged(initialQuery);
+  connect(input_, &QLineEdit::textChanged, controller_, &PersonSearchController::textChanged);
+  connect(input_, &QLineEdit::returnPressed, this, [this] { controller_->submit(input_->text()); });
+  connect(clear_, &QAction::triggered, this, [this] {
+    controller_->clear();
+    const QSignalBlocker quiet(input_);
+    input_->clear();
+    input_->setFocus();
+    refresh();
+  });
+
+  // Size: 520 to 680 wide, at most 82 % of the window's height.
+  const QWidget* window = parent ? parent->window() : nullptr;
+  const int windowWidth = window ? window->width() : 800;
+  const int windowHeight = window ? window->height() : 720;
+  const auto [minimum, maximum] = widthRange(windowWidth);
+  setMinimumWidth(minimum);
+  setMaximumWidth(maximum);
+  setMaximumHeight(static_cast<int>(windowHeight * kPersonSearchMaxHeightShare));
+  resize(maximum, std::min(sizeHint().height(), maximumHeight()));
+  refresh();
+
+  platform::runAfterFrame(this, [this] {
+    input_->setFocus();
+    if (input_->text().trimmed().size() >= PersonSearchController::kMinQueryLength) controller_->submit(input_->text());
+  });
+}
+
+PersonSearchDialog::~PersonSearchDialog() {
+  // Torn down without a choice (a reset of the application): the caller gets nothing.
+  complete(std::nullopt);
+}
+
+QToolButton* PersonSearchDialog::closeButton() const { return header_->closeButton(); }
+
+QCoro::Task<std::optional<PersonSearchSelection>> PersonSearchDialog::result() {
+  QFuture<std::optional<PersonSearchSelection>> future = promise_->future();
+  co_await future;
+  co_return future.resultCount() > 0 ? future.result() : std::nullopt;
+}
+
+void PersonSearchDialog::complete(std::optional<PersonSearchSelection> selection) {
+  if (finished_) return;
+  finished_ = true;
+  promise_->addResult(std::move(selection));
+  promise_->finish();
+}
+
+void PersonSearchDialog::finish(std::optional<PersonSearchSelection> selection) {
+  if (finished_) return;
+  complete(std::move(selection));
+  close();
+}
+
+void PersonSearchDialog::reject() { finish(std::nullopt); }
+
+void PersonSearchDialog::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 16, 16);
+  painter.fillPath(path, currentTheme().colorScheme.surfaceContainerHigh);
+}
+
+void PersonSearchDialog::showMessage(std::uint32_t icon, const QString& text) {
+  if (message_ && message_->icon() == icon && message_->textLabel()->text() == text) return;
+  if (message_) message_->deleteLater();
+  message_ = new PersonSearchMessage(icon, text, messagePage_);
+  messageLayout_->addWidget(message_);
+  stack_->setCurrentWidget(messagePage_);
+}
+
+void PersonSearchDialog::refresh() {
+  clear_->setVisible(!input_->text().trimmed().isEmpty());
+  const auto say = [this](const char* de, const char* en, const char* fr, const char* it) {
+    return personSearchText(l10n_, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
+                            QString::fromUtf8(it));
+  };
+  const PersonSearchController& state = *controller_;
+  if (state.errorText()) {
+    content_ = Content::error;
+    showMessage(0xE238, *state.errorText());
+  } else if (state.isQueryTooShort()) {
+    content_ = Content::tooShort;
+    showMessage(0xE49C, say("Mindestens 2 Zeichen eingeben.", "Enter at least 2 characters.",
+                           "Saisissez au moins 2 caractères.", "Inserisci almeno 2 caratteri."));
+  } else if (state.isLoading() && state.results().empty()) {
+    content_ = Content::loading;
+    stack_->setCurrentWidget(loadingPage_);
+  } else if (state.results().empty()) {
+    content_ = Content::empty;
+    showMessage(0xF279, say("Keine Personen gefunden.", "No people found.", "Aucune personne trouvée.",
+                           "Nessuna persona trovata."));
+  } else {
+    content_ = Content::results;
+    rebuildTiles();
+    listProgress_->setVisible(state.isLoading());
+    stack_->setCurrentWidget(listPage_);
+  }
+  if (content_ != Content::error && content_ != Content::tooShort && content_ != Content::empty && message_) {
+    message_->deleteLater();
+    message_ = nullptr;
+  }
+}
+
+void PersonSearchDialog::rebuildTiles() {
+  const int scrolled = listScroll_->widget() ? listScroll_->verticalScrollBar()->value() : 0;
+  auto* body = new QWidget(listScroll_);
+  body->setAutoFillBackground(false);
+  auto* list = new QVBoxLayout(body);
+  list->setContentsMargins(8, 0, 8, 12);
+  list->setSpacing(2);
+  tiles_.clear();
+  for (const ResultPersonModel& hit : controller_->results()) {
+    auto* tile = new PersonSearchResultTile(hit, controller_->previewFor(hit.bwId()),
+                                            [this, hit] { controller_->choose(hit); }, body);
+    tile->setEnabled(!controller_->isSelecting());
+    tiles_ << tile;
+    list->addWidget(tile);
+  }
+  list->addStretch(1);
+  // The old tiles may be inside their own tap handler: they go later.
+  if (QWidget* old = listScroll_->takeWidget()) old->deleteLater();
+  listScroll_->setWidget(body);
+  listScroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+}  // namespace velmora

@@ -1,0 +1,72 @@
+#include "features/person_search/presentation/widgets/person_search_result_tile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "shared/components/elided_label.h"
+#include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
+
+namespace velmora {
+
+PersonSearchResultTile::PersonSearchResultTile(const ResultPersonModel& hit, const QString& preview,
+                                               std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)) {
+  setObjectName(QStringLiteral("personSearchResultTile"));
+  setCursor(Qt::PointingHandCursor);
+  const ColorScheme& colors = currentTheme().colorScheme;
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(12);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(AppIcons::pixmap(0xE491, 24, colors.primary, devicePixelRatioF()));
+  row->addWidget(icon, 0, Qt::AlignTop);
+  auto* column = new QVBoxLayout();
+  column->setSpacing(2);
+  title_ = new ElidedLabel(hit.title, 1, this);
+  title_->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::body, UIRegion::dialog));
+  column->addWidget(title_);
+  subtitle_ = new ElidedLabel(hit.subtitle, 1, this);
+  subtitle_->setTextStyle(
+      VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::dialog, colors.onSurfaceVariant));
+  column->addWidget(subtitle_);
+  if (!preview.trimmed().isEmpty()) {
+    preview_ = new ElidedLabel(preview, 1, this);
+    preview_->setObjectName(QStringLiteral("personSearchPreview"));
+    preview_->setTextStyle(
+        VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::dialog, colors.onSurfaceVariant));
+    column->addWidget(preview_);
+  }
+  row->addLayout(column, 1);
+}
+
+void PersonSearchResultTile::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const ColorScheme& colors = currentTheme().colorScheme;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 8, 8);
+  painter.fillPath(path, hovered_ && isEnabled() ? colors.surfaceContainerHighest : colors.surfaceContainerLow);
+}
+
+void PersonSearchResultTile::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled() && onTap_)
+    onTap_();
+}
+
+void PersonSearchResultTile::enterEvent(QEnterEvent*) {
+  hovered_ = true;
+  update();
+}
+
+void PersonSearchResultTile::leaveEvent(QEvent*) {
+  hovered_ = false;
+  update();
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "modules/search/models/result_person_model.h"
+
+class QLabel;
+
+namespace velmora {
+
+class ElidedLabel;
+
+// One hit: person icon, name, birth date and, when known, the address preview. A tap chooses it
+// unless the tile is disabled (while a choice is being loaded).
+class PersonSearchResultTile : public QWidget {
+  Q_OBJECT
+ public:
+  PersonSearchResultTile(const ResultPersonModel& hit, const QString& preview, std::function<void()> onTap,
+                         QWidget* parent = nullptr);
+
+  ElidedLabel* titleLabel() const { return title_; }
+  ElidedLabel* subtitleLabel() const { return subtitle_; }
+  // Null while the preview is blank.
+  ElidedLabel* previewLabel() const { return preview_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  std::function<void()> onTap_;
+  ElidedLabel* title_ = nullptr;
+  ElidedLabel* subtitle_ = nullptr;
+  ElidedLabel* preview_ = nullptr;
+  bool hovered_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,351 @@
+// The shared result-view pieces: the keys of result lists and search states, the list state and
+// its notifier, and the widget that draws a list.
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPromise>
+#include <QTest>
+
+#include <qcorofuture.h>
+
+#include "core/generated/app_localizations.h"
+#include "features/search_result/presentation/results/inside_result_view.h"
+#include "modules/search/state/base_result_view_notifier.h"
+#include "modules/search/state/result_view_key.h"
+#include "modules/search/state/search_family_key.h"
+#include "platform/state/provider_container.h"
+#include "shared/components/elided_label.h"
+
+namespace velmora {
+namespace {
+
+ResultModel resultViewItem(int id, const QString& title) {
+  ResultModel item;
+  item.entityId = QString::number(id);
+  item.id = QStringLiteral("documents:") + item.entityId;
+  item.title = title;
+  item.category = SearchCategory::documents;
+  return item;
+}
+
+TEST(ResultViewKey, OnlyTenantAndNodeTellListsApart) {
+  const ResultViewKey key = ResultViewKey::fromDrawer(101, 7, 0, {1, 2}, QStringLiteral("Chor"), ResultNodeType::groupHeader);
+  struct Case {
+    const char* what;
+    ResultViewKey other;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"other title, groups, root and kind",
+       ResultViewKey::fromDrawer(101, 7, 55, {}, QStringLiteral("Kirchenchor"), ResultNodeType::groupFolder), true},
+      {"other node", ResultViewKey::fromDrawer(101, 8, 0, {1, 2}, QStringLiteral("Chor"), ResultNodeType::groupHeader),
+       false},
+      {"other tenant",
+       ResultViewKey::fromDrawer(102, 7, 0, {1, 2}, QStringLiteral("Chor"), ResultNodeType::groupHeader), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(key == c.other, c.equal);
+    if (c.equal) EXPECT_EQ(std::hash<ResultViewKey>{}(key), std::hash<ResultViewKey>{}(c.other));
+  }
+}
+
+TEST(SearchFamilyKey, DesktopSharesOneStateMobileHasOnePerLocation) {
+  const SearchFamilyKey desktopMembers{QStringLiteral("/members?group=3"), true};
+  const SearchFamilyKey desktopDocuments{QStringLiteral("/documents"), true};
+  EXPECT_EQ(desktopMembers, desktopDocuments);
+  EXPECT_EQ(std::hash<SearchFamilyKey>{}(desktopMembers), std::hash<SearchFamilyKey>{}(desktopDocuments));
+
+  const SearchFamilyKey mobileMembers{QStringLiteral("/members?group=3"), false};
+  EXPECT_NE(mobileMembers, (SearchFamilyKey{QStringLiteral("/documents"), false}));
+  EXPECT_EQ(mobileMembers, (SearchFamilyKey{QStringLiteral("/members?group=3"), false}));
+  EXPECT_NE(mobileMembers, desktopMembers);  // the layouts never share a state
+}
+
+TEST(GenericResultViewState, CopyWithChangesOnlyWhatItIsGivenAndPrintsItsFields) {
+  using State = GenericResultViewState<ResultModel>;
+  const State loaded(true, QStringLiteral("Finanzen"), {resultViewItem(1, "Budget"), resultViewItem(2, "Bilanz")},
+                     ResultNodeType::folder, std::nullopt, 9);
+  const State selected = loaded.copyWith({.selectedItem = std::optional<ResultModel>(resultViewItem(2, "Bilanz"))});
+  EXPECT_EQ(selected.results(), loaded.results());
+  EXPECT_EQ(selected.headerTitle(), QStringLiteral("Finanzen"));
+  ASSERT_TRUE(selected.selectedItem());
+  EXPECT_EQ(selected.selectedItem()->id, QStringLiteral("documents:2"));
+  EXPECT_NE(selected, loaded);
+  EXPECT_EQ(selected.copyWith({.selectedItem = std::optional<ResultModel>()}), loaded);  // cleared again
+
+  // Items compare element by element.
+  EXPECT_NE(loaded, loaded.copyWith({.results = std::vector<ResultModel>{resultViewItem(1, "Budget")}}));
+
+  EXPECT_EQ(selected.toString(),
+            QStringLiteral("GenericResultViewState(hasLoadedOnce: true, headerTitle: Finanzen, results: "
+                           "[ResultModel(id: documents:1, title: Budget), ResultModel(id: documents:2, title: "
+                           "Bilanz)], resultNodeType: ResultNodeType.folder, selectedItem: ResultModel(id: "
+                           "documents:2, title: Bilanz), activeNodeId: 9)"));
+}
+
+// A list whose loads the test completes by hand.
+struct ResultViewLoads {
+  int builds = 0;
+  std::shared_ptr<QPromise<bool>> pending;  // true: the load succeeds
+
+  void finish(bool ok) {
+    auto promise = std::move(pending);
+    promise->addResult(ok);
+    promise->finish();
+  }
+};
+
+class GateResultViewNotifier : public BaseResultViewNotifier<ResultModel> {
+ public:
+  GateResultViewNotifier(ResultViewKey key, ResultViewLoads* loads) : BaseResultViewNotifier(std::move(key)), loads_(loads) {}
+
+ protected:
+  QCoro::Task<State> buildForKey(const ResultViewKey& key) override {
+    ++loads_->builds;
+    loads_->pending = std::make_shared<QPromise<bool>>();
+    loads_->pending->start();
+    QFuture<bool> done = loads_->pending->future();
+    co_await done;
+    if (!done.result()) throw std::runtime_error("Laden fehlgeschlagen");
+    co_return State(true, key.title, {resultViewItem(1, "Budget"), resultViewItem(2, "Bilanz")}, key.nodeType,
+                    std::nullopt, key.nodeId);
+  }
+
+ private:
+  ResultViewLoads* loads_;
+};
+
+class BaseResultViewNotifierTest : public ::testing::Test {
+ protected:
+  using Family = platform::AsyncNotifierProviderFamily<GateResultViewNotifier, ResultViewKey>;
+  using State = GenericResultViewState<ResultModel>;
+
+  BaseResultViewNotifierTest()
+      : family_([this](const ResultViewKey& key) { return std::make_shared<GateResultViewNotifier>(key, &loads_); },
+                {.name = "gateResultViewProvider"}) {}
+
+  platform::AsyncValue<State> value() { return container_.read(family_(key_)); }
+  GateResultViewNotifier& notifier() { return container_.notifier(family_(key_)); }
+  void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+
+  ResultViewLoads loads_;
+  Family family_;
+  platform::ProviderContainer container_;
+  ResultViewKey key_ = ResultViewKey::fromDrawer(101, 4, 12, {}, QStringLiteral("Finanzen"), ResultNodeType::folder);
+};
+
+TEST_F(BaseResultViewNotifierTest, SelectionWaitsForTheFirstValueAndSurvivesReloads) {
+  auto keep = container_.listen(family_(key_), [](const auto*, const auto&) {});
+  ASSERT_TRUE(value().isLoading());
+
+  // First load still running: nothing to select in.
+  notifier().setSelectedItem(resultViewItem(2, "Bilanz"));
+  EXPECT_TRUE(value().isLoading());
+  EXPECT_FALSE(value().hasValue());
+
+  loads_.finish(true);
+  settle();
+  ASSERT_TRUE(value().hasValue());
+  EXPECT_FALSE(value().valueOrNull()->selectedItem());
+
+  notifier().setSelectedItem(resultViewItem(2, "Bilanz"));
+  ASSERT_EQ(value().kind(), platform::AsyncValue<State>::Kind::data);
+  EXPECT_EQ(value().valueOrNull()->selectedItem()->id, QStringLiteral("documents:2"));
+  EXPECT_TRUE(value().valueOrNull()->hasLoadedOnce());
+
+  // A reload that fails keeps the last value; selecting still works on it.
+  container_.invalidate(family_(key_));
+  (void)value();
+  settle();
+  loads_.finish(false);
+  settle();
+  ASSERT_TRUE(value().hasError());
+  notifier().setSelectedItem(std::nullopt);
+  ASSERT_EQ(value().kind(), platform::AsyncValue<State>::Kind::data);
+  EXPECT_FALSE(value().valueOrNull()->selectedItem());
+  EXPECT_EQ(value().valueOrNull()->results().size(), 2u);
+}
+
+TEST_F(BaseResultViewNotifierTest, AFailedFirstLoadHasNothingToSelectIn) {
+  auto keep = container_.listen(family_(key_), [](const auto*, const auto&) {});
+  (void)value();
+  loads_.finish(false);
+  settle();
+  ASSERT_TRUE(value().hasError());
+  notifier().setSelectedItem(resultViewItem(1, "Budget"));
+  EXPECT_TRUE(value().hasError());
+  EXPECT_FALSE(value().hasValue());
+}
+
+TEST_F(BaseResultViewNotifierTest, RenamingTheNodeKeepsTheSameList) {
+  auto keep = container_.listen(family_(key_), [](const auto*, const auto&) {});
+  loads_.finish(true);
+  settle();
+  const ResultViewKey renamed =
+      ResultViewKey::fromDrawer(101, 4, 12, {}, QStringLiteral("Finanzen 2025"), ResultNodeType::folder);
+  const auto state = container_.read(family_(renamed));
+  ASSERT_TRUE(state.hasValue());
+  EXPECT_EQ(state.valueOrNull()->headerTitle(), QStringLiteral("Finanzen"));  // the list built for the first key
+  EXPECT_EQ(loads_.builds, 1);
+}
+
+// --- the widget ---------------------------------------------------------------------------------
+
+enum class ResultViewAction { open, create };
+
+class ResultViewMenuSource : public SuperContextMenuDataSource<ResultModel, ResultViewAction> {
+ public:
+  std::vector<std::optional<QString>> chosenFor;
+  void onActionSelected(const std::optional<ResultModel>& item, ResultViewAction) override {
+    chosenFor.push_back(item ? std::optional<QString>(item->id) : std::nullopt);
+  }
+  QList<SuperContextMenuAction<ResultViewAction>> actionsForContext(const std::optional<ResultModel>&) override {
+    return {{ResultViewAction::open, ContextMenuTarget::itemOnly, QStringLiteral("Öffnen"), {}, true, true, {}},
+            {ResultViewAction::create, ContextMenuTarget::emptyAreaOnly, QStringLiteral("Neu"), {}, true, true, {}}};
+  }
+};
+
+using DocumentResultView = InsideResultView<ResultModel, ResultViewAction>;
+
+DocumentResultView::Config resultViewConfig(std::vector<ResultModel> items, ResultNodeType type = ResultNodeType::folder,
+                                            QString title = QStringLiteral("Finanzen")) {
+  DocumentResultView::Config config;
+  config.state = GenericResultViewState<ResultModel>(true, std::move(title), std::move(items), type, std::nullopt, 4);
+  return config;
+}
+
+TEST(InsideResultView, HeaderAndPlaceholderFollowSearchAndNodeType) {
+  const AppLocalizations& en = lookupAppLocalizations(QLocale(QLocale::English));
+  struct Case {
+    const char* what;
+    bool searching;
+    std::optional<QString> emptySearchTitle;
+    ResultNodeType type;
+    QString header;
+    std::uint32_t icon;
+    QString title;
+  };
+  const Case cases[] = {
+      {"search beats the folder", true, std::nullopt, ResultNodeType::folder, "Suchergebnisse", 0xE567, "Keine Ergebnisse"},
+      {"own search title", true, QStringLiteral("Nichts gefunden"), ResultNodeType::none, "Suchergebnisse", 0xE567,
+       "Nichts gefunden"},
+      {"folder", false, std::nullopt, ResultNodeType::folder, "Ordner", 0xE2A4, "Dieser Ordner ist leer"},
+      {"group", false, std::nullopt, ResultNodeType::groupHeader, "Ordner", 0xF0D9, "Keine Mitglieder"},
+      {"group folder", false, std::nullopt, ResultNodeType::groupFolder, "Ordner", 0xE2A4, "Keine Mitglieder"},
+      {"group root", false, std::nullopt, ResultNodeType::groupFolderRoot, "Ordner", 0xF31D, "Keine Mitglieder"},
+      {"anything else", false, std::nullopt, ResultNodeType::none, "Ordner", 0xF126, "Keine Daten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto config = resultViewConfig({}, c.type, QString());
+    config.isSearchActive = c.searching;
+    config.emptySearchTitle = c.emptySearchTitle;
+    DocumentResultView view(config);
+    EXPECT_EQ(view.header()->text(), c.header);
+    ASSERT_NE(view.placeholder(), nullptr);
+    EXPECT_EQ(view.placeholder()->titleLabel()->text(), c.title);
+    EXPECT_EQ(InsideResultViewBase::placeholderFor(c.searching, c.emptySearchTitle, c.type, nullptr).icon, c.icon);
+  }
+  // In the table's language.
+  EXPECT_EQ(InsideResultViewBase::headerTextFor(false, QString(), &en), QStringLiteral("Folder"));
+  EXPECT_EQ(InsideResultViewBase::headerTextFor(true, QStringLiteral("Finanzen"), &en), QStringLiteral("Search results"));
+  EXPECT_EQ(*InsideResultViewBase::placeholderFor(false, std::nullopt, ResultNodeType::groupHeader, &en).message,
+            QStringLiteral("This group contains no people."));
+}
+
+TEST(InsideResultView, ShowsTheSearchHitsWhileSearchingAndMarksTheSelectedItem) {
+  auto config = resultViewConfig({resultViewItem(1, "Budget"), resultViewItem(2, "Bilanz")});
+  config.selectedItem = resultViewItem(2, "Bilanz (umbenannt)");  // selected by id
+  DocumentResultView view(config);
+  EXPECT_EQ(view.header()->text(), QStringLiteral("Finanzen"));
+  ASSERT_EQ(view.rowCount(), 2);
+  EXPECT_EQ(view.placeholder(), nullptr);
+  EXPECT_FALSE(view.tile(0)->property("selected").toBool());
+  EXPECT_TRUE(view.tile(1)->property("selected").toBool());
+
+  config.isSearchActive = true;
+  config.searchResults = {resultViewItem(9, "Protokoll")};
+  view.setConfig(config);
+  EXPECT_EQ(view.header()->text(), QStringLiteral("Suchergebnisse"));
+  ASSERT_EQ(view.rowCount(), 1);
+  EXPECT_EQ(static_cast<PlainResultTile*>(view.tile(0))->titleLabel()->text(), QStringLiteral("Protokoll"));
+}
+
+TEST(InsideResultView, TapsAndDoubleTapsReachTheirHandlersWithTheItem) {
+  std::vector<QString> taps;
+  std::vector<QString> doubleTaps;
+  auto config = resultViewConfig({resultViewItem(1, "Budget"), resultViewItem(2, "Bilanz")});
+  config.onItemTap = [&](const ResultModel& item) { taps.push_back(item.id); };
+  DocumentResultView view(config);
+  view.resize(400, 300);
+  view.show();
+  QTest::mouseClick(view.row(1), Qt::LeftButton);
+  EXPECT_EQ(taps, std::vector<QString>{QStringLiteral("documents:2")});
+  QTest::mouseDClick(view.row(0), Qt::LeftButton);  // no double-tap handler: nothing but taps
+  EXPECT_TRUE(doubleTaps.empty());
+
+  config.onItemDoubleTap = [&](const ResultModel& item) { doubleTaps.push_back(item.id); };
+  view.setConfig(config);
+  QTest::mouseDClick(view.row(0), Qt::LeftButton);
+  EXPECT_EQ(doubleTaps, std::vector<QString>{QStringLiteral("documents:1")});
+}
+
+void resultViewRightClick(QWidget* target) {
+  const QPoint pos(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+  QCoreApplication::sendEvent(target, &event);
+}
+
+TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly) {
+  // Without a data source nothing opens, on rows or on the empty area.
+  DocumentResultView plain(resultViewConfig({resultViewItem(1, "Budget")}));
+  plain.resize(400, 300);
+  plain.show();
+  resultViewRightClick(plain.row(0));
+  EXPECT_EQ(plain.emptyArea(), nullptr);
+  EXPECT_EQ(ContextMenuPresenter::openMenu(), nullptr);
+  DocumentResultView plainEmpty(resultViewConfig({}));
+  plainEmpty.show();
+  resultViewRightClick(plainEmpty.placeholder());
+  EXPECT_EQ(ContextMenuPresenter::openMenu(), nullptr);
+
+  auto source = std::make_shared<ResultViewMenuSource>();
+  auto config = resultViewConfig({resultViewItem(1, "Budget"), resultViewItem(2, "Bilanz")});
+  config.contextMenuDataSource = source;
+  DocumentResultView view(config);
+  view.resize(400, 300);
+  view.show();
+
+  resultViewRightClick(view.row(1));
+  QMenu* menu = ContextMenuPresenter::openMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);  // the item's action only
+  menu->actions()[0]->trigger();
+  menu->hide();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+
+  ASSERT_NE(view.emptyArea(), nullptr);
+  resultViewRightClick(view.emptyArea());
+  menu = ContextMenuPresenter::openMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);  // the empty area's action only
+  menu->actions()[0]->trigger();
+  menu->hide();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+
+  ASSERT_EQ(source->chosenFor.size(), 2u);
+  EXPECT_EQ(source->chosenFor[0], std::optional<QString>(QStringLiteral("documents:2")));
+  EXPECT_EQ(source->chosenFor[1], std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmora
