@@ -1,6 +1,7 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
+#include "modules/events/events_app.h"
 
 namespace velmora {
 namespace {
@@ -15,6 +16,13 @@ ModuleDescriptor tabModule(AppTabId tab) {
   return module;
 }
 
+// The events tab: its logic half is built; its views come later.
+ModuleDescriptor eventsModule() {
+  ModuleDescriptor module = tabModule(AppTabId::events);
+  module.core = eventsModuleCore();
+  return module;
+}
+
 ModuleDescriptor searchModule() {
   ModuleDescriptor module;
   module.core.key = QStringLiteral("search");
@@ -26,7 +34,7 @@ ModuleDescriptor searchModule() {
 
 ModuleList appModules() {
   return {
-      tabModule(AppTabId::dashboard), tabModule(AppTabId::members),  tabModule(AppTabId::events),
+      tabModule(AppTabId::dashboard), tabModule(AppTabId::members),  eventsModule(),
       tabModule(AppTabId::documents), tabModule(AppTabId::worktime), tabModule(AppTabId::keyManagement),
       searchModule(),
   };
