@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/utils/zone_time.h"
+#include "modules/events/models/appointment_model.h"
+
+namespace velmora {
+
+// Wall-clock values: the zone time's year, month, day and time of day written into a UTC instant,
+// as microseconds since the epoch. Series are expanded on these, so an occurrence keeps its
+// wall-clock time across a daylight-saving change.
+struct WallClock {
+  static int64_t of(const ZoneTime& time);
+  // The wall-clock value read back as Zurich time (a time in the spring gap moves forward).
+  static ZoneTime toZone(int64_t wallMicros);
+};
+
+// Full iCalendar (RFC 5545) recurrence rules through libical, for the calendar and the
+// double-booking check.
+class RecurrenceExpansion {
+ public:
+  // The rule text as the engine is given it: blanks and empty parts removed, an "RRULE:" prefix
+  // dropped, keys and values upper-cased; an INTERVAL that is not a positive integer and a COUNT
+  // that is not an integer are dropped (they behave as INTERVAL=1 and no COUNT).
+  static QString cleanRule(const QString& rule);
+
+  // The occurrence starts (wall-clock values) of the series that starts at `seriesStart` and
+  // follows `rule`, from `from` to `to` inclusive, ascending. None when the engine refuses the
+  // rule (no FREQ, a syntax error, a COUNT below 1). `skipAhead` lets the engine start near `from`
+  // instead of at the series start where the rule allows it (same result, faster).
+  static std::optional<std::vector<int64_t>> expand(const QString& rule, int64_t seriesStart, int64_t from,
+                                                    int64_t to, bool skipAhead = true);
+
+  struct Occurrence {
+    ZoneTime start;
+    ZoneTime end;
+    bool operator==(const Occurrence&) const = default;
+  };
+
+  // The occurrences of an appointment whose start lies in [from, to] as wall-clock values. A
+  // series skips the days of its exception dates (compared by calendar day); each occurrence
+  // keeps the wall-clock length of the base appointment. An appointment without a rule, or
+  // whose rule is refused, is its own period (when it starts in the window).
+  static std::vector<Occurrence> occurrences(const AppointmentModel& appointment, int64_t from, int64_t to);
+};
+
+}  // namespace velmora

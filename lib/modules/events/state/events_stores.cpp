@@ -1,0 +1,28 @@
+#include "modules/events/state/events_stores.h"
+
+#include "core/services/grpc/providers/grpc_client_provider.h"
+#include "modules/events/data/events_repository.h"
+
+namespace velmora {
+
+void RoomNotifier::removeOfAddress(int64_t adrId) {
+  std::vector<int64_t> ids;
+  for (const RoomModel& room : state())
+    if (room.adrId == adrId) ids.push_back(room.id);
+  for (int64_t id : ids) remove(id);
+}
+
+const platform::NotifierProviderFamily<AddressNotifier, int64_t> addressNotifierProvider(
+    platform::ProviderOptions{.name = "addressNotifierProvider", .keepAlive = true});
+const platform::NotifierProviderFamily<RoomNotifier, int64_t> roomNotifierProvider(
+    platform::ProviderOptions{.name = "roomNotifierProvider", .keepAlive = true});
+const platform::NotifierProviderFamily<RoomOverlayNotifier, int64_t> roomOverlayNotifierProvider(
+    platform::ProviderOptions{.name = "roomOverlayNotifierProvider", .keepAlive = true});
+const platform::NotifierProviderFamily<AppointmentNotifier, int64_t> appointmentNotifierProvider(
+    platform::ProviderOptions{.name = "appointmentNotifierProvider", .keepAlive = true});
+
+const platform::Provider<std::shared_ptr<EventsRepository>> eventsRepositoryProvider(
+    [](platform::Ref& ref) { return std::make_shared<EventsRepository>(ref.read(grpcGatewayProvider)); },
+    platform::ProviderOptions{.name = "eventsRepositoryProvider", .keepAlive = true});
+
+}  // namespace velmora

@@ -1,0 +1,246 @@
+// The full-rule expansion (libical) that the calendar and the double-booking check share, and
+// the double-booking check itself, as golden tables.
+#include <gtest/gtest.h>
+
+#include "core/utils/app_time.h"
+#include "modules/events/domain/recurrence_expansion.h"
+#include "modules/events/domain/room_booking_conflict.h"
+
+namespace velmora {
+namespace {
+
+ZoneTime bookZ(const char* text) { return AppTime::parse(QString::fromLatin1(text)); }
+
+// A wall-clock value from "yyyy-MM-ddTHH:mm" text.
+int64_t bookWall(const char* text) { return WallClock::of(bookZ(text)); }
+
+std::vector<std::string> bookWallTexts(const std::vector<int64_t>& values) {
+  std::vector<std::string> out;
+  for (int64_t v : values) {
+    out.push_back(QDateTime::fromMSecsSinceEpoch(v / 1000, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm")).toStdString());
+  }
+  return out;
+}
+
+TEST(EventsRecurrenceExpansion, CleansTheRuleTextBeforeTheEngineReadsIt) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {" RRULE:FREQ=WEEKLY; INTERVAL=0 ;COUNT=abc;BYDAY=mo, we ", "FREQ=WEEKLY;BYDAY=MO,WE"},
+      {"rrule:freq=daily;interval=2", "FREQ=DAILY;INTERVAL=2"},
+      {"FREQ=DAILY;;INTERVAL=-1;COUNT=3;", "FREQ=DAILY;COUNT=3"},
+      {"FREQ=MONTHLY;INTERVAL=x", "FREQ=MONTHLY"},
+      {"   ", ""},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(RecurrenceExpansion::cleanRule(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+  }
+}
+
+struct ExpansionCase {
+  const char* name;
+  const char* rule;
+  const char* seriesStart;
+  const char* from;
+  const char* to;
+  std::optional<std::vector<std::string>> expected;  // none: the engine refuses the rule
+};
+
+TEST(EventsRecurrenceExpansion, GoldenTable) {
+  using List = std::vector<std::string>;
+  const std::vector<ExpansionCase> cases = {
+      {"weekly on three days from a Wednesday", "FREQ=WEEKLY;BYDAY=MO,WE,FR", "2025-09-03T09:00", "2025-09-01T00:00",
+       "2025-09-14T23:59", List{"2025-09-03T09:00", "2025-09-05T09:00", "2025-09-08T09:00", "2025-09-10T09:00",
+                                "2025-09-12T09:00"}},
+      {"monthly on the 31st skips the short months", "FREQ=MONTHLY;COUNT=3", "2025-01-31T10:00", "2025-01-01T00:00",
+       "2025-12-31T00:00", List{"2025-01-31T10:00", "2025-03-31T10:00", "2025-05-31T10:00"}},
+      {"the first Monday of each month", "FREQ=MONTHLY;BYDAY=1MO;COUNT=3", "2025-09-01T19:00", "2025-09-01T00:00",
+       "2026-12-31T00:00", List{"2025-09-01T19:00", "2025-10-06T19:00", "2025-11-03T19:00"}},
+      {"the last Friday of each month", "FREQ=MONTHLY;BYDAY=-1FR", "2025-09-26T19:00", "2025-10-01T00:00",
+       "2025-12-31T00:00", List{"2025-10-31T19:00", "2025-11-28T19:00", "2025-12-26T19:00"}},
+      {"yearly on 29 February only in leap years", "FREQ=YEARLY;COUNT=2", "2024-02-29T12:00", "2024-01-01T00:00",
+       "2032-12-31T00:00", List{"2024-02-29T12:00", "2028-02-29T12:00"}},
+      {"every other day with a cleaned prefix and INTERVAL", "RRULE:FREQ=DAILY;INTERVAL=2", "2025-09-01T08:00",
+       "2025-09-04T00:00", "2025-09-08T23:00", List{"2025-09-05T08:00", "2025-09-07T08:00"}},
+      {"UNTIL ends the series", "FREQ=DAILY;UNTIL=20250903T235959Z", "2025-09-01T08:00", "2025-09-01T00:00",
+       "2025-09-30T00:00", List{"2025-09-01T08:00", "2025-09-02T08:00", "2025-09-03T08:00"}},
+      {"COUNT counts from the series start, not from the window", "FREQ=DAILY;COUNT=5", "2025-09-01T08:00",
+       "2025-09-04T00:00", "2025-09-30T00:00", List{"2025-09-04T08:00", "2025-09-05T08:00"}},
+      {"a series far back is expanded only in the window", "FREQ=WEEKLY;BYDAY=TU", "2015-01-06T19:00",
+       "2025-09-01T00:00", "2025-09-14T23:59", List{"2025-09-02T19:00", "2025-09-09T19:00"}},
+      {"the spring-change Sunday keeps its wall-clock time", "FREQ=WEEKLY", "2025-03-23T02:30", "2025-03-24T00:00",
+       "2025-04-01T00:00", List{"2025-03-30T02:30"}},
+      {"the autumn-change Sunday keeps its wall-clock time", "FREQ=WEEKLY", "2025-10-19T10:00", "2025-10-20T00:00",
+       "2025-10-27T00:00", List{"2025-10-26T10:00"}},
+      {"no FREQ is refused", "COUNT=3", "2025-09-01T08:00", "2025-09-01T00:00", "2025-09-30T00:00", std::nullopt},
+      {"an unknown frequency is refused", "FREQ=SOMETIMES", "2025-09-01T08:00", "2025-09-01T00:00",
+       "2025-09-30T00:00", std::nullopt},
+      {"COUNT=0 is refused rather than read as endless", "FREQ=DAILY;COUNT=0", "2025-09-01T08:00",
+       "2025-09-01T00:00", "2025-09-30T00:00", std::nullopt},
+      {"empty text is refused", "", "2025-09-01T08:00", "2025-09-01T00:00", "2025-09-30T00:00", std::nullopt},
+  };
+  for (const ExpansionCase& c : cases) {
+    const auto got = RecurrenceExpansion::expand(QString::fromLatin1(c.rule), bookWall(c.seriesStart),
+                                                 bookWall(c.from), bookWall(c.to));
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
+    if (got) EXPECT_EQ(bookWallTexts(*got), *c.expected) << c.name;
+  }
+}
+
+TEST(EventsRecurrenceExpansion, StartingNearTheWindowGivesWhatTheFullRunGives) {
+  const char* rules[] = {"FREQ=DAILY",
+                         "FREQ=DAILY;INTERVAL=3",
+                         "FREQ=WEEKLY;BYDAY=MO,TH",
+                         "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU",
+                         "FREQ=MONTHLY;BYMONTHDAY=15,31",
+                         "FREQ=MONTHLY;BYDAY=2TU",
+                         "FREQ=MONTHLY;INTERVAL=4;BYDAY=-1SA",
+                         "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU",
+                         "FREQ=DAILY;UNTIL=20260115T000000Z"};
+  const int64_t start = bookWall("2023-01-31T18:45");
+  const int64_t from = bookWall("2025-10-20T00:00");
+  const int64_t to = bookWall("2026-04-05T00:00");
+  for (const char* rule : rules) {
+    const auto fast = RecurrenceExpansion::expand(QString::fromLatin1(rule), start, from, to, true);
+    const auto full = RecurrenceExpansion::expand(QString::fromLatin1(rule), start, from, to, false);
+    ASSERT_TRUE(fast && full) << rule;
+    EXPECT_FALSE(full->empty()) << rule;
+    EXPECT_EQ(bookWallTexts(*fast), bookWallTexts(*full)) << rule;
+  }
+}
+
+TEST(EventsRecurrenceExpansion, OccurrencesReadBackInZurichAcrossBothChanges) {
+  AppointmentModel sundays;
+  sundays.start = bookZ("2025-03-23T02:30");
+  sundays.end = bookZ("2025-03-23T04:00");
+  sundays.recurrencePattern = QStringLiteral("FREQ=WEEKLY");
+  const auto spring = RecurrenceExpansion::occurrences(sundays, bookWall("2025-03-24T00:00"), bookWall("2025-04-07T00:00"));
+  ASSERT_EQ(spring.size(), 2u);
+  // 02:30 does not exist on 30 March: read as 03:30 summer time; the end keeps 04:00.
+  EXPECT_EQ(spring[0].start.toIso8601().left(16) + spring[0].start.toIso8601().right(6),
+            QStringLiteral("2025-03-30T03:30+02:00"));
+  EXPECT_EQ(spring[0].end.toIso8601().left(16), QStringLiteral("2025-03-30T04:00"));
+  EXPECT_EQ(spring[1].start.toIso8601().left(16) + spring[1].start.toIso8601().right(6),
+            QStringLiteral("2025-04-06T02:30+02:00"));
+
+  sundays.start = bookZ("2025-10-19T02:30");
+  sundays.end = bookZ("2025-10-19T03:30");
+  sundays.exception = QStringLiteral("2025-11-02T08:00");  // the day counts, not the time
+  const auto autumn = RecurrenceExpansion::occurrences(sundays, bookWall("2025-10-20T00:00"), bookWall("2025-11-10T00:00"));
+  ASSERT_EQ(autumn.size(), 2u);
+  // 02:30 happens twice on 26 October: the first (summer time) is taken; the hour lasts two.
+  EXPECT_EQ(autumn[0].start.toIso8601().left(16) + autumn[0].start.toIso8601().right(6),
+            QStringLiteral("2025-10-26T02:30+02:00"));
+  EXPECT_EQ(autumn[0].end - autumn[0].start, std::chrono::hours(2));
+  EXPECT_EQ(autumn[1].start.toIso8601().left(10), QStringLiteral("2025-11-09"));
+
+  // A rule the engine refuses leaves the base appointment.
+  sundays.recurrencePattern = QStringLiteral("BOGUS");
+  const auto base = RecurrenceExpansion::occurrences(sundays, bookWall("2025-10-01T00:00"), bookWall("2025-11-10T00:00"));
+  ASSERT_EQ(base.size(), 1u);
+  EXPECT_EQ(base[0].start, sundays.start);
+}
+
+struct ConflictCase {
+  const char* name;
+  BookingRequest request;
+  std::vector<AppointmentModel> appointments;
+  bool conflict;
+};
+
+AppointmentModel booked(const char* start, const char* end, bool fullDay = false, int64_t room = 11,
+                        std::optional<const char*> rule = std::nullopt,
+                        std::optional<const char*> exception = std::nullopt, int64_t tenant = 101) {
+  AppointmentModel a;
+  a.id = 7;
+  a.tenantId = tenant;
+  a.roomId = room;
+  a.start = bookZ(start);
+  a.end = bookZ(end);
+  a.fullDay = fullDay;
+  if (rule) a.recurrencePattern = QString::fromLatin1(*rule);
+  if (exception) a.exception = QString::fromLatin1(*exception);
+  return a;
+}
+
+BookingRequest wanted(const char* start, const char* end, bool fullDay = false, int64_t room = 11,
+                      int64_t tenant = 101) {
+  return BookingRequest{bookZ(start), bookZ(end), fullDay, room, tenant};
+}
+
+TEST(EventsRoomBookingConflict, GoldenTable) {
+  const auto tenTo11 = booked("2025-09-10T10:00", "2025-09-10T11:00");
+  const std::vector<ConflictCase> cases = {
+      {"touching at the end", wanted("2025-09-10T11:00", "2025-09-10T12:00"), {tenTo11}, false},
+      {"touching at the start", wanted("2025-09-10T09:00", "2025-09-10T10:00"), {tenTo11}, false},
+      {"one minute of overlap", wanted("2025-09-10T10:59", "2025-09-10T12:00"), {tenTo11}, true},
+      {"inside", wanted("2025-09-10T10:15", "2025-09-10T10:45"), {tenTo11}, true},
+      {"another room", wanted("2025-09-10T10:00", "2025-09-10T11:00", false, 12), {tenTo11}, false},
+      {"another tenant", wanted("2025-09-10T10:00", "2025-09-10T11:00", false, 11, 102), {tenTo11}, false},
+      {"zero-length request inside", wanted("2025-09-10T10:00", "2025-09-10T10:00"), {tenTo11}, true},
+      {"zero-length request at the end", wanted("2025-09-10T11:00", "2025-09-10T11:00"), {tenTo11}, false},
+      {"zero-length booking inside the request", wanted("2025-09-10T10:00", "2025-09-10T11:00"),
+       {booked("2025-09-10T10:30", "2025-09-10T10:30")}, true},
+      {"zero-length booking at the request's end", wanted("2025-09-10T10:00", "2025-09-10T11:00"),
+       {booked("2025-09-10T11:00", "2025-09-10T11:00")}, false},
+      {"two zero-length at the same instant", wanted("2025-09-10T10:30", "2025-09-10T10:30"),
+       {booked("2025-09-10T10:30", "2025-09-10T10:30")}, true},
+      {"two zero-length a minute apart", wanted("2025-09-10T10:30", "2025-09-10T10:30"),
+       {booked("2025-09-10T10:31", "2025-09-10T10:31")}, false},
+      {"all-day request and a booking that day", wanted("2025-09-10T00:00", "2025-09-10T00:00", true),
+       {booked("2025-09-10T22:00", "2025-09-10T23:30")}, true},
+      {"all-day request and a booking ending at its midnight", wanted("2025-09-10T12:00", "2025-09-10T12:00", true),
+       {booked("2025-09-09T22:00", "2025-09-10T00:00")}, false},
+      {"all-day request and a booking from the next midnight", wanted("2025-09-10T12:00", "2025-09-10T12:00", true),
+       {booked("2025-09-11T00:00", "2025-09-11T01:00")}, false},
+      {"all-day booking and a timed request that day", wanted("2025-09-12T23:00", "2025-09-12T23:30"),
+       {booked("2025-09-11T08:00", "2025-09-12T09:00", true)}, true},
+      {"all-day on the 23-hour spring day", wanted("2025-03-30T00:00", "2025-03-30T00:00", true),
+       {booked("2025-03-30T23:30", "2025-03-30T23:45")}, true},
+      {"all-day on the spring day does not reach the next", wanted("2025-03-30T00:00", "2025-03-30T00:00", true),
+       {booked("2025-03-31T00:00", "2025-03-31T00:30")}, false},
+      {"all-day on the 25-hour autumn day", wanted("2025-10-26T00:00", "2025-10-26T00:00", true),
+       {booked("2025-10-26T23:15", "2025-10-26T23:59")}, true},
+      {"weekly series on the requested day", wanted("2025-09-16T19:30", "2025-09-16T20:00"),
+       {booked("2025-01-07T19:00", "2025-01-07T21:00", false, 11, "FREQ=WEEKLY;BYDAY=TU")}, true},
+      {"weekly series on another day", wanted("2025-09-17T19:30", "2025-09-17T20:00"),
+       {booked("2025-01-07T19:00", "2025-01-07T21:00", false, 11, "FREQ=WEEKLY;BYDAY=TU")}, false},
+      {"weekly series excepted that day", wanted("2025-09-16T19:30", "2025-09-16T20:00"),
+       {booked("2025-01-07T19:00", "2025-01-07T21:00", false, 11, "FREQ=WEEKLY;BYDAY=TU", "2025-09-16T00:00")},
+       false},
+      {"an occurrence that began the day before and runs into the request", wanted("2025-09-17T01:00", "2025-09-17T02:00"),
+       {booked("2025-09-02T22:00", "2025-09-03T03:00", false, 11, "FREQ=WEEKLY")}, true},
+      {"all-day series on the requested day", wanted("2025-09-13T00:00", "2025-09-13T00:00", true),
+       {booked("2025-09-06T00:00", "2025-09-06T00:00", true, 11, "FREQ=WEEKLY;BYDAY=SA")}, true},
+      {"all-day series excepted on the requested day", wanted("2025-09-13T00:00", "2025-09-13T00:00", true),
+       {booked("2025-09-06T00:00", "2025-09-06T00:00", true, 11, "FREQ=WEEKLY;BYDAY=SA", "2025-09-13")}, false},
+      {"series ended by COUNT", wanted("2025-09-16T19:30", "2025-09-16T20:00"),
+       {booked("2025-09-02T19:00", "2025-09-02T21:00", false, 11, "FREQ=WEEKLY;COUNT=2")}, false},
+      {"a messy rule is cleaned first", wanted("2025-09-16T19:30", "2025-09-16T20:00"),
+       {booked("2025-09-02T19:00", "2025-09-02T21:00", false, 11, " RRULE:FREQ=WEEKLY; INTERVAL=0;COUNT=zwei ")}, true},
+      {"a refused rule checks the base period: overlap", wanted("2025-09-02T20:00", "2025-09-02T22:00"),
+       {booked("2025-09-02T19:00", "2025-09-02T21:00", false, 11, "FREQ=FORTNIGHTLY")}, true},
+      {"a refused rule checks the base period: a week later", wanted("2025-09-09T20:00", "2025-09-09T22:00"),
+       {booked("2025-09-02T19:00", "2025-09-02T21:00", false, 11, "FREQ=FORTNIGHTLY")}, false},
+      {"series on the Sunday of the spring change", wanted("2025-03-30T10:30", "2025-03-30T11:00"),
+       {booked("2025-03-02T10:00", "2025-03-02T11:15", false, 11, "FREQ=WEEKLY;BYDAY=SU")}, true},
+      {"series on the Sunday of the spring change, after it ends", wanted("2025-03-30T11:15", "2025-03-30T12:00"),
+       {booked("2025-03-02T10:00", "2025-03-02T11:15", false, 11, "FREQ=WEEKLY;BYDAY=SU")}, false},
+      {"series on the Sunday of the autumn change", wanted("2025-10-26T11:00", "2025-10-26T11:30"),
+       {booked("2025-10-05T10:00", "2025-10-05T11:15", false, 11, "FREQ=WEEKLY;BYDAY=SU")}, true},
+      {"series in the other room is ignored", wanted("2025-09-16T19:30", "2025-09-16T20:00"),
+       {booked("2025-01-07T19:00", "2025-01-07T21:00", false, 12, "FREQ=WEEKLY;BYDAY=TU")}, false},
+      {"the first conflict among many decides", wanted("2025-09-10T10:30", "2025-09-10T10:45"),
+       {booked("2025-09-10T08:00", "2025-09-10T09:00", false, 12), tenTo11, booked("2025-09-10T12:00", "2025-09-10T13:00")},
+       true},
+      {"an empty list", wanted("2025-09-10T10:30", "2025-09-10T10:45"), {}, false},
+  };
+  for (const ConflictCase& c : cases) EXPECT_EQ(hasRoomBookingConflict(c.request, c.appointments), c.conflict) << c.name;
+}
+
+TEST(EventsRoomBookingConflict, PeriodValidity) {
+  EXPECT_TRUE(isValidAppointmentPeriod(bookZ("2025-09-10T10:00"), bookZ("2025-09-10T10:00")));
+  EXPECT_TRUE(isValidAppointmentPeriod(bookZ("2025-09-10T10:00"), bookZ("2025-09-10T10:01")));
+  EXPECT_FALSE(isValidAppointmentPeriod(bookZ("2025-09-10T10:00"), bookZ("2025-09-10T09:59")));
+}
+
+}  // namespace
+}  // namespace velmora
