@@ -30,6 +30,9 @@ class DocumentStateTest : public DocumentsFixture {
   void TearDown() override {
     subscriptions.clear();
     container_.reset();
+    // The scope's end closes the live stream: let its call finish while the channels still
+    // live (a channel destroyed right after a call's end aborts inside gRPC).
+    if (liveStreamOpened) pumpUntil([&] { return backend().openLiveStreams() == 0; });
     uninstallModuleCores();
     DocumentsFixture::TearDown();
   }
@@ -50,6 +53,7 @@ class DocumentStateTest : public DocumentsFixture {
   void connectLiveStream() {
     pumpUntil([&] { return std::holds_alternative<AuthAuthenticated>(docScope().read(authNotifierProvider)); });
     run(docScope().notifier(gatewayConnectionProvider).connect());
+    liveStreamOpened = true;
     ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }, 10000));
   }
   static document::ProtoDocumentFolder pushedFolder(int id) {
@@ -59,6 +63,7 @@ class DocumentStateTest : public DocumentsFixture {
   }
 
   std::vector<platform::ProviderSubscription> subscriptions;
+  bool liveStreamOpened = false;
 };
 
 TEST_F(DocumentStateTest, TheTenantStartLoadsItsFoldersAndKeepsThem) {
