@@ -1,6 +1,7 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
+#include "modules/documents/services/document_app.h"
 
 namespace velmora {
 namespace {
@@ -12,6 +13,12 @@ ModuleDescriptor tabModule(AppTabId tab) {
   module.core.key = item.permissionKey;
   module.tab = tab;
   module.branchIndex = item.branchIndex;
+  return module;
+}
+
+ModuleDescriptor documentsModule() {
+  ModuleDescriptor module = tabModule(AppTabId::documents);
+  module.core = documentsModuleCore();
   return module;
 }
 
@@ -27,7 +34,7 @@ ModuleDescriptor searchModule() {
 ModuleList appModules() {
   return {
       tabModule(AppTabId::dashboard), tabModule(AppTabId::members),  tabModule(AppTabId::events),
-      tabModule(AppTabId::documents), tabModule(AppTabId::worktime), tabModule(AppTabId::keyManagement),
+      documentsModule(), tabModule(AppTabId::worktime), tabModule(AppTabId::keyManagement),
       searchModule(),
   };
 }

@@ -108,4 +108,8 @@ std::vector<communicator::ProtoQuery> collection(const RequestContext& context,
 // configuration, dashboard configuration).
 void registerCoreActions(ActionRegistry& registry);
 
+// The documents service: folders, documents, folder rights, sharing, template links and the
+// transfer tickets of the file service (pushes folder and folder-right commands).
+void registerDocumentActions(ActionRegistry& registry);
+
 }  // namespace velmora::fake

@@ -41,6 +41,7 @@ struct HttpFault {
   int status = 0;  // non-zero: answer with this status and body instead of the real answer
   std::string body{};
   std::string contentType = "application/json";
+  std::map<std::string, std::string> headers{};  // added to the planted answer ("Location", ...)
   std::chrono::milliseconds delay{0};
   bool hang = false;
   int times = -1;

@@ -39,6 +39,7 @@ HttpEndpoint::Handler HttpEndpoint::wrap(Handler handler) {
       if (fault->status != 0) {
         response.status = fault->status;
         response.set_content(fault->body, fault->contentType.c_str());
+        for (const auto& [name, value] : fault->headers) response.set_header(name, value);
         core_.recorder.finishHttp(sequence, response.status);
         return;
       }

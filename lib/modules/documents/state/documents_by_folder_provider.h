@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "modules/documents/models/document_model.h"
+#include "platform/state/notifier.h"
+#include "platform/state/notifier_provider.h"
+
+namespace velmora {
+
+// A tenant and one of its folders (documents) or documents (root folder): the key of the
+// per-item stores.
+struct DocumentStoreKey {
+  int64_t tenantId = 0;
+  int64_t id = 0;
+  bool operator==(const DocumentStoreKey&) const = default;
+};
+
+}  // namespace velmora
+
+template <>
+struct std::hash<velmora::DocumentStoreKey> {
+  std::size_t operator()(const velmora::DocumentStoreKey& key) const noexcept {
+    return std::hash<int64_t>{}(key.tenantId) * 1000003u ^ std::hash<int64_t>{}(key.id);
+  }
+};
+
+namespace velmora {
+
+// The documents of a folder (filter DOCUMENT). Loading fails with the failure's message, or
+// "Dokumente konnten nicht geladen werden." when it has none.
+class DocumentsByFolder : public platform::AsyncNotifier<std::vector<DocumentModel>> {
+ public:
+  explicit DocumentsByFolder(DocumentStoreKey key) : key_(key) {}
+  QCoro::Task<std::vector<DocumentModel>> build() override;
+  // Loads again, keeping the current list while loading.
+  QCoro::Task<void> reload();
+
+ private:
+  QCoro::Task<std::vector<DocumentModel>> load();
+  DocumentStoreKey key_;  // tenant and folder
+};
+
+extern const platform::AsyncNotifierProviderFamily<DocumentsByFolder, DocumentStoreKey> documentsByFolderProvider;
+
+}  // namespace velmora
