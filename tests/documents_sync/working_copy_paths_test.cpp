@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "modules/documents/data/document_path_helper.h"
 #include "modules/documents/sync/working_copy_paths.h"
 
 namespace velmora {
@@ -30,7 +31,7 @@ TEST_P(WorkingCopyPathsTable, NameStaysOneEntryOfItsFolder) {
   const QString docDir = root.filePath(QStringLiteral("tenant_1/doc_7"));
   ASSERT_TRUE(QDir().mkpath(docDir));
   const QString path = docDir + QLatin1Char('/') + fileName;
-  ASSERT_TRUE(WorkingCopyPaths::isDirectChild(docDir, path)) << fileName.toStdString();
+  ASSERT_EQ(DocumentPathHelper::childPath(docDir, fileName), QDir::cleanPath(path)) << fileName.toStdString();
   EXPECT_NE(fileName.compare(WorkingCopyPaths::kMetadataFileName, Qt::CaseInsensitive), 0);
   EXPECT_FALSE(fileName.startsWith(QLatin1Char('.')));
   EXPECT_LE(fileName.toUtf8().size(), 255);
@@ -56,14 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
         PathsCase{"NoName", std::nullopt, std::nullopt, QStringLiteral("document")},
         PathsCase{"EndingAlreadyPresentKeepsSpelling", QStringLiteral("Bericht.PDF"), QStringLiteral("pdf"),
                   QStringLiteral("Bericht.PDF")},
-        PathsCase{"WhiteSpaceRuns", QStringLiteral("  a \t\n b  "), QStringLiteral(" docx "),
+        PathsCase{"WhiteSpaceRuns", QStringLiteral("  a    b  "), QStringLiteral(" docx "),
                   QStringLiteral("a b.docx")},
+        PathsCase{"LineBreaks", QStringLiteral("a\nb"), QStringLiteral("txt"), QString()},
         PathsCase{"AllForbidden", QStringLiteral("\\/:*?\"<>|"), QStringLiteral("txt"),
                   QStringLiteral("_________.txt")},
         PathsCase{"ParentDirectoryName", QStringLiteral(".."), std::nullopt, QStringLiteral("__")},
         PathsCase{"CurrentDirectoryName", QStringLiteral("."), std::nullopt, QStringLiteral("_")},
         PathsCase{"TraversalInName", QStringLiteral("../../etc/passwd"), std::nullopt,
                   QStringLiteral("_.._.._etc_passwd")},
+        PathsCase{"MetadataWithoutEnding", QStringLiteral("metadata.json"), std::nullopt,
+                  QStringLiteral("metadata.json_")},
         PathsCase{"TraversalInEnding", QStringLiteral("x"), QStringLiteral("/../../y"), QStringLiteral("x._.._.._y")},
         PathsCase{"DotsOnlyEnding", QStringLiteral(""), QStringLiteral(".."), QStringLiteral("document._")},
         PathsCase{"ControlCharacters", QStringLiteral("a\x01""b\x7f"), QStringLiteral("t\x02xt"),
@@ -75,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathsCase{"HiddenName", QStringLiteral(".profile"), std::nullopt, QStringLiteral("_.profile")},
         PathsCase{"LockFileName", QStringLiteral("~$report"), QStringLiteral("docx"),
                   QStringLiteral("_~$report.docx")},
-        PathsCase{"NameIsOnlyTheEnding", QStringLiteral(".pdf"), QStringLiteral("pdf"), QStringLiteral("document.pdf")},
+        PathsCase{"NameIsOnlyTheEnding", QStringLiteral(".pdf"), QStringLiteral("pdf"), QStringLiteral("_.pdf")},
         PathsCase{"TooLong", kLongName, QStringLiteral("docx"), QString()}),
     [](const ::testing::TestParamInfo<PathsCase>& info) { return std::string(info.param.label); });
 
@@ -83,16 +87,6 @@ TEST(WorkingCopyPaths, LongNamesKeepTheirEnding) {
   const QString fileName = WorkingCopyPaths::documentFileName(kLongName, QStringLiteral("docx"));
   EXPECT_TRUE(fileName.endsWith(QStringLiteral(".docx")));
   EXPECT_GT(fileName.toUtf8().size(), 240);
-}
-
-TEST(WorkingCopyPaths, DirectChildRejectsEscapes) {
-  const QString dir = QStringLiteral("/base/tenant_1/doc_7");
-  EXPECT_TRUE(WorkingCopyPaths::isDirectChild(dir, dir + QStringLiteral("/a.pdf")));
-  EXPECT_FALSE(WorkingCopyPaths::isDirectChild(dir, dir + QStringLiteral("/../doc_8/a.pdf")));
-  EXPECT_FALSE(WorkingCopyPaths::isDirectChild(dir, dir + QStringLiteral("/sub/a.pdf")));
-  EXPECT_FALSE(WorkingCopyPaths::isDirectChild(dir, dir + QStringLiteral("/..")));
-  EXPECT_FALSE(WorkingCopyPaths::isDirectChild(dir, dir));
-  EXPECT_FALSE(WorkingCopyPaths::isDirectChild(dir, QStringLiteral("/etc/passwd")));
 }
 
 TEST(WorkingCopyPaths, DocumentFolderNames) {

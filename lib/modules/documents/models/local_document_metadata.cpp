@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/utils/app_time.h"
+#include "modules/documents/models/document_instant.h"
 
 namespace velmora {
 
@@ -22,7 +23,7 @@ QByteArray metadataJsonText(const std::optional<QString>& text) {
 
 std::optional<QString> metadataIso(const std::optional<QDateTime>& instant) {
   if (!instant || !instant->isValid()) return std::nullopt;
-  return instant->toUTC().toString(Qt::ISODateWithMs);
+  return documentInstantText(AppTime::inAppZone(*instant));
 }
 
 int64_t metadataId(const QJsonObject& object, const QString& key) {
