@@ -1,0 +1,159 @@
+// Working copies: hashing a 100 MB file, and hashing plus uploading it as a new version through the
+// fake backend's file service, each as a ratio to `sha256sum` on the same file in the same run
+// (ratio = sha256sum's time / ours; 1.0 is as fast as sha256sum).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include <QNetworkAccessManager>
+
+#include "core/auth/data/auth_repository.h"
+#include "core/services/grpc/clients/grpc_data_client.h"
+#include "core/services/grpc/clients/grpc_live_client.h"
+#include "core/services/grpc/services/grpc_gateway_service.h"
+#include "core/services/rest/routed_http_client.h"
+#include "core/services/system/secure_storage/secure_storage_desktop.h"
+#include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "modules/documents/data/document_repository.h"
+#include "modules/documents/sync/document_sync_service.h"
+#include "modules/documents/sync/file_hash.h"
+#include "testing/fake_backend/fake_backend.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr qint64 kFileBytes = 100LL * 1024 * 1024;
+
+struct SyncBenchFile {
+  QTemporaryDir dir;
+  QString path;
+  double sha256sumSeconds = 0;
+  QString sha256sumHex;
+
+  SyncBenchFile() {
+    path = dir.filePath(QStringLiteral("Jahresbericht.docx"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) std::abort();
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random(42);
+    for (qint64 written = 0; written < kFileBytes; written += block.size()) {
+      random.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+      out.write(block);
+    }
+    out.close();
+    // The reference, best of three runs on the same (now cached) file.
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      QProcess process;
+      QElapsedTimer timer;
+      timer.start();
+      process.start(QStringLiteral("sha256sum"), {path});
+      process.waitForFinished(-1);
+      best = std::min(best, timer.nsecsElapsed() / 1e9);
+      sha256sumHex = QString::fromLatin1(process.readAllStandardOutput().left(64));
+    }
+    sha256sumSeconds = best;
+  }
+};
+
+SyncBenchFile& syncBenchFile() {
+  static SyncBenchFile file;
+  return file;
+}
+
+void reportRatio(benchmark::State& state, double seconds) {
+  state.counters["sha256sum_s"] = syncBenchFile().sha256sumSeconds;
+  state.counters["ratio_vs_sha256sum"] = syncBenchFile().sha256sumSeconds / (seconds / state.iterations());
+  state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+
+void BM_HashWorkingCopy100MB(benchmark::State& state) {
+  SyncBenchFile& file = syncBenchFile();
+  double seconds = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto hash = FileHash::sha256OfFile(file.path);
+    seconds += timer.nsecsElapsed() / 1e9;
+    if (!hash || *hash != file.sha256sumHex) state.SkipWithError("hash differs from sha256sum");
+    benchmark::DoNotOptimize(hash);
+  }
+  reportRatio(state, seconds);
+}
+BENCHMARK(BM_HashWorkingCopy100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The in-process fake backend with the demo parish; uploads go to its file service on loopback.
+struct SyncBenchBackend {
+  fake::FakeBackend backend;
+  QTemporaryDir dir;
+  std::shared_ptr<GrpcGatewayService> gateway;
+  std::shared_ptr<RoutedHttpClient> http;
+  std::shared_ptr<DocumentRepository> repository;
+  std::shared_ptr<LocalDocumentManager> manager;
+
+  SyncBenchBackend() {
+    backend.start();
+    auto store = std::make_shared<SecureStorageDesktop>(SecureStorageFactory::defaultKeyBase64(), dir.path());
+    auto auth = std::make_shared<AuthRepository>(
+        AuthRepositoryConfig{backend.authBaseUrl(), "1.0.0", "Velmora DEV", "dev", kAuthRequestTimeoutMs}, store);
+    QCoro::waitFor(auth->saveTokens(QString::fromLatin1(backend.refreshTokenFor("anna.muster")),
+                                    QString::fromLatin1(backend.accessTokenFor("anna.muster"))));
+    const GrpcEndpoint endpoint{"127.0.0.1", backend.grpcPort(), true, "dev"};
+    gateway = std::make_shared<GrpcGatewayService>(std::make_shared<GrpcLiveClient>(auth, endpoint),
+                                                   std::make_shared<GrpcDataClient>(auth, endpoint), nullptr);
+    http = std::make_shared<RoutedHttpClient>(std::make_unique<QNetworkAccessManager>(), "1", "dev");
+    repository = std::make_shared<DocumentRepository>(gateway, http, DocumentTransferConfig{backend.restBaseUrl(), "dev"});
+    manager = std::make_shared<LocalDocumentManager>(dir.filePath("LocalDocuments"), true);
+  }
+  ~SyncBenchBackend() {
+    repository.reset();
+    http.reset();
+    gateway.reset();
+    backend.stop();
+  }
+};
+
+void BM_HashAndUploadWorkingCopy100MB(benchmark::State& state) {
+  SyncBenchFile& file = syncBenchFile();
+  SyncBenchBackend world;
+  DocumentSyncService service(world.manager);
+  auto fresh = QCoro::waitFor(world.repository->queryDocumentById(101, 100));
+  if (!fresh.data()) {
+    state.SkipWithError("document 100 not found");
+    return;
+  }
+  DocumentModel document = *fresh.data();
+  document.documentTenantId = 101;
+  double seconds = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto uploaded = QCoro::waitFor(service.upload(document, file.path, world.repository));
+    seconds += timer.nsecsElapsed() / 1e9;
+    if (uploaded.isFailure()) state.SkipWithError("upload failed");
+  }
+  const auto stored = world.backend.files().content(100);
+  if (!stored || stored->size() != kFileBytes) state.SkipWithError("the server did not receive the file");
+  reportRatio(state, seconds);
+}
+BENCHMARK(BM_HashAndUploadWorkingCopy100MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QStandardPaths::setTestModeEnabled(true);
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,288 @@
+#include "modules/documents/sync/document_working_copy_actions.h"
+
+#include <QFileInfo>
+#include <exception>
+
+#include "core/logging/app_logger.h"
+#include "core/services/system/open_in_file_manager_helper.h"
+#include "modules/documents/data/document_repository.h"
+#include "modules/documents/sync/document_sync_texts.h"
+#include "modules/documents/sync/working_copy_paths.h"
+
+namespace velmora {
+
+namespace {
+
+QVariant actionsId(int64_t id) { return QVariant::fromValue<qint64>(id); }
+
+QString actionsWhat(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
+}
+
+QString actionsOpenerResultName(WorkingCopyOpener::ResultType type) {
+  switch (type) {
+    case WorkingCopyOpener::ResultType::done:
+      return QStringLiteral("done");
+    case WorkingCopyOpener::ResultType::noAppToOpen:
+      return QStringLiteral("noAppToOpen");
+    case WorkingCopyOpener::ResultType::fileNotFound:
+      return QStringLiteral("fileNotFound");
+    case WorkingCopyOpener::ResultType::permissionDenied:
+      return QStringLiteral("permissionDenied");
+    case WorkingCopyOpener::ResultType::error:
+      return QStringLiteral("error");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::shared_ptr<DocumentWorkingCopyActions> DocumentWorkingCopyActions::create(Dependencies dependencies) {
+  return std::make_shared<DocumentWorkingCopyActions>(std::move(dependencies));
+}
+
+DocumentWorkingCopyActions::DocumentWorkingCopyActions(Dependencies dependencies) : deps_(std::move(dependencies)) {
+  if (!deps_.manager) deps_.manager = std::make_shared<LocalDocumentManager>();
+  if (!deps_.watches) deps_.watches = std::make_shared<LocalDocumentWatchManager>();
+  if (!deps_.opener) deps_.opener = WorkingCopyOpener::desktop();
+  if (!deps_.revealFolder) deps_.revealFolder = [](QString path) { return OpenInFileManagerHelper::openDirectory(path); };
+  service_ = std::make_shared<DocumentSyncService>(deps_.manager);
+  coordinator_ = std::make_shared<DocumentSyncCoordinator>(deps_.manager, service_);
+}
+
+DocumentWorkingCopyActions::~DocumentWorkingCopyActions() { deps_.watches->disposeAll(false); }
+
+void DocumentWorkingCopyActions::statusChanged(int64_t tenantId) const {
+  if (deps_.onStatusChanged) deps_.onStatusChanged(tenantId);
+}
+
+void DocumentWorkingCopyActions::watchForSaving(const DocumentModel& document, const QString& file, bool isTemplate) {
+  std::weak_ptr<DocumentWorkingCopyActions> weak = weak_from_this();
+  deps_.watches->watch(document.id, file, [weak, document, isTemplate](const QString& changed, bool editCompleted) {
+    if (auto self = weak.lock()) {
+      // Not awaited: the save reports its own outcome.
+      self->saveEditedDocument(document, changed, editCompleted, isTemplate);
+    }
+  });
+}
+
+QCoro::Task<bool> DocumentWorkingCopyActions::openWithApplication(const DocumentModel& document, const QString& file,
+                                                                  const QString& failureText) {
+  auto self = shared_from_this();
+  try {
+    const auto result = co_await deps_.opener->open(file);
+    if (result.type == WorkingCopyOpener::ResultType::done) co_return true;
+    AppLogger::warning(QStringLiteral("Native document opener rejected the file"),
+                       {.data = {{QStringLiteral("resultType"), actionsOpenerResultName(result.type)},
+                                 {QStringLiteral("message"), result.message},
+                                 {QStringLiteral("documentId"), actionsId(document.id)}},
+                        .source = QStringLiteral("DocumentActions/openDocument")});
+  } catch (...) {
+    AppLogger::error(QStringLiteral("Native document opening failed"),
+                     {.data = {{QStringLiteral("documentId"), actionsId(document.id)}},
+                      .source = QStringLiteral("DocumentActions/openDocument"),
+                      .error = actionsWhat(std::current_exception())});
+  }
+  if (deps_.messages.error) deps_.messages.error(failureText);
+  deps_.watches->disposeDocument(document.id, false);
+  co_return false;
+}
+
+QCoro::Task<void> DocumentWorkingCopyActions::openDocument(DocumentModel document, bool isTemplate) {
+  auto self = shared_from_this();
+  const QString couldNotOpen = DocumentSyncTexts::couldNotOpen(deps_.texts(), isTemplate);
+  try {
+    const auto opened = co_await coordinator_->openWithConflictHandling(
+        {.couldNotOpen = couldNotOpen, .couldNotSave = DocumentSyncTexts::couldNotSave(deps_.texts(), isTemplate)},
+        document, deps_.repository, deps_.choices, deps_.messages);
+    if (!opened) co_return;
+    watchForSaving(opened->document, opened->file, isTemplate);
+    co_await openWithApplication(opened->document, opened->file, couldNotOpen);
+    statusChanged(document.documentTenantId);
+  } catch (...) {
+    AppLogger::error(QStringLiteral("openDocument failed"),
+                     {.data = {{QStringLiteral("tenantId"), actionsId(document.documentTenantId)},
+                               {QStringLiteral("documentId"), actionsId(document.id)},
+                               {QStringLiteral("isTemplate"), isTemplate}},
+                      .source = QStringLiteral("DocumentActions/openDocument"),
+                      .error = actionsWhat(std::current_exception())});
+    if (deps_.messages.error) deps_.messages.error(couldNotOpen);
+  }
+}
+
+QCoro::Task<void> DocumentWorkingCopyActions::saveEditedDocument(DocumentModel document, QString file,
+                                                                 bool editCompleted, bool isTemplate) {
+  auto self = shared_from_this();
+  const AppLocalizations& l10n = deps_.texts();
+  try {
+    const auto userId = deps_.currentUserId ? deps_.currentUserId() : std::nullopt;
+    const auto saved = co_await coordinator_->saveWithConflictHandling(
+        {.checkFailed = DocumentSyncTexts::checkFailed(l10n),
+         .couldNotSave = DocumentSyncTexts::couldNotSave(l10n, isTemplate),
+         .discarded = DocumentSyncTexts::discarded(l10n)},
+        userId, document, file, deps_.repository, deps_.choices, deps_.messages,
+        isTemplate ? std::optional<QString>(QStringLiteral("template")) : std::nullopt);
+    if (saved.isFailure() || !saved.data()) {
+      statusChanged(document.documentTenantId);
+      co_return;
+    }
+    if (isTemplate && editCompleted) {
+      deps_.watches->disposeDocument(document.id, false);
+      deps_.manager->deleteDocument(document);
+    }
+    if (deps_.onDocumentSaved) deps_.onDocumentSaved(*saved.data());
+    statusChanged(document.documentTenantId);
+    if (deps_.messages.info) {
+      deps_.messages.info(editCompleted ? DocumentSyncTexts::synchronised(l10n, isTemplate)
+                                        : DocumentSyncTexts::saved(l10n, isTemplate));
+    }
+  } catch (...) {
+    statusChanged(document.documentTenantId);
+    AppLogger::error(QStringLiteral("saveEditedDocument failed"),
+                     {.data = {{QStringLiteral("tenantId"), actionsId(document.documentTenantId)},
+                               {QStringLiteral("documentId"), actionsId(document.id)},
+                               {QStringLiteral("isTemplate"), isTemplate},
+                               {QStringLiteral("editCompleted"), editCompleted}},
+                      .source = QStringLiteral("DocumentActions/saveEditedDocument"),
+                      .error = actionsWhat(std::current_exception())});
+    if (deps_.messages.error) deps_.messages.error(DocumentSyncTexts::couldNotSave(l10n, isTemplate));
+  }
+}
+
+QCoro::Task<void> DocumentWorkingCopyActions::openSyncItemForEdit(DocumentSyncItem item) {
+  auto self = shared_from_this();
+  const bool isTemplate = item.document && item.document->type == QStringLiteral("template");
+  const QString couldNotOpen = DocumentSyncTexts::couldNotOpen(deps_.texts(), isTemplate);
+  if (!item.document) {
+    DocumentModel bare;
+    bare.id = item.documentId;
+    bare.documentTenantId = item.tenantId;
+    co_await openWithApplication(bare, item.localFile, couldNotOpen);
+    co_return;
+  }
+  DocumentModel document = *item.document;
+  document.documentTenantId = item.tenantId;
+  watchForSaving(document, item.localFile, isTemplate);
+  co_await openWithApplication(document, item.localFile, couldNotOpen);
+}
+
+QCoro::Task<DocumentSyncResult> DocumentWorkingCopyActions::resolveConflict(DocumentSyncItem item,
+                                                                           DocumentConflictChoice choice) {
+  auto self = shared_from_this();
+  try {
+    switch (choice) {
+      case DocumentConflictChoice::cancel:
+        co_return DocumentSyncResult::conflict;
+      case DocumentConflictChoice::keepDraft:
+        statusChanged(item.tenantId);
+        co_return DocumentSyncResult::keptLocal;
+      case DocumentConflictChoice::uploadLocal:
+        co_return co_await syncDocument(item);
+      case DocumentConflictChoice::useServer: {
+        const auto fresh = co_await deps_.repository->queryDocumentById(item.tenantId, item.documentId);
+        if (fresh.isFailure() || !fresh.data()) co_return DocumentSyncResult::failed;
+        DocumentModel document = *fresh.data();
+        document.id = item.documentId;
+        document.documentTenantId = item.tenantId;
+        deps_.watches->disposeDocument(item.documentId, false);
+        deps_.manager->deleteDocument(document);
+        statusChanged(item.tenantId);
+        co_return DocumentSyncResult::synced;
+      }
+    }
+  } catch (...) {
+    AppLogger::error(QStringLiteral("resolveConflict failed"),
+                     {.data = {{QStringLiteral("tenantId"), actionsId(item.tenantId)},
+                               {QStringLiteral("documentId"), actionsId(item.documentId)}},
+                      .source = QStringLiteral("DocumentActions/resolveConflict"),
+                      .error = actionsWhat(std::current_exception())});
+  }
+  co_return DocumentSyncResult::failed;
+}
+
+QCoro::Task<DocumentSyncResult> DocumentWorkingCopyActions::syncDocument(DocumentSyncItem item) {
+  auto self = shared_from_this();
+  try {
+    const auto fresh = co_await deps_.repository->queryDocumentById(item.tenantId, item.documentId);
+    if (fresh.isFailure() || !fresh.data()) co_return DocumentSyncResult::failed;
+    DocumentModel document = *fresh.data();
+    document.id = item.documentId;
+    document.documentTenantId = item.tenantId;
+    // The file that is the working copy, under the document's own name and ending: never an
+    // editor's temporary file that happens to be the newest in the folder.
+    const QString expected = deps_.manager->getDocumentFile(document);
+    QString file;
+    if (QFileInfo(expected).isFile()) {
+      file = expected;
+    } else if (const auto only = deps_.manager->getIfExists(document);
+               only && QFileInfo(*only).fileName() == QFileInfo(item.localFile).fileName()) {
+      file = *only;  // renamed on the server since the copy was made
+    } else {
+      co_return DocumentSyncResult::failed;
+    }
+    const auto uploaded = co_await service_->upload(document, file, deps_.repository);
+    if (uploaded.isFailure() || !uploaded.data()) co_return DocumentSyncResult::failed;
+    if (deps_.onDocumentSaved) deps_.onDocumentSaved(*uploaded.data());
+    statusChanged(item.tenantId);
+    co_return DocumentSyncResult::synced;
+  } catch (...) {
+    AppLogger::error(
+        QStringLiteral("syncDocument failed"),
+        {.data = {{QStringLiteral("tenantId"), actionsId(item.tenantId)},
+                  {QStringLiteral("documentId"), actionsId(item.documentId)},
+                  {QStringLiteral("filePath"), item.localFile},
+                  {QStringLiteral("metadataServerChangedAtUtc"),
+                   item.metadata && item.metadata->serverChangedAtUtc
+                       ? item.metadata->serverChangedAtUtc->toString(Qt::ISODateWithMs)
+                       : QString()}},
+         .source = QStringLiteral("DocumentActions/syncDocument"),
+         .error = actionsWhat(std::current_exception())});
+  }
+  co_return DocumentSyncResult::failed;
+}
+
+QCoro::Task<bool> DocumentWorkingCopyActions::finishLocalDocumentWork(int64_t documentId, int64_t tenantId) {
+  auto self = shared_from_this();
+  try {
+    deps_.watches->disposeDocument(documentId, false);
+    deps_.manager->deleteByDocumentId(documentId);
+    statusChanged(tenantId);
+    co_return true;
+  } catch (...) {
+    AppLogger::error(QStringLiteral("finishLocalDocumentWork failed"),
+                     {.data = {{QStringLiteral("tenantId"), actionsId(tenantId)},
+                               {QStringLiteral("documentId"), actionsId(documentId)}},
+                      .source = QStringLiteral("DocumentActions/finishLocalDocumentWork"),
+                      .error = actionsWhat(std::current_exception())});
+    if (deps_.messages.error) deps_.messages.error(DocumentSyncTexts::copyNotRemoved(deps_.texts()));
+  }
+  co_return false;
+}
+
+QCoro::Task<void> DocumentWorkingCopyActions::openLocalDocumentLocation(DocumentModel document) {
+  auto self = shared_from_this();
+  std::optional<QString> directory;
+  try {
+    directory = deps_.manager->getDocumentDirectory(document);
+  } catch (...) {
+  }
+  if (!directory) {
+    if (deps_.messages.info) deps_.messages.info(DocumentSyncTexts::noLocalFile(deps_.texts()));
+    co_return;
+  }
+  bool shown = false;
+  try {
+    shown = co_await deps_.revealFolder(*directory);
+  } catch (...) {
+    shown = false;
+  }
+  if (!shown && deps_.messages.error) deps_.messages.error(DocumentSyncTexts::folderNotOpened(deps_.texts()));
+}
+
+}  // namespace velmora

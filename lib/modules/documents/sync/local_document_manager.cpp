@@ -1,0 +1,265 @@
+#include "modules/documents/sync/local_document_manager.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/config/env.h"
+#include "core/logging/app_logger.h"
+#include "modules/documents/data/document_path_helper.h"
+#include "modules/documents/sync/file_hash.h"
+#include "modules/documents/sync/working_copy_paths.h"
+
+namespace velmora {
+
+namespace {
+
+std::optional<QDateTime> managerModifiedUtc(const QString& file) {
+  const QFileInfo info(file);
+  const QDateTime modified = info.lastModified();
+  if (!info.exists() || !modified.isValid()) return std::nullopt;
+  return modified.toUTC();
+}
+
+void managerWriteAtomically(const QString& path, const QByteArray& bytes) {
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) {
+    throw std::runtime_error("cannot write " + QFileInfo(path).fileName().toStdString() + ": " +
+                             out.errorString().toStdString());
+  }
+  if (out.write(bytes) != bytes.size() || !out.commit()) {
+    throw std::runtime_error("cannot write " + QFileInfo(path).fileName().toStdString() + ": " +
+                             out.errorString().toStdString());
+  }
+}
+
+}  // namespace
+
+LocalDocumentManager::LocalDocumentManager()
+    : LocalDocumentManager(DocumentPathHelper::getLocalDocumentsDirectory(), AppEnv::isTestServer()) {}
+
+LocalDocumentManager::LocalDocumentManager(QString localDocumentsRoot, bool isTestServer)
+    : root_(std::move(localDocumentsRoot)), isTestServer_(isTestServer) {}
+
+QString LocalDocumentManager::serverDirectory() const {
+  return root_ + QLatin1Char('/') + WorkingCopyPaths::serverFolderName(isTestServer_);
+}
+
+QString LocalDocumentManager::tenantDirectory(int64_t tenantId) const {
+  return serverDirectory() + QLatin1Char('/') + WorkingCopyPaths::kTenantPrefix + QString::number(tenantId);
+}
+
+QString LocalDocumentManager::documentDirectoryPath(const DocumentModel& document) const {
+  return tenantDirectory(document.documentTenantId) + QLatin1Char('/') + WorkingCopyPaths::kDocumentPrefix +
+         QString::number(document.id);
+}
+
+std::optional<QDateTime> LocalDocumentManager::serverChangedAt(const DocumentModel& document) {
+  auto instant = document.updatedAtUtc();
+  if (!instant) instant = document.createdAtUtc();
+  if (!instant) return std::nullopt;
+  return instant->toUtc();
+}
+
+QString LocalDocumentManager::getDocumentFile(const DocumentModel& document) const {
+  const QString directory = documentDirectoryPath(document);
+  const QString fileName = WorkingCopyPaths::documentFileName(document.name, document.ending);
+  // The name is cleaned to one plain segment; this guards the rule, whatever the server sends.
+  const auto path = DocumentPathHelper::childPath(directory, fileName);
+  if (!path || fileName == WorkingCopyPaths::kMetadataFileName) {
+    throw std::runtime_error("the document's file name leaves its folder");
+  }
+  return *path;
+}
+
+std::optional<QString> LocalDocumentManager::workingCopyIn(const QString& documentDirectory) {
+  QDir dir(documentDirectory);
+  if (!dir.exists()) return std::nullopt;
+  QFileInfoList candidates;
+  for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QString name = info.fileName();
+    if (name == WorkingCopyPaths::kMetadataFileName || name.startsWith(QStringLiteral("~$")) ||
+        name.startsWith(QLatin1Char('.'))) {
+      continue;
+    }
+    candidates.push_back(info);
+  }
+  if (candidates.isEmpty()) return std::nullopt;
+  std::stable_sort(candidates.begin(), candidates.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const QDateTime ta = a.lastModified();
+    const QDateTime tb = b.lastModified();
+    if (ta.isValid() != tb.isValid()) return ta.isValid();
+    return ta.isValid() && ta > tb;
+  });
+  return candidates.front().absoluteFilePath();
+}
+
+std::optional<QString> LocalDocumentManager::getIfExists(const DocumentModel& document) const {
+  const QString file = getDocumentFile(document);
+  if (QFileInfo(file).isFile()) return file;
+  return workingCopyIn(documentDirectoryPath(document));
+}
+
+std::optional<QString> LocalDocumentManager::getDocumentDirectory(const DocumentModel& document) const {
+  const auto file = getIfExists(document);
+  if (!file) return std::nullopt;
+  return QFileInfo(*file).absolutePath();
+}
+
+std::optional<LocalDocumentMetadata> LocalDocumentManager::readMetadata(const DocumentModel& document,
+                                                                        bool* unreadable) const {
+  if (unreadable) *unreadable = false;
+  const QString path = documentDirectoryPath(document) + QLatin1Char('/') + WorkingCopyPaths::kMetadataFileName;
+  QFile file(path);
+  if (!file.exists()) return std::nullopt;
+  try {
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot be opened");
+    return LocalDocumentMetadata::fromJson(file.readAll());
+  } catch (const std::exception& error) {
+    if (unreadable) *unreadable = true;
+    AppLogger::warning(QStringLiteral("Working copy metadata unreadable"),
+                       {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(document.documentTenantId)},
+                                 {QStringLiteral("documentId"), QVariant::fromValue<qint64>(document.id)},
+                                 {QStringLiteral("message"), QString::fromUtf8(error.what())}},
+                        .source = QStringLiteral("LocalDocumentManager/readMetadata")});
+    return std::nullopt;
+  }
+}
+
+void LocalDocumentManager::saveMetadata(const DocumentModel& document, const LocalDocumentMetadata& metadata) const {
+  const QString directory = documentDirectoryPath(document);
+  if (!QDir().mkpath(directory)) throw std::runtime_error("cannot create the document folder");
+  managerWriteAtomically(directory + QLatin1Char('/') + WorkingCopyPaths::kMetadataFileName, metadata.toJson());
+}
+
+LocalDocumentMetadata LocalDocumentManager::metadataForFile(int64_t tenantId, int64_t documentId, const QString& file,
+                                                            std::optional<QDateTime> serverChangedAt) const {
+  LocalDocumentMetadata metadata;
+  metadata.tenantId = tenantId;
+  metadata.documentId = documentId;
+  if (serverChangedAt) metadata.serverChangedAtUtc = serverChangedAt->toUTC();
+  metadata.localChangedAtUtc = managerModifiedUtc(file);
+  metadata.localSyncedHash = fileHash(file);
+  return metadata;
+}
+
+std::optional<QString> LocalDocumentManager::fileHash(const QString& file) { return FileHash::sha256OfFile(file); }
+
+QString LocalDocumentManager::saveDocument(const DocumentModel& document, const QByteArray& bytes,
+                                           std::optional<QDateTime> serverChangedAt) const {
+  const QString directory = documentDirectoryPath(document);
+  const QString target = getDocumentFile(document);
+  if (!QDir().mkpath(directory)) throw std::runtime_error("cannot create the document folder");
+  // The new file is complete on disk before it takes the old one's place.
+  managerWriteAtomically(target, bytes);
+  // Then nothing but the copy and its metadata stays in the folder.
+  QDir dir(directory);
+  for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    if (info.fileName() == WorkingCopyPaths::kMetadataFileName || info.absoluteFilePath() == QFileInfo(target).absoluteFilePath()) {
+      continue;
+    }
+    if (info.isDir() && !info.isSymLink()) {
+      QDir(info.absoluteFilePath()).removeRecursively();
+    } else {
+      QFile::remove(info.absoluteFilePath());
+    }
+  }
+  // The hash of the bytes written, which are the bytes on disk now.
+  LocalDocumentMetadata metadata;
+  metadata.tenantId = document.documentTenantId;
+  metadata.documentId = document.id;
+  if (serverChangedAt) metadata.serverChangedAtUtc = serverChangedAt->toUTC();
+  metadata.localChangedAtUtc = managerModifiedUtc(target);
+  metadata.localSyncedHash = FileHash::sha256(bytes);
+  saveMetadata(document, metadata);
+  return target;
+}
+
+DocumentSyncInfo LocalDocumentManager::getSyncInfo(const DocumentModel& document,
+                                                   std::optional<QDateTime> serverChangedAt) const {
+  const auto file = getIfExists(document);
+  if (!file) return {.hasLocalCopy = false, .state = DocumentSyncState::synced};
+  const auto metadata = readMetadata(document);
+  if (!metadata) return {.hasLocalCopy = true, .state = DocumentSyncState::localNewer};
+  bool localChanged = !metadata->localSyncedHash;
+  if (!localChanged) {
+    const auto hash = fileHash(*file);
+    localChanged = !hash || *hash != *metadata->localSyncedHash;
+  }
+  const bool serverChanged = serverChangedAt && metadata->serverChangedAtUtc &&
+                             serverChangedAt->toUTC() > metadata->serverChangedAtUtc->toUTC();
+  DocumentSyncState state = DocumentSyncState::synced;
+  if (localChanged && serverChanged) {
+    state = DocumentSyncState::conflict;
+  } else if (localChanged) {
+    state = DocumentSyncState::localNewer;
+  } else if (serverChanged) {
+    state = DocumentSyncState::serverNewer;
+  }
+  return {.hasLocalCopy = true, .state = state};
+}
+
+std::vector<DocumentSyncItem> LocalDocumentManager::findLocalSyncItems(int64_t tenantId) const {
+  std::vector<DocumentSyncItem> items;
+  const QDir tenantDir(tenantDirectory(tenantId));
+  if (!tenantDir.exists()) return items;
+  for (const QFileInfo& folder : tenantDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const auto documentId = WorkingCopyPaths::documentIdFromFolderName(folder.fileName());
+    if (!documentId) continue;
+    const auto file = workingCopyIn(folder.absoluteFilePath());
+    if (!file) continue;
+    DocumentModel key;
+    key.id = *documentId;
+    key.documentTenantId = tenantId;
+    DocumentSyncItem item;
+    item.tenantId = tenantId;
+    item.documentId = *documentId;
+    item.localFile = *file;
+    item.metadata = readMetadata(key, &item.metadataUnreadable);
+    const auto& metadata = item.metadata;
+    bool changed = !metadata || !metadata->serverChangedAtUtc || !metadata->localSyncedHash;
+    if (!changed) {
+      const auto hash = fileHash(*file);
+      changed = !hash || *hash != *metadata->localSyncedHash;
+    }
+    item.state = changed ? DocumentSyncState::localNewer : DocumentSyncState::synced;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void LocalDocumentManager::deleteDocument(const DocumentModel& document) const {
+  QDir dir(documentDirectoryPath(document));
+  if (dir.exists() && !dir.removeRecursively()) throw std::runtime_error("cannot remove the working copy");
+}
+
+void LocalDocumentManager::deleteByDocumentId(int64_t documentId) const {
+  const QDir server(serverDirectory());
+  if (!server.exists()) return;
+  const QString folderName = WorkingCopyPaths::kDocumentPrefix + QString::number(documentId);
+  bool failed = false;
+  for (const QFileInfo& tenant : server.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!tenant.fileName().startsWith(WorkingCopyPaths::kTenantPrefix)) continue;
+    QDir doc(tenant.absoluteFilePath() + QLatin1Char('/') + folderName);
+    if (doc.exists() && !doc.removeRecursively()) failed = true;
+  }
+  if (failed) throw std::runtime_error("cannot remove the working copy");
+}
+
+void LocalDocumentManager::renameLocalDocument(const DocumentModel& document, const DocumentModel& newDocument) const {
+  const auto file = getIfExists(document);
+  if (!file) return;
+  DocumentModel renamed = newDocument;
+  renamed.id = document.id;
+  renamed.documentTenantId = document.documentTenantId;
+  const QString target = getDocumentFile(renamed);
+  if (QFileInfo(*file).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return;
+  if (QFileInfo::exists(target) && !QFile::remove(target)) throw std::runtime_error("cannot replace the renamed file");
+  if (!QFile::rename(*file, target)) throw std::runtime_error("cannot rename the working copy");
+}
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "modules/documents/models/document_model.h"
+#include "modules/documents/models/document_sync_models.h"
+#include "modules/documents/models/local_document_metadata.h"
+
+namespace velmora {
+
+// The working copies of documents on disk:
+//   <root>/"test"|"prod"/"tenant_<documentTenantId>"/"doc_<id>"/<file name> and "metadata.json".
+// Every path it builds from server data stays inside its document folder.
+class LocalDocumentManager {
+ public:
+  // `localDocumentsRoot`: the "LocalDocuments" folder (by default in the application-support
+  // folder); `isTestServer`: the build track's server folder (by default this build's).
+  LocalDocumentManager();
+  LocalDocumentManager(QString localDocumentsRoot, bool isTestServer);
+
+  QString serverDirectory() const;
+  QString tenantDirectory(int64_t tenantId) const;
+  QString documentDirectoryPath(const DocumentModel& document) const;
+
+  // The server's change instant of a document: its update, else its creation (UTC).
+  static std::optional<QDateTime> serverChangedAt(const DocumentModel& document);
+
+  // The file the document's copy is written to (the layout above).
+  QString getDocumentFile(const DocumentModel& document) const;
+  // The existing working copy: the file of the document's current name, else (after a rename on
+  // the server) the copy already in the folder; none when there is none.
+  std::optional<QString> getIfExists(const DocumentModel& document) const;
+  std::optional<QString> getDocumentDirectory(const DocumentModel& document) const;
+
+  // None when there is no "metadata.json" or it cannot be read (then `unreadable`, when given,
+  // is set; the damage is logged without the file's content).
+  std::optional<LocalDocumentMetadata> readMetadata(const DocumentModel& document, bool* unreadable = nullptr) const;
+  // Written atomically; throws std::runtime_error when it cannot be written.
+  void saveMetadata(const DocumentModel& document, const LocalDocumentMetadata& metadata) const;
+  // Metadata for the file as it is now, based on the server version changed at `serverChangedAt`.
+  LocalDocumentMetadata metadataForFile(int64_t tenantId, int64_t documentId, const QString& file,
+                                        std::optional<QDateTime> serverChangedAt) const;
+
+  static std::optional<QString> fileHash(const QString& file);
+
+  // Writes the downloaded bytes as the document's working copy: the new file is complete before
+  // it replaces the old one; then the folder's other files go and the metadata records the new
+  // version. Returns the file; throws std::runtime_error when it cannot be written (the previous
+  // copy and metadata then stay as they were).
+  QString saveDocument(const DocumentModel& document, const QByteArray& bytes,
+                       std::optional<QDateTime> serverChangedAt) const;
+
+  DocumentSyncInfo getSyncInfo(const DocumentModel& document, std::optional<QDateTime> serverChangedAt) const;
+
+  // The working copies of a tenant on this server folder, read from disk only.
+  std::vector<DocumentSyncItem> findLocalSyncItems(int64_t tenantId) const;
+
+  // Removes the document folder (`delete` of the working copy).
+  void deleteDocument(const DocumentModel& document) const;
+  // Removes every "doc_<id>" folder of the id in any tenant folder of the server folder.
+  void deleteByDocumentId(int64_t documentId) const;
+  // Renames an existing copy to the new document's file name (a file of that name goes first).
+  void renameLocalDocument(const DocumentModel& document, const DocumentModel& newDocument) const;
+
+  // The newest file of a document folder that is not "metadata.json", a lock file ("~$") or
+  // hidden (".").
+  static std::optional<QString> workingCopyIn(const QString& documentDirectory);
+
+ private:
+  QString root_;
+  bool isTestServer_;
+};
+
+}  // namespace velmora

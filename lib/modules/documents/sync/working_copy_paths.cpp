@@ -1,0 +1,65 @@
+#include "modules/documents/sync/working_copy_paths.h"
+
+#include "modules/documents/data/document_path_helper.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kMaxFileNameBytes = 255;
+
+// Drops whole characters from the end of `text` until its UTF-8 form fits in `maxBytes`.
+QString workingCopyTruncateUtf8(QString text, int maxBytes) {
+  while (!text.isEmpty() && text.toUtf8().size() > maxBytes) {
+    text.chop(text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() ? 2 : 1);
+  }
+  return text;
+}
+
+}  // namespace
+
+QString WorkingCopyPaths::serverFolderName(bool isTestServer) {
+  return isTestServer ? QStringLiteral("test") : QStringLiteral("prod");
+}
+
+QString WorkingCopyPaths::documentFileName(const std::optional<QString>& name, const std::optional<QString>& ending) {
+  QString fileName = DocumentPathHelper::buildLocalFileName(name, ending);
+
+  // The ending as the file name carries it (the name may already end with it, in its own case).
+  QString cleanEnding = ending ? ending->trimmed() : QString();
+  if (cleanEnding.startsWith(QLatin1Char('.'))) cleanEnding.remove(0, 1);
+  cleanEnding = DocumentPathHelper::cleanNamePart(cleanEnding);
+  const bool hasEnding = !cleanEnding.isEmpty() && fileName.size() > cleanEnding.size() + 1 &&
+                         fileName.endsWith(QLatin1Char('.') + cleanEnding, Qt::CaseInsensitive);
+  QString suffix = hasEnding ? fileName.right(cleanEnding.size() + 1) : QString();
+  QString stem = fileName.left(fileName.size() - suffix.size());
+
+  if (stem.toUtf8().size() + suffix.toUtf8().size() > kMaxFileNameBytes) {
+    // An absurd ending keeps at most half of the name's bytes.
+    if (suffix.toUtf8().size() > kMaxFileNameBytes / 2) suffix = workingCopyTruncateUtf8(suffix, kMaxFileNameBytes / 2);
+    stem = workingCopyTruncateUtf8(stem, kMaxFileNameBytes - 1 - suffix.toUtf8().size()).trimmed();
+    if (stem.isEmpty()) stem = QStringLiteral("document");
+  }
+  if (stem.startsWith(QLatin1Char('.')) || stem.startsWith(QStringLiteral("~$"))) stem.prepend(QLatin1Char('_'));
+  fileName = stem + suffix;
+  if (fileName.compare(kMetadataFileName, Qt::CaseInsensitive) == 0) {
+    fileName = suffix.isEmpty() ? fileName + QLatin1Char('_') : stem + QLatin1Char('_') + suffix;
+  }
+  return fileName;
+}
+
+std::optional<int64_t> WorkingCopyPaths::documentIdFromFolderName(const QString& folderName) {
+  if (!folderName.startsWith(kDocumentPrefix)) return std::nullopt;
+  const QString rest = folderName.mid(kDocumentPrefix.size());
+  // Digits only: "doc_+5", "doc_ 5" or "doc_0x5" are not document folders.
+  if (rest.isEmpty()) return std::nullopt;
+  for (QChar c : rest) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+  }
+  bool ok = false;
+  const qlonglong id = rest.toLongLong(&ok);
+  if (!ok || id <= 0) return std::nullopt;
+  return static_cast<int64_t>(id);
+}
+
+}  // namespace velmora
