@@ -112,4 +112,8 @@ void registerCoreActions(ActionRegistry& registry);
 // transfer tickets of the file service (pushes folder and folder-right commands).
 void registerDocumentActions(ActionRegistry& registry);
 
+// The work-time actions (configuration, booking hierarchy, hour entries, required hours,
+// balance years).
+void registerWorktimeActions(ActionRegistry& registry);
+
 }  // namespace velmora::fake
