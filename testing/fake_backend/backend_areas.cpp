@@ -4,9 +4,13 @@
 
 namespace velmora::fake {
 
+// The live timer of the work-time module (worktime_timer_actions.cpp).
+void registerWorktimeTimerActions(ActionRegistry& registry);
+
 const std::vector<BackendArea>& backendAreas() {
   static const std::vector<BackendArea> areas = {
       {QStringLiteral("core"), registerCoreActions, QStringLiteral("core.json")},
+      {QStringLiteral("worktime_timer"), registerWorktimeTimerActions, QStringLiteral("worktime_timer.json")},
   };
   return areas;
 }
