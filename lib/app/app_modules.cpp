@@ -1,6 +1,7 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
+#include "modules/worktime/worktime_app.h"
 
 namespace velmora {
 namespace {
@@ -12,6 +13,13 @@ ModuleDescriptor tabModule(AppTabId tab) {
   module.core.key = item.permissionKey;
   module.tab = tab;
   module.branchIndex = item.branchIndex;
+  return module;
+}
+
+// Work time: the widget-free half is built; the tab keeps the default routes and views.
+ModuleDescriptor worktimeModule() {
+  ModuleDescriptor module = tabModule(AppTabId::worktime);
+  module.core = worktimeModuleCore();
   return module;
 }
 
@@ -27,7 +35,7 @@ ModuleDescriptor searchModule() {
 ModuleList appModules() {
   return {
       tabModule(AppTabId::dashboard), tabModule(AppTabId::members),  tabModule(AppTabId::events),
-      tabModule(AppTabId::documents), tabModule(AppTabId::worktime), tabModule(AppTabId::keyManagement),
+      tabModule(AppTabId::documents), worktimeModule(), tabModule(AppTabId::keyManagement),
       searchModule(),
   };
 }

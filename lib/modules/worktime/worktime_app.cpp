@@ -1,0 +1,108 @@
+#include "modules/worktime/worktime_app.h"
+
+#include <optional>
+#include <vector>
+
+#include "core/logging/app_logger.h"
+#include "core/providers/super_global_provider.h"
+#include "modules/worktime/state/worktime_data_dispatcher.h"
+#include "modules/worktime/state/worktime_infra_providers.h"
+#include "modules/worktime/state/worktime_stores.h"
+
+namespace velmora {
+
+namespace {
+
+// The message a failed load shows: the error's own, else the step's fallback.
+QString worktimeBootFailureText(const std::optional<QString>& message, const char* fallback) {
+  return message && !message->isEmpty() ? *message : QString::fromUtf8(fallback);
+}
+
+// One list step: query, show a failure on the error bus, set the store to the list or empty.
+template <class Store, class Family, class Query>
+QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const Family& family, Query query,
+                                   const char* fallback) {
+  auto result = co_await query();
+  if (!ref.mounted()) co_return;
+  using List = std::decay_t<decltype(*result.data())>;
+  if (result.isFailure()) {
+    ref.notifier(errorBusProvider).show(worktimeBootFailureText(result.message(), fallback));
+    ref.notifier(family(tenantId)).set(List{});
+  } else {
+    ref.notifier(family(tenantId)).set(result.data().value_or(List{}));
+  }
+}
+
+// Loads the live timer into the tenant's store. "No timer" clears it; a failure leaves the store
+// as it is and is logged (the live capture shows its own state).
+QCoro::Task<void> worktimeBootLiveTimer(platform::Ref& ref, std::shared_ptr<WorktimeRepository> repository,
+                                        int64_t tenantId) {
+  const auto result = co_await repository->queryLiveTimer(tenantId);
+  if (!ref.mounted()) co_return;
+  if (result.isFailure()) {
+    AppLogger::warning(QStringLiteral("Live timer could not be loaded"),
+                       {.data = {{QStringLiteral("tenantId"), static_cast<qlonglong>(tenantId)},
+                                 {QStringLiteral("error"), result.message().value_or(QString())}},
+                        .source = QStringLiteral("WorktimeApp/bootstrap")});
+    co_return;
+  }
+  ref.notifier(liveTimerProvider(tenantId)).set(result.data());
+}
+
+}  // namespace
+
+QCoro::Task<void> WorktimeApp::bootstrap(platform::Ref& ref, int64_t tenantId) {
+  const auto repository = ref.read(worktimeRepositoryProvider);
+  co_await worktimeBootList<Projects>(
+      ref, tenantId, projectsProvider, [&] { return repository->queryProjects(tenantId); },
+      "Fehler beim Laden der Projekte.");
+  if (!ref.mounted()) co_return;
+  co_await worktimeBootList<ProjectStructures>(
+      ref, tenantId, projectStructuresProvider, [&] { return repository->queryProjectStructures(tenantId); },
+      "Fehler beim Laden der Projektstrukturen.");
+  if (!ref.mounted()) co_return;
+  co_await worktimeBootList<ProjectSegments>(
+      ref, tenantId, projectSegmentsProvider, [&] { return repository->queryProjectSegments(tenantId); },
+      "Fehler beim Laden der Projektsegmente.");
+  if (!ref.mounted()) co_return;
+  co_await worktimeBootList<ProjectArticles>(
+      ref, tenantId, projectArticlesProvider, [&] { return repository->queryProjectArticles(tenantId); },
+      "Fehler beim Laden der Projektartikel.");
+  if (!ref.mounted()) co_return;
+  co_await worktimeBootList<RequiredHours>(
+      ref, tenantId, requiredHoursProvider, [&] { return repository->queryRequiredHours(tenantId); },
+      "Fehler beim Laden der Sollstunden.");
+  if (!ref.mounted()) co_return;
+  co_await worktimeBootList<Hours>(
+      ref, tenantId, hoursProvider, [&] { return repository->queryHours(tenantId); },
+      "Fehler beim Laden der Stunden.");
+  if (!ref.mounted()) co_return;
+
+  const auto config = co_await repository->queryWorktimeConfig(tenantId);
+  if (!ref.mounted()) co_return;
+  if (config.isFailure()) {
+    ref.notifier(errorBusProvider)
+        .show(worktimeBootFailureText(config.message(), "Fehler beim Laden der Arbeitszeit-Konfiguration."));
+    ref.notifier(worktimeConfigProvider(tenantId)).clear();
+  } else {
+    ref.notifier(worktimeConfigProvider(tenantId)).set(config.data());
+  }
+
+  co_await worktimeBootLiveTimer(ref, repository, tenantId);
+}
+
+ModuleCore worktimeModuleCore() {
+  ModuleCore core;
+  core.key = QStringLiteral("zembra");
+  core.bootModule = BootModule::worktime;
+  core.bootstrap = [](platform::Ref& ref, int64_t tenantId) -> QCoro::Task<void> {
+    co_await WorktimeApp::bootstrap(ref, tenantId);
+  };
+  core.pushModule = PushModule::worktime;
+  core.dispatch = [](platform::Ref& ref, communicator::ProtoAction action, const communicator::ProtoCommand& command) {
+    ref.read(worktimeDataDispatcherProvider)->handle(action, command);
+  };
+  return core;
+}
+
+}  // namespace velmora
