@@ -9,7 +9,7 @@
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/domain/live_timer_day_policy.h"
-#include "modules/worktime/services/worktime_service.h"
+#include "modules/worktime/domain/worktime_service.h"
 #include "modules/worktime/state/live_timer_action_queue.h"
 #include "modules/worktime/state/worktime_infra_providers.h"
 #include "modules/worktime/state/worktime_input_live_provider.h"
@@ -108,8 +108,8 @@ PreparedLiveHour LiveTimerActions::prepareHour(std::optional<ZoneTime> end) cons
   const ZoneTime dayEnd = LiveTimerDayPolicy::nextLocalMidnight(start);
   if (endInstant > dayEnd) endInstant = dayEnd;
 
-  const ZoneTime roundedStart = AppTime::roundToNearestInterval(start, interval);
-  const ZoneTime roundedEnd = AppTime::roundToNearestInterval(endInstant, interval);
+  const ZoneTime roundedStart = WorktimeService::roundToMinuteGrid(start, interval);
+  const ZoneTime roundedEnd = WorktimeService::roundToMinuteGrid(endInstant, interval);
   const Duration pause = AppTime::roundDurationNearest(state->breakDuration, interval);
   if (roundedEnd < roundedStart) {
     prepared.outcome = {texts().worktimeEndBeforeStart(), false, false};

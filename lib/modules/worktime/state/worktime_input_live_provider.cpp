@@ -4,7 +4,7 @@
 
 #include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
-#include "modules/worktime/services/worktime_service.h"
+#include "modules/worktime/domain/worktime_service.h"
 #include "modules/worktime/state/live_timer_query_provider.h"
 #include "modules/worktime/state/worktime_stores.h"
 
