@@ -108,4 +108,8 @@ std::vector<communicator::ProtoQuery> collection(const RequestContext& context,
 // configuration, dashboard configuration).
 void registerCoreActions(ActionRegistry& registry);
 
+// The work-time actions (configuration, booking hierarchy, hour entries, required hours,
+// balance years).
+void registerWorktimeActions(ActionRegistry& registry);
+
 }  // namespace velmora::fake

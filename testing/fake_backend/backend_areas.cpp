@@ -10,6 +10,7 @@ void registerWorktimeTimerActions(ActionRegistry& registry);
 const std::vector<BackendArea>& backendAreas() {
   static const std::vector<BackendArea> areas = {
       {QStringLiteral("core"), registerCoreActions, QStringLiteral("core.json")},
+      {QStringLiteral("worktime"), registerWorktimeActions, QStringLiteral("worktime.json")},
       {QStringLiteral("worktime_timer"), registerWorktimeTimerActions, QStringLiteral("worktime_timer.json")},
   };
   return areas;

@@ -34,8 +34,10 @@ bool isBookableHour(const worktime::ProtoHourData& hour) {
 
 worktime::ProtoHourData storeHour(const RequestContext& context, worktime::ProtoHourData hour) {
   hour.set_id(0);
+  QJsonObject record = reply::toJson(hour);
+  record.insert("userId", context.userId);
   worktime::ProtoHourData stored;
-  reply::fromJson(context.store.upsert(context.tenantId, kHours, reply::toJson(hour)), &stored);
+  reply::fromJson(context.store.upsert(context.tenantId, kHours, record), &stored);
   return stored;
 }
 

@@ -76,6 +76,8 @@ class LiveTimerScopeFixture : public SessionScopeFixture {
 
   // Signs in, seeds the client's stores and loads the live capture state from the backend.
   void openTenant(int interval = 5, int maxHoursWeek = 50, std::vector<HourModel> hours = {}) {
+    // The backend's demo entries stay out of the way: only what a test books is there.
+    backend().store().put(static_cast<int>(kTimerTenant), QStringLiteral("hours"), QJsonArray{});
     signIn();
     ASSERT_TRUE(settledSession().hasValue());
     auto& scope = this->scope();
