@@ -51,6 +51,17 @@ bool LiveTimerActions::isIdle() const {
   return !queue_->isBusy();
 }
 
+QCoro::Task<void> LiveTimerActions::settleLiveState() {
+  if (disposed_) co_return;
+  const auto value = container_->read(worktimeInputLiveProvider(tenantId_));
+  if (!value.isLoading() || value.hasValue()) co_return;
+  // Still loading (the timer arrives while the live state is being built): wait for it.
+  try {
+    (void)co_await container_->future(worktimeInputLiveProvider(tenantId_));
+  } catch (...) {
+  }
+}
+
 std::optional<WorktimeInputLiveState> LiveTimerActions::liveState() const {
   if (disposed_) return std::nullopt;
   const auto value = container_->read(worktimeInputLiveProvider(tenantId_));
@@ -186,6 +197,7 @@ QCoro::Task<RepoResult<LiveTimerModel>> LiveTimerActions::deleteLiveTimer(LiveTi
 QCoro::Task<bool> LiveTimerActions::start() {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   const auto state = liveState();
   if (!state) co_return false;
   if (!state->projectStructureId || !state->projectSegementId || !state->projectArticleId) co_return false;
@@ -211,6 +223,7 @@ QCoro::Task<bool> LiveTimerActions::start() {
 QCoro::Task<bool> LiveTimerActions::pause() {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   const auto state = liveState();
   if (!state) co_return false;
   const ZoneTime now = AppTime::now();
@@ -235,6 +248,7 @@ QCoro::Task<bool> LiveTimerActions::pause() {
 QCoro::Task<bool> LiveTimerActions::resume() {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   const auto state = liveState();
   if (!state) co_return false;
   if (!state->breakStartTimeUtc) {
@@ -269,6 +283,7 @@ QCoro::Task<bool> LiveTimerActions::resume() {
 QCoro::Task<LiveTimerOutcome> LiveTimerActions::finalizeCurrentTimer(std::optional<ZoneTime> endTimeUtc) {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   co_return co_await finalizeUnqueued(endTimeUtc);
 }
 
@@ -294,6 +309,7 @@ QCoro::Task<LiveTimerOutcome> LiveTimerActions::finalizeUnqueued(std::optional<Z
 QCoro::Task<bool> LiveTimerActions::rolloverRunningTimerAt(ZoneTime boundary) {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   const auto state = liveState();
   if (!state || !state->isRunning || !state->startTimeUtc) co_return false;
   if (!(*state->startTimeUtc < boundary)) co_return true;
@@ -335,6 +351,7 @@ QCoro::Task<bool> LiveTimerActions::rolloverRunningTimerAt(ZoneTime boundary) {
 QCoro::Task<bool> LiveTimerActions::resolvePausedPreviousDay() {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   const auto state = liveState();
   if (!state || state->isRunning || !state->startTimeUtc || !state->breakStartTimeUtc) co_return false;
   const ZoneTime start = *state->startTimeUtc;
@@ -361,6 +378,7 @@ QCoro::Task<bool> LiveTimerActions::resolvePausedPreviousDay() {
 QCoro::Task<bool> LiveTimerActions::finishForgottenClockOut(ZoneTime end) {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   const auto state = liveState();
   if (!state || !state->isRunning || !state->startTimeUtc) co_return false;
   const ZoneTime start = *state->startTimeUtc;
@@ -382,6 +400,7 @@ QCoro::Task<bool> LiveTimerActions::finishForgottenClockOut(ZoneTime end) {
 QCoro::Task<bool> LiveTimerActions::deleteEntry() {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   co_return co_await deleteUnqueued();
 }
 
@@ -400,6 +419,7 @@ QCoro::Task<bool> LiveTimerActions::deleteUnqueued() {
 QCoro::Task<bool> LiveTimerActions::discardPreviousDayTimer() {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
+  co_await settleLiveState();
   if (!co_await deleteUnqueued()) co_return false;
   container_->notifier(worktimeNoticesProvider).info(texts().worktimeLivePreviousDayDiscarded());
   co_return true;

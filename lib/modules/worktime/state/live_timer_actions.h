@@ -70,6 +70,8 @@ class LiveTimerActions : public std::enable_shared_from_this<LiveTimerActions> {
   bool isIdle() const;
 
  private:
+  // Waits while the live state is being loaded for the first time.
+  QCoro::Task<void> settleLiveState();
   std::optional<WorktimeInputLiveState> liveState() const;
   int64_t userId() const;
   const AppLocalizations& texts() const;

@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/utils/time_of_day.h"
 #include "core/utils/zone_time.h"
 #include "modules/worktime/state/forgotten_clock_out_watch.h"
 
