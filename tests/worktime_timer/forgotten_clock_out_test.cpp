@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 
+#include "core/generated/app_localizations.h"
 #include "live_timer_scope_fixture.h"
 #include "modules/worktime/presentation/dialogs/forgotten_clock_out_dialog.h"
 #include "modules/worktime/state/forgotten_clock_out_watch.h"

@@ -2,6 +2,7 @@
 // the exact sentence the form shows (empty: the form is saved).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "core/utils/app_time.h"

@@ -194,7 +194,9 @@ TEST_F(LiveTimerActionsTest, PausedRecordingOfAnEarlierDay) {
     notices.clear();
     EXPECT_TRUE(run(actions()->resolvePausedPreviousDay()));
     EXPECT_EQ(backendHours().size(), c.booked ? 1u : 0u);
-    if (c.booked) EXPECT_EQ(actionsTestSeconds(backendHours()[0].endtime()), pause.hour() * 3600 + pause.minute() * 60);
+    if (c.booked) {
+      EXPECT_EQ(actionsTestSeconds(backendHours()[0].endtime()), pause.hour() * 3600 + pause.minute() * 60);
+    }
     EXPECT_FALSE(storedBackendTimer());
     EXPECT_FALSE(clientTimer());
     ASSERT_FALSE(notices.empty());

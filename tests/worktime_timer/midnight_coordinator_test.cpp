@@ -115,8 +115,9 @@ TEST(LiveTimerDayPolicyTest, NextMidnightAndDurationsInTheApplicationZone) {
 
 TEST_F(MidnightCoordinatorTest, RollsOverAtEachMidnightAcrossTheSpringChange) {
   runningSince("2025-03-29T09:00:00+01:00");
-  startAt("2025-03-29T11:00:00Z");
-  // Sunday 00:00 in Zurich is 23:00 UTC; the timer aims 200 ms past it.
+  // Half a minute off the minute: the minute check does not coincide with midnight here.
+  startAt("2025-03-29T11:00:30Z");
+  // Sunday 00:00 in Zurich is 23:00 UTC; the precise timer aims 200 ms past it.
   ASSERT_TRUE(coordinator_->pendingMidnight());
   EXPECT_EQ(*coordinator_->pendingMidnight(), coordinatorZone("2025-03-30T00:00:00+01:00"));
   advanceTo("2025-03-29T23:00:00.199Z");
