@@ -17,6 +17,7 @@
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
 #include "support/fake_backend_fixture.h"
+#include "core/services/grpc/helper/ui_dispatcher.h"
 #include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
 
@@ -37,6 +38,10 @@ class AppRoadFixture : public FakeBackendFixture {
   }
   void TearDown() override {
     window_.reset();
+    // Calls still in flight (a module's first loads, say) end now, so the coroutines that await
+    // them run to their end instead of staying suspended past the test.
+    GrpcCallRegister::cancelAll(false);
+    pumpUntil([] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, 10000);
     run(repository_->clearTokens());
     FakeBackendFixture::TearDown();
   }

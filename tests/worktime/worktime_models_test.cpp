@@ -7,7 +7,9 @@
 
 #include "core/utils/app_time.h"
 #include "modules/worktime/mappers/worktime_mapper.h"
+#include "modules/worktime/state/worktime_data_dispatcher.h"
 #include "modules/worktime/state/worktime_stores.h"
+#include "wire/any_packing.h"
 #include "platform/state/provider_container.h"
 
 namespace velmora::test {
@@ -200,6 +202,36 @@ TEST(WorktimeStoresTest, ConfigAndLiveTimerAreNullUntilSetAndClearAgain) {
   EXPECT_FALSE(container.read(liveTimerProvider(102)));
   container.notifier(liveTimerProvider(101)).clear();
   EXPECT_FALSE(container.read(liveTimerProvider(101)));
+}
+
+TEST(WorktimeStoresTest, DispatcherIgnoresOtherActionsAndUnreadablePayloads) {
+  platform::ProviderContainer container;
+  container.notifier(hoursProvider(101)).set({modelsHour(1, 1.0)});
+  WorktimeDataDispatcher dispatcher(container);
+  const auto command = [](communicator::ProtoAction action, communicator::ProtoOperation operation,
+                          const google::protobuf::Message& payload) {
+    communicator::ProtoCommand c;
+    c.set_action(action);
+    c.set_operation(operation);
+    c.mutable_meta()->set_tenantid(101);
+    proto::packInto(c.mutable_data(), payload);
+    return c;
+  };
+  worktime::ProtoHourData deleted;
+  deleted.set_id(1);
+  // Finalize and rollover are answers to our own commands, never applied from a push.
+  dispatcher.handle(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER,
+                    command(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER, communicator::CRUD_DELETE, deleted));
+  // A payload of another type is logged and changes nothing.
+  dispatcher.handle(communicator::WT_COMMAND_HOUR_DATA,
+                    command(communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_DELETE, worktime::ProtoProject()));
+  // An operation without meaning for entries changes nothing.
+  dispatcher.handle(communicator::WT_COMMAND_HOUR_DATA,
+                    command(communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_UNSPECIFIED, deleted));
+  EXPECT_EQ(container.read(hoursProvider(101)).size(), 1u);
+  dispatcher.handle(communicator::WT_COMMAND_HOUR_DATA,
+                    command(communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_DELETE, deleted));
+  EXPECT_TRUE(container.read(hoursProvider(101)).empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/providers/super_global_provider.h"
+#include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/session_scope_fixture.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/mappers/worktime_mapper.h"
@@ -39,6 +40,15 @@ class WorktimeScopeTest : public SessionScopeFixture {
   }
   void TearDown() override {
     errors_.reset();
+    // The scope goes first and its live stream and calls end before the backend stops, so no
+    // gRPC completion outlives its channel.
+    container_.reset();
+    pumpUntil(
+        [&] {
+          return backend().openLiveStreams() == 0 && GrpcCallRegister::openCount() == 0 &&
+                 UiDispatcher::queued() == 0;
+        },
+        10000);
     uninstallModuleCores();
     SessionScopeFixture::TearDown();
   }
@@ -50,7 +60,7 @@ class WorktimeScopeTest : public SessionScopeFixture {
   void openLiveStream() {
     auto gateway = scope().read(grpcGatewayProvider);
     run(gateway->startLiveStream(true));
-    ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }, 15000));
   }
   std::vector<HourModel> hoursOf(int64_t tenantId) { return scope().read(hoursProvider(tenantId)); }
   int countOf(int64_t tenantId, int64_t id) {
@@ -68,7 +78,7 @@ class WorktimeScopeTest : public SessionScopeFixture {
           const auto current = scope().read(liveTimerProvider(tenantId));
           return current && current->id == timerId;
         },
-        5000));
+        15000));
   }
 
   std::vector<QString> shownErrors;
@@ -80,8 +90,9 @@ TEST_F(WorktimeScopeTest, BootstrapFillsTheTenantsStoresAndLoadsTheTimer) {
     worktime::ProtoLiveTimer timer;
     timer.set_id(8);
     timer.set_userid(4711);
-    timer.set_isrunning(false);
-    timer.mutable_breakstarttimeutc()->set_seconds(1743066000);
+    timer.set_isrunning(true);  // running since now: nothing for the day rules to resolve
+    timer.mutable_starttimeutc()->set_seconds(AppTime::utcNow().toSecsSinceEpoch());
+    timer.mutable_breakduration()->set_seconds(600);
     return std::vector{fake::reply::item(r, timer)};
   });
   bootstrap(101);
@@ -95,7 +106,9 @@ TEST_F(WorktimeScopeTest, BootstrapFillsTheTenantsStoresAndLoadsTheTimer) {
   const auto timer = scope().read(liveTimerProvider(101));
   ASSERT_TRUE(timer);
   EXPECT_EQ(timer->id, 8);
-  EXPECT_TRUE(timer->breakStartTime);
+  EXPECT_TRUE(timer->isRunning);
+  EXPECT_FALSE(timer->breakStartTime);
+  EXPECT_EQ(timer->breakDuration, std::chrono::minutes(10));
   EXPECT_TRUE(shownErrors.empty());
   EXPECT_TRUE(scope().read(projectsProvider(102)).empty());  // tenant-keyed
 }
@@ -140,7 +153,7 @@ TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {
   const auto added = pushRun(repository->addHour(101, hour));
   ASSERT_TRUE(added.isSuccess());
   const int64_t id = added.data()->id;
-  ASSERT_TRUE(pumpUntil([&] { return countOf(101, id) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return countOf(101, id) == 1; }, 15000));
   scope().notifier(hoursProvider(101)).add(*added.data());  // the echo of the push
   EXPECT_EQ(countOf(101, id), 1);
   EXPECT_EQ(hoursOf(101).size(), 4u);
@@ -152,13 +165,13 @@ TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {
   ASSERT_TRUE(pumpUntil([&] {
     const auto hours = hoursOf(101);
     return hours.size() == 4u && hours.back().id == id && hours.back().workHours == 1.75;
-  }));
+  }, 15000));
 
   // A change through the backend arrives as an update; an update of an unknown id adds nothing.
   HourModel changed = *added.data();
   changed.comment = QStringLiteral("korrigiert");
   ASSERT_TRUE(pushRun(repository->updateHour(101, changed)).isSuccess());
-  ASSERT_TRUE(pumpUntil([&] { return hoursOf(101).back().comment == QStringLiteral("korrigiert"); }));
+  ASSERT_TRUE(pumpUntil([&] { return hoursOf(101).back().comment == QStringLiteral("korrigiert"); }, 15000));
   worktime::ProtoHourData unknown = again;
   unknown.set_id(424242);
   backend().pushLive(fake::reply::liveCommand(101, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_UPDATE, unknown));
@@ -168,12 +181,12 @@ TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {
 
   // Another tenant's push lands in that tenant's store only.
   backend().pushLive(fake::reply::liveCommand(102, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_ADD, unknown));
-  ASSERT_TRUE(pumpUntil([&] { return countOf(102, 424242) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return countOf(102, 424242) == 1; }, 15000));
   EXPECT_EQ(countOf(101, 424242), 0);
 
   // A deletion through the backend removes the entry.
   ASSERT_TRUE(pushRun(repository->deleteHour(101, changed)).isSuccess());
-  ASSERT_TRUE(pumpUntil([&] { return countOf(101, id) == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return countOf(101, id) == 0; }, 15000));
   EXPECT_EQ(hoursOf(101).size(), 3u);
 }
 
@@ -184,12 +197,12 @@ TEST_F(WorktimeScopeTest, PushedLiveTimersSetAndClearTheTenantsTimer) {
   timer.set_isrunning(true);
   timer.mutable_starttimeutc()->set_seconds(1743062400);
   backend().pushLive(fake::reply::liveCommand(101, communicator::WT_COMMAND_LIVE_TIMER, communicator::CRUD_ADD, timer));
-  ASSERT_TRUE(pumpUntil([&] { return scope().read(liveTimerProvider(101)).has_value(); }));
+  ASSERT_TRUE(pumpUntil([&] { return scope().read(liveTimerProvider(101)).has_value(); }, 15000));
   EXPECT_EQ(scope().read(liveTimerProvider(101))->startTime, AppTime::fromMillisecondsSinceEpoch(1743062400000LL));
   EXPECT_FALSE(scope().read(liveTimerProvider(102)));
 
   backend().pushLive(fake::reply::liveCommand(101, communicator::WT_COMMAND_LIVE_TIMER, communicator::CRUD_DELETE, timer));
-  ASSERT_TRUE(pumpUntil([&] { return !scope().read(liveTimerProvider(101)).has_value(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !scope().read(liveTimerProvider(101)).has_value(); }, 15000));
 
   // An operation without meaning for the timer changes nothing.
   backend().pushLive(

@@ -335,7 +335,7 @@ TEST_F(WorktimeRulesTest, RoundingToTheMinuteGridOnBothDaylightSavingSundays) {
       {"spring, before the gap, down", utc(3, 30, 0, 52), 15, utc(3, 30, 0, 45), 1, 45},
       {"spring, into the gap, up", utc(3, 30, 0, 53), 15, utc(3, 30, 1, 0), 3, 0},
       {"spring, after the gap, down", utc(3, 30, 1, 7), 15, utc(3, 30, 1, 0), 3, 0},
-      {"autumn, first 02:52, up to the second 02:00", utc(10, 26, 0, 52), 15, utc(10, 26, 1, 0), 2, 0},
+      {"autumn, first 02:53, up to the second 02:00", utc(10, 26, 0, 53), 15, utc(10, 26, 1, 0), 2, 0},
       {"autumn, second 02:07, down to the second 02:00", utc(10, 26, 1, 7), 15, utc(10, 26, 1, 0), 2, 0},
       {"autumn, first 02:07, down to the first 02:00", utc(10, 26, 0, 7), 15, utc(10, 26, 0, 0), 2, 0},
       {"autumn, second 02:58, up to 03:00", utc(10, 26, 1, 58), 15, utc(10, 26, 2, 0), 3, 0},

@@ -141,8 +141,11 @@ QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::queryLiveTimer(int64
 QCoro::Task<RepoResult<HourModel>> WorktimeRepository::commandHour(int64_t tenantId, HourModel hour,
                                                                    ProtoOperation operation) {
   using Result = RepoResult<HourModel>;
+  const char* name = operation == communicator::CRUD_ADD      ? "addHour"
+                     : operation == communicator::CRUD_UPDATE ? "updateHour"
+                                                              : "deleteHour";
   co_return co_await repo::guarded<HourModel>(
-      worktimeLog("commandHour", "Hour command failed", worktimeOperationData(operation, tenantId)),
+      worktimeLog(name, "Hour command failed", worktimeOperationData(operation, tenantId)),
       QStringLiteral("Arbeitszeit konnte nicht verarbeitet werden."), [&]() -> QCoro::Task<Result> {
         const ProtoCommand response = co_await gateway_->command(
             makeCommand(communicator::WT_COMMAND_HOUR_DATA, operation, WorktimeMapper::hoursToProto(hour)), tenantId);
@@ -168,8 +171,11 @@ QCoro::Task<RepoResult<HourModel>> WorktimeRepository::deleteHour(int64_t tenant
 QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::commandLiveTimer(int64_t tenantId, LiveTimerModel timer,
                                                                              ProtoOperation operation) {
   using Result = RepoResult<LiveTimerModel>;
+  const char* name = operation == communicator::CRUD_ADD      ? "addLiveTimer"
+                     : operation == communicator::CRUD_UPDATE ? "updateLiveTimer"
+                                                              : "deleteLiveTimer";
   co_return co_await repo::guarded<LiveTimerModel>(
-      worktimeLog("commandLiveTimer", "Live timer command failed", worktimeOperationData(operation, tenantId)),
+      worktimeLog(name, "Live timer command failed", worktimeOperationData(operation, tenantId)),
       QStringLiteral("Live Timer konnte nicht verarbeitet werden."), [&]() -> QCoro::Task<Result> {
         const ProtoCommand response = co_await gateway_->command(
             makeCommand(communicator::WT_COMMAND_LIVE_TIMER, operation, WorktimeMapper::liveTimerToProto(timer)),
