@@ -1,16 +1,21 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
+#include "modules/documents/services/document_app.h"
+#include "modules/events/events_app.h"
 #include "modules/members/presentation/members_module.h"
+#include "modules/worktime/worktime_app.h"
 
 namespace velmora {
 namespace {
 
-// A tab module that is not built yet: its key, tab and branch; the default routes and views.
-ModuleDescriptor tabModule(AppTabId tab) {
+// A tab module without views of its own yet: its key, tab and branch, the default routes and views,
+// and the widget-free half if it has one.
+ModuleDescriptor tabModule(AppTabId tab, ModuleCore core = {}) {
   const AppTabItem& item = tabById(tab);
   ModuleDescriptor module;
-  module.core.key = item.permissionKey;
+  module.core = std::move(core);
+  if (module.core.key.isEmpty()) module.core.key = item.permissionKey;
   module.tab = tab;
   module.branchIndex = item.branchIndex;
   return module;
@@ -27,8 +32,12 @@ ModuleDescriptor searchModule() {
 
 ModuleList appModules() {
   return {
-      tabModule(AppTabId::dashboard), membersModule(), tabModule(AppTabId::events),
-      tabModule(AppTabId::documents), tabModule(AppTabId::worktime), tabModule(AppTabId::keyManagement),
+      tabModule(AppTabId::dashboard),
+      membersModule(),
+      tabModule(AppTabId::events, eventsModuleCore()),
+      tabModule(AppTabId::documents, documentsModuleCore()),
+      tabModule(AppTabId::worktime, worktimeModuleCore()),
+      tabModule(AppTabId::keyManagement),
       searchModule(),
   };
 }

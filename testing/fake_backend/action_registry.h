@@ -116,4 +116,7 @@ void registerDocumentActions(ActionRegistry& registry);
 // balance years).
 void registerWorktimeActions(ActionRegistry& registry);
 
+// The live timer of the work-time module.
+void registerWorktimeTimerActions(ActionRegistry& registry);
+
 }  // namespace velmora::fake

@@ -26,6 +26,9 @@
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/no_connection_screen.h"
+#include "modules/worktime/presentation/dialogs/forgotten_clock_out_dialog.h"
+#include "modules/worktime/state/forgotten_clock_out_watch.h"
+#include "modules/worktime/state/worktime_notices.h"
 #include "platform/router/after_frame.h"
 
 namespace velmora {
@@ -146,6 +149,25 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
         if (!self || !next) return;
         self->container_->notifier(errorLogProvider).add(*next);
         self->showError(next->message);
+      }));
+  // Outcome messages of the work-time logic go to the in-app messages.
+  subscriptions_.push_back(container_->listen(
+      worktimeNoticesProvider,
+      [self](const std::optional<WorktimeNotice>*, const std::optional<WorktimeNotice>& next) {
+        if (!self || !next) return;
+        auto& bus = self->container_->notifier(appMessageBusProvider);
+        switch (next->kind) {
+          case WorktimeNotice::Kind::info:
+            bus.info(next->text);
+            break;
+          case WorktimeNotice::Kind::success:
+            bus.success(next->text);
+            break;
+          case WorktimeNotice::Kind::warning:
+            bus.show(next->text, std::chrono::seconds(5), AppMessageType::warning,
+                     ShowMessageOptions{.persistent = next->persistent});
+            break;
+        }
       }));
   // A connection failure is shown once per change into the error state.
   subscriptions_.push_back(container_->listen(
@@ -314,7 +336,7 @@ void MainShell::onSession(const platform::AsyncValue<SessionModel>* previous,
   const auto previousTenant = tenantOf(previous);
   startModules(*nextTenant);
   if (previousTenant && *previousTenant != *nextTenant) {
-    lastLiveTimerDialogKey_.reset();
+    if (clockOutWatch_) clockOutWatch_->forgetAsked();
     saveNavigation(*previousTenant);
     restoreNavigation(*nextTenant);
   }
@@ -374,13 +396,25 @@ void MainShell::watchBootstrap(BootModule module, int64_t tenantId) {
 }
 
 void MainShell::watchLiveTimer(int64_t tenantId) {
-  // The forgotten clock-out question belongs to the work-time module's live timer; it is asked
-  // from here once that module provides its timer state for the tenant.
-  (void)tenantId;
+  // A recording still running from an earlier day: ask for its actual end (once per tenant and
+  // start while the shell lives).
+  if (!clockOutWatch_) {
+    QPointer<MainShell> self(this);
+    clockOutWatch_ = new ForgottenClockOutWatch(
+        container_,
+        [self](int64_t, ZoneTime startUtc) {
+          // Not a coroutine itself: the dialog's task holds copies, not this closure's captures.
+          const AppLocalizations& l10n =
+              self ? *self->container_->read(appLocalizationsProvider) : lookupAppLocalizations(QLocale());
+          return showForgottenClockOutDialog(self, startUtc, l10n);
+        },
+        this);
+  }
+  clockOutWatch_->watch(tenantId);
 }
 
 void MainShell::stopLiveTimerWatch() {
-  lastLiveTimerDialogKey_.reset();
+  if (clockOutWatch_) clockOutWatch_->stop();
 }
 
 void MainShell::saveNavigation(int64_t tenantId) {

@@ -28,6 +28,7 @@ namespace velmora {
 class ActionPermissionsManager;
 class AppStatusBar;
 class DesktopTitleBar;
+class ForgottenClockOutWatch;
 class MainNavigation;
 
 // The frame of the signed-in application: title bar, navigation rail, the router's branches and
@@ -98,8 +99,8 @@ class MainShell : public QWidget {
   std::optional<int> selectedIndex_;
   bool isRestoring_ = false;
   bool didConnect_ = false;
-  bool liveTimerDialogOpen_ = false;
-  std::optional<QString> lastLiveTimerDialogKey_;
+  // The forgotten clock-out question of the active tenant's live timer (a child of the shell).
+  QPointer<ForgottenClockOutWatch> clockOutWatch_;
 
   std::vector<platform::ProviderSubscription> subscriptions_;
   std::map<std::pair<BootModule, int64_t>, platform::ProviderSubscription> bootWatches_;

@@ -5,6 +5,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/providers/super_global_provider.h"
+#include "modules/worktime/state/live_timer_lifecycle_provider.h"
 #include "modules/worktime/state/worktime_data_dispatcher.h"
 #include "modules/worktime/state/worktime_infra_providers.h"
 #include "modules/worktime/state/worktime_stores.h"
@@ -31,22 +32,6 @@ QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const F
   } else {
     ref.notifier(family(tenantId)).set(result.data().value_or(List{}));
   }
-}
-
-// Loads the live timer into the tenant's store. "No timer" clears it; a failure leaves the store
-// as it is and is logged (the live capture shows its own state).
-QCoro::Task<void> worktimeBootLiveTimer(platform::Ref& ref, std::shared_ptr<WorktimeRepository> repository,
-                                        int64_t tenantId) {
-  const auto result = co_await repository->queryLiveTimer(tenantId);
-  if (!ref.mounted()) co_return;
-  if (result.isFailure()) {
-    AppLogger::warning(QStringLiteral("Live timer could not be loaded"),
-                       {.data = {{QStringLiteral("tenantId"), static_cast<qlonglong>(tenantId)},
-                                 {QStringLiteral("error"), result.message().value_or(QString())}},
-                        .source = QStringLiteral("WorktimeApp/bootstrap")});
-    co_return;
-  }
-  ref.notifier(liveTimerProvider(tenantId)).set(result.data());
 }
 
 }  // namespace
@@ -88,7 +73,8 @@ QCoro::Task<void> WorktimeApp::bootstrap(platform::Ref& ref, int64_t tenantId) {
     ref.notifier(worktimeConfigProvider(tenantId)).set(config.data());
   }
 
-  co_await worktimeBootLiveTimer(ref, repository, tenantId);
+  // The live capture state (which loads the timer) and the midnight coordinator.
+  co_await startWorktimeLiveTimer(ref, tenantId);
 }
 
 ModuleCore worktimeModuleCore() {

@@ -1,0 +1,101 @@
+#include "modules/worktime/state/hour_entry_actions.h"
+
+#include <algorithm>
+
+#include "core/generated/app_localizations.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/super_global_provider.h"
+#include "core/utils/app_time.h"
+#include "modules/worktime/domain/hour_entry_validation.h"
+#include "modules/worktime/state/worktime_infra_providers.h"
+#include "modules/worktime/state/worktime_stores.h"
+
+namespace velmora {
+
+const platform::ProviderFamily<std::shared_ptr<HourEntryActions>, int64_t> hourEntryActionsProvider(
+    [](platform::Ref& ref, const int64_t& tenantId) {
+      auto actions = std::make_shared<HourEntryActions>(&ref.container(), tenantId);
+      ref.onDispose([actions] { actions->dispose(); });
+      return actions;
+    },
+    platform::ProviderOptions{.name = "hourEntryActionsProvider", .keepAlive = true});
+
+namespace {
+QString hourEntryFailureText(const std::optional<QString>& message, const QString& fallback) {
+  return message && !message->isEmpty() ? *message : fallback;
+}
+}  // namespace
+
+QCoro::Task<std::pair<bool, QString>> HourEntryActions::saveInput(std::optional<WorktimeInputState> form,
+                                                                  QString comment, int km) {
+  auto self = shared_from_this();
+  const auto checked = HourEntryValidation::check(form, comment, km, container_->read(hoursProvider(tenantId_)),
+                                                  container_->read(requiredHoursProvider(tenantId_)), AppTime::now());
+  if (const QString* error = std::get_if<QString>(&checked)) co_return std::make_pair(false, *error);
+  const HourEntryPlan plan = std::get<HourEntryPlan>(checked);
+  for (const HourModel& hour : plan.entries) {
+    const auto result = co_await (plan.isUpdate ? updateHour(hour) : addHour(hour));
+    if (disposed_) co_return std::make_pair(false, QString());
+    if (result.isFailure()) {
+      co_return std::make_pair(
+          false, hourEntryFailureText(result.message(), container_->read(appLocalizationsProvider)->worktimeSaveFailed()));
+    }
+  }
+  co_return std::make_pair(true, QString());
+}
+
+QCoro::Task<RepoResult<HourModel>> HourEntryActions::addHour(HourModel hour) {
+  auto self = shared_from_this();
+  const auto repository = container_->read(worktimeRepositoryProvider);
+  auto result = co_await repository->addHour(tenantId_, hour);
+  if (disposed_) co_return result;
+  if (result.isFailure()) {
+    container_->notifier(errorBusProvider)
+        .show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Hinzufügen der Stunde.")));
+  } else if (result.data()) {
+    container_->notifier(hoursProvider(tenantId_)).add(*result.data());
+  }
+  co_return result;
+}
+
+QCoro::Task<RepoResult<HourModel>> HourEntryActions::updateHour(HourModel hour) {
+  auto self = shared_from_this();
+  const auto repository = container_->read(worktimeRepositoryProvider);
+  auto result = co_await repository->updateHour(tenantId_, hour);
+  if (disposed_) co_return result;
+  if (result.isFailure()) {
+    container_->notifier(errorBusProvider)
+        .show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Aktualisieren der Stunde.")));
+  } else if (result.data()) {
+    container_->notifier(hoursProvider(tenantId_)).update(*result.data());
+  }
+  co_return result;
+}
+
+QCoro::Task<void> HourEntryActions::deleteHour(int64_t id) {
+  auto self = shared_from_this();
+  auto& errors = container_->notifier(errorBusProvider);
+  const auto hours = container_->read(hoursProvider(tenantId_));
+  const auto it = std::find_if(hours.begin(), hours.end(), [id](const HourModel& h) { return h.id == id; });
+  if (it == hours.end()) {
+    errors.show(QStringLiteral("Der Stundeneintrag wurde nicht gefunden."));
+    co_return;
+  }
+  try {
+    const auto repository = container_->read(worktimeRepositoryProvider);
+    const auto result = co_await repository->deleteHour(tenantId_, *it);
+    if (disposed_) co_return;
+    if (result.isFailure()) {
+      errors.show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Löschen der Stunde.")));
+      co_return;
+    }
+    container_->notifier(hoursProvider(tenantId_)).remove(id);
+  } catch (const std::exception& e) {
+    if (!disposed_) {
+      container_->notifier(errorBusProvider)
+          .show(QStringLiteral("Unerwarteter Fehler beim Löschen der Stunde: ") + QString::fromUtf8(e.what()));
+    }
+  }
+}
+
+}  // namespace velmora

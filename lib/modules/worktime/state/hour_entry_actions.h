@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "core/utils/repo_result.h"
+#include "modules/worktime/models/hours_model.h"
+#include "modules/worktime/state/worktime_input_state.h"
+#include "platform/state/providers.h"
+
+namespace velmora {
+
+// Saves what the hour entry form holds and adds, changes and deletes single entries of a tenant.
+class HourEntryActions : public std::enable_shared_from_this<HourEntryActions> {
+ public:
+  HourEntryActions(platform::ProviderContainer* container, int64_t tenantId)
+      : container_(container), tenantId_(tenantId) {}
+
+  // Checks the form (first failure wins, as a German sentence for the form) and saves it: one
+  // work entry, or one holiday or absence entry per day with open required hours. A range saved
+  // in part stays saved. The result is success and the message (empty on success).
+  QCoro::Task<std::pair<bool, QString>> saveInput(std::optional<WorktimeInputState> form, QString comment, int km);
+
+  QCoro::Task<RepoResult<HourModel>> addHour(HourModel hour);
+  QCoro::Task<RepoResult<HourModel>> updateHour(HourModel hour);
+  QCoro::Task<void> deleteHour(int64_t id);
+
+  void dispose() { disposed_ = true; }
+
+ private:
+  platform::ProviderContainer* container_;
+  int64_t tenantId_;
+  bool disposed_ = false;
+};
+
+extern const platform::ProviderFamily<std::shared_ptr<HourEntryActions>, int64_t> hourEntryActionsProvider;
+
+}  // namespace velmora
