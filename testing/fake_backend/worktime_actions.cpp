@@ -35,7 +35,8 @@ ProtoCommand worktimeCommandHour(const RequestContext& context, const ProtoComma
   if (!request.has_data() || !proto::tryUnpackInto(request.data(), &hour)) {
     return reply::error(request, communicator::VALIDATION_FAILED, "expected worktime.ProtoHourData");
   }
-  const auto existing = hour.id() != 0 ? context.store.find(context.tenantId, "hours", hour.id()) : std::nullopt;
+  const auto existing =
+      hour.id() != 0 ? context.store.find(context.tenantId, "hours", hour.id()) : std::nullopt;
   const bool owned = existing && existing->value("userId").toInteger() == context.userId;
   switch (request.operation()) {
     case communicator::CRUD_ADD:
@@ -71,24 +72,29 @@ void registerWorktimeActions(ActionRegistry& registry) {
   registry.onQuery(communicator::WT_QUERY_STREAM_PROJECTS, [](const RequestContext& c, const ProtoQuery& r) {
     return reply::collection<worktime::ProtoProject>(c, r, "projects");
   });
-  registry.onQuery(communicator::WT_QUERY_STREAM_PROJECT_STRUCTURES, [](const RequestContext& c, const ProtoQuery& r) {
-    return reply::collection<worktime::ProtoProjectStructure>(c, r, "projectStructures");
-  });
-  registry.onQuery(communicator::WT_QUERY_STREAM_PROJECT_SEGMENTS, [](const RequestContext& c, const ProtoQuery& r) {
-    return reply::collection<worktime::ProtoProjectSegment>(c, r, "projectSegments");
-  });
-  registry.onQuery(communicator::WT_QUERY_STREAM_PROJECT_ARTICLES, [](const RequestContext& c, const ProtoQuery& r) {
-    return reply::collection<worktime::ProtoProjectArticle>(c, r, "projectArticles");
-  });
+  registry.onQuery(communicator::WT_QUERY_STREAM_PROJECT_STRUCTURES,
+                   [](const RequestContext& c, const ProtoQuery& r) {
+                     return reply::collection<worktime::ProtoProjectStructure>(c, r, "projectStructures");
+                   });
+  registry.onQuery(communicator::WT_QUERY_STREAM_PROJECT_SEGMENTS,
+                   [](const RequestContext& c, const ProtoQuery& r) {
+                     return reply::collection<worktime::ProtoProjectSegment>(c, r, "projectSegments");
+                   });
+  registry.onQuery(communicator::WT_QUERY_STREAM_PROJECT_ARTICLES,
+                   [](const RequestContext& c, const ProtoQuery& r) {
+                     return reply::collection<worktime::ProtoProjectArticle>(c, r, "projectArticles");
+                   });
   registry.onQuery(communicator::WT_QUERY_STREAM_HOUR_DATA, [](const RequestContext& c, const ProtoQuery& r) {
     return worktimeUserCollection<worktime::ProtoHourData>(c, r, "hours");
   });
-  registry.onQuery(communicator::WT_QUERY_STREAM_REQUIRED_HOURS, [](const RequestContext& c, const ProtoQuery& r) {
-    return worktimeUserCollection<worktime::ProtoRequiredHours>(c, r, "requiredHours");
-  });
-  registry.onQuery(communicator::WT_QUERY_STREAM_YEARLY_BALANCE, [](const RequestContext& c, const ProtoQuery& r) {
-    return worktimeUserCollection<worktime::ProtoYearBalance>(c, r, "yearBalances");
-  });
+  registry.onQuery(communicator::WT_QUERY_STREAM_REQUIRED_HOURS,
+                   [](const RequestContext& c, const ProtoQuery& r) {
+                     return worktimeUserCollection<worktime::ProtoRequiredHours>(c, r, "requiredHours");
+                   });
+  registry.onQuery(communicator::WT_QUERY_STREAM_YEARLY_BALANCE,
+                   [](const RequestContext& c, const ProtoQuery& r) {
+                     return worktimeUserCollection<worktime::ProtoYearBalance>(c, r, "yearBalances");
+                   });
   registry.onCommand(communicator::WT_COMMAND_HOUR_DATA, worktimeCommandHour);
 }
 

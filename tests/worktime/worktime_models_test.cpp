@@ -9,8 +9,8 @@
 #include "modules/worktime/mappers/worktime_mapper.h"
 #include "modules/worktime/state/worktime_data_dispatcher.h"
 #include "modules/worktime/state/worktime_stores.h"
-#include "wire/any_packing.h"
 #include "platform/state/provider_container.h"
+#include "wire/any_packing.h"
 
 namespace velmora::test {
 namespace {
@@ -34,11 +34,26 @@ TEST(WorktimeModelsTest, HourEntryJsonHasTheTwentyKeysInFieldOrder) {
   hour.projectArticleName = QStringLiteral("Gottesdienst");
   const QByteArray json = hour.toJson();
 
-  const QStringList expectedKeys{"id",         "date",         "projectStructureId", "projectSegmentId",
-                                 "projectArticleId", "workHours", "lunch",     "km",
-                                 "comment",    "approval",     "rejected",   "status",
-                                 "absenceApproval", "startTime", "endTime",  "breakTime",
-                                 "projectName", "projectStructureName", "projectSegmentName", "projectArticleName"};
+  const QStringList expectedKeys{"id",
+                                 "date",
+                                 "projectStructureId",
+                                 "projectSegmentId",
+                                 "projectArticleId",
+                                 "workHours",
+                                 "lunch",
+                                 "km",
+                                 "comment",
+                                 "approval",
+                                 "rejected",
+                                 "status",
+                                 "absenceApproval",
+                                 "startTime",
+                                 "endTime",
+                                 "breakTime",
+                                 "projectName",
+                                 "projectStructureName",
+                                 "projectSegmentName",
+                                 "projectArticleName"};
   // The keys appear in the text in exactly this order.
   qsizetype position = 0;
   for (const QString& key : expectedKeys) {
@@ -173,8 +188,12 @@ TEST(WorktimeStoresTest, RequiredHoursByDayAndWeek) {
   platform::ProviderContainer container;
   RequiredHours& store = container.notifier(requiredHoursProvider(101));
   const auto at = [](int month, int day, int hour = 0) { return AppTime::dateTime(2025, month, day, hour); };
-  store.set({{100, at(3, 31), 8.4}, {100, at(3, 30), 0}, {100, at(3, 24), 8.4}, {50, at(3, 24, 12), 8.4},
-             {100, at(3, 23, 23), 1}, {100, at(3, 26), 8.0}});
+  store.set({{100, at(3, 31), 8.4},
+             {100, at(3, 30), 0},
+             {100, at(3, 24), 8.4},
+             {50, at(3, 24, 12), 8.4},
+             {100, at(3, 23, 23), 1},
+             {100, at(3, 26), 8.0}});
   const auto monday = store.getByDate(at(3, 24, 18));
   ASSERT_TRUE(monday);
   EXPECT_DOUBLE_EQ(monday->workTimeInPercent, 100);  // the first of the day
@@ -220,11 +239,13 @@ TEST(WorktimeStoresTest, DispatcherIgnoresOtherActionsAndUnreadablePayloads) {
   worktime::ProtoHourData deleted;
   deleted.set_id(1);
   // Finalize and rollover are answers to our own commands, never applied from a push.
-  dispatcher.handle(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER,
-                    command(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER, communicator::CRUD_DELETE, deleted));
+  dispatcher.handle(
+      communicator::WT_COMMAND_FINALIZE_LIVE_TIMER,
+      command(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER, communicator::CRUD_DELETE, deleted));
   // A payload of another type is logged and changes nothing.
-  dispatcher.handle(communicator::WT_COMMAND_HOUR_DATA,
-                    command(communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_DELETE, worktime::ProtoProject()));
+  dispatcher.handle(
+      communicator::WT_COMMAND_HOUR_DATA,
+      command(communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_DELETE, worktime::ProtoProject()));
   // An operation without meaning for entries changes nothing.
   dispatcher.handle(communicator::WT_COMMAND_HOUR_DATA,
                     command(communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_UNSPECIFIED, deleted));

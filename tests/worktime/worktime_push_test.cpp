@@ -5,6 +5,7 @@
 
 #include "core/providers/super_global_provider.h"
 #include "core/services/grpc/helper/ui_dispatcher.h"
+#include "core/services/grpc/providers/global_event_dispatcher_provider.h"
 #include "core/session_scope_fixture.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/mappers/worktime_mapper.h"
@@ -65,14 +66,15 @@ class WorktimeScopeTest : public SessionScopeFixture {
   std::vector<HourModel> hoursOf(int64_t tenantId) { return scope().read(hoursProvider(tenantId)); }
   int countOf(int64_t tenantId, int64_t id) {
     const auto hours = hoursOf(tenantId);
-    return static_cast<int>(std::count_if(hours.begin(), hours.end(), [id](const HourModel& h) { return h.id == id; }));
+    return static_cast<int>(
+        std::count_if(hours.begin(), hours.end(), [id](const HourModel& h) { return h.id == id; }));
   }
   // Pushes a live timer and waits until it arrived: everything pushed before it arrived too.
   void pushBarrier(int64_t tenantId, int timerId) {
     worktime::ProtoLiveTimer timer;
     timer.set_id(timerId);
-    backend().pushLive(fake::reply::liveCommand(static_cast<int>(tenantId), communicator::WT_COMMAND_LIVE_TIMER,
-                                                communicator::CRUD_UPDATE, timer));
+    backend().pushLive(fake::reply::liveCommand(
+        static_cast<int>(tenantId), communicator::WT_COMMAND_LIVE_TIMER, communicator::CRUD_UPDATE, timer));
     ASSERT_TRUE(pumpUntil(
         [&] {
           const auto current = scope().read(liveTimerProvider(tenantId));
@@ -86,15 +88,16 @@ class WorktimeScopeTest : public SessionScopeFixture {
 };
 
 TEST_F(WorktimeScopeTest, BootstrapFillsTheTenantsStoresAndLoadsTheTimer) {
-  backend().registry().onQuery(communicator::WT_QUERY_LIVE_TIMER, [](const fake::RequestContext&, const ProtoQuery& r) {
-    worktime::ProtoLiveTimer timer;
-    timer.set_id(8);
-    timer.set_userid(4711);
-    timer.set_isrunning(true);  // running since now: nothing for the day rules to resolve
-    timer.mutable_starttimeutc()->set_seconds(AppTime::utcNow().toSecsSinceEpoch());
-    timer.mutable_breakduration()->set_seconds(600);
-    return std::vector{fake::reply::item(r, timer)};
-  });
+  backend().registry().onQuery(
+      communicator::WT_QUERY_LIVE_TIMER, [](const fake::RequestContext&, const ProtoQuery& r) {
+        worktime::ProtoLiveTimer timer;
+        timer.set_id(8);
+        timer.set_userid(4711);
+        timer.set_isrunning(true);  // running since now: nothing for the day rules to resolve
+        timer.mutable_starttimeutc()->set_seconds(AppTime::utcNow().toSecsSinceEpoch());
+        timer.mutable_breakduration()->set_seconds(600);
+        return std::vector{fake::reply::item(r, timer)};
+      });
   bootstrap(101);
   EXPECT_EQ(scope().read(projectsProvider(101)).size(), 2u);
   EXPECT_EQ(scope().read(projectStructuresProvider(101)).size(), 2u);
@@ -119,12 +122,14 @@ TEST_F(WorktimeScopeTest, AFailedStepShowsItsTextAndTheOthersStillLoad) {
   broken.times = 1;
   backend().faults().setActionFault(communicator::WT_QUERY_STREAM_PROJECT_SEGMENTS, broken);
   fake::ActionFault errorItem;
-  errorItem.errorItems = {fake::ErrorItem{.position = 0, .code = communicator::VALIDATION_FAILED, .message = ""}};
+  errorItem.errorItems = {
+      fake::ErrorItem{.position = 0, .code = communicator::VALIDATION_FAILED, .message = ""}};
   errorItem.times = 1;
   backend().faults().setActionFault(communicator::WT_QUERY_STREAM_REQUIRED_HOURS, errorItem);
-  backend().registry().onQuery(communicator::WT_QUERY_LIVE_TIMER, [](const fake::RequestContext&, const ProtoQuery& r) {
-    return std::vector{fake::reply::error(r, communicator::DATA_NOT_FOUND, "kein Timer")};
-  });
+  backend().registry().onQuery(
+      communicator::WT_QUERY_LIVE_TIMER, [](const fake::RequestContext&, const ProtoQuery& r) {
+        return std::vector{fake::reply::error(r, communicator::DATA_NOT_FOUND, "kein Timer")};
+      });
   // Something left from before: the failed steps empty their stores.
   scope().notifier(projectSegmentsProvider(102)).set({{5, QStringLiteral("alt"), 1}});
   scope().notifier(worktimeConfigProvider(102)).set(WorktimeConfigModel{5, 1, 8.0, 40});
@@ -136,8 +141,8 @@ TEST_F(WorktimeScopeTest, AFailedStepShowsItsTextAndTheOthersStillLoad) {
   EXPECT_FALSE(scope().read(worktimeConfigProvider(102)));
   EXPECT_FALSE(scope().read(liveTimerProvider(102)));  // "not found" is no timer, and no error
   EXPECT_EQ(shownErrors, (std::vector<QString>{QStringLiteral("Daten konnten nicht geladen werden."),
-                                                QStringLiteral("Fehler beim Laden der Sollstunden."),
-                                                QStringLiteral("Keine Konfigurationsdaten erhalten.")}));
+                                               QStringLiteral("Fehler beim Laden der Sollstunden."),
+                                               QStringLiteral("Keine Konfigurationsdaten erhalten.")}));
 }
 
 TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {
@@ -161,11 +166,14 @@ TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {
   // The same id pushed again as an addition replaces the entry, in its place.
   worktime::ProtoHourData again = WorktimeMapper::hoursToProto(*added.data());
   again.set_workhours(1.75);
-  backend().pushLive(fake::reply::liveCommand(101, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_ADD, again));
-  ASSERT_TRUE(pumpUntil([&] {
-    const auto hours = hoursOf(101);
-    return hours.size() == 4u && hours.back().id == id && hours.back().workHours == 1.75;
-  }, 15000));
+  backend().pushLive(
+      fake::reply::liveCommand(101, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_ADD, again));
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const auto hours = hoursOf(101);
+        return hours.size() == 4u && hours.back().id == id && hours.back().workHours == 1.75;
+      },
+      15000));
 
   // A change through the backend arrives as an update; an update of an unknown id adds nothing.
   HourModel changed = *added.data();
@@ -174,13 +182,15 @@ TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {
   ASSERT_TRUE(pumpUntil([&] { return hoursOf(101).back().comment == QStringLiteral("korrigiert"); }, 15000));
   worktime::ProtoHourData unknown = again;
   unknown.set_id(424242);
-  backend().pushLive(fake::reply::liveCommand(101, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_UPDATE, unknown));
+  backend().pushLive(
+      fake::reply::liveCommand(101, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_UPDATE, unknown));
   pushBarrier(101, 61);
   EXPECT_EQ(countOf(101, 424242), 0);
   EXPECT_EQ(hoursOf(101).size(), 4u);
 
   // Another tenant's push lands in that tenant's store only.
-  backend().pushLive(fake::reply::liveCommand(102, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_ADD, unknown));
+  backend().pushLive(
+      fake::reply::liveCommand(102, communicator::WT_COMMAND_HOUR_DATA, communicator::CRUD_ADD, unknown));
   ASSERT_TRUE(pumpUntil([&] { return countOf(102, 424242) == 1; }, 15000));
   EXPECT_EQ(countOf(101, 424242), 0);
 
@@ -190,24 +200,37 @@ TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {
   EXPECT_EQ(hoursOf(101).size(), 3u);
 }
 
+// The timer's pushes go through the application's push dispatcher (the stream itself is covered
+// by the hour entries above).
 TEST_F(WorktimeScopeTest, PushedLiveTimersSetAndClearTheTenantsTimer) {
-  openLiveStream();
+  auto& dispatcher = scope().notifier(globalEventDispatcherProvider);
+  const auto push = [&](int tenantId, communicator::ProtoOperation operation,
+                        const worktime::ProtoLiveTimer& timer) {
+    const auto command =
+        fake::reply::liveCommand(tenantId, communicator::WT_COMMAND_LIVE_TIMER, operation, timer);
+    dispatcher.handleMessage(command.action(), command);
+  };
   worktime::ProtoLiveTimer timer;
   timer.set_id(70);
   timer.set_isrunning(true);
   timer.mutable_starttimeutc()->set_seconds(1743062400);
-  backend().pushLive(fake::reply::liveCommand(101, communicator::WT_COMMAND_LIVE_TIMER, communicator::CRUD_ADD, timer));
-  ASSERT_TRUE(pumpUntil([&] { return scope().read(liveTimerProvider(101)).has_value(); }, 15000));
-  EXPECT_EQ(scope().read(liveTimerProvider(101))->startTime, AppTime::fromMillisecondsSinceEpoch(1743062400000LL));
+  push(101, communicator::CRUD_ADD, timer);
+  ASSERT_TRUE(scope().read(liveTimerProvider(101)).has_value());
+  EXPECT_EQ(scope().read(liveTimerProvider(101))->startTime,
+            AppTime::fromMillisecondsSinceEpoch(1743062400000LL));
   EXPECT_FALSE(scope().read(liveTimerProvider(102)));
 
-  backend().pushLive(fake::reply::liveCommand(101, communicator::WT_COMMAND_LIVE_TIMER, communicator::CRUD_DELETE, timer));
-  ASSERT_TRUE(pumpUntil([&] { return !scope().read(liveTimerProvider(101)).has_value(); }, 15000));
+  timer.set_isrunning(false);
+  timer.mutable_breakstarttimeutc()->set_seconds(1743066000);
+  push(101, communicator::CRUD_UPDATE, timer);
+  ASSERT_TRUE(scope().read(liveTimerProvider(101)));
+  EXPECT_FALSE(scope().read(liveTimerProvider(101))->isRunning);
+  EXPECT_TRUE(scope().read(liveTimerProvider(101))->breakStartTime);
 
-  // An operation without meaning for the timer changes nothing.
-  backend().pushLive(
-      fake::reply::liveCommand(101, communicator::WT_COMMAND_LIVE_TIMER, communicator::CRUD_UNSPECIFIED, timer));
-  pushBarrier(102, 5);
+  // An operation without meaning for the timer changes nothing; a deletion clears it.
+  push(101, communicator::CRUD_UNSPECIFIED, worktime::ProtoLiveTimer());
+  EXPECT_EQ(scope().read(liveTimerProvider(101))->id, 70);
+  push(101, communicator::CRUD_DELETE, timer);
   EXPECT_FALSE(scope().read(liveTimerProvider(101)));
 }
 

@@ -30,7 +30,8 @@ class WorktimeRepositoryTest : public SessionScopeFixture {
   }
   WorktimeRepository repository() {
     (void)gateway();
-    return WorktimeRepository(std::shared_ptr<GrpcGatewayService>(gateway_.get(), [](GrpcGatewayService*) {}));
+    return WorktimeRepository(
+        std::shared_ptr<GrpcGatewayService>(gateway_.get(), [](GrpcGatewayService*) {}));
   }
   std::optional<fake::RecordedCall> callOf(int action) {
     return backend().waitForCall([action](const fake::RecordedCall& c) { return c.action() == action; });
@@ -94,7 +95,8 @@ TEST_F(WorktimeRepositoryTest, FailuresComeBackAsResultsWithTheirTexts) {
 
   // An error item after two good items: the error, not the two items.
   fake::ActionFault errorItem;
-  errorItem.errorItems = {fake::ErrorItem{.position = 2, .code = communicator::VALIDATION_FAILED, .message = "kaputt"}};
+  errorItem.errorItems = {
+      fake::ErrorItem{.position = 2, .code = communicator::VALIDATION_FAILED, .message = "kaputt"}};
   errorItem.times = 1;
   backend().faults().setActionFault(communicator::WT_QUERY_STREAM_HOUR_DATA, errorItem);
   const auto stopped = repositoryRun(repo.queryHours(101));
@@ -111,7 +113,8 @@ TEST_F(WorktimeRepositoryTest, FailuresComeBackAsResultsWithTheirTexts) {
   backend().faults().setActionFault(communicator::WT_QUERY_STREAM_PROJECTS, broken);
   EXPECT_EQ(repositoryRun(repo.queryProjects(101)).message(), "Daten konnten nicht geladen werden.");
   backend().faults().setActionFault(communicator::WT_QUERY_ZEMBRA_CFG, broken);
-  EXPECT_EQ(repositoryRun(repo.queryWorktimeConfig(101)).message(), "Konfiguration konnte nicht geladen werden.");
+  EXPECT_EQ(repositoryRun(repo.queryWorktimeConfig(101)).message(),
+            "Konfiguration konnte nicht geladen werden.");
   backend().faults().setActionFault(communicator::WT_COMMAND_HOUR_DATA, broken);
   HourModel hour;
   hour.date = AppTime::dateTime(2025, 3, 27);
@@ -147,12 +150,14 @@ TEST_F(WorktimeRepositoryTest, FailuresComeBackAsResultsWithTheirTexts) {
                                    answer.set_action(request.action());
                                    return answer;
                                  });
-  EXPECT_EQ(repositoryRun(repo.updateLiveTimer(101, LiveTimerModel())).message(), "Keine Rückgabe vom Server.");
-  backend().registry().onCommand(communicator::WT_COMMAND_LIVE_TIMER,
-                                 [](const fake::RequestContext&, const ProtoCommand& request) {
-                                   return fake::reply::command(request, worktime::ProtoLiveTimer());  // empty bytes
-                                 });
-  EXPECT_EQ(repositoryRun(repo.deleteLiveTimer(101, LiveTimerModel())).message(), "Keine Rückgabe vom Server.");
+  EXPECT_EQ(repositoryRun(repo.updateLiveTimer(101, LiveTimerModel())).message(),
+            "Keine Rückgabe vom Server.");
+  backend().registry().onCommand(
+      communicator::WT_COMMAND_LIVE_TIMER, [](const fake::RequestContext&, const ProtoCommand& request) {
+        return fake::reply::command(request, worktime::ProtoLiveTimer());  // empty bytes
+      });
+  EXPECT_EQ(repositoryRun(repo.deleteLiveTimer(101, LiveTimerModel())).message(),
+            "Keine Rückgabe vom Server.");
 }
 
 TEST_F(WorktimeRepositoryTest, NoTimerIsAnAnswerWithoutDataIdZeroOrNotFound) {
@@ -172,16 +177,24 @@ TEST_F(WorktimeRepositoryTest, NoTimerIsAnAnswerWithoutDataIdZeroOrNotFound) {
   };
   const std::vector<Case> cases{
       {"answer without data", [](const ProtoQuery&) { return std::vector<ProtoQuery>{}; }, false, 0},
-      {"not found", [](const ProtoQuery& r) { return std::vector{fake::reply::error(r, communicator::DATA_NOT_FOUND, "none")}; },
+      {"not found",
+       [](const ProtoQuery& r) {
+         return std::vector{fake::reply::error(r, communicator::DATA_NOT_FOUND, "none")};
+       },
        false, 0},
       {"id 0", [&](const ProtoQuery& r) { return std::vector{fake::reply::item(r, timer(0))}; }, false, 0},
-      {"a timer", [&](const ProtoQuery& r) { return std::vector{fake::reply::item(r, timer(12))}; }, false, 12},
-      {"another error", [](const ProtoQuery& r) { return std::vector{fake::reply::error(r, communicator::AUTH_FORBIDDEN, "nein")}; },
+      {"a timer", [&](const ProtoQuery& r) { return std::vector{fake::reply::item(r, timer(12))}; }, false,
+       12},
+      {"another error",
+       [](const ProtoQuery& r) {
+         return std::vector{fake::reply::error(r, communicator::AUTH_FORBIDDEN, "nein")};
+       },
        true, 0},
   };
   for (const auto& c : cases) {
-    backend().registry().onQuery(communicator::WT_QUERY_LIVE_TIMER,
-                                 [answer = c.answer](const fake::RequestContext&, const ProtoQuery& r) { return answer(r); });
+    backend().registry().onQuery(
+        communicator::WT_QUERY_LIVE_TIMER,
+        [answer = c.answer](const fake::RequestContext&, const ProtoQuery& r) { return answer(r); });
     const auto result = repositoryRun(repo.queryLiveTimer(101));
     EXPECT_EQ(result.isFailure(), c.failure) << c.name;
     if (c.timerId == 0) {
@@ -257,17 +270,18 @@ TEST_F(WorktimeRepositoryTest, FinalizeAndRolloverCarryTheirPairs) {
   EXPECT_EQ(finalizeCall->command->operation(), communicator::CRUD_UNSPECIFIED);
 
   bool sawCompletedHour = true;
-  backend().registry().onCommand(communicator::WT_COMMAND_ROLLOVER_LIVE_TIMER,
-                                 [&sawCompletedHour](const fake::RequestContext&, const ProtoCommand& request) {
-                                   worktime::ProtoRolloverLiveTimerRequest seen;
-                                   proto::tryUnpackInto(request.data(), &seen);
-                                   sawCompletedHour = seen.has_completedhour();
-                                   worktime::ProtoRolloverLiveTimerResult result;
-                                   *result.mutable_restartedtimer() = seen.restartedtimer();
-                                   if (seen.has_completedhour()) *result.mutable_completedhour() = seen.completedhour();
-                                   result.set_hoursaved(seen.has_completedhour());
-                                   return fake::reply::command(request, result);
-                                 });
+  backend().registry().onCommand(
+      communicator::WT_COMMAND_ROLLOVER_LIVE_TIMER,
+      [&sawCompletedHour](const fake::RequestContext&, const ProtoCommand& request) {
+        worktime::ProtoRolloverLiveTimerRequest seen;
+        proto::tryUnpackInto(request.data(), &seen);
+        sawCompletedHour = seen.has_completedhour();
+        worktime::ProtoRolloverLiveTimerResult result;
+        *result.mutable_restartedtimer() = seen.restartedtimer();
+        if (seen.has_completedhour()) *result.mutable_completedhour() = seen.completedhour();
+        result.set_hoursaved(seen.has_completedhour());
+        return fake::reply::command(request, result);
+      });
   const auto withoutHour = repositoryRun(repo.rolloverLiveTimer(101, std::nullopt, timer));
   ASSERT_TRUE(withoutHour.isSuccess());
   EXPECT_FALSE(sawCompletedHour);

@@ -76,7 +76,8 @@ TEST_F(WorktimeRulesTest, ArticlesClassifyByTheirExactCodes) {
   const std::vector<ProjectArticleModel> articles{rulesArticle(7, "Ferien", "absenz", "ferien")};
   EXPECT_EQ(WorktimeService::classifyEntry(rulesHour(1, rulesDay(2025, 3, 24), 1, 7), articles),
             WorktimeEntryKind::holiday);
-  EXPECT_EQ(WorktimeService::classifyEntry(rulesHour(1, rulesDay(2025, 3, 24), 1, 8), articles), std::nullopt);
+  EXPECT_EQ(WorktimeService::classifyEntry(rulesHour(1, rulesDay(2025, 3, 24), 1, 8), articles),
+            std::nullopt);
 }
 
 TEST_F(WorktimeRulesTest, RegisteredHoursOfDayAndWeekCountEveryKindAndLeaveOutOneEntry) {
@@ -88,10 +89,13 @@ TEST_F(WorktimeRulesTest, RegisteredHoursOfDayAndWeekCountEveryKindAndLeaveOutOn
       rulesHour(4, rulesDay(2025, 3, 31), 8.0),            // next Monday
       rulesHour(5, rulesDay(2025, 3, 23, 23, 59), 3.0),    // previous Sunday
   };
-  EXPECT_DOUBLE_EQ(WorktimeService::getRegisteredWorkHoursForDay(rulesDay(2025, 3, 24, 18), std::nullopt, hours), 6.5);
+  EXPECT_DOUBLE_EQ(
+      WorktimeService::getRegisteredWorkHoursForDay(rulesDay(2025, 3, 24, 18), std::nullopt, hours), 6.5);
   EXPECT_DOUBLE_EQ(WorktimeService::getRegisteredWorkHoursForDay(rulesDay(2025, 3, 24), 2, hours), 4.0);
-  EXPECT_DOUBLE_EQ(WorktimeService::getRegisteredWorkHoursForDay(rulesDay(2025, 3, 25), std::nullopt, hours), 0.0);
-  EXPECT_DOUBLE_EQ(WorktimeService::getRegisteredWorkHoursForWeek(rulesDay(2025, 3, 27), std::nullopt, hours), 7.5);
+  EXPECT_DOUBLE_EQ(WorktimeService::getRegisteredWorkHoursForDay(rulesDay(2025, 3, 25), std::nullopt, hours),
+                   0.0);
+  EXPECT_DOUBLE_EQ(WorktimeService::getRegisteredWorkHoursForWeek(rulesDay(2025, 3, 27), std::nullopt, hours),
+                   7.5);
   EXPECT_DOUBLE_EQ(WorktimeService::getRegisteredWorkHoursForWeek(rulesDay(2025, 3, 30, 12), 3, hours), 6.5);
 }
 
@@ -118,7 +122,8 @@ TEST_F(WorktimeRulesTest, DayAndWeekLimitsAllowSumsWithinTheTolerance) {
     std::vector<HourModel> hours;
     for (std::size_t i = 0; i < c.booked.size(); ++i) {
       // Day cases book on one day; week cases on the weekdays of one week.
-      const ZoneTime date = c.week ? rulesDay(2025, 3, 24 + static_cast<int>(i), 8) : rulesDay(2025, 3, 26, 8);
+      const ZoneTime date =
+          c.week ? rulesDay(2025, 3, 24 + static_cast<int>(i), 8) : rulesDay(2025, 3, 26, 8);
       hours.push_back(rulesHour(static_cast<int64_t>(i + 1), date, c.booked[i]));
     }
     const ZoneTime day = rulesDay(2025, 3, 26, 15);
@@ -173,18 +178,24 @@ TEST_F(WorktimeRulesTest, SuggestedPeriodFollowsTheLatestEndOfTheDay) {
 TEST_F(WorktimeRulesTest, RemainingRequiredHoursOfADay) {
   const std::vector<RequiredHoursModel> required{rulesRequired(rulesDay(2025, 3, 24), 8.4, 50.0),
                                                  rulesRequired(rulesDay(2025, 3, 25), 8.4)};
-  const std::vector<HourModel> hours{rulesHour(1, rulesDay(2025, 3, 24), 1.2), rulesHour(2, rulesDay(2025, 3, 25), 9.0)};
-  EXPECT_NEAR(WorktimeService::getRemainingRequiredHoursForDay(rulesDay(2025, 3, 24, 12), hours, required), 3.0, 1e-9);
-  EXPECT_DOUBLE_EQ(WorktimeService::getRemainingRequiredHoursForDay(rulesDay(2025, 3, 25), hours, required), 0.0);
-  EXPECT_DOUBLE_EQ(WorktimeService::getRemainingRequiredHoursForDay(rulesDay(2025, 3, 26), hours, required), 0.0);
+  const std::vector<HourModel> hours{rulesHour(1, rulesDay(2025, 3, 24), 1.2),
+                                     rulesHour(2, rulesDay(2025, 3, 25), 9.0)};
+  EXPECT_NEAR(WorktimeService::getRemainingRequiredHoursForDay(rulesDay(2025, 3, 24, 12), hours, required),
+              3.0, 1e-9);
+  EXPECT_DOUBLE_EQ(WorktimeService::getRemainingRequiredHoursForDay(rulesDay(2025, 3, 25), hours, required),
+                   0.0);
+  EXPECT_DOUBLE_EQ(WorktimeService::getRemainingRequiredHoursForDay(rulesDay(2025, 3, 26), hours, required),
+                   0.0);
 }
 
 TEST_F(WorktimeRulesTest, LastProductiveEntryAndProjectOfAStructure) {
-  const std::vector<ProjectArticleModel> articles{rulesArticle(1001, "Gottesdienst", "produktiv", "arbeit"),
-                                                  rulesArticle(1002, "Weiterbildung", "unproduktiv", "arbeit")};
-  const std::vector<HourModel> hours{rulesHour(5, rulesDay(2025, 3, 24), 1, 1001), rulesHour(9, rulesDay(2025, 3, 20), 1, 1002),
-                                     rulesHour(12, rulesDay(2025, 3, 21), 1, 4242),  // unknown article: skipped
-                                     rulesHour(7, rulesDay(2025, 3, 1), 1, 1001)};
+  const std::vector<ProjectArticleModel> articles{
+      rulesArticle(1001, "Gottesdienst", "produktiv", "arbeit"),
+      rulesArticle(1002, "Weiterbildung", "unproduktiv", "arbeit")};
+  const std::vector<HourModel> hours{
+      rulesHour(5, rulesDay(2025, 3, 24), 1, 1001), rulesHour(9, rulesDay(2025, 3, 20), 1, 1002),
+      rulesHour(12, rulesDay(2025, 3, 21), 1, 4242),  // unknown article: skipped
+      rulesHour(7, rulesDay(2025, 3, 1), 1, 1001)};
   const auto last = WorktimeService::getLastEntry(hours, articles);
   ASSERT_TRUE(last);
   EXPECT_EQ(last->id, 7);  // the highest id, not the latest date
@@ -204,11 +215,11 @@ TEST_F(WorktimeRulesTest, EditWindowCountsCalendarDaysBackFromToday) {
     bool editable;
   };
   const std::vector<Case> cases{
-      {rulesDay(2025, 3, 27, 23, 59), three, true},  // today
-      {rulesDay(2025, 3, 24), three, true},          // three days back
-      {rulesDay(2025, 3, 23, 23, 59), three, false}, // four days back, however late
-      {rulesDay(2025, 4, 30), three, true},          // future
-      {rulesDay(2025, 3, 27), std::nullopt, true},   // no configuration: today
+      {rulesDay(2025, 3, 27, 23, 59), three, true},   // today
+      {rulesDay(2025, 3, 24), three, true},           // three days back
+      {rulesDay(2025, 3, 23, 23, 59), three, false},  // four days back, however late
+      {rulesDay(2025, 4, 30), three, true},           // future
+      {rulesDay(2025, 3, 27), std::nullopt, true},    // no configuration: today
       {rulesDay(2025, 3, 26, 23, 59), std::nullopt, false},
       {rulesDay(2025, 3, 28), std::nullopt, true},
   };
@@ -237,9 +248,9 @@ TEST_F(WorktimeRulesTest, TimeOffRangesJoinOneArticleOnConsecutiveDays) {
       rulesHour(1, rulesDay(2025, 3, 10), 8.4, 2001),  // Monday: three days after Friday
       rulesHour(2, rulesDay(2025, 3, 7), 8.4, 2001),   // Friday
       approved,
-      rulesHour(5, rulesDay(2025, 3, 11), 4.2, 2003),  // next day but another article name
-      rulesHour(6, rulesDay(2025, 3, 11), 4.0, 1001),  // work: not in the list
-      rulesHour(7, rulesDay(2024, 12, 31), 8.4, 2001), // before the period
+      rulesHour(5, rulesDay(2025, 3, 11), 4.2, 2003),   // next day but another article name
+      rulesHour(6, rulesDay(2025, 3, 11), 4.0, 1001),   // work: not in the list
+      rulesHour(7, rulesDay(2024, 12, 31), 8.4, 2001),  // before the period
   };
   const auto ranges = WorktimeService::getTimeOffRanges(from, to, holidays, hours, required);
   ASSERT_EQ(ranges.size(), 3u);
@@ -257,7 +268,8 @@ TEST_F(WorktimeRulesTest, TimeOffRangesJoinOneArticleOnConsecutiveDays) {
 
   // Two entries of one day stay in one range.
   const auto sameDay = WorktimeService::getTimeOffRanges(
-      from, to, holidays, {rulesHour(1, rulesDay(2025, 3, 12), 4.0, 2001), rulesHour(2, rulesDay(2025, 3, 12), 4.4, 2001)},
+      from, to, holidays,
+      {rulesHour(1, rulesDay(2025, 3, 12), 4.0, 2001), rulesHour(2, rulesDay(2025, 3, 12), 4.4, 2001)},
       required);
   ASSERT_EQ(sameDay.size(), 1u);
   EXPECT_DOUBLE_EQ(sameDay[0].totalAbsenceHours, 8.4);
@@ -273,9 +285,9 @@ TEST_F(WorktimeRulesTest, HolidayHoursBecomeDaysOfTheDatesRequiredHours) {
   const std::vector<RequiredHoursModel> required{
       rulesRequired(rulesDay(2025, 3, 24), 8.4, 50.0),  // effective 4.2
       rulesRequired(rulesDay(2025, 3, 25), 8.4, 50.0),
-      rulesRequired(rulesDay(2025, 3, 26), 8.0, 50.0),  // today: 50 %
-      rulesRequired(rulesDay(2025, 3, 29), 0.0, 50.0),  // Saturday: no hours of its own
-      rulesRequired(rulesDay(2025, 3, 31), 8.4, 100.0), // outside the period
+      rulesRequired(rulesDay(2025, 3, 26), 8.0, 50.0),   // today: 50 %
+      rulesRequired(rulesDay(2025, 3, 29), 0.0, 50.0),   // Saturday: no hours of its own
+      rulesRequired(rulesDay(2025, 3, 31), 8.4, 100.0),  // outside the period
   };
   const auto calculator =
       HolidayDayCalculator::forPeriod(rulesDay(2025, 3, 24), required, rulesDay(2025, 3, 31));
@@ -288,8 +300,11 @@ TEST_F(WorktimeRulesTest, HolidayHoursBecomeDaysOfTheDatesRequiredHours) {
   ASSERT_TRUE(calculator.currentAverageDailyHours());
   EXPECT_NEAR(*calculator.currentAverageDailyHours(), (8.4 + 8.4 + 8.0) / 3 * 0.5, 1e-9);
 
-  TimeOffRange range{rulesDay(2025, 3, 24), rulesDay(2025, 3, 25), {{rulesDay(2025, 3, 24), 4.2, false, "Ferien"},
-                                                                   {rulesDay(2025, 3, 25), 2.1, false, "Ferien"}}, 6.3};
+  TimeOffRange range{
+      rulesDay(2025, 3, 24),
+      rulesDay(2025, 3, 25),
+      {{rulesDay(2025, 3, 24), 4.2, false, "Ferien"}, {rulesDay(2025, 3, 25), 2.1, false, "Ferien"}},
+      6.3};
   EXPECT_NEAR(calculator.daysForRange(range).value(), 1.5, 1e-9);
   range.entries.push_back({rulesDay(2025, 3, 31), 1.0, false, "Ferien"});
   EXPECT_FALSE(calculator.daysForRange(range));
@@ -307,9 +322,9 @@ TEST_F(WorktimeRulesTest, HolidayDaysFormatWithSwissDecimalsAndSingular) {
     const char* text;
   };
   const std::vector<Case> cases{
-      {1.0, "1 Tag"},      {-1.0, "-1 Tag"},   {1.5, "1.5 Tage"},         {2.0, "2 Tage"},
-      {0.0, "0 Tage"},     {1.0 / 3, "0.33 Tage"}, {1.0000000001, "1 Tag"}, {12.125, "12.12 Tage"},
-      {std::nullopt, "– Tage"},
+      {1.0, "1 Tag"},          {-1.0, "-1 Tag"},       {1.5, "1.5 Tage"},
+      {2.0, "2 Tage"},         {0.0, "0 Tage"},        {1.0 / 3, "0.33 Tage"},
+      {1.0000000001, "1 Tag"}, {12.125, "12.12 Tage"}, {std::nullopt, "– Tage"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(formatHolidayDays(c.days), QString::fromUtf8(c.text)) << c.text;

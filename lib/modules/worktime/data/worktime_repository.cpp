@@ -30,7 +30,8 @@ QVariantMap worktimeActionData(ProtoAction action, int64_t tenantId) {
 
 QVariantMap worktimeOperationData(ProtoOperation operation, int64_t tenantId) {
   QVariantMap data = repo::tenantData(tenantId);
-  data.insert(QStringLiteral("operation"), QString::fromStdString(communicator::ProtoOperation_Name(operation)));
+  data.insert(QStringLiteral("operation"),
+              QString::fromStdString(communicator::ProtoOperation_Name(operation)));
   return data;
 }
 
@@ -47,9 +48,10 @@ template <typename Model, typename Message, typename Map>
 QCoro::Task<RepoResult<std::vector<Model>>> worktimeStream(GrpcGatewayService& gateway, const char* operation,
                                                            ProtoAction action, int64_t tenantId, Map map) {
   co_return co_await repo::guarded<std::vector<Model>>(
-      worktimeLog(operation, "Stream loading failed", worktimeActionData(action, tenantId)), kWorktimeLoadFailed,
-      [&]() -> QCoro::Task<RepoResult<std::vector<Model>>> {
-        co_return co_await repo::readList<Model, Message>(gateway, makeQuery(action, Message()), tenantId, map);
+      worktimeLog(operation, "Stream loading failed", worktimeActionData(action, tenantId)),
+      kWorktimeLoadFailed, [&]() -> QCoro::Task<RepoResult<std::vector<Model>>> {
+        co_return co_await repo::readList<Model, Message>(gateway, makeQuery(action, Message()), tenantId,
+                                                          map);
       });
 }
 
@@ -62,17 +64,20 @@ std::optional<Message> worktimeCommandPayload(const ProtoCommand& response) {
 
 }  // namespace
 
-WorktimeRepository::WorktimeRepository(std::shared_ptr<GrpcGatewayService> gateway) : gateway_(std::move(gateway)) {}
+WorktimeRepository::WorktimeRepository(std::shared_ptr<GrpcGatewayService> gateway)
+    : gateway_(std::move(gateway)) {}
 
 QCoro::Task<RepoResult<WorktimeConfigModel>> WorktimeRepository::queryWorktimeConfig(int64_t tenantId) {
   using Result = RepoResult<WorktimeConfigModel>;
   const ProtoAction action = communicator::WT_QUERY_ZEMBRA_CFG;
   co_return co_await repo::guarded<WorktimeConfigModel>(
-      worktimeLog("queryWorktimeConfig", "Failed to load worktime config", worktimeActionData(action, tenantId)),
+      worktimeLog("queryWorktimeConfig", "Failed to load worktime config",
+                  worktimeActionData(action, tenantId)),
       QStringLiteral("Konfiguration konnte nicht geladen werden."), [&]() -> QCoro::Task<Result> {
         const ProtoQuery response = co_await gateway_->query(makeQuery(action, core::ProtoTxt()), tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
-        if (!response.has_data()) co_return Result::failureMessage(QStringLiteral("Keine Konfigurationsdaten erhalten."));
+        if (!response.has_data())
+          co_return Result::failureMessage(QStringLiteral("Keine Konfigurationsdaten erhalten."));
         co_return Result::success(
             WorktimeMapper::worktimeConfigToModel(proto::unpack<worktime::ProtoZembraCfg>(response.data())));
       });
@@ -80,7 +85,8 @@ QCoro::Task<RepoResult<WorktimeConfigModel>> WorktimeRepository::queryWorktimeCo
 
 QCoro::Task<RepoResult<std::vector<ProjectModel>>> WorktimeRepository::queryProjects(int64_t tenantId) {
   co_return co_await worktimeStream<ProjectModel, worktime::ProtoProject>(
-      *gateway_, "queryProjects", communicator::WT_QUERY_STREAM_PROJECTS, tenantId, &WorktimeMapper::projectToModel);
+      *gateway_, "queryProjects", communicator::WT_QUERY_STREAM_PROJECTS, tenantId,
+      &WorktimeMapper::projectToModel);
 }
 
 QCoro::Task<RepoResult<std::vector<ProjectStructureModel>>> WorktimeRepository::queryProjectStructures(
@@ -90,13 +96,15 @@ QCoro::Task<RepoResult<std::vector<ProjectStructureModel>>> WorktimeRepository::
       &WorktimeMapper::projectStructureToModel);
 }
 
-QCoro::Task<RepoResult<std::vector<ProjectSegmentModel>>> WorktimeRepository::queryProjectSegments(int64_t tenantId) {
+QCoro::Task<RepoResult<std::vector<ProjectSegmentModel>>> WorktimeRepository::queryProjectSegments(
+    int64_t tenantId) {
   co_return co_await worktimeStream<ProjectSegmentModel, worktime::ProtoProjectSegment>(
       *gateway_, "queryProjectSegments", communicator::WT_QUERY_STREAM_PROJECT_SEGMENTS, tenantId,
       &WorktimeMapper::projectSegmentToModel);
 }
 
-QCoro::Task<RepoResult<std::vector<ProjectArticleModel>>> WorktimeRepository::queryProjectArticles(int64_t tenantId) {
+QCoro::Task<RepoResult<std::vector<ProjectArticleModel>>> WorktimeRepository::queryProjectArticles(
+    int64_t tenantId) {
   co_return co_await worktimeStream<ProjectArticleModel, worktime::ProtoProjectArticle>(
       *gateway_, "queryProjectArticles", communicator::WT_QUERY_STREAM_PROJECT_ARTICLES, tenantId,
       &WorktimeMapper::projectArticleToModel);
@@ -104,16 +112,19 @@ QCoro::Task<RepoResult<std::vector<ProjectArticleModel>>> WorktimeRepository::qu
 
 QCoro::Task<RepoResult<std::vector<HourModel>>> WorktimeRepository::queryHours(int64_t tenantId) {
   co_return co_await worktimeStream<HourModel, worktime::ProtoHourData>(
-      *gateway_, "queryHours", communicator::WT_QUERY_STREAM_HOUR_DATA, tenantId, &WorktimeMapper::hoursToModel);
+      *gateway_, "queryHours", communicator::WT_QUERY_STREAM_HOUR_DATA, tenantId,
+      &WorktimeMapper::hoursToModel);
 }
 
-QCoro::Task<RepoResult<std::vector<RequiredHoursModel>>> WorktimeRepository::queryRequiredHours(int64_t tenantId) {
+QCoro::Task<RepoResult<std::vector<RequiredHoursModel>>> WorktimeRepository::queryRequiredHours(
+    int64_t tenantId) {
   co_return co_await worktimeStream<RequiredHoursModel, worktime::ProtoRequiredHours>(
       *gateway_, "queryRequiredHours", communicator::WT_QUERY_STREAM_REQUIRED_HOURS, tenantId,
       &WorktimeMapper::requiredHoursToModel);
 }
 
-QCoro::Task<RepoResult<std::vector<YearBalanceModel>>> WorktimeRepository::queryYearlyBalance(int64_t tenantId) {
+QCoro::Task<RepoResult<std::vector<YearBalanceModel>>> WorktimeRepository::queryYearlyBalance(
+    int64_t tenantId) {
   co_return co_await worktimeStream<YearBalanceModel, worktime::ProtoYearBalance>(
       *gateway_, "queryYearlyBalance", communicator::WT_QUERY_STREAM_YEARLY_BALANCE, tenantId,
       &WorktimeMapper::yearBalanceToModel);
@@ -123,9 +134,10 @@ QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::queryLiveTimer(int64
   using Result = RepoResult<LiveTimerModel>;
   const ProtoAction action = communicator::WT_QUERY_LIVE_TIMER;
   co_return co_await repo::guarded<LiveTimerModel>(
-      worktimeLog("queryLiveTimer", "Single load failed", worktimeActionData(action, tenantId)), kWorktimeLoadFailed,
-      [&]() -> QCoro::Task<Result> {
-        const ProtoQuery response = co_await gateway_->query(makeQuery(action, worktime::ProtoLiveTimer()), tenantId);
+      worktimeLog("queryLiveTimer", "Single load failed", worktimeActionData(action, tenantId)),
+      kWorktimeLoadFailed, [&]() -> QCoro::Task<Result> {
+        const ProtoQuery response =
+            co_await gateway_->query(makeQuery(action, worktime::ProtoLiveTimer()), tenantId);
         if (response.has_error() && isError(response.error())) {
           if (response.error().code() == communicator::DATA_NOT_FOUND) co_return Result::successEmpty();
           co_return Result::failure(response.error());
@@ -148,7 +160,8 @@ QCoro::Task<RepoResult<HourModel>> WorktimeRepository::commandHour(int64_t tenan
       worktimeLog(name, "Hour command failed", worktimeOperationData(operation, tenantId)),
       QStringLiteral("Arbeitszeit konnte nicht verarbeitet werden."), [&]() -> QCoro::Task<Result> {
         const ProtoCommand response = co_await gateway_->command(
-            makeCommand(communicator::WT_COMMAND_HOUR_DATA, operation, WorktimeMapper::hoursToProto(hour)), tenantId);
+            makeCommand(communicator::WT_COMMAND_HOUR_DATA, operation, WorktimeMapper::hoursToProto(hour)),
+            tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
         const auto stored = worktimeCommandPayload<worktime::ProtoHourData>(response);
         if (!stored) co_return Result::failureMessage(kWorktimeNoReturn);
@@ -168,7 +181,8 @@ QCoro::Task<RepoResult<HourModel>> WorktimeRepository::deleteHour(int64_t tenant
   co_return co_await commandHour(tenantId, std::move(hour), communicator::CRUD_DELETE);
 }
 
-QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::commandLiveTimer(int64_t tenantId, LiveTimerModel timer,
+QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::commandLiveTimer(int64_t tenantId,
+                                                                             LiveTimerModel timer,
                                                                              ProtoOperation operation) {
   using Result = RepoResult<LiveTimerModel>;
   const char* name = operation == communicator::CRUD_ADD      ? "addLiveTimer"
@@ -177,9 +191,10 @@ QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::commandLiveTimer(int
   co_return co_await repo::guarded<LiveTimerModel>(
       worktimeLog(name, "Live timer command failed", worktimeOperationData(operation, tenantId)),
       QStringLiteral("Live Timer konnte nicht verarbeitet werden."), [&]() -> QCoro::Task<Result> {
-        const ProtoCommand response = co_await gateway_->command(
-            makeCommand(communicator::WT_COMMAND_LIVE_TIMER, operation, WorktimeMapper::liveTimerToProto(timer)),
-            tenantId);
+        const ProtoCommand response =
+            co_await gateway_->command(makeCommand(communicator::WT_COMMAND_LIVE_TIMER, operation,
+                                                   WorktimeMapper::liveTimerToProto(timer)),
+                                       tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
         const auto stored = worktimeCommandPayload<worktime::ProtoLiveTimer>(response);
         if (!stored) co_return Result::failureMessage(kWorktimeNoReturn);
@@ -187,15 +202,18 @@ QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::commandLiveTimer(int
       });
 }
 
-QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::addLiveTimer(int64_t tenantId, LiveTimerModel timer) {
+QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::addLiveTimer(int64_t tenantId,
+                                                                         LiveTimerModel timer) {
   co_return co_await commandLiveTimer(tenantId, std::move(timer), communicator::CRUD_ADD);
 }
 
-QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::updateLiveTimer(int64_t tenantId, LiveTimerModel timer) {
+QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::updateLiveTimer(int64_t tenantId,
+                                                                            LiveTimerModel timer) {
   co_return co_await commandLiveTimer(tenantId, std::move(timer), communicator::CRUD_UPDATE);
 }
 
-QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::deleteLiveTimer(int64_t tenantId, LiveTimerModel timer) {
+QCoro::Task<RepoResult<LiveTimerModel>> WorktimeRepository::deleteLiveTimer(int64_t tenantId,
+                                                                            LiveTimerModel timer) {
   co_return co_await commandLiveTimer(tenantId, std::move(timer), communicator::CRUD_DELETE);
 }
 
@@ -208,9 +226,10 @@ QCoro::Task<RepoResult<HourModel>> WorktimeRepository::finalizeLiveTimer(int64_t
         worktime::ProtoFinalizeLiveTimerRequest request;
         request.set_timerid(static_cast<int32_t>(WorktimeMapper::liveTimerToProto(timer).id()));
         *request.mutable_hourdata() = WorktimeMapper::hoursToProto(hour);
-        const ProtoCommand response = co_await gateway_->command(
-            makeCommand(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER, communicator::CRUD_UNSPECIFIED, request),
-            tenantId);
+        const ProtoCommand response =
+            co_await gateway_->command(makeCommand(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER,
+                                                   communicator::CRUD_UNSPECIFIED, request),
+                                       tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
         const auto result = worktimeCommandPayload<worktime::ProtoFinalizeLiveTimerResult>(response);
         if (!result) co_return Result::failureMessage(kWorktimeNoReturn);
@@ -227,14 +246,16 @@ QCoro::Task<RepoResult<LiveTimerRollover>> WorktimeRepository::rolloverLiveTimer
         worktime::ProtoRolloverLiveTimerRequest request;
         *request.mutable_restartedtimer() = WorktimeMapper::liveTimerToProto(restartedTimer);
         if (completedHour) *request.mutable_completedhour() = WorktimeMapper::hoursToProto(*completedHour);
-        const ProtoCommand response = co_await gateway_->command(
-            makeCommand(communicator::WT_COMMAND_ROLLOVER_LIVE_TIMER, communicator::CRUD_UNSPECIFIED, request),
-            tenantId);
+        const ProtoCommand response =
+            co_await gateway_->command(makeCommand(communicator::WT_COMMAND_ROLLOVER_LIVE_TIMER,
+                                                   communicator::CRUD_UNSPECIFIED, request),
+                                       tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
         const auto result = worktimeCommandPayload<worktime::ProtoRolloverLiveTimerResult>(response);
         if (!result) co_return Result::failureMessage(kWorktimeNoReturn);
         LiveTimerRollover rollover;
-        if (result->has_completedhour()) rollover.completedHour = WorktimeMapper::hoursToModel(result->completedhour());
+        if (result->has_completedhour())
+          rollover.completedHour = WorktimeMapper::hoursToModel(result->completedhour());
         rollover.restartedTimer = WorktimeMapper::liveTimerToModel(result->restartedtimer());
         co_return Result::success(std::move(rollover));
       });

@@ -58,7 +58,8 @@ class WorktimeRepository {
   QCoro::Task<RepoResult<LiveTimerModel>> deleteLiveTimer(int64_t tenantId, LiveTimerModel timer);
 
   // Books the entry that closes the timer; the result is the stored entry.
-  QCoro::Task<RepoResult<HourModel>> finalizeLiveTimer(int64_t tenantId, HourModel hour, LiveTimerModel timer);
+  QCoro::Task<RepoResult<HourModel>> finalizeLiveTimer(int64_t tenantId, HourModel hour,
+                                                       LiveTimerModel timer);
   // Books the finished day's entry (when given) and restarts the timer.
   QCoro::Task<RepoResult<LiveTimerRollover>> rolloverLiveTimer(int64_t tenantId,
                                                                std::optional<HourModel> completedHour,

@@ -9,8 +9,8 @@ namespace velmora {
 
 // Holiday or absence entries of one article on consecutive calendar days.
 struct TimeOffRange {
-  ZoneTime start;  // the date of the first entry
-  ZoneTime end;    // the date of the last entry
+  ZoneTime start;                     // the date of the first entry
+  ZoneTime end;                       // the date of the last entry
   std::vector<TimeOffEntry> entries;  // by date
   double totalAbsenceHours = 0.0;     // sum of the entries' hours
 

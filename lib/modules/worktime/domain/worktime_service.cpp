@@ -23,8 +23,8 @@ int64_t worktimeFloorDiv(int64_t value, int64_t divisor) {
 }
 
 const ProjectArticleModel* worktimeFindArticle(int64_t id, const std::vector<ProjectArticleModel>& articles) {
-  const auto it =
-      std::find_if(articles.begin(), articles.end(), [id](const ProjectArticleModel& a) { return a.id == id; });
+  const auto it = std::find_if(articles.begin(), articles.end(),
+                               [id](const ProjectArticleModel& a) { return a.id == id; });
   return it == articles.end() ? nullptr : &*it;
 }
 
@@ -41,8 +41,8 @@ std::optional<WorktimeEntryKind> WorktimeService::classifyArticle(const ProjectA
   return std::nullopt;
 }
 
-std::optional<WorktimeEntryKind> WorktimeService::classifyEntry(const HourModel& hour,
-                                                                const std::vector<ProjectArticleModel>& articles) {
+std::optional<WorktimeEntryKind> WorktimeService::classifyEntry(
+    const HourModel& hour, const std::vector<ProjectArticleModel>& articles) {
   const ProjectArticleModel* article = worktimeFindArticle(hour.projectArticleId, articles);
   if (!article) return std::nullopt;
   return classifyArticle(*article);
@@ -83,8 +83,9 @@ bool WorktimeService::wouldExceedMaxHoursForDay(const ZoneTime& date, double new
   return registered + newHours - maxHoursDay > kHoursTolerance;
 }
 
-double WorktimeService::getRemainingRequiredHoursForDay(const ZoneTime& date, const std::vector<HourModel>& hours,
-                                                        const std::vector<RequiredHoursModel>& requiredHours) {
+double WorktimeService::getRemainingRequiredHoursForDay(
+    const ZoneTime& date, const std::vector<HourModel>& hours,
+    const std::vector<RequiredHoursModel>& requiredHours) {
   const auto it = std::find_if(requiredHours.begin(), requiredHours.end(),
                                [&](const RequiredHoursModel& r) { return AppDate::isSameDay(r.date, date); });
   if (it == requiredHours.end()) return 0.0;
@@ -125,7 +126,8 @@ std::optional<HourModel> WorktimeService::getLastEntry(const std::vector<HourMod
   std::vector<const HourModel*> byId;
   byId.reserve(hours.size());
   for (const auto& hour : hours) byId.push_back(&hour);
-  std::stable_sort(byId.begin(), byId.end(), [](const HourModel* a, const HourModel* b) { return a->id > b->id; });
+  std::stable_sort(byId.begin(), byId.end(),
+                   [](const HourModel* a, const HourModel* b) { return a->id > b->id; });
   for (const HourModel* hour : byId) {
     const ProjectArticleModel* article = worktimeFindArticle(hour->projectArticleId, articles);
     if (article && article->txtSysProductiv == QLatin1String("produktiv")) return *hour;
@@ -133,14 +135,15 @@ std::optional<HourModel> WorktimeService::getLastEntry(const std::vector<HourMod
   return std::nullopt;
 }
 
-int64_t WorktimeService::getProjectIdFromProjectStructureId(int64_t projectStructureId,
-                                                            const std::vector<ProjectStructureModel>& structures) {
+int64_t WorktimeService::getProjectIdFromProjectStructureId(
+    int64_t projectStructureId, const std::vector<ProjectStructureModel>& structures) {
   for (const auto& structure : structures) {
     if (structure.id == projectStructureId) return structure.projectId;
   }
-  AppLogger::error(QStringLiteral("ProjectStructure für die Projekt-Vorauswahl nicht gefunden."),
-                   {.data = {{QStringLiteral("projectStructureId"), static_cast<qlonglong>(projectStructureId)}},
-                    .source = QStringLiteral("[WorktimeService/getProjectIdFromProjectStructureId]")});
+  AppLogger::error(
+      QStringLiteral("ProjectStructure für die Projekt-Vorauswahl nicht gefunden."),
+      {.data = {{QStringLiteral("projectStructureId"), static_cast<qlonglong>(projectStructureId)}},
+       .source = QStringLiteral("[WorktimeService/getProjectIdFromProjectStructureId]")});
   return 0;
 }
 
@@ -159,17 +162,17 @@ bool WorktimeService::checkIsHourEditable(const ZoneTime& entryDate,
   }
 }
 
-std::vector<TimeOffRange> WorktimeService::getTimeOffRanges(const ZoneTime& from, const ZoneTime& to,
-                                                            const std::vector<ProjectArticleModel>& articles,
-                                                            const std::vector<HourModel>& hours,
-                                                            const std::vector<RequiredHoursModel>& requiredHours) {
+std::vector<TimeOffRange> WorktimeService::getTimeOffRanges(
+    const ZoneTime& from, const ZoneTime& to, const std::vector<ProjectArticleModel>& articles,
+    const std::vector<HourModel>& hours, const std::vector<RequiredHoursModel>& requiredHours) {
   try {
     std::vector<HourModel> inPeriod;
     for (const auto& hour : hours) {
       if (AppDate::isWithinDateRange(hour.date, from, to)) inPeriod.push_back(hour);
     }
-    std::stable_sort(inPeriod.begin(), inPeriod.end(),
-                     [](const HourModel& a, const HourModel& b) { return a.projectArticleId < b.projectArticleId; });
+    std::stable_sort(inPeriod.begin(), inPeriod.end(), [](const HourModel& a, const HourModel& b) {
+      return a.projectArticleId < b.projectArticleId;
+    });
     std::vector<ProjectArticleModel> sortedArticles = articles;
     std::stable_sort(sortedArticles.begin(), sortedArticles.end(),
                      [](const ProjectArticleModel& a, const ProjectArticleModel& b) { return a.id < b.id; });
@@ -177,17 +180,19 @@ std::vector<TimeOffRange> WorktimeService::getTimeOffRanges(const ZoneTime& from
     std::vector<TimeOffEntry> entries;
     std::size_t articleIndex = 0;
     for (const auto& hour : inPeriod) {
-      while (articleIndex < sortedArticles.size() && sortedArticles[articleIndex].id < hour.projectArticleId) {
+      while (articleIndex < sortedArticles.size() &&
+             sortedArticles[articleIndex].id < hour.projectArticleId) {
         ++articleIndex;
       }
-      if (articleIndex >= sortedArticles.size() || sortedArticles[articleIndex].id != hour.projectArticleId) continue;
-      const bool hasRequired = std::any_of(requiredHours.begin(), requiredHours.end(), [&](const RequiredHoursModel& r) {
-        return AppDate::isSameDay(r.date, hour.date);
-      });
+      if (articleIndex >= sortedArticles.size() || sortedArticles[articleIndex].id != hour.projectArticleId)
+        continue;
+      const bool hasRequired =
+          std::any_of(requiredHours.begin(), requiredHours.end(),
+                      [&](const RequiredHoursModel& r) { return AppDate::isSameDay(r.date, hour.date); });
       if (!hasRequired) {
-        throw std::runtime_error(
-            (QStringLiteral("Kein RequiredHoursModel für ") + hour.date.toIso8601() + QStringLiteral(" gefunden"))
-                .toStdString());
+        throw std::runtime_error((QStringLiteral("Kein RequiredHoursModel für ") + hour.date.toIso8601() +
+                                  QStringLiteral(" gefunden"))
+                                     .toStdString());
       }
       entries.push_back({hour.date, hour.workHours, hour.approval, sortedArticles[articleIndex].name});
     }
@@ -199,7 +204,8 @@ std::vector<TimeOffRange> WorktimeService::getTimeOffRanges(const ZoneTime& from
       const TimeOffEntry& entry = entries[i];
       if (i > 0) {
         const TimeOffEntry& previous = entries[i - 1];
-        const bool next = entry.date == previous.date || AppDate::calendarDayDifference(entry.date, previous.date) == 1;
+        const bool next =
+            entry.date == previous.date || AppDate::calendarDayDifference(entry.date, previous.date) == 1;
         if (entry.projectArticleName == previous.projectArticleName && next) {
           TimeOffRange& range = ranges.back();
           range.end = entry.date;
@@ -212,10 +218,11 @@ std::vector<TimeOffRange> WorktimeService::getTimeOffRanges(const ZoneTime& from
     }
     return ranges;
   } catch (const std::exception& error) {
-    AppLogger::error(QStringLiteral("Error while getTimeOffRanges from {from} to {to}."),
-                     {.data = {{QStringLiteral("from"), from.toIso8601()}, {QStringLiteral("to"), to.toIso8601()}},
-                      .source = QStringLiteral("WorktimeService/getTimeOffRanges"),
-                      .error = QString::fromUtf8(error.what())});
+    AppLogger::error(
+        QStringLiteral("Error while getTimeOffRanges from {from} to {to}."),
+        {.data = {{QStringLiteral("from"), from.toIso8601()}, {QStringLiteral("to"), to.toIso8601()}},
+         .source = QStringLiteral("WorktimeService/getTimeOffRanges"),
+         .error = QString::fromUtf8(error.what())});
     return {};
   }
 }

@@ -36,7 +36,7 @@ class WorktimeService {
   static std::optional<WorktimeEntryKind> classifyArticle(const ProjectArticleModel& article);
   // The kind of the entry's article; null when its article is not among `articles`.
   static std::optional<WorktimeEntryKind> classifyEntry(const HourModel& hour,
-                                                         const std::vector<ProjectArticleModel>& articles);
+                                                        const std::vector<ProjectArticleModel>& articles);
 
   // Hours of every kind booked on the date's calendar day, leaving out the entry `excludeId`.
   static double getRegisteredWorkHoursForDay(const ZoneTime& date, std::optional<int64_t> excludeId,
@@ -57,7 +57,8 @@ class WorktimeService {
                                                 const std::vector<RequiredHoursModel>& requiredHours);
   // 08:00-12:00 on a day without periods; else after the latest end: up to 12:00 in the morning,
   // from 13:30 at the earliest to 17:00 in the afternoon.
-  static SuggestedWorkPeriod getSuggestedWorkPeriodForDay(const ZoneTime& date, const std::vector<HourModel>& hours);
+  static SuggestedWorkPeriod getSuggestedWorkPeriodForDay(const ZoneTime& date,
+                                                          const std::vector<HourModel>& hours);
   // The productive entry with the highest id, to preselect its project; null when none.
   static std::optional<HourModel> getLastEntry(const std::vector<HourModel>& hours,
                                                const std::vector<ProjectArticleModel>& articles);
@@ -66,7 +67,8 @@ class WorktimeService {
                                                     const std::vector<ProjectStructureModel>& structures);
   // Whether an entry of that date may still be changed: at most `returnBookingDuration` calendar
   // days back (0 without a configuration); future entries always.
-  static bool checkIsHourEditable(const ZoneTime& entryDate, const std::optional<WorktimeConfigModel>& config);
+  static bool checkIsHourEditable(const ZoneTime& entryDate,
+                                  const std::optional<WorktimeConfigModel>& config);
   // The entries of `articles` between `from` and `to` grouped into ranges of one article on
   // consecutive days. Empty (and logged) when an entry's day has no required hours.
   static std::vector<TimeOffRange> getTimeOffRanges(const ZoneTime& from, const ZoneTime& to,

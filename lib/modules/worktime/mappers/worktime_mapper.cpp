@@ -12,8 +12,8 @@ namespace {
 
 int32_t worktimeWireInt32(int64_t value, const char* field) {
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-    throw std::out_of_range(std::string("Work-time field ") + field + " is out of the int32 range: " +
-                            std::to_string(value));
+    throw std::out_of_range(std::string("Work-time field ") + field +
+                            " is out of the int32 range: " + std::to_string(value));
   }
   return static_cast<int32_t>(value);
 }
@@ -144,7 +144,8 @@ RequiredHoursModel WorktimeMapper::requiredHoursToModel(const worktime::ProtoReq
 }
 
 WorktimeConfigModel WorktimeMapper::worktimeConfigToModel(const worktime::ProtoZembraCfg& m) {
-  return {m.timeminuteintervalinput(), m.returnbookingduration(), m.maxhoursdaylimit(), m.maxhoursweeklimit()};
+  return {m.timeminuteintervalinput(), m.returnbookingduration(), m.maxhoursdaylimit(),
+          m.maxhoursweeklimit()};
 }
 
 YearBalanceModel WorktimeMapper::yearBalanceToModel(const worktime::ProtoYearBalance& m) {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include <unicode/decimfmt.h>
 #include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -62,7 +62,8 @@ HolidayDayCalculator HolidayDayCalculator::forPeriod(const ZoneTime& start,
 std::optional<double> HolidayDayCalculator::daysForEntry(const ZoneTime& date, double hours) const {
   const QDate day = date.date();
   double dayHours = 0.0;
-  if (const auto it = effectiveHoursByDate_.find(day); it != effectiveHoursByDate_.end() && it->second > 0.0) {
+  if (const auto it = effectiveHoursByDate_.find(day);
+      it != effectiveHoursByDate_.end() && it->second > 0.0) {
     dayHours = it->second;
   } else if (const auto percent = percentByDate_.find(day); percent != percentByDate_.end()) {
     if (const auto average = averageHoursByPercentage_.find(percent->second);
@@ -84,7 +85,8 @@ std::optional<double> HolidayDayCalculator::daysForRange(const TimeOffRange& ran
   return sum;
 }
 
-std::optional<double> HolidayDayCalculator::remainingDays(double requiredHolidayHours, double balanceHolidayHours,
+std::optional<double> HolidayDayCalculator::remainingDays(double requiredHolidayHours,
+                                                          double balanceHolidayHours,
                                                           std::optional<double> takenDays,
                                                           std::optional<double> plannedDays) const {
   if (!currentAverageDailyHours_ || !(*currentAverageDailyHours_ > 0.0) || !takenDays || !plannedDays) {

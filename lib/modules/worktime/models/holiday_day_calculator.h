@@ -18,7 +18,8 @@ class HolidayDayCalculator {
  public:
   // The period's entries are the required-hours entries with start <= date < end. Today's
   // percentage comes from the entry nearest to today among all entries.
-  static HolidayDayCalculator forPeriod(const ZoneTime& start, const std::vector<RequiredHoursModel>& requiredHours,
+  static HolidayDayCalculator forPeriod(const ZoneTime& start,
+                                        const std::vector<RequiredHoursModel>& requiredHours,
                                         const ZoneTime& end);
 
   // Calendar date (application zone) -> effective required hours of that date.
@@ -36,7 +37,8 @@ class HolidayDayCalculator {
   std::optional<double> daysForRange(const TimeOffRange& range) const;
   // Holiday days left: required and balance hours as days, minus taken and planned days.
   std::optional<double> remainingDays(double requiredHolidayHours, double balanceHolidayHours,
-                                      std::optional<double> takenDays, std::optional<double> plannedDays) const;
+                                      std::optional<double> takenDays,
+                                      std::optional<double> plannedDays) const;
 
  private:
   std::map<QDate, double> effectiveHoursByDate_;

@@ -16,9 +16,9 @@ struct LiveTimerModel {
   int64_t projectStructureId = 0;
   int64_t projectSegmentId = 0;
   int64_t projectArticleId = 0;
-  ZoneTime startTime;                     // start of the current recording
+  ZoneTime startTime;                      // start of the current recording
   std::optional<ZoneTime> breakStartTime;  // start of the running pause; null when not paused
-  Duration breakDuration{0};              // sum of the finished pauses
+  Duration breakDuration{0};               // sum of the finished pauses
   QString note;
   bool isRunning = false;  // false while paused
 

@@ -52,8 +52,12 @@ OrderedJsonWriter& OrderedJsonWriter::add(const char* key, const std::optional<Q
   return value ? add(key, *value) : addNull(key);
 }
 
-OrderedJsonWriter& OrderedJsonWriter::addNull(const char* key) { return addRaw(key, QByteArray("null")); }
+OrderedJsonWriter& OrderedJsonWriter::addNull(const char* key) {
+  return addRaw(key, QByteArray("null"));
+}
 
-QByteArray OrderedJsonWriter::toJson() const { return '{' + body_ + '}'; }
+QByteArray OrderedJsonWriter::toJson() const {
+  return '{' + body_ + '}';
+}
 
 }  // namespace velmora

@@ -10,12 +10,14 @@
 
 namespace velmora {
 
-void WorktimeDataDispatcher::handle(communicator::ProtoAction action, const communicator::ProtoCommand& command) {
+void WorktimeDataDispatcher::handle(communicator::ProtoAction action,
+                                    const communicator::ProtoCommand& command) {
   const communicator::ProtoOperation operation = command.operation();
   const int64_t tenantId = command.meta().tenantid();
   try {
     if (action == communicator::WT_COMMAND_HOUR_DATA) {
-      const HourModel hour = WorktimeMapper::hoursToModel(proto::unpack<worktime::ProtoHourData>(command.data()));
+      const HourModel hour =
+          WorktimeMapper::hoursToModel(proto::unpack<worktime::ProtoHourData>(command.data()));
       Hours& hours = container_.notifier(hoursProvider(tenantId));
       switch (operation) {
         case communicator::CRUD_ADD:

@@ -40,8 +40,8 @@ void Hours::add(const HourModel& hour) {
 }
 
 void Hours::update(const HourModel& hour) {
-  const bool present =
-      std::any_of(state().begin(), state().end(), [&](const HourModel& entry) { return entry.id == hour.id; });
+  const bool present = std::any_of(state().begin(), state().end(),
+                                   [&](const HourModel& entry) { return entry.id == hour.id; });
   if (!present) return;
   std::vector<HourModel> next = state();
   for (auto& entry : next) {
@@ -58,9 +58,8 @@ void Hours::remove(int64_t id) {
   if (next.size() != state().size()) setState(std::move(next));
 }
 
-
-const platform::NotifierProviderFamily<Projects, int64_t> projectsProvider(
-    platform::ProviderOptions{.name = "projectsProvider", .keepAlive = true});
+const platform::NotifierProviderFamily<Projects, int64_t> projectsProvider(platform::ProviderOptions{
+    .name = "projectsProvider", .keepAlive = true});
 const platform::NotifierProviderFamily<ProjectStructures, int64_t> projectStructuresProvider(
     platform::ProviderOptions{.name = "projectStructuresProvider", .keepAlive = true});
 const platform::NotifierProviderFamily<ProjectSegments, int64_t> projectSegmentsProvider(
@@ -69,11 +68,11 @@ const platform::NotifierProviderFamily<ProjectArticles, int64_t> projectArticles
     platform::ProviderOptions{.name = "projectArticlesProvider", .keepAlive = true});
 const platform::NotifierProviderFamily<RequiredHours, int64_t> requiredHoursProvider(
     platform::ProviderOptions{.name = "requiredHoursProvider", .keepAlive = true});
-const platform::NotifierProviderFamily<Hours, int64_t> hoursProvider(
-    platform::ProviderOptions{.name = "hoursProvider", .keepAlive = true});
+const platform::NotifierProviderFamily<Hours, int64_t> hoursProvider(platform::ProviderOptions{
+    .name = "hoursProvider", .keepAlive = true});
 const platform::NotifierProviderFamily<WorktimeConfig, int64_t> worktimeConfigProvider(
     platform::ProviderOptions{.name = "worktimeConfigProvider", .keepAlive = true});
-const platform::NotifierProviderFamily<LiveTimer, int64_t> liveTimerProvider(
-    platform::ProviderOptions{.name = "liveTimerProvider", .keepAlive = true});
+const platform::NotifierProviderFamily<LiveTimer, int64_t> liveTimerProvider(platform::ProviderOptions{
+    .name = "liveTimerProvider", .keepAlive = true});
 
 }  // namespace velmora
