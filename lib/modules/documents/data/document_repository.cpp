@@ -136,10 +136,8 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::queryDocumentById(int
   co_return co_await guarded<DocumentModel>(
       docRepoFailureLog(QStringLiteral("queryDocumentById"), docRepoIdData(tenantId, QStringLiteral("documentId"), documentId)),
       QStringLiteral("Das Dokument konnte nicht geladen werden."), [&]() -> QCoro::Task<Result> {
-        document::ProtoDocument request;
-        request.set_id(DocumentMapper::wireId(documentId));
         const ProtoQuery response = co_await gateway_->query(
-            docRepoQueryById(communicator::DOC_QUERY_DOCUMENT_BY_ID, documentId, request), tenantId);
+            docRepoQueryById(communicator::DOC_QUERY_DOCUMENT_BY_ID, documentId, document::ProtoDocument()), tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
         co_return Result::success(
             DocumentMapper::mapDocument(proto::unpack<document::ProtoDocument>(response.data())));
@@ -622,7 +620,13 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
         bool ok = false;
         const qlonglong uploadedId = fileIdText.toLongLong(&ok, 10);
         if (!ok) co_return Result::failureMessage(QStringLiteral("Ungültige fileId erhalten: ") + fileIdText);
-        co_return co_await queryDocumentById(tenantId, uploadedId);
+        // The stored document: its id both as getId and in the payload.
+        document::ProtoDocument stored;
+        stored.set_id(DocumentMapper::wireId(uploadedId));
+        const ProtoQuery loaded = co_await gateway_->query(
+            docRepoQueryById(communicator::DOC_QUERY_DOCUMENT_BY_ID, uploadedId, stored), tenantId);
+        if (loaded.has_error() && isError(loaded.error())) co_return Result::failure(loaded.error());
+        co_return Result::success(DocumentMapper::mapDocument(proto::unpack<document::ProtoDocument>(loaded.data())));
       });
 }
 
