@@ -176,14 +176,17 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   items = readStream(*stub, context.get(), txtQuery, &status);
   EXPECT_EQ(items.size(), 2u);
 
-  // Fields and view fields.
+  // Fields and view fields: every one of the parish (the core's eight and six, and those other
+  // areas add).
   context = dataContext(token_, 101);
-  EXPECT_EQ(
-      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_FIELDS), &status).size(), 8u);
+  const auto fields = readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_FIELDS), &status);
+  EXPECT_GE(fields.size(), 8u);
+  EXPECT_EQ(fields.size(), static_cast<size_t>(backend().store().records(101, "fields").size()));
   context = dataContext(token_, 101);
-  EXPECT_EQ(
-      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_VIEW_FIELDS), &status).size(),
-      6u);
+  const auto viewFields =
+      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_VIEW_FIELDS), &status);
+  EXPECT_GE(viewFields.size(), 6u);
+  EXPECT_EQ(viewFields.size(), static_cast<size_t>(backend().store().records(101, "viewFields").size()));
 
   // Search field selection: add one, then it is listed with its new id.
   ProtoCommand add;
