@@ -7,6 +7,7 @@
 namespace velmora {
 namespace {
 
+// Characters that no file name of ours holds: separators and what Windows forbids.
 bool docPathIsForbidden(QChar c) {
   switch (c.unicode()) {
     case '\\':
@@ -20,7 +21,7 @@ bool docPathIsForbidden(QChar c) {
     case '|':
       return true;
     default:
-      return c.category() == QChar::Other_Control;
+      return false;
   }
 }
 
@@ -55,6 +56,9 @@ QString DocumentPathHelper::cleanNamePart(const QString& text) {
     } else if (c.isSpace()) {
       if (!inSpace) out += QLatin1Char(' ');
       inSpace = true;
+    } else if (c.category() == QChar::Other_Control) {
+      out += QLatin1Char('_');
+      inSpace = false;
     } else {
       out += c;
       inSpace = false;

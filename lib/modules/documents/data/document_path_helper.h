@@ -20,8 +20,9 @@ class DocumentPathHelper {
 
   // A file name for a document made from its name and ending, safe to use inside a folder:
   // 1. the trimmed name, or "document" when none or blank;
-  // 2. backslash, "/", ":", "*", "?", '"', "<", ">", "|" and control characters become "_",
-  //    every run of white space one blank, the result is trimmed; a name of dots only ("." or
+  // 2. backslash, "/", ":", "*", "?", '"', "<", ">", "|" become "_", every run of white space
+  //    (line breaks included) one blank, every other control character "_"; the result is
+  //    trimmed; a name of dots only ("." or
   //    "..") has its dots replaced by "_";
   // 3. the ending (none or blank: no ending) is trimmed, loses one leading "." and is cleaned
   //    like the name; when the name already ends with "." plus the ending (compared without

@@ -44,7 +44,12 @@ QCoro::Task<std::vector<DocumentFolder>> FoldersByTenant::loadFolders() {
   co_return withoutDeletedFolders(result.data().value_or(std::vector<DocumentFolder>{}), removedIds_);
 }
 
-QCoro::Task<std::vector<DocumentFolder>> FoldersByTenant::build() { co_return co_await loadFolders(); }
+QCoro::Task<std::vector<DocumentFolder>> FoldersByTenant::build() {
+  // A build starts the store afresh (first use, invalidation): earlier removals are forgotten,
+  // the server's list no longer holds them.
+  removedIds_.clear();
+  co_return co_await loadFolders();
+}
 
 QCoro::Task<void> FoldersByTenant::reload() {
   auto self = keepSelf();

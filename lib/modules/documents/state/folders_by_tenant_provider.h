@@ -19,6 +19,7 @@ class FoldersByTenant : public platform::AsyncNotifier<std::vector<DocumentFolde
  public:
   explicit FoldersByTenant(int64_t tenantId) : tenantId_(tenantId) {}
 
+  // Loads the list; an invalidated store starts without removed ids.
   QCoro::Task<std::vector<DocumentFolder>> build() override;
 
   // Loads again, keeping the current list while loading and the removed ids.

@@ -1,0 +1,263 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// File transfer through tickets and the fake backend's file service over loopback HTTP: routing
+// marks, status rules (redirects are answers, not followed), the upload's answer, refused ticket
+// endpoints, and logs that never hold file bytes or transfer addresses.
+#include <gtest/gtest.h>
+
+#include <QUrlQuery>
+
+#include "core/logging/app_logger.h"
+#include "document.pb.h"
+#include "documents_test_fixture.h"
+#include "support/run_task.h"
+#include "testing/fake_backend/fake_backend.h"
+#include "wire/any_packing.h"
+
+namespace velmora::test {
+namespace {
+
+class TransferTest : public DocumentsFixture {
+ protected:
+  void SetUp() override {
+    DocumentsFixture::SetUp();
+    AppLogger::attachDebugSink(this, [this](const DebugLogEntry& e) { logs.push_back(e); });
+  }
+  void TearDown() override {
+    AppLogger::detachDebugSink(this);
+    DocumentsFixture::TearDown();
+  }
+
+  // Tickets of the action name `endpoint` whatever the request.
+  void ticketsNaming(int action, const std::string& endpoint) {
+    backend().registry().onQuery(action, [endpoint](const fake::RequestContext&, const communicator::ProtoQuery& r) {
+      document::ProtoTransferTicket ticket;
+      ticket.set_endpoint(endpoint);
+      return std::vector<communicator::ProtoQuery>{fake::reply::item(r, ticket)};
+    });
+  }
+
+  // Every text a log entry holds, in one string.
+  static QString transferLogText(const DebugLogEntry& e) {
+    QString text = e.message + QLatin1Char(' ') + e.source + QLatin1Char(' ') + e.error.value_or(QString());
+    if (e.data) {
+      for (auto it = e.data->begin(); it != e.data->end(); ++it) text += QLatin1Char(' ') + it.value().toString();
+    }
+    return text;
+  }
+
+  std::vector<DebugLogEntry> logs;
+};
+
+TEST_F(TransferTest, DownloadAndAddressesCarryTheRoutingMarks) {
+  signIn();
+  auto repo = repository();
+  const auto bytes = run(repo.downloadFile(101, 100));
+  ASSERT_TRUE(bytes.isSuccess()) << bytes.message().value_or(QString()).toStdString();
+  EXPECT_EQ(*bytes.data(), QByteArray("PK protocol january"));
+  const auto requests = backend().recorder().httpRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path.rfind("/api/files/", 0), 0u);
+  EXPECT_EQ(requests[0].header("x-track"), "dev");
+  EXPECT_EQ(requests[0].header("x-release-id"), "102");
+
+  for (const bool preview : {false, true}) {
+    const auto address = run(preview ? repo.getPreviewUrl(101, 101) : repo.getDownloadUrl(101, 101));
+    ASSERT_TRUE(address.isSuccess());
+    const QUrl url(*address.data());
+    EXPECT_TRUE(address.data()->startsWith(restBaseUrl() + QStringLiteral("/api/files/"))) << address.data()->toStdString();
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("track")), QStringLiteral("dev"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("releaseId")), QStringLiteral("102"));
+  }
+  const auto preview = backend().waitForCall(
+      [](const fake::RecordedCall& c) { return c.action() == communicator::DOC_QUERY_PREVIEW_TICKET; });
+  ASSERT_TRUE(preview && preview->query);
+  EXPECT_EQ(preview->query->getid(), 101);
+}
+
+TEST_F(TransferTest, UploadOfANewDocumentAndOfANewVersion) {
+  signIn();
+  auto repo = repository();
+  const QByteArray first("Erste Fassung");
+  const auto created =
+      run(repo.uploadFile(101, first, 3, QStringLiteral("Notiz"), QStringLiteral("txt"), QStringLiteral("text/plain")));
+  ASSERT_TRUE(created.isSuccess()) << created.message().value_or(QString()).toStdString();
+  EXPECT_GT(created.data()->id, 200);
+  EXPECT_EQ(created.data()->folderId, 3);
+  EXPECT_EQ(created.data()->displayName(), QStringLiteral("Notiz.txt"));
+  const auto ticketCall = backend().waitForCall(
+      [](const fake::RecordedCall& c) { return c.action() == communicator::DOC_QUERY_UPLOAD_TICKET; });
+  ASSERT_TRUE(ticketCall && ticketCall->query);
+  EXPECT_EQ(ticketCall->query->getid(), 0) << "a new document";
+  document::ProtoDocument asked;
+  ASSERT_TRUE(proto::tryUnpackInto(ticketCall->query->data(), &asked));
+  EXPECT_EQ(asked.name(), "Notiz");
+  EXPECT_EQ(asked.ending(), "txt");
+  EXPECT_EQ(asked.folderid(), 3);
+  EXPECT_EQ(asked.type(), "text/plain");
+  const auto put = backend().recorder().httpRequests();
+  ASSERT_FALSE(put.empty());
+  EXPECT_EQ(put.back().method, "PUT");
+  EXPECT_EQ(put.back().body, first);
+  EXPECT_EQ(put.back().header("x-track"), "dev");
+  EXPECT_EQ(*run(repo.downloadFile(101, created.data()->id)).data(), first);
+
+  const QByteArray second("Zweite Fassung");
+  const auto version = run(repo.uploadFile(101, second, 3, QStringLiteral("Notiz"), QStringLiteral("txt"), std::nullopt,
+                                           created.data()->id));
+  ASSERT_TRUE(version.isSuccess());
+  EXPECT_EQ(version.data()->id, created.data()->id);
+  EXPECT_TRUE(version.data()->updatedAtUtc());
+  EXPECT_EQ(*run(repo.downloadFile(101, created.data()->id)).data(), second);
+}
+
+TEST_F(TransferTest, StatusesOtherThan200AreFailuresAndRedirectsAreNotFollowed) {
+  signIn();
+  auto repo = repository();
+  const std::string fixed = "/api/files/00aa11bb";
+  ticketsNaming(communicator::DOC_QUERY_DOWNLOAD_TICKET, fixed);
+  ticketsNaming(communicator::DOC_QUERY_UPLOAD_TICKET, fixed);
+  // A real ticket that a followed redirect would reach.
+  const std::string elsewhere = backend().files().issueTicket(fake::FileStore::TicketKind::Download, 101, 100);
+  backend().files().setContent(100, "redirected");
+
+  struct Case {
+    fake::HttpFault fault;
+    const char* download;  // result text of the download
+    const char* upload;    // result text of the upload, or null for success
+  };
+  const std::string location = "http://127.0.0.1:" + std::to_string(filePort()) + elsewhere;
+  const std::vector<Case> cases = {
+      {{.status = 404, .body = "{}"}, "Download fehlgeschlagen: 404 Not Found", "Upload fehlgeschlagen (HTTP 404)."},
+      {{.status = 201, .body = R"({"fileId":"101"})"}, "Download fehlgeschlagen: 201 Created",
+       "Upload fehlgeschlagen (HTTP 201)."},
+      {{.status = 302, .body = "", .headers = {{"Location", location}}}, "Download fehlgeschlagen: 302 Found",
+       "Upload fehlgeschlagen (HTTP 302)."},
+      {{.status = 307, .body = "", .headers = {{"Location", elsewhere}}},
+       "Download fehlgeschlagen: 307 Temporary Redirect", "Upload fehlgeschlagen (HTTP 307)."},
+      {{.status = 500, .body = "{}"}, "Download fehlgeschlagen: 500 Internal Server Error",
+       "Upload fehlgeschlagen (HTTP 500)."},
+      {{.status = 200, .body = R"({"fileId":"abc"})"}, nullptr, "Ungültige fileId erhalten: abc"},
+      {{.status = 200, .body = R"({"fileId":""})"}, nullptr, "Upload erfolgreich, aber keine fileId im Response."},
+      {{.status = 200, .body = "kein JSON"}, nullptr, "Upload erfolgreich, aber keine fileId im Response."},
+      {{.status = 200, .body = R"({"fileId":"101"})"}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.fault.status) + " " + c.fault.body;
+    if (c.download) {
+      backend().faults().setHttpFault(fixed, c.fault);
+      const auto download = run(repo.downloadFile(101, 100));
+      ASSERT_TRUE(download.isFailure()) << what;
+      EXPECT_EQ(download.message(), QString::fromUtf8(c.download)) << what;
+    }
+    backend().faults().setHttpFault(fixed, c.fault);
+    const auto upload = run(repo.uploadFile(101, "x", 3, QStringLiteral("n"), QStringLiteral("txt")));
+    if (c.upload) {
+      ASSERT_TRUE(upload.isFailure()) << what;
+      EXPECT_EQ(upload.message(), QString::fromUtf8(c.upload)) << what;
+    } else {
+      ASSERT_TRUE(upload.isSuccess()) << what;
+      EXPECT_EQ(upload.data()->id, 101) << "the document the answer names is loaded";
+    }
+  }
+  backend().faults().clearHttpFault(fixed);
+  EXPECT_TRUE(backend().recorder().httpRequests(elsewhere).empty()) << "no redirect was followed";
+}
+
+TEST_F(TransferTest, TicketsNamingAnythingButAPathOnTheFileServiceAreRefused) {
+  signIn();
+  auto repo = repository();
+  const std::string port = std::to_string(filePort());
+  const std::string valid = backend().files().issueTicket(fake::FileStore::TicketKind::Download, 101, 100);
+  const std::vector<std::string> endpoints = {
+      "http://127.0.0.1:" + port + valid,       // a whole address, even the file service's own
+      "//127.0.0.1:" + port + valid,            // another host by a network-path reference
+      "//evil.example" + valid,
+      "@evil.example" + valid,                  // user info: the host would change
+      ":" + std::to_string(authPort()) + valid,  // another port
+      valid.substr(1),                          // not a path
+      valid + "\r\nX-Injected: 1",
+  };
+  const size_t httpBefore = backend().recorder().httpRequests().size();
+  for (const auto& endpoint : endpoints) {
+    for (int action : {communicator::DOC_QUERY_DOWNLOAD_TICKET, communicator::DOC_QUERY_UPLOAD_TICKET,
+                       communicator::DOC_QUERY_PREVIEW_TICKET})
+      ticketsNaming(action, endpoint);
+    EXPECT_EQ(run(repo.downloadFile(101, 100)).message(),
+              QStringLiteral("Download-Ticket ungültig (endpoint nicht auf dem Dateiserver)."))
+        << endpoint;
+    EXPECT_EQ(run(repo.uploadFile(101, "GEHEIM-INHALT", 3, QStringLiteral("n"), QStringLiteral("txt"))).message(),
+              QStringLiteral("Upload-Ticket ungültig (endpoint nicht auf dem Dateiserver)."))
+        << endpoint;
+    EXPECT_EQ(run(repo.getDownloadUrl(101, 100)).message(), QStringLiteral("Download-URL ungültig.")) << endpoint;
+    EXPECT_EQ(run(repo.getPreviewUrl(101, 100)).message(), QStringLiteral("Preview-Ticket ungültig.")) << endpoint;
+  }
+  EXPECT_EQ(backend().recorder().httpRequests().size(), httpBefore) << "no refused address was contacted";
+
+  // A ticket without an endpoint.
+  for (int action : {communicator::DOC_QUERY_DOWNLOAD_TICKET, communicator::DOC_QUERY_UPLOAD_TICKET,
+                     communicator::DOC_QUERY_PREVIEW_TICKET})
+    ticketsNaming(action, "");
+  EXPECT_EQ(run(repo.downloadFile(101, 100)).message(), QStringLiteral("Download-Ticket ungültig (endpoint fehlt)."));
+  EXPECT_EQ(run(repo.uploadFile(101, "x", 3, QStringLiteral("n"), QStringLiteral("txt"))).message(),
+            QStringLiteral("Upload-Ticket ungültig (endpoint fehlt)."));
+  EXPECT_EQ(run(repo.getDownloadUrl(101, 100)).message(), QStringLiteral("Download-URL ungültig."));
+  EXPECT_EQ(run(repo.getPreviewUrl(101, 100)).message(), QStringLiteral("Preview-Ticket ungültig."));
+
+  // A server error on the ticket comes back unchanged.
+  fake::ActionFault denied;
+  denied.errorCode = communicator::AUTH_FORBIDDEN;
+  denied.errorMessage = "kein Zugriff";
+  backend().faults().setActionFault(communicator::DOC_QUERY_DOWNLOAD_TICKET, denied);
+  const auto forbidden = run(repo.downloadFile(101, 100));
+  EXPECT_EQ(forbidden.error()->code(), communicator::AUTH_FORBIDDEN);
+  EXPECT_EQ(forbidden.message(), QStringLiteral("kein Zugriff"));
+
+  for (const auto& entry : logs) {
+    const QString text = transferLogText(entry);
+    EXPECT_FALSE(text.contains(QStringLiteral("/api/files/"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("evil.example"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("GEHEIM"))) << text.toStdString();
+  }
+}
+
+TEST_F(TransferTest, UnexpectedFailuresAreLoggedWithoutBytesOrAddresses) {
+  signIn();
+  auto repo = repository();
+  // A ticket answer of the wrong kind cannot be read: an unexpected failure.
+  for (int action : {communicator::DOC_QUERY_DOWNLOAD_TICKET, communicator::DOC_QUERY_UPLOAD_TICKET}) {
+    backend().registry().onQuery(action, [](const fake::RequestContext&, const communicator::ProtoQuery& r) {
+      document::ProtoDocumentFolder notATicket;
+      notATicket.set_name("/api/files/ffff");
+      return std::vector<communicator::ProtoQuery>{fake::reply::item(r, notATicket)};
+    });
+  }
+  logs.clear();
+  EXPECT_EQ(run(repo.downloadFile(101, 100)).message(), QStringLiteral("Unerwarteter Fehler beim Download."));
+  EXPECT_EQ(run(repo.getDownloadUrl(101, 100)).message(), QStringLiteral("Download-Link konnte nicht erstellt werden."));
+  const auto upload =
+      run(repo.uploadFile(101, "GEHEIM-INHALT", 3, QStringLiteral("Lohn"), QStringLiteral("xlsx"), std::nullopt, 100));
+  EXPECT_EQ(upload.message(), QStringLiteral("Unerwarteter Fehler beim Upload."));
+
+  const auto uploadLog = std::find_if(logs.begin(), logs.end(), [](const DebugLogEntry& e) {
+    return e.message == QStringLiteral("uploadFile failed");
+  });
+  ASSERT_NE(uploadLog, logs.end());
+  EXPECT_EQ(uploadLog->source, QStringLiteral("DocumentRepository/uploadFile"));
+  ASSERT_TRUE(uploadLog->data);
+  EXPECT_EQ(uploadLog->data->value(QStringLiteral("tenantId")).toLongLong(), 101);
+  EXPECT_EQ(uploadLog->data->value(QStringLiteral("fileName")).toString(), QStringLiteral("Lohn"));
+  EXPECT_EQ(uploadLog->data->value(QStringLiteral("ending")).toString(), QStringLiteral("xlsx"));
+  EXPECT_EQ(uploadLog->data->value(QStringLiteral("folderId")).toLongLong(), 3);
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
+                          [](const DebugLogEntry& e) { return e.message == QStringLiteral("downloadFile failed"); }));
+  for (const auto& entry : logs) {
+    const QString text = transferLogText(entry);
+    EXPECT_FALSE(text.contains(QStringLiteral("GEHEIM"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("/api/files/"))) << text.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
