@@ -25,6 +25,7 @@
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/sync/document_sync_service.h"
 #include "modules/documents/sync/file_hash.h"
+#include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
@@ -126,7 +127,7 @@ void BM_HashAndUploadWorkingCopy100MB(benchmark::State& state) {
   SyncBenchFile& file = syncBenchFile();
   SyncBenchBackend world;
   DocumentSyncService service(world.manager);
-  auto fresh = QCoro::waitFor(world.repository->queryDocumentById(101, 100));
+  auto fresh = test::run(world.repository->queryDocumentById(101, 100));
   if (!fresh.data()) {
     state.SkipWithError("document 100 not found");
     return;
@@ -137,7 +138,7 @@ void BM_HashAndUploadWorkingCopy100MB(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    const auto uploaded = QCoro::waitFor(service.upload(document, file.path, world.repository));
+    const auto uploaded = test::run(service.upload(document, file.path, world.repository));
     seconds += timer.nsecsElapsed() / 1e9;
     if (uploaded.isFailure()) state.SkipWithError("upload failed");
   }

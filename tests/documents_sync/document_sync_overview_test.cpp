@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 
 #include "modules/documents/presentation/sync/document_sync_overview.h"
@@ -18,12 +19,12 @@ namespace {
 
 class DocumentSyncOverviewTest : public SyncScenarioFixture {
  protected:
-  // Three copies: 100 changed on both sides, 101 changed locally, 102 untouched.
+  // Three copies: 100 changed on both sides, 101 changed locally, 150 (a template) untouched.
   void prepareCopies() {
     localEdit(openWorkingCopy(kProtocol), "mine");
     serverEdit(kProtocol, "theirs");
     localEdit(openWorkingCopy(101), "annotated");
-    openWorkingCopy(102);
+    openWorkingCopy(150);
   }
   std::unique_ptr<DocumentSyncOverview> makeOverview() {
     auto overview = std::make_unique<DocumentSyncOverview>(DocumentSyncOverview::Dependencies{
@@ -56,7 +57,7 @@ TEST_F(DocumentSyncOverviewTest, ListsCopiesByUrgencyWithTheirActions) {
   EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncPill3"))->text(), QStringLiteral("Konflikte: 1"));
   EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncPill0"))->text(), QStringLiteral("Synchron: 1"));
 
-  overview->selectDocument(102);
+  overview->selectDocument(150);
   EXPECT_TRUE(overview->findChild<QLabel*>(QStringLiteral("syncUpToDate"))->isVisibleTo(overview.get()));
   EXPECT_FALSE(overview->actionButton(QStringLiteral("syncUploadLocal"))->isVisibleTo(overview.get()));
   overview->selectDocument(kProtocol);
@@ -100,7 +101,9 @@ TEST_F(DocumentSyncOverviewTest, FinishingAChangedCopyAsksFirst) {
 TEST_F(DocumentSyncOverviewTest, EmptyListSaysSo) {
   auto overview = makeOverview();
   run(overview->reload());
-  EXPECT_TRUE(overview->findChild<QLabel*>(QStringLiteral("syncOverviewEmpty"))->isVisibleTo(overview.get()));
+  EXPECT_EQ(overview->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("syncOverviewEmpty"));
+  EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncOverviewEmpty"))->text(),
+            QStringLiteral("Keine Dokumente in Arbeit."));
 }
 
 TEST_F(DocumentSyncOverviewTest, Screenshot) {

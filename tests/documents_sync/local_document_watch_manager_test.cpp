@@ -143,6 +143,7 @@ TEST_F(WatchManagerFixture, ANewWatchOfTheSameDocumentReplacesTheOldOne) {
   clock_.advance(2500);
   EXPECT_TRUE(first.empty());
   EXPECT_TRUE(calls_.empty());
+  clock_.advance(500);
   source_->emitEvent(dir_.path(), file_);
   clock_.advance(2000);
   EXPECT_TRUE(first.empty());

@@ -6,7 +6,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kMaxFileNameBytes = 255;
+constexpr int kWorkingCopyMaxNameBytes = 255;
 
 // Drops whole characters from the end of `text` until its UTF-8 form fits in `maxBytes`.
 QString workingCopyTruncateUtf8(QString text, int maxBytes) {
@@ -34,10 +34,10 @@ QString WorkingCopyPaths::documentFileName(const std::optional<QString>& name, c
   QString suffix = hasEnding ? fileName.right(cleanEnding.size() + 1) : QString();
   QString stem = fileName.left(fileName.size() - suffix.size());
 
-  if (stem.toUtf8().size() + suffix.toUtf8().size() > kMaxFileNameBytes) {
+  if (stem.toUtf8().size() + suffix.toUtf8().size() > kWorkingCopyMaxNameBytes) {
     // An absurd ending keeps at most half of the name's bytes.
-    if (suffix.toUtf8().size() > kMaxFileNameBytes / 2) suffix = workingCopyTruncateUtf8(suffix, kMaxFileNameBytes / 2);
-    stem = workingCopyTruncateUtf8(stem, kMaxFileNameBytes - 1 - suffix.toUtf8().size()).trimmed();
+    if (suffix.toUtf8().size() > kWorkingCopyMaxNameBytes / 2) suffix = workingCopyTruncateUtf8(suffix, kWorkingCopyMaxNameBytes / 2);
+    stem = workingCopyTruncateUtf8(stem, kWorkingCopyMaxNameBytes - 1 - suffix.toUtf8().size()).trimmed();
     if (stem.isEmpty()) stem = QStringLiteral("document");
   }
   if (stem.startsWith(QLatin1Char('.')) || stem.startsWith(QStringLiteral("~$"))) stem.prepend(QLatin1Char('_'));
