@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "core/store/store_provider.h"
-#include "core/services/grpc/providers/grpc_client_provider.h"
-#include "modules/members/data/members_repository.h"
+#include "modules/members/state/members_provider.h"
 #include "platform/state/provider_container.h"
 
 namespace velmora {
@@ -42,7 +41,13 @@ const QStringList& PersonSearchDetailsLoader::kLocationTxtKinds() {
 }
 
 PersonSearchDetailsLoader::PersonSearchDetailsLoader(platform::ProviderContainer& container, int64_t tenantId)
-    : container_(&container), tenantId_(tenantId) {}
+    : container_(&container), scope_(container.implHandle()), tenantId_(tenantId) {}
+
+platform::ProviderContainer& PersonSearchDetailsLoader::container() const {
+  // A load that outlives its provider scope (a reset, the end of the session) stops here.
+  if (scope_.expired()) throw std::runtime_error("the provider scope of the person search is gone");
+  return *container_;
+}
 
 QStringList PersonSearchDetailsLoader::locationKindsFor(const std::vector<FieldModel>& fields) {
   static const QStringList keywords = {QStringLiteral("ort"),     QStringLiteral("place"),
@@ -62,21 +67,24 @@ QStringList PersonSearchDetailsLoader::locationKindsFor(const std::vector<FieldM
   return kinds;
 }
 
-MembersRepository& PersonSearchDetailsLoader::members() {
-  if (!members_) members_ = std::make_shared<MembersRepository>(container_->read(grpcGatewayProvider));
-  return *members_;
+QCoro::Task<std::shared_ptr<MembersRepository>> PersonSearchDetailsLoader::members() {
+  auto keep = shared_from_this();
+  if (!members_) members_ = co_await container().future(membersRepositoryProvider);
+  std::shared_ptr<MembersRepository> cached = members_;  // a copy: co_return moves what it is given
+  co_return cached;
 }
 
 QCoro::Task<std::vector<FieldModel>> PersonSearchDetailsLoader::fields() {
   auto keep = shared_from_this();
-  if (!fields_) fields_ = co_await container_->future(fieldsProvider);
-  co_return *fields_;
+  if (!fields_) fields_ = co_await container().future(fieldsProvider);
+  std::vector<FieldModel> cached = *fields_;  // a copy: co_return moves what it is given
+  co_return cached;
 }
 
 QCoro::Task<std::vector<TxtModel>> PersonSearchDetailsLoader::txtsOrEmpty(QString kind) {
   auto keep = shared_from_this();
   try {
-    co_return co_await container_->future(txtsProvider(kind));
+    co_return co_await container().future(txtsProvider(kind));
   } catch (...) {
   }
   co_return std::vector<TxtModel>{};
@@ -85,7 +93,8 @@ QCoro::Task<std::vector<TxtModel>> PersonSearchDetailsLoader::txtsOrEmpty(QStrin
 QCoro::Task<std::vector<TxtModel>> PersonSearchDetailsLoader::genders() {
   auto keep = shared_from_this();
   if (!genders_) genders_ = co_await txtsOrEmpty(QStringLiteral("bw_geschlecht"));
-  co_return *genders_;
+  std::vector<TxtModel> cached = *genders_;  // a copy: co_return moves what it is given
+  co_return cached;
 }
 
 QCoro::Task<std::vector<TxtModel>> PersonSearchDetailsLoader::locations(std::vector<FieldModel> fields) {
@@ -97,12 +106,14 @@ QCoro::Task<std::vector<TxtModel>> PersonSearchDetailsLoader::locations(std::vec
     }
     locations_ = std::move(all);
   }
-  co_return *locations_;
+  std::vector<TxtModel> cached = *locations_;  // a copy: co_return moves what it is given
+  co_return cached;
 }
 
 QCoro::Task<PersonSearchSelection> PersonSearchDetailsLoader::buildSelection(ResultPersonModel hit) {
   auto keep = shared_from_this();
-  const auto family = co_await members().queryFamily(tenantId_, hit.bwId());
+  auto repository = co_await members();
+  const auto family = co_await repository->queryFamily(tenantId_, hit.bwId());
   if (family.isFailure() || !family.data()) {
     const auto message = family.message();
     throw std::runtime_error((message && !message->isEmpty() ? *message : detailsLoadFailedText()).toStdString());
@@ -115,7 +126,8 @@ QCoro::Task<PersonSearchSelection> PersonSearchDetailsLoader::buildSelection(Res
 
 QCoro::Task<QString> PersonSearchDetailsLoader::loadAddressPreview(ResultPersonModel hit) {
   auto keep = shared_from_this();
-  const auto family = co_await members().queryFamily(tenantId_, hit.bwId());
+  auto repository = co_await members();
+  const auto family = co_await repository->queryFamily(tenantId_, hit.bwId());
   if (family.isFailure() || !family.data()) co_return QString();
   std::vector<FieldModel> fieldList = co_await fields();
   std::vector<TxtModel> locationList = co_await locations(fieldList);

@@ -16,15 +16,18 @@
 
 namespace velmora::platform {
 class ProviderContainer;
+namespace detail {
+class ContainerImpl;
 }
+}  // namespace velmora::platform
 
 namespace velmora {
 
 class MembersRepository;
 
 // Loads the contact data of a person found in the person search: the household record of the
-// person, read with the tenant's fields, genders and location code tables. Fields, genders and
-// locations are read once per loader (one per dialog) and reused for every person. Hold it in a
+// person, read with the tenant's fields, genders and location code tables. The repository, fields,
+// genders and locations are read once per loader (one per dialog) and reused for every person. Hold it in a
 // std::shared_ptr: a load keeps the loader alive until it ends.
 class PersonSearchDetailsLoader : public std::enable_shared_from_this<PersonSearchDetailsLoader> {
  public:
@@ -48,7 +51,8 @@ class PersonSearchDetailsLoader : public std::enable_shared_from_this<PersonSear
   int64_t tenantId() const { return tenantId_; }
 
  private:
-  MembersRepository& members();
+  platform::ProviderContainer& container() const;
+  QCoro::Task<std::shared_ptr<MembersRepository>> members();
   QCoro::Task<std::vector<FieldModel>> fields();
   QCoro::Task<std::vector<TxtModel>> genders();
   QCoro::Task<std::vector<TxtModel>> locations(std::vector<FieldModel> fields);
@@ -56,6 +60,7 @@ class PersonSearchDetailsLoader : public std::enable_shared_from_this<PersonSear
   QCoro::Task<std::vector<TxtModel>> txtsOrEmpty(QString kind);
 
   platform::ProviderContainer* container_;
+  std::weak_ptr<platform::detail::ContainerImpl> scope_;
   std::shared_ptr<MembersRepository> members_;
   int64_t tenantId_;
   std::optional<std::vector<FieldModel>> fields_;
