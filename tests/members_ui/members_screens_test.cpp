@@ -173,9 +173,16 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
           return detail && detail->personId() == person.bwId && detail->tabBar();
         },
         10000));
-    tiles.clear();
-    for (QWidget* tile : detail->findChildren<QWidget*>())
-      if (tile->objectName().startsWith(QStringLiteral("memberPersonTile_")) && tile->isVisible()) tiles.push_back(tile);
+    // The tiles show once the page is laid out.
+    pumpUntil(
+        [&] {
+          tiles.clear();
+          for (QWidget* tile : detail->findChildren<QWidget*>())
+            if (tile->objectName().startsWith(QStringLiteral("memberPersonTile_")) && tile->isVisible())
+              tiles.push_back(tile);
+          return !tiles.empty();
+        },
+        5000);
   }
   ASSERT_GE(tiles.size(), 2u) << "the demo parish has a household of two or more";
   QWidget* grid = shownMembers<QWidget>(QStringLiteral("membersFamilyGrid"));
