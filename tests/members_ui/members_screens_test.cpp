@@ -82,7 +82,10 @@ TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList)
   const QString before = router->location();
   membersScreenshot(window_.get(), QStringLiteral("members-detail"));
 
-  // Selecting the same person again does not navigate again.
+  // Selecting the same person again (in the list of the new page) does not navigate again.
+  list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return list->listView()->currentIndex().row() == 0; }, 5000));
   list->listView()->setCurrentIndex(list->model()->index(0));
   pumpUntil([] { return false; }, 50);
   EXPECT_EQ(router->location(), before);
@@ -104,6 +107,9 @@ TEST_F(MembersScreensRoad, TheDetailRouteShowsClearPagesForBadArguments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location.toStdString());
+    // By way of the list: the router keeps a page whose path stays the same.
+    router->go(QStringLiteral("/members"));
+    ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/members"); }, 5000));
     router->go(c.location);
     ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(c.page) != nullptr; }, 5000));
     auto* text = shownMembers<QLabel>(c.page + QStringLiteral("Text"));
@@ -152,12 +158,14 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
   MembersListView* list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() > 0; }, 10000));
-  // The first person of the list that shares a household with someone.
+  // The first person of the list that shares a household with someone (the list's page goes
+  // with the first navigation, its persons stay).
+  const MembersListModel::Persons persons = list->model()->persons();
   platform::Router* router = root_->app()->router();
   MembersMain* detail = nullptr;
   std::vector<QWidget*> tiles;
-  for (int row = 0; row < list->model()->rowCount() && tiles.size() < 2; ++row) {
-    const PersonSummaryModel person = *list->model()->personAt(row);
+  for (std::size_t row = 0; row < persons->size() && tiles.size() < 2; ++row) {
+    const PersonSummaryModel person = (*persons)[row];
     router->go(QStringLiteral("/members/%1?tenantId=%2").arg(person.bwId).arg(tenant()));
     ASSERT_TRUE(pumpUntil(
         [&] {
@@ -165,9 +173,16 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
           return detail && detail->personId() == person.bwId && detail->tabBar();
         },
         10000));
-    tiles.clear();
-    for (QWidget* tile : detail->findChildren<QWidget*>())
-      if (tile->objectName().startsWith(QStringLiteral("memberPersonTile_")) && tile->isVisible()) tiles.push_back(tile);
+    // The tiles show once the page is laid out.
+    pumpUntil(
+        [&] {
+          tiles.clear();
+          for (QWidget* tile : detail->findChildren<QWidget*>())
+            if (tile->objectName().startsWith(QStringLiteral("memberPersonTile_")) && tile->isVisible())
+              tiles.push_back(tile);
+          return !tiles.empty();
+        },
+        5000);
   }
   ASSERT_GE(tiles.size(), 2u) << "the demo parish has a household of two or more";
   QWidget* grid = shownMembers<QWidget>(QStringLiteral("membersFamilyGrid"));

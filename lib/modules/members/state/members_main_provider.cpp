@@ -66,7 +66,10 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
   auto self = keepSelf();
   const MembersMainKey key = key_;
   const AppLocalizations& l10n = *ref().read(appLocalizationsProvider);
-  auto& errorBus = ref().notifier(errorBusProvider);
+  // The bus is looked up at each use: nothing of the container is held across a suspension.
+  const auto showError = [this](const QString& message) {
+    if (mounted()) ref().notifier(errorBusProvider).show(message);
+  };
   const auto text = [&](const char* de, const char* en, const char* fr, const char* it) {
     return localizedText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
                          QString::fromUtf8(it));
@@ -79,18 +82,18 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
     const QString message = text("Die Familiendaten konnten nicht geladen werden.", "The family data could not be loaded.",
                                  "Les données familiales n’ont pas pu être chargées.",
                                  "Non è stato possibile caricare i dati della famiglia.");
-    if (familyResult.isFailure() || !familyResult.data()) errorBus.show(message);
+    if (familyResult.isFailure() || !familyResult.data()) showError(message);
     throw MembersMainLoadError(message.toStdString());
   }
   MembersMainState state;
   state.family = *familyResult.data();
 
   // 2., 3. Status and gender texts; a table that cannot be read stays empty.
-  const auto readTxts = [&](QString kind, QString failure) -> QCoro::Task<std::vector<TxtModel>> {
+  const auto readTxts = [this, &showError](QString kind, QString failure) -> QCoro::Task<std::vector<TxtModel>> {
     try {
       co_return co_await ref().future(txtsProvider(kind));
     } catch (...) {
-      errorBus.show(failure);
+      showError(failure);
       co_return std::vector<TxtModel>{};
     }
   };
@@ -126,7 +129,7 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
     try {
       state.txtMap[kind] = co_await ref().future(txtsProvider(kind));
     } catch (...) {
-      errorBus.show(localizedText(l10n, QStringLiteral("TXT \"%1\" konnte nicht geladen werden.").arg(kind),
+      showError(localizedText(l10n, QStringLiteral("TXT \"%1\" konnte nicht geladen werden.").arg(kind),
                                   QStringLiteral("TXT \"%1\" could not be loaded.").arg(kind),
                                   QStringLiteral("Le TXT \"%1\" n’a pas pu être chargé.").arg(kind),
                                   QStringLiteral("Non è stato possibile caricare il TXT \"%1\".").arg(kind)));

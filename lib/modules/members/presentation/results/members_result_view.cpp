@@ -82,10 +82,14 @@ void MembersResultView::refresh() {
     return;
   }
   if (key != key_) {
+    // Another group in this view: the route follows the new list at once. The first list of a
+    // view built with its page (the module page is built per route) follows only later changes,
+    // so that opening a location is not undone by the list.
+    const bool followCurrent = key_.has_value();
     key_ = key;
     // After this build: the listener follows the new list.
-    QTimer::singleShot(0, this, [this, wanted = *key] {
-      if (key_ == wanted) attachSelectionListener(wanted);
+    QTimer::singleShot(0, this, [this, wanted = *key, followCurrent] {
+      if (key_ == wanted) attachSelectionListener(wanted, followCurrent);
     });
   }
   const auto list = binding_.watch(membersResultViewProvider(*key));
@@ -103,8 +107,16 @@ void MembersResultView::refresh() {
   view_->setSelectedPerson(state.selectedItem ? std::optional<int64_t>(state.selectedItem->bwId) : std::nullopt);
 }
 
-void MembersResultView::attachSelectionListener(const MembersGroupKey& key) {
+void MembersResultView::attachSelectionListener(const MembersGroupKey& key, bool followCurrent) {
   lastSelection_.reset();
+  if (!followCurrent) {
+    // Not loaded yet: no selection is the start.
+    lastSelection_ = std::optional<int64_t>();
+    const auto current = container_->read(membersResultViewProvider(key));
+    if (const MembersResultViewState* value = current.valueOrNull()) {
+      lastSelection_ = value->selectedItem ? std::optional<int64_t>(value->selectedItem->bwId) : std::nullopt;
+    }
+  }
   selectionSubscription_ = container_->listen(
       membersResultViewProvider(key),
       [this, key](const platform::AsyncValue<MembersResultViewState>*,

@@ -25,7 +25,7 @@ class MembersResultView : public QWidget {
 
  private:
   void refresh();
-  void attachSelectionListener(const MembersGroupKey& key);
+  void attachSelectionListener(const MembersGroupKey& key, bool followCurrent);
   void followSelection(const MembersGroupKey& key, const std::optional<PersonSummaryModel>& selected);
 
   platform::ProviderContainer* container_;
