@@ -108,4 +108,7 @@ std::vector<communicator::ProtoQuery> collection(const RequestContext& context,
 // configuration, dashboard configuration).
 void registerCoreActions(ActionRegistry& registry);
 
+// The events actions (buildings, rooms, room overlays, appointments, detail links).
+void registerEventActions(ActionRegistry& registry);
+
 }  // namespace velmora::fake

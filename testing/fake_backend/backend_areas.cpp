@@ -7,6 +7,7 @@ namespace velmora::fake {
 const std::vector<BackendArea>& backendAreas() {
   static const std::vector<BackendArea> areas = {
       {QStringLiteral("core"), registerCoreActions, QStringLiteral("core.json")},
+      {QStringLiteral("events"), registerEventActions, QStringLiteral("events.json")},
   };
   return areas;
 }
