@@ -19,8 +19,8 @@ using velmora::AppointmentModel;
 using velmora::AppTime;
 using velmora::ZoneTime;
 
-// 1,000 weekly series of one to three weekdays, started during the year before the window, some
-// with exception dates; fixed seed.
+// 1,000 weekly series of one to three weekdays, started during the year before the window on one
+// of their days, some with exception dates; fixed seed.
 std::vector<AppointmentModel> weeklySeries() {
   static const QStringList kDays = {QStringLiteral("MO"), QStringLiteral("TU"), QStringLiteral("WE"),
                                     QStringLiteral("TH"), QStringLiteral("FR"), QStringLiteral("SA"),
@@ -39,6 +39,10 @@ std::vector<AppointmentModel> weeklySeries() {
     const int n = 1 + static_cast<int>(random() % 3);
     for (int d = 0; d < n; ++d) days << kDays[static_cast<int>(random() % 7)];
     days.removeDuplicates();
+    // A series starts on one of its days, as the editor creates it.
+    const int first = static_cast<int>(kDays.indexOf(days.front())) + 1;
+    a.start = AppDate::addDays(a.start, (first - a.start.weekday() + 7) % 7);
+    a.end = a.start.add(std::chrono::minutes(90));
     a.recurrencePattern = QStringLiteral("FREQ=WEEKLY;BYDAY=") + days.join(QLatin1Char(','));
     if (i % 4 == 0) a.exception = QStringLiteral("2026-03-03T10:00;2026-07-14T18:00");
     series.push_back(std::move(a));

@@ -109,7 +109,7 @@ TEST(EventsRecurrenceExpansion, StartingNearTheWindowGivesWhatTheFullRunGives) {
   }
 }
 
-// Plain daily and weekly rules are expanded without the engine: the same occurrences, for
+// Plain daily, weekly and monthly rules are expanded without the engine: the same occurrences, for
 // starts on and off the rule's days, windows before, across and after the series' end.
 TEST(EventsRecurrenceExpansion, PlainRulesExpandAsTheEngineDoes) {
   const char* rules[] = {"FREQ=DAILY",
@@ -128,8 +128,13 @@ TEST(EventsRecurrenceExpansion, PlainRulesExpandAsTheEngineDoes) {
                          "FREQ=WEEKLY;BYDAY=FR,MO;UNTIL=20251003T184500Z",
                          "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU;COUNT=4",
                          "FREQ=WEEKLY;WKST=SU;INTERVAL=2;BYDAY=SU,MO",
-                         "FREQ=WEEKLY;BYDAY=1MO"};
-  const char* starts[] = {"2025-09-01T18:45", "2025-09-03T07:00", "2025-09-07T23:30", "2025-08-30T00:00"};
+                         "FREQ=WEEKLY;BYDAY=1MO",
+                         "FREQ=MONTHLY",
+                         "FREQ=MONTHLY;INTERVAL=2",
+                         "FREQ=MONTHLY;COUNT=4",
+                         "FREQ=MONTHLY;INTERVAL=5;UNTIL=20270101T000000Z"};
+  const char* starts[] = {"2025-09-01T18:45", "2025-09-03T07:00", "2025-09-07T23:30", "2025-08-30T00:00",
+                          "2024-12-31T10:00"};
   const std::pair<const char*, const char*> windows[] = {{"2025-08-01T00:00", "2025-09-30T00:00"},
                                                           {"2025-09-08T00:00", "2025-09-20T00:00"},
                                                           {"2025-11-01T00:00", "2026-01-31T23:59"},

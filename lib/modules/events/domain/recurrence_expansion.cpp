@@ -44,13 +44,14 @@ bool isPositiveInt(const QString& text, int* value = nullptr) {
   return ok && parsed > 0;
 }
 
-// Daily and weekly rules of the plain kind (INTERVAL, COUNT, UNTIL as a date-time, weekdays without
-// a position in a weekly rule, weeks starting on Monday, a start that is one of the rule's days)
+// Daily, weekly and monthly rules of the plain kind (INTERVAL, COUNT, UNTIL as a date-time, weekdays
+// without a position in a weekly rule, no other BY part, weeks starting on Monday, a start that is one of the rule's days)
 // are by far the most common. They are expanded here directly: the engine computes every step
 // through a full calendar object and is ten times slower. The result is the engine's (a test
 // compares the two over many rules).
 bool isPlainRule(const icalrecurrencetype& r, int startWeekday) {
-  if (r.freq != ICAL_DAILY_RECURRENCE && r.freq != ICAL_WEEKLY_RECURRENCE) return false;
+  if (r.freq != ICAL_DAILY_RECURRENCE && r.freq != ICAL_WEEKLY_RECURRENCE && r.freq != ICAL_MONTHLY_RECURRENCE)
+    return false;
   if (r.rscale && r.rscale[0] != 0) return false;
   if (r.week_start != ICAL_MONDAY_WEEKDAY) return false;
   if (!icaltime_is_null_time(r.until) && r.until.is_date) return false;
@@ -59,7 +60,7 @@ bool isPlainRule(const icalrecurrencetype& r, int startWeekday) {
       !empty(r.by_year_day) || !empty(r.by_week_no) || !empty(r.by_month) || !empty(r.by_set_pos)) {
     return false;
   }
-  if (r.freq == ICAL_DAILY_RECURRENCE) return empty(r.by_day);
+  if (r.freq != ICAL_WEEKLY_RECURRENCE) return empty(r.by_day);
   if (empty(r.by_day)) return true;
   bool startIncluded = false;
   for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
@@ -89,6 +90,28 @@ std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int
       if (t >= from) out.push_back(t);
     }
     return out;
+  }
+  if (r.freq == ICAL_MONTHLY_RECURRENCE) {
+    // The start's day of every interval-th month; months without that day are skipped (not counted).
+    const civil::CivilDate date = civil::civilFromDays(startDay);
+    const int64_t startMonth = date.year * 12 + (date.month - 1);
+    int64_t k = 0;
+    if (r.count <= 0 && from > start) {
+      const civil::CivilDate fromDate = civil::civilFromDays(civil::floorDiv(from, civil::kMicrosPerDay));
+      k = std::max<int64_t>(0, (fromDate.year * 12 + (fromDate.month - 1) - startMonth) / interval - 1);
+    }
+    int64_t seen = 0;
+    for (;; ++k) {
+      const int64_t month = startMonth + k * interval;
+      const int64_t year = civil::floorDiv(month, 12);
+      const int monthOfYear = static_cast<int>(civil::floorMod(month, 12)) + 1;
+      const int64_t firstDay = civil::daysFromCivil(year, monthOfYear, 1);
+      if (firstDay * civil::kMicrosPerDay > last) return out;
+      if (date.day > civil::daysInMonth(year, monthOfYear)) continue;
+      const int64_t t = (firstDay + date.day - 1) * civil::kMicrosPerDay + timeOfDay;
+      if (seen++ >= count || t > last) return out;
+      if (t >= from) out.push_back(t);
+    }
   }
   std::vector<int> weekdays;
   for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)

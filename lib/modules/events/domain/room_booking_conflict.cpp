@@ -30,6 +30,7 @@ bool seriesConflicts(const BookingPeriod& requested, const AppointmentModel& ser
   const int64_t length = WallClock::of(series.end) - seriesStart;
   const int64_t from = WallClock::of(requested.start) - (base.end - base.start).count() - civil::kMicrosPerDay;
   const int64_t to = WallClock::of(requested.end) + civil::kMicrosPerDay;
+  if (seriesStart > to) return false;  // a series has no occurrence before its start
   const auto starts = RecurrenceExpansion::expand(*series.recurrencePattern, seriesStart, from, to);
   if (!starts) return requested.overlaps(base);  // a rule the engine refuses: the base period
   std::vector<int64_t> exceptionDays;
