@@ -119,4 +119,7 @@ void registerWorktimeActions(ActionRegistry& registry);
 // The live timer of the work-time module.
 void registerWorktimeTimerActions(ActionRegistry& registry);
 
+// The events actions (buildings, rooms, room overlays, appointments, detail links).
+void registerEventActions(ActionRegistry& registry);
+
 }  // namespace velmora::fake

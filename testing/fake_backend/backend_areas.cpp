@@ -12,6 +12,7 @@ const std::vector<BackendArea>& backendAreas() {
       {QStringLiteral("documents"), registerDocumentActions, QStringLiteral("documents.json")},
       {QStringLiteral("worktime"), registerWorktimeActions, QStringLiteral("worktime.json")},
       {QStringLiteral("worktime_timer"), registerWorktimeTimerActions, QStringLiteral("worktime_timer.json")},
+      {QStringLiteral("events"), registerEventActions, QStringLiteral("events.json")},
   };
   return areas;
 }

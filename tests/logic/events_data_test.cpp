@@ -43,7 +43,9 @@ TEST(EventsModels, ExceptionDatesAndBackgroundColour) {
     a.colorHex = c.hex ? std::optional<QString>(QString::fromLatin1(*c.hex)) : std::nullopt;
     const auto colour = a.backgroundColor();
     ASSERT_EQ(colour.has_value(), c.rgba.has_value()) << c.hex.value_or("(none)");
-    if (colour) EXPECT_EQ(colour->rgba(), *c.rgba) << *c.hex;
+    if (colour) {
+      EXPECT_EQ(colour->rgba(), *c.rgba) << *c.hex;
+    }
   }
 }
 
@@ -168,6 +170,19 @@ TEST(EventsStores, ChangesDuringTheFirstLoadAreAppliedOnTopOfTheLoadedList) {
   EXPECT_EQ(container.read(addressNotifierProvider(101)).size(), 2u);
   // Another tenant's list is its own.
   EXPECT_TRUE(container.read(addressNotifierProvider(102)).empty());
+
+  // A building deleted while the rooms load takes its rooms out of the loaded list too.
+  auto& rooms = container.notifier(roomNotifierProvider(101));
+  rooms.beginLoad();
+  rooms.removeOfAddress(2);
+  RoomModel hall;
+  hall.id = 11;
+  hall.adrId = 1;
+  RoomModel church;
+  church.id = 21;
+  church.adrId = 2;
+  rooms.finishLoad({hall, church});
+  EXPECT_EQ(container.read(roomNotifierProvider(101)), std::vector<RoomModel>{hall});
 }
 
 class EventsPushTest : public ::testing::Test {

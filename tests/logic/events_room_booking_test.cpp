@@ -81,7 +81,9 @@ TEST(EventsRecurrenceExpansion, GoldenTable) {
     const auto got = RecurrenceExpansion::expand(QString::fromLatin1(c.rule), bookWall(c.seriesStart),
                                                  bookWall(c.from), bookWall(c.to));
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
-    if (got) EXPECT_EQ(bookWallTexts(*got), *c.expected) << c.name;
+    if (got) {
+      EXPECT_EQ(bookWallTexts(*got), *c.expected) << c.name;
+    }
   }
 }
 
@@ -99,11 +101,55 @@ TEST(EventsRecurrenceExpansion, StartingNearTheWindowGivesWhatTheFullRunGives) {
   const int64_t from = bookWall("2025-10-20T00:00");
   const int64_t to = bookWall("2026-04-05T00:00");
   for (const char* rule : rules) {
-    const auto fast = RecurrenceExpansion::expand(QString::fromLatin1(rule), start, from, to, true);
-    const auto full = RecurrenceExpansion::expand(QString::fromLatin1(rule), start, from, to, false);
+    const auto fast = RecurrenceExpansion::expand(QString::fromLatin1(rule), start, from, to, true, false);
+    const auto full = RecurrenceExpansion::expand(QString::fromLatin1(rule), start, from, to, false, false);
     ASSERT_TRUE(fast && full) << rule;
     EXPECT_FALSE(full->empty()) << rule;
     EXPECT_EQ(bookWallTexts(*fast), bookWallTexts(*full)) << rule;
+  }
+}
+
+// Plain daily, weekly and monthly rules are expanded without the engine: the same occurrences, for
+// starts on and off the rule's days, windows before, across and after the series' end.
+TEST(EventsRecurrenceExpansion, PlainRulesExpandAsTheEngineDoes) {
+  const char* rules[] = {"FREQ=DAILY",
+                         "FREQ=DAILY;INTERVAL=3",
+                         "FREQ=DAILY;COUNT=10",
+                         "FREQ=DAILY;INTERVAL=2;COUNT=7",
+                         "FREQ=DAILY;UNTIL=20250910T184500Z",
+                         "FREQ=DAILY;UNTIL=20250910T184459Z",
+                         "FREQ=WEEKLY",
+                         "FREQ=WEEKLY;INTERVAL=2",
+                         "FREQ=WEEKLY;BYDAY=MO,WE,FR",
+                         "FREQ=WEEKLY;BYDAY=SU,MO",
+                         "FREQ=WEEKLY;BYDAY=TU,SA;INTERVAL=3",
+                         "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;COUNT=9",
+                         "FREQ=WEEKLY;BYDAY=WE,MO;COUNT=5",
+                         "FREQ=WEEKLY;BYDAY=FR,MO;UNTIL=20251003T184500Z",
+                         "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU;COUNT=4",
+                         "FREQ=WEEKLY;WKST=SU;INTERVAL=2;BYDAY=SU,MO",
+                         "FREQ=WEEKLY;BYDAY=1MO",
+                         "FREQ=MONTHLY",
+                         "FREQ=MONTHLY;INTERVAL=2",
+                         "FREQ=MONTHLY;COUNT=4",
+                         "FREQ=MONTHLY;INTERVAL=5;UNTIL=20270101T000000Z"};
+  const char* starts[] = {"2025-09-01T18:45", "2025-09-03T07:00", "2025-09-07T23:30", "2025-08-30T00:00",
+                          "2024-12-31T10:00"};
+  const std::pair<const char*, const char*> windows[] = {{"2025-08-01T00:00", "2025-09-30T00:00"},
+                                                          {"2025-09-08T00:00", "2025-09-20T00:00"},
+                                                          {"2025-11-01T00:00", "2026-01-31T23:59"},
+                                                          {"2025-09-01T18:45", "2025-09-01T18:45"}};
+  for (const char* rule : rules) {
+    for (const char* start : starts) {
+      for (const auto& [from, to] : windows) {
+        const auto plain = RecurrenceExpansion::expand(QString::fromLatin1(rule), bookWall(start), bookWall(from),
+                                                       bookWall(to), true, true);
+        const auto engine = RecurrenceExpansion::expand(QString::fromLatin1(rule), bookWall(start), bookWall(from),
+                                                        bookWall(to), false, false);
+        ASSERT_TRUE(plain && engine) << rule;
+        EXPECT_EQ(bookWallTexts(*plain), bookWallTexts(*engine)) << rule << " from " << start << " in " << from;
+      }
+    }
   }
 }
 

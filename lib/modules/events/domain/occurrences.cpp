@@ -11,8 +11,6 @@
 
 namespace velmora {
 
-using namespace civil;
-
 namespace {
 
 // Collects candidates in order and decides when the expansion ends.
@@ -91,8 +89,8 @@ void expandWeekly(const RRuleParts& rule, const ZoneTime& s, int step, const Zon
 ZoneTime addMonthsClamped(const ZoneTime& s, int64_t months) {
   const int64_t m = s.month() - 1 + months;
   const int64_t year = s.year() + m / 12;
-  const int month = static_cast<int>(floorMod(m, 12)) + 1;
-  const int day = std::min(s.day(), daysInMonth(year, month));
+  const int month = static_cast<int>(civil::floorMod(m, 12)) + 1;
+  const int day = std::min(s.day(), civil::daysInMonth(year, month));
   return withTimeOf(static_cast<int>(year), month, day, s);
 }
 

@@ -3,6 +3,8 @@
 #include <libical/ical.h>
 
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 #include <mutex>
 
 #include "core/utils/app_time.h"
@@ -10,31 +12,29 @@
 
 namespace velmora {
 
-using namespace civil;
-
 namespace {
 
 // A rule that would run away (FREQ=SECONDLY over years) stops after this many engine steps.
 constexpr int kMaxSteps = 200'000;
 
 icaltimetype toIcal(int64_t wallMicros) {
-  const int64_t days = floorDiv(wallMicros, kMicrosPerDay);
-  const int64_t ofDay = floorMod(wallMicros, kMicrosPerDay);
-  const CivilDate date = civilFromDays(days);
+  const int64_t days = civil::floorDiv(wallMicros, civil::kMicrosPerDay);
+  const int64_t ofDay = civil::floorMod(wallMicros, civil::kMicrosPerDay);
+  const civil::CivilDate date = civil::civilFromDays(days);
   icaltimetype t = icaltime_null_time();
   t.year = static_cast<int>(date.year);
   t.month = date.month;
   t.day = date.day;
-  t.hour = static_cast<int>(ofDay / kMicrosPerHour);
-  t.minute = static_cast<int>(ofDay % kMicrosPerHour / kMicrosPerMinute);
-  t.second = static_cast<int>(ofDay % kMicrosPerMinute / kMicrosPerSecond);
+  t.hour = static_cast<int>(ofDay / civil::kMicrosPerHour);
+  t.minute = static_cast<int>(ofDay % civil::kMicrosPerHour / civil::kMicrosPerMinute);
+  t.second = static_cast<int>(ofDay % civil::kMicrosPerMinute / civil::kMicrosPerSecond);
   t.is_date = 0;
   return t;
 }
 
 int64_t fromIcal(const icaltimetype& t) {
-  return daysFromCivil(t.year, t.month, t.day) * kMicrosPerDay + t.hour * kMicrosPerHour +
-         t.minute * kMicrosPerMinute + t.second * kMicrosPerSecond;
+  return civil::daysFromCivil(t.year, t.month, t.day) * civil::kMicrosPerDay + t.hour * civil::kMicrosPerHour +
+         t.minute * civil::kMicrosPerMinute + t.second * civil::kMicrosPerSecond;
 }
 
 bool isPositiveInt(const QString& text, int* value = nullptr) {
@@ -44,22 +44,112 @@ bool isPositiveInt(const QString& text, int* value = nullptr) {
   return ok && parsed > 0;
 }
 
-int64_t startOfDay(int64_t wallMicros) { return floorDiv(wallMicros, kMicrosPerDay) * kMicrosPerDay; }
+// Daily, weekly and monthly rules of the plain kind (INTERVAL, COUNT, UNTIL as a date-time, weekdays
+// without a position in a weekly rule, no other BY part, weeks starting on Monday, a start that is one of the rule's days)
+// are by far the most common. They are expanded here directly: the engine computes every step
+// through a full calendar object and is ten times slower. The result is the engine's (a test
+// compares the two over many rules).
+bool isPlainRule(const icalrecurrencetype& r, int startWeekday) {
+  if (r.freq != ICAL_DAILY_RECURRENCE && r.freq != ICAL_WEEKLY_RECURRENCE && r.freq != ICAL_MONTHLY_RECURRENCE)
+    return false;
+  if (r.rscale && r.rscale[0] != 0) return false;
+  if (r.week_start != ICAL_MONDAY_WEEKDAY) return false;
+  if (!icaltime_is_null_time(r.until) && r.until.is_date) return false;
+  const auto empty = [](const short* values) { return values[0] == ICAL_RECURRENCE_ARRAY_MAX; };
+  if (!empty(r.by_second) || !empty(r.by_minute) || !empty(r.by_hour) || !empty(r.by_month_day) ||
+      !empty(r.by_year_day) || !empty(r.by_week_no) || !empty(r.by_month) || !empty(r.by_set_pos)) {
+    return false;
+  }
+  if (r.freq != ICAL_WEEKLY_RECURRENCE) return empty(r.by_day);
+  if (empty(r.by_day)) return true;
+  bool startIncluded = false;
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    if (icalrecurrencetype_day_position(r.by_day[i]) != 0) return false;
+    // The engine counts Sunday 1 ... Saturday 7; ours Monday 1 ... Sunday 7.
+    const int weekday = (static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) + 5) % 7 + 1;
+    if (weekday == startWeekday) startIncluded = true;
+  }
+  return startIncluded;
+}
+
+std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int64_t from, int64_t to) {
+  using namespace std::chrono;
+  const int64_t interval = r.interval > 0 ? r.interval : 1;
+  const int64_t until = icaltime_is_null_time(r.until) ? INT64_MAX : fromIcal(r.until) + civil::floorMod(start, civil::kMicrosPerSecond);
+  const int64_t last = std::min(to, until);
+  const int64_t count = r.count > 0 ? r.count : INT64_MAX;
+  const int64_t startDay = civil::floorDiv(start, civil::kMicrosPerDay);
+  const int64_t timeOfDay = start - startDay * civil::kMicrosPerDay;
+  std::vector<int64_t> out;
+  if (r.freq == ICAL_DAILY_RECURRENCE) {
+    int64_t k = 0;
+    if (r.count <= 0 && from > start) k = (civil::floorDiv(from - start, civil::kMicrosPerDay) / interval);
+    for (; k < count; ++k) {
+      const int64_t t = start + k * interval * civil::kMicrosPerDay;
+      if (t > last) break;
+      if (t >= from) out.push_back(t);
+    }
+    return out;
+  }
+  if (r.freq == ICAL_MONTHLY_RECURRENCE) {
+    // The start's day of every interval-th month; months without that day are skipped (not counted).
+    const civil::CivilDate date = civil::civilFromDays(startDay);
+    const int64_t startMonth = date.year * 12 + (date.month - 1);
+    int64_t k = 0;
+    if (r.count <= 0 && from > start) {
+      const civil::CivilDate fromDate = civil::civilFromDays(civil::floorDiv(from, civil::kMicrosPerDay));
+      k = std::max<int64_t>(0, (fromDate.year * 12 + (fromDate.month - 1) - startMonth) / interval - 1);
+    }
+    int64_t seen = 0;
+    for (;; ++k) {
+      const int64_t month = startMonth + k * interval;
+      const int64_t year = civil::floorDiv(month, 12);
+      const int monthOfYear = static_cast<int>(civil::floorMod(month, 12)) + 1;
+      const int64_t firstDay = civil::daysFromCivil(year, monthOfYear, 1);
+      if (firstDay * civil::kMicrosPerDay > last) return out;
+      if (date.day > civil::daysInMonth(year, monthOfYear)) continue;
+      const int64_t t = (firstDay + date.day - 1) * civil::kMicrosPerDay + timeOfDay;
+      if (seen++ >= count || t > last) return out;
+      if (t >= from) out.push_back(t);
+    }
+  }
+  std::vector<int> weekdays;
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    weekdays.push_back((static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) + 5) % 7 + 1);
+  if (weekdays.empty()) weekdays.push_back(civil::weekdayFromDays(startDay));
+  std::sort(weekdays.begin(), weekdays.end());
+  weekdays.erase(std::unique(weekdays.begin(), weekdays.end()), weekdays.end());
+  const int64_t firstMonday = startDay - (civil::weekdayFromDays(startDay) - 1);
+  int64_t week = 0;
+  if (r.count <= 0 && from > start) week = std::max<int64_t>(0, (civil::floorDiv(from, civil::kMicrosPerDay) - firstMonday) / (7 * interval) - 1);
+  int64_t seen = 0;
+  for (;; ++week) {
+    const int64_t monday = firstMonday + week * interval * 7;
+    for (int weekday : weekdays) {
+      const int64_t t = (monday + weekday - 1) * civil::kMicrosPerDay + timeOfDay;
+      if (t < start) continue;
+      if (seen++ >= count || t > last) return out;
+      if (t >= from) out.push_back(t);
+    }
+  }
+}
+
+int64_t startOfDay(int64_t wallMicros) { return civil::floorDiv(wallMicros, civil::kMicrosPerDay) * civil::kMicrosPerDay; }
 
 }  // namespace
 
 int64_t WallClock::of(const ZoneTime& time) {
-  return time.microsecondsSinceEpoch() + static_cast<int64_t>(time.offsetFromUtcSeconds()) * kMicrosPerSecond;
+  return time.microsecondsSinceEpoch() + static_cast<int64_t>(time.offsetFromUtcSeconds()) * civil::kMicrosPerSecond;
 }
 
 ZoneTime WallClock::toZone(int64_t wallMicros) {
-  const int64_t ofDay = floorMod(wallMicros, kMicrosPerDay);
-  const CivilDate date = civilFromDays(floorDiv(wallMicros, kMicrosPerDay));
+  const int64_t ofDay = civil::floorMod(wallMicros, civil::kMicrosPerDay);
+  const civil::CivilDate date = civil::civilFromDays(civil::floorDiv(wallMicros, civil::kMicrosPerDay));
   return AppTime::dateTime(static_cast<int>(date.year), date.month, date.day,
-                           static_cast<int>(ofDay / kMicrosPerHour),
-                           static_cast<int>(ofDay % kMicrosPerHour / kMicrosPerMinute),
-                           static_cast<int>(ofDay % kMicrosPerMinute / kMicrosPerSecond),
-                           static_cast<int>(ofDay % kMicrosPerSecond / 1000), static_cast<int>(ofDay % 1000));
+                           static_cast<int>(ofDay / civil::kMicrosPerHour),
+                           static_cast<int>(ofDay % civil::kMicrosPerHour / civil::kMicrosPerMinute),
+                           static_cast<int>(ofDay % civil::kMicrosPerMinute / civil::kMicrosPerSecond),
+                           static_cast<int>(ofDay % civil::kMicrosPerSecond / 1000), static_cast<int>(ofDay % 1000));
 }
 
 QString RecurrenceExpansion::cleanRule(const QString& rule) {
@@ -85,7 +175,8 @@ QString RecurrenceExpansion::cleanRule(const QString& rule) {
 }
 
 std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& rule, int64_t seriesStart,
-                                                                int64_t from, int64_t to, bool skipAhead) {
+                                                                int64_t from, int64_t to, bool skipAhead,
+                                                                bool plainRules) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { icalerror_set_errors_are_fatal(0); });
 
@@ -98,13 +189,20 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
   // COUNT=0 and negative counts mean "no limit" to the engine; such a rule is refused instead.
   if (cleaned.contains(QStringLiteral("COUNT=")) && recurrence.count <= 0) return std::nullopt;
 
+  if (plainRules && isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)))) {
+    return expandPlain(recurrence, seriesStart, from, to);
+  }
   // The engine works in whole seconds; the start's fraction is carried over to every occurrence.
-  const int64_t fraction = floorMod(seriesStart, kMicrosPerSecond);
+  const int64_t fraction = civil::floorMod(seriesStart, civil::kMicrosPerSecond);
   icalrecur_iterator* it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
   if (!it) return std::nullopt;
-  if (skipAhead && recurrence.count == 0 && from - fraction > seriesStart - fraction + kMicrosPerSecond) {
+  // Starting near the window goes wrong in the engine for weekdays with a position ("1MO").
+  bool positional = false;
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    positional = positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
+  if (skipAhead && !positional && recurrence.count == 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
     // Starts a little before the window: the engine may land on the first occurrence after it.
-    if (!icalrecur_iterator_set_start(it, toIcal(from - fraction - kMicrosPerSecond))) {
+    if (!icalrecur_iterator_set_start(it, toIcal(from - fraction - civil::kMicrosPerSecond))) {
       icalrecur_iterator_free(it);
       it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
       if (!it) return std::nullopt;

@@ -31,9 +31,10 @@ class RecurrenceExpansion {
   // The occurrence starts (wall-clock values) of the series that starts at `seriesStart` and
   // follows `rule`, from `from` to `to` inclusive, ascending. None when the engine refuses the
   // rule (no FREQ, a syntax error, a COUNT below 1). `skipAhead` lets the engine start near `from`
-  // instead of at the series start where the rule allows it (same result, faster).
+  // instead of at the series start where the rule allows it, and `plainRules` expands plain daily,
+  // weekly and monthly rules without the engine (same result, faster).
   static std::optional<std::vector<int64_t>> expand(const QString& rule, int64_t seriesStart, int64_t from,
-                                                    int64_t to, bool skipAhead = true);
+                                                    int64_t to, bool skipAhead = true, bool plainRules = true);
 
   struct Occurrence {
     ZoneTime start;

@@ -8,8 +8,6 @@
 
 namespace velmora {
 
-using namespace civil;
-
 BookingPeriod BookingPeriod::of(const ZoneTime& start, const ZoneTime& end, bool fullDay) {
   if (!fullDay) return {start, end};
   return {AppDate::dateOnly(start), AppDate::addDays(AppDate::dateOnly(end), 1)};
@@ -30,15 +28,16 @@ bool seriesConflicts(const BookingPeriod& requested, const AppointmentModel& ser
   const BookingPeriod base = BookingPeriod::of(series.start, series.end, series.fullDay);
   const int64_t seriesStart = WallClock::of(series.start);
   const int64_t length = WallClock::of(series.end) - seriesStart;
-  const int64_t from = WallClock::of(requested.start) - (base.end - base.start).count() - kMicrosPerDay;
-  const int64_t to = WallClock::of(requested.end) + kMicrosPerDay;
+  const int64_t from = WallClock::of(requested.start) - (base.end - base.start).count() - civil::kMicrosPerDay;
+  const int64_t to = WallClock::of(requested.end) + civil::kMicrosPerDay;
+  if (seriesStart > to) return false;  // a series has no occurrence before its start
   const auto starts = RecurrenceExpansion::expand(*series.recurrencePattern, seriesStart, from, to);
   if (!starts) return requested.overlaps(base);  // a rule the engine refuses: the base period
   std::vector<int64_t> exceptionDays;
   for (const ZoneTime& date : series.exceptionDates())
-    exceptionDays.push_back(floorDiv(WallClock::of(date), kMicrosPerDay));
+    exceptionDays.push_back(civil::floorDiv(WallClock::of(date), civil::kMicrosPerDay));
   for (int64_t occurrence : *starts) {
-    const int64_t day = floorDiv(occurrence, kMicrosPerDay);
+    const int64_t day = civil::floorDiv(occurrence, civil::kMicrosPerDay);
     if (std::find(exceptionDays.begin(), exceptionDays.end(), day) != exceptionDays.end()) continue;
     const BookingPeriod period = BookingPeriod::of(WallClock::toZone(occurrence),
                                                    WallClock::toZone(occurrence + length), series.fullDay);

@@ -1,15 +1,18 @@
 #include "modules/events/state/events_stores.h"
 
+#include <algorithm>
+
 #include "core/services/grpc/providers/grpc_client_provider.h"
 #include "modules/events/data/events_repository.h"
 
 namespace velmora {
 
 void RoomNotifier::removeOfAddress(int64_t adrId) {
-  std::vector<int64_t> ids;
-  for (const RoomModel& room : state())
-    if (room.adrId == adrId) ids.push_back(room.id);
-  for (int64_t id : ids) remove(id);
+  // One change, so that a list still loading loses the building's rooms as well.
+  change([adrId](std::vector<RoomModel>& rooms) {
+    rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [adrId](const RoomModel& r) { return r.adrId == adrId; }),
+                rooms.end());
+  });
 }
 
 const platform::NotifierProviderFamily<AddressNotifier, int64_t> addressNotifierProvider(
