@@ -9,10 +9,10 @@ const std::vector<BackendArea>& backendAreas() {
   static const std::vector<BackendArea> areas = {
       {QStringLiteral("core"), registerCoreActions, QStringLiteral("core.json")},
       {QStringLiteral("members"), registerMemberActions, QStringLiteral("members.json")},
+      {QStringLiteral("events"), registerEventActions, QStringLiteral("events.json")},
       {QStringLiteral("documents"), registerDocumentActions, QStringLiteral("documents.json")},
       {QStringLiteral("worktime"), registerWorktimeActions, QStringLiteral("worktime.json")},
       {QStringLiteral("worktime_timer"), registerWorktimeTimerActions, QStringLiteral("worktime_timer.json")},
-      {QStringLiteral("events"), registerEventActions, QStringLiteral("events.json")},
   };
   return areas;
 }
