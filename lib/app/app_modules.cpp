@@ -1,7 +1,6 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
-#include "modules/events/events_app.h"
 
 namespace velmora {
 namespace {
@@ -16,13 +15,6 @@ ModuleDescriptor tabModule(AppTabId tab) {
   return module;
 }
 
-// The events tab: its logic half is built; its views come later.
-ModuleDescriptor eventsModule() {
-  ModuleDescriptor module = tabModule(AppTabId::events);
-  module.core = eventsModuleCore();
-  return module;
-}
-
 ModuleDescriptor searchModule() {
   ModuleDescriptor module;
   module.core.key = QStringLiteral("search");
@@ -34,7 +26,7 @@ ModuleDescriptor searchModule() {
 
 ModuleList appModules() {
   return {
-      tabModule(AppTabId::dashboard), tabModule(AppTabId::members),  eventsModule(),
+      tabModule(AppTabId::dashboard), tabModule(AppTabId::members),  tabModule(AppTabId::events),
       tabModule(AppTabId::documents), tabModule(AppTabId::worktime), tabModule(AppTabId::keyManagement),
       searchModule(),
   };
