@@ -200,7 +200,9 @@ TEST_F(GrpcGatewayServiceTest, UnaryQueriesAreRepeatedOnceOnTransientTransportFa
       // Nothing is repeated before the pause is over.
       EXPECT_EQ(callsFor(backend(), action).size(), 1u);
     });
-    if (outcome.threw) EXPECT_EQ(outcome.status, c.status);
+    if (outcome.threw) {
+      EXPECT_EQ(outcome.status, c.status);
+    }
     const auto calls = callsFor(backend(), action);
     ASSERT_EQ(calls.size(), c.retried ? 2u : 1u);
     EXPECT_EQ(outcome.threw, !c.retried);

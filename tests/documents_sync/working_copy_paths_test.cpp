@@ -24,7 +24,9 @@ class WorkingCopyPathsTable : public ::testing::TestWithParam<PathsCase> {};
 TEST_P(WorkingCopyPathsTable, NameStaysOneEntryOfItsFolder) {
   const PathsCase& c = GetParam();
   const QString fileName = WorkingCopyPaths::documentFileName(c.name, c.ending);
-  if (!c.expected.isEmpty()) EXPECT_EQ(fileName, c.expected);
+  if (!c.expected.isEmpty()) {
+    EXPECT_EQ(fileName, c.expected);
+  }
 
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());

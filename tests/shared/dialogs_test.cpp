@@ -156,7 +156,9 @@ TEST_F(DialogsTest, SaveFailedDecisions) {
     ScriptedAnswers answers(c.steps);
     EXPECT_EQ(QCoro::waitFor(showSaveFailedDialog(&window, texts)), c.expected);
     ASSERT_EQ(answers.titles.size(), c.dialogs);
-    if (c.dialogs == 2) EXPECT_EQ(answers.titles.at(1), "Wirklich beenden?");
+    if (c.dialogs == 2) {
+      EXPECT_EQ(answers.titles.at(1), "Wirklich beenden?");
+    }
   }
 }
 

@@ -11,9 +11,9 @@
 namespace velmora {
 
 struct ShowMessageOptions {
-  std::optional<QString> title;
-  std::optional<QString> actionLabel;
-  AppMessageAction onAction;
+  std::optional<QString> title{};
+  std::optional<QString> actionLabel{};
+  AppMessageAction onAction{};
   bool persistent = false;
 };
 

@@ -22,12 +22,12 @@ class GenericResultViewState {
   // What copyWith changes; a field left empty keeps its value. `selectedItem` holding an empty
   // optional clears the selection.
   struct Changes {
-    std::optional<bool> hasLoadedOnce;
-    std::optional<QString> headerTitle;
-    std::optional<std::vector<T>> results;
-    std::optional<ResultNodeType> resultNodeType;
-    std::optional<std::optional<T>> selectedItem;
-    std::optional<int64_t> activeNodeId;
+    std::optional<bool> hasLoadedOnce{};
+    std::optional<QString> headerTitle{};
+    std::optional<std::vector<T>> results{};
+    std::optional<ResultNodeType> resultNodeType{};
+    std::optional<std::optional<T>> selectedItem{};
+    std::optional<int64_t> activeNodeId{};
   };
 
   GenericResultViewState() = default;
