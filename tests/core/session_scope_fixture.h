@@ -48,10 +48,14 @@ class SessionScopeFixture : public BackendAccessFixture {
       overrides.push_back(grpcLiveClientProvider.overrideWithValue(std::make_shared<GrpcLiveClient>(auth, endpoint)));
       overrides.push_back(
           grpcClientLogClientProvider.overrideWithValue(std::make_shared<GrpcClientLogClient>(auth, endpoint)));
+      addScopeOverrides(overrides);
       container_ = std::make_unique<platform::ProviderContainer>(std::move(overrides));
     }
     return *container_;
   }
+
+  // What a suite adds to the scope's overrides (its own services pointed at the fake backend).
+  virtual void addScopeOverrides(std::vector<platform::ProviderOverride>& /*overrides*/) {}
 
   platform::AsyncValue<SessionModel> session() { return scope().read(sessionManagerProvider); }
   SessionManager& sessionManager() { return scope().notifier(sessionManagerProvider); }

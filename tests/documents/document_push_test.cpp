@@ -39,20 +39,20 @@ class DocumentStateTest : public DocumentsFixture {
 
   // Keeps the tenant's folder list alive and waits for its first result.
   platform::AsyncValue<std::vector<DocumentFolder>> watchFolders(int64_t tenantId) {
-    subscriptions.push_back(docScope().listen(foldersByTenantProvider(tenantId), [](const auto*, const auto&) {}));
-    pumpUntil([&] { return !docScope().read(foldersByTenantProvider(tenantId)).isLoading(); });
-    return docScope().read(foldersByTenantProvider(tenantId));
+    subscriptions.push_back(scope().listen(foldersByTenantProvider(tenantId), [](const auto*, const auto&) {}));
+    pumpUntil([&] { return !scope().read(foldersByTenantProvider(tenantId)).isLoading(); });
+    return scope().read(foldersByTenantProvider(tenantId));
   }
   std::vector<int64_t> folderIdsOf(int64_t tenantId) {
     std::vector<int64_t> ids;
-    const auto value = docScope().read(foldersByTenantProvider(tenantId));
+    const auto value = scope().read(foldersByTenantProvider(tenantId));
     if (const auto* folders = value.valueOrNull())
       for (const auto& f : *folders) ids.push_back(f.id);
     return ids;
   }
   void connectLiveStream() {
-    pumpUntil([&] { return std::holds_alternative<AuthAuthenticated>(docScope().read(authNotifierProvider)); });
-    run(docScope().notifier(gatewayConnectionProvider).connect());
+    pumpUntil([&] { return std::holds_alternative<AuthAuthenticated>(scope().read(authNotifierProvider)); });
+    run(scope().notifier(gatewayConnectionProvider).connect());
     liveStreamOpened = true;
     ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }, 10000));
   }
@@ -68,10 +68,10 @@ class DocumentStateTest : public DocumentsFixture {
 
 TEST_F(DocumentStateTest, TheTenantStartLoadsItsFoldersAndKeepsThem) {
   signIn();
-  EXPECT_TRUE(run(docScope().future(documentBootstrapProvider(101))));
-  docScope().flush();
-  ASSERT_TRUE(docScope().exists(foldersByTenantProvider(101))) << "kept after the start without another reader";
-  const auto folders = docScope().read(foldersByTenantProvider(101));
+  EXPECT_TRUE(run(scope().future(documentBootstrapProvider(101))));
+  scope().flush();
+  ASSERT_TRUE(scope().exists(foldersByTenantProvider(101))) << "kept after the start without another reader";
+  const auto folders = scope().read(foldersByTenantProvider(101));
   ASSERT_TRUE(folders.hasValue()) << folders.errorText().toStdString();
   EXPECT_EQ(folders.valueOrNull()->size(), 7u);
   // What the user can reach of it: not the folder without right (5) nor below it (6), not the
@@ -85,23 +85,23 @@ TEST_F(DocumentStateTest, StoresRaiseTheFailuresMessageOrTheirOwnText) {
   const auto folders = watchFolders(101);
   ASSERT_TRUE(folders.hasValue());
 
-  subscriptions.push_back(docScope().listen(documentsByFolderProvider({101, 3}), [](const auto*, const auto&) {}));
-  ASSERT_TRUE(pumpUntil([&] { return !docScope().read(documentsByFolderProvider({101, 3})).isLoading(); }));
-  ASSERT_EQ(docScope().read(documentsByFolderProvider({101, 3})).valueOrNull()->size(), 2u);
+  subscriptions.push_back(scope().listen(documentsByFolderProvider({101, 3}), [](const auto*, const auto&) {}));
+  ASSERT_TRUE(pumpUntil([&] { return !scope().read(documentsByFolderProvider({101, 3})).isLoading(); }));
+  ASSERT_EQ(scope().read(documentsByFolderProvider({101, 3})).valueOrNull()->size(), 2u);
 
-  subscriptions.push_back(docScope().listen(rootFoldersByDocumentProvider({101, 101}), [](const auto*, const auto&) {}));
-  ASSERT_TRUE(pumpUntil([&] { return !docScope().read(rootFoldersByDocumentProvider({101, 101})).isLoading(); }));
-  EXPECT_EQ(docScope().read(rootFoldersByDocumentProvider({101, 101})).valueOrNull()->id, 1);
+  subscriptions.push_back(scope().listen(rootFoldersByDocumentProvider({101, 101}), [](const auto*, const auto&) {}));
+  ASSERT_TRUE(pumpUntil([&] { return !scope().read(rootFoldersByDocumentProvider({101, 101})).isLoading(); }));
+  EXPECT_EQ(scope().read(rootFoldersByDocumentProvider({101, 101})).valueOrNull()->id, 1);
 
   // A server error keeps its message; a reload keeps the list while loading and after failing.
   fake::ActionFault errorItem;
   errorItem.errorItems = {fake::ErrorItem{.position = 0, .code = communicator::DATA_CONFLICT, .message = "belegt"}};
   errorItem.times = 1;
   backend().faults().setActionFault(communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER, errorItem);
-  auto reload = docScope().notifier(documentsByFolderProvider({101, 3})).reload();
-  EXPECT_TRUE(docScope().read(documentsByFolderProvider({101, 3})).isRefreshing());
+  auto reload = scope().notifier(documentsByFolderProvider({101, 3})).reload();
+  EXPECT_TRUE(scope().read(documentsByFolderProvider({101, 3})).isRefreshing());
   run(std::move(reload));
-  const auto failed = docScope().read(documentsByFolderProvider({101, 3}));
+  const auto failed = scope().read(documentsByFolderProvider({101, 3}));
   EXPECT_TRUE(failed.hasError());
   EXPECT_EQ(failed.errorText(), QStringLiteral("belegt"));
   EXPECT_EQ(failed.valueOrNull()->size(), 2u) << "the previous list stays";
@@ -111,8 +111,8 @@ TEST_F(DocumentStateTest, StoresRaiseTheFailuresMessageOrTheirOwnText) {
   silent.errorItems = {fake::ErrorItem{.position = 0, .code = communicator::DATA_CONFLICT, .message = ""}};
   silent.times = 1;
   backend().faults().setActionFault(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT, silent);
-  run(docScope().notifier(foldersByTenantProvider(101)).reload());
-  EXPECT_EQ(docScope().read(foldersByTenantProvider(101)).errorText(), QStringLiteral("Ordner konnten nicht geladen werden."));
+  run(scope().notifier(foldersByTenantProvider(101)).reload());
+  EXPECT_EQ(scope().read(foldersByTenantProvider(101)).errorText(), QStringLiteral("Ordner konnten nicht geladen werden."));
 }
 
 TEST_F(DocumentStateTest, PushedFolderCommandsReachOnlyTheirTenantsList) {
@@ -136,7 +136,7 @@ TEST_F(DocumentStateTest, PushedFolderCommandsReachOnlyTheirTenantsList) {
   backend().pushToTenant(0, communicator::DOC_COMMAND_DOCUMENT_FOLDER, communicator::CRUD_UPDATE, pushedFolder(1));
   backend().pushToTenant(102, communicator::DOC_COMMAND_DOCUMENT_FOLDER, communicator::CRUD_UPDATE, pushedFolder(21));
   ASSERT_TRUE(pumpUntil([&] {
-    return loads(102) == 2u && !docScope().read(foldersByTenantProvider(102)).isLoading();
+    return loads(102) == 2u && !scope().read(foldersByTenantProvider(102)).isLoading();
   }));
   EXPECT_EQ(loads(101), 1u) << "neither the repeated deletion nor the tenant-less update reloaded 101";
   EXPECT_EQ(folderIdsOf(101), (std::vector<int64_t>{1, 4, 5, 6, 7}));
@@ -146,17 +146,17 @@ TEST_F(DocumentStateTest, PushedFolderCommandsReachOnlyTheirTenantsList) {
   // then (the store was dropped and with it what it removed).
   backend().pushToTenant(101, communicator::DOC_COMMAND_FOLDER_USER_RIGHT, communicator::CRUD_UPDATE,
                          document::ProtoFolderUserRight());
-  ASSERT_TRUE(pumpUntil([&] { return loads(101) == 2u && !docScope().read(foldersByTenantProvider(101)).isLoading(); }));
+  ASSERT_TRUE(pumpUntil([&] { return loads(101) == 2u && !scope().read(foldersByTenantProvider(101)).isLoading(); }));
   EXPECT_EQ(folderIdsOf(101), (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7}));
   for (auto action : {communicator::DOC_COMMAND_FOLDER_ROLE_RIGHT, communicator::DOC_COMMAND_PROPAGATE_FOLDER_RIGHT}) {
     const size_t before = loads(101);
     backend().pushToTenant(101, action, communicator::CRUD_UPDATE, document::ProtoPropagateRightsResult());
     ASSERT_TRUE(pumpUntil([&] { return loads(101) == before + 1; })) << action;
   }
-  ASSERT_TRUE(pumpUntil([&] { return !docScope().read(foldersByTenantProvider(101)).isLoading(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !scope().read(foldersByTenantProvider(101)).isLoading(); }));
 
   // The backend's own push after a folder deletion by the repository: the tenant is in the meta.
-  auto repository = run(docScope().future(documentRepositoryProvider));
+  auto repository = run(scope().future(documentRepositoryProvider));
   const auto deleted = run(repository->deleteFolder(101, DocumentFolder{.id = 5, .name = QStringLiteral("Personal"),
                                                                         .tenantId = 101, .parentId = 1}));
   ASSERT_TRUE(deleted.isSuccess()) << deleted.message().value_or(QString()).toStdString();

@@ -39,25 +39,11 @@ class DocumentsFixture : public SessionScopeFixture {
                               transferConfig());
   }
 
-  // The session scope of SessionScopeFixture, with the file service and HTTP client of the test.
-  platform::ProviderContainer& docScope() {
-    if (!container_) {
-      auto auth = auth_;
-      const GrpcEndpoint endpoint = endpoint_;
-      std::vector<platform::ProviderOverride> overrides;
-      overrides.push_back(authRepositoryProvider.overrideWithValue(auth));
-      overrides.push_back(permissionRepositoryProvider.overrideWithValue(std::make_shared<PermissionRepository>(
-          authBaseUrl(), [auth]() -> QCoro::Task<QString> { co_return co_await auth->getValidAccessToken(); })));
-      overrides.push_back(grpcDataClientProvider.overrideWithValue(std::make_shared<GrpcDataClient>(auth, endpoint)));
-      overrides.push_back(grpcLiveClientProvider.overrideWithValue(std::make_shared<GrpcLiveClient>(auth, endpoint)));
-      overrides.push_back(
-          grpcClientLogClientProvider.overrideWithValue(std::make_shared<GrpcClientLogClient>(auth, endpoint)));
-      overrides.push_back(httpClientProvider.overrideWithValue(
-          platform::AsyncValue<std::shared_ptr<RoutedHttpClient>>::data(http())));
-      overrides.push_back(documentTransferConfigProvider.overrideWithValue(transferConfig()));
-      container_ = std::make_unique<platform::ProviderContainer>(std::move(overrides));
-    }
-    return *container_;
+  // The session scope gets the test's HTTP client and the fake's file service.
+  void addScopeOverrides(std::vector<platform::ProviderOverride>& overrides) override {
+    overrides.push_back(httpClientProvider.overrideWithValue(
+        platform::AsyncValue<std::shared_ptr<RoutedHttpClient>>::data(http())));
+    overrides.push_back(documentTransferConfigProvider.overrideWithValue(transferConfig()));
   }
 
   // How many calls of the action the fake saw for the tenant.
