@@ -33,7 +33,11 @@ QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString&
   outerLayout->setContentsMargins(0, 6, 0, 6);
   auto* box = new QFrame(outer);
   box->setObjectName(QStringLiteral("memberFieldBox"));
-  box->setStyleSheet(QStringLiteral("#memberFieldBox { border: 1px solid palette(mid); border-radius: 4px; }"));
+  // The box draws the outline; the value inside is shown flat (no frame or fill of its own).
+  box->setStyleSheet(QStringLiteral(
+      "#memberFieldBox { border: 1px solid palette(mid); border-radius: 4px; }"
+      "#memberFieldBox QLineEdit, #memberFieldBox QComboBox { border: none; background: transparent;"
+      " color: palette(text); padding: 0; }"));
   outerLayout->addWidget(box);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(10, 4, 10, 6);
