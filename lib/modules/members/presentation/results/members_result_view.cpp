@@ -116,7 +116,7 @@ void MembersResultView::selectPerson(const ResultPersonModel& person) {
   if (auto* router = platform::Router::of(this)) {
     router->push(router->namedLocation(QStringLiteral("member_detail"), {{QStringLiteral("id"), person.entityId}},
                                        memberDetailQuery(key, person)),
-                 QVariant::fromValue(person.bwId()));
+                 QVariant::fromValue(person.model));
   }
 }
 
