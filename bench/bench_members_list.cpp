@@ -1,9 +1,9 @@
-// The member list of a group of 100,000 persons: from handing the loaded persons to the list until
-// its first frame is painted (target: under 100 ms), and sorting them by name before that.
+// The member list of a group of 100,000 persons, drawn by the shared result view: from handing the
+// loaded list state to the view until its first frame is painted (target: under 100 ms); mapping
+// the persons to list items, and sorting them by name before that.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <memory>
@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "core/utils/app_time.h"
-#include "modules/members/presentation/results/members_list_view.h"
 #include "modules/members/domain/member_sorting.h"
+#include "modules/members/presentation/results/members_result_view.h"
 
 namespace {
 
 using velmora::AppTime;
-using velmora::MembersListView;
+using velmora::MembersResultView;
+using velmora::MembersResultViewState;
+using velmora::ResultNodeType;
+using velmora::ResultPersonModel;
 using velmora::MemberSorting;
 using velmora::PersonSummaryModel;
 
@@ -43,24 +46,38 @@ std::vector<PersonSummaryModel> membersBenchPersons() {
   return persons;
 }
 
-// Hands the persons to a shown list and paints its first frame.
+std::vector<ResultPersonModel> membersBenchHits(const std::vector<PersonSummaryModel>& persons) {
+  std::vector<ResultPersonModel> hits;
+  hits.reserve(persons.size());
+  for (const PersonSummaryModel& person : persons) hits.push_back(ResultPersonModel::fromModel(person));
+  return hits;
+}
+
+// Hands the loaded state to a shown list (as the member view does: a copy of the state, the
+// selected person marked) and paints its first frame.
 void BM_MembersListFirstPaint(benchmark::State& state) {
   AppTime::initialize();
-  const auto persons = std::make_shared<const std::vector<PersonSummaryModel>>(membersBenchPersons());
+  const std::vector<ResultPersonModel> hits = membersBenchHits(membersBenchPersons());
+  const MembersResultViewState loaded(true, QStringLiteral("Kirchgemeinde"), hits, ResultNodeType::groupHeader,
+                                      hits[kPersons / 2], 3);
   QPixmap canvas(1000, 800);
   for (auto _ : state) {
     state.PauseTiming();
-    auto view = std::make_unique<MembersListView>();
+    auto view = std::make_unique<MembersResultView::ListView>(MembersResultView::ListView::Config{});
     view->resize(1000, 800);
     view->show();
     QApplication::processEvents();
     state.ResumeTiming();
 
-    view->showPersons(QStringLiteral("Kirchgemeinde"), persons, QString(), QString());
+    MembersResultView::ListView::Config config;
+    config.state = loaded;
+    config.selectedItem = loaded.selectedItem();
+    config.draggable = true;
+    view->setConfig(std::move(config));
     QPainter painter(&canvas);
     view->render(&painter);
     painter.end();
-    benchmark::DoNotOptimize(view->listView()->model()->rowCount());
+    benchmark::DoNotOptimize(view->rowCount());
 
     state.PauseTiming();
     view.reset();
@@ -70,6 +87,18 @@ void BM_MembersListFirstPaint(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPersons);
 }
 BENCHMARK(BM_MembersListFirstPaint)->Unit(benchmark::kMillisecond);
+
+// Making the list items of a loaded group (done once per load).
+void BM_MembersListItems(benchmark::State& state) {
+  AppTime::initialize();
+  const std::vector<PersonSummaryModel> persons = membersBenchPersons();
+  for (auto _ : state) {
+    std::vector<ResultPersonModel> hits = membersBenchHits(persons);
+    benchmark::DoNotOptimize(hits.back().id);
+  }
+  state.SetItemsProcessed(state.iterations() * kPersons);
+}
+BENCHMARK(BM_MembersListItems)->Unit(benchmark::kMillisecond);
 
 // Sorting a loaded group by folded last and first name.
 void BM_MembersSortPersons(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
@@ -269,15 +270,19 @@ TEST(InsideResultView, ShowsTheSearchHitsWhileSearchingAndMarksTheSelectedItem) 
   EXPECT_EQ(view.header()->text(), QStringLiteral("Finanzen"));
   ASSERT_EQ(view.rowCount(), 2);
   EXPECT_EQ(view.placeholder(), nullptr);
-  EXPECT_FALSE(view.tile(0)->property("selected").toBool());
-  EXPECT_TRUE(view.tile(1)->property("selected").toBool());
+  EXPECT_FALSE(view.isRowSelected(0));
+  EXPECT_TRUE(view.isRowSelected(1));
+  // The rows are painted from a model with one row height for all (no widget per row).
+  EXPECT_TRUE(view.listView()->uniformItemSizes());
+  EXPECT_EQ(view.listView()->indexWidget(view.model()->index(0)), nullptr);
 
   config.isSearchActive = true;
   config.searchResults = {resultViewItem(9, "Protokoll")};
   view.setConfig(config);
   EXPECT_EQ(view.header()->text(), QStringLiteral("Suchergebnisse"));
   ASSERT_EQ(view.rowCount(), 1);
-  EXPECT_EQ(static_cast<PlainResultTile*>(view.tile(0))->titleLabel()->text(), QStringLiteral("Protokoll"));
+  EXPECT_EQ(view.model()->data(view.model()->index(0)).toString(), QStringLiteral("Protokoll"));
+  EXPECT_FALSE(view.isRowSelected(0));
 }
 
 TEST(InsideResultView, TapsAndDoubleTapsReachTheirHandlersWithTheItem) {
@@ -288,19 +293,22 @@ TEST(InsideResultView, TapsAndDoubleTapsReachTheirHandlersWithTheItem) {
   DocumentResultView view(config);
   view.resize(400, 300);
   view.show();
-  QTest::mouseClick(view.row(1), Qt::LeftButton);
+  QWidget* rows = view.listView()->viewport();
+  QTest::mouseClick(rows, Qt::LeftButton, {}, view.rowRect(1).center());
   EXPECT_EQ(taps, std::vector<QString>{QStringLiteral("documents:2")});
-  QTest::mouseDClick(view.row(0), Qt::LeftButton);  // no double-tap handler: nothing but taps
+  // Below the last row is no item: no tap.
+  QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(5, view.rowRect(1).bottom() + 20));
+  EXPECT_EQ(taps.size(), 1u);
+  QTest::mouseDClick(rows, Qt::LeftButton, {}, view.rowRect(0).center());  // no double-tap handler: nothing but taps
   EXPECT_TRUE(doubleTaps.empty());
 
   config.onItemDoubleTap = [&](const ResultModel& item) { doubleTaps.push_back(item.id); };
   view.setConfig(config);
-  QTest::mouseDClick(view.row(0), Qt::LeftButton);
+  QTest::mouseDClick(rows, Qt::LeftButton, {}, view.rowRect(0).center());
   EXPECT_EQ(doubleTaps, std::vector<QString>{QStringLiteral("documents:1")});
 }
 
-void resultViewRightClick(QWidget* target) {
-  const QPoint pos(5, 5);
+void resultViewRightClick(QWidget* target, QPoint pos = QPoint(5, 5)) {
   QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
   QCoreApplication::sendEvent(target, &event);
 }
@@ -310,7 +318,8 @@ TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly
   DocumentResultView plain(resultViewConfig({resultViewItem(1, "Budget")}));
   plain.resize(400, 300);
   plain.show();
-  resultViewRightClick(plain.row(0));
+  resultViewRightClick(plain.listView()->viewport(), plain.rowRect(0).center());
+  resultViewRightClick(plain.listView()->viewport(), QPoint(5, plain.rowRect(0).bottom() + 20));
   EXPECT_EQ(plain.emptyArea(), nullptr);
   EXPECT_EQ(ContextMenuPresenter::openMenu(), nullptr);
   DocumentResultView plainEmpty(resultViewConfig({}));
@@ -325,7 +334,8 @@ TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly
   view.resize(400, 300);
   view.show();
 
-  resultViewRightClick(view.row(1));
+  QWidget* rows = view.listView()->viewport();
+  resultViewRightClick(rows, view.rowRect(1).center());
   QMenu* menu = ContextMenuPresenter::openMenu();
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 1);  // the item's action only
@@ -333,8 +343,8 @@ TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly
   menu->hide();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 
-  ASSERT_NE(view.emptyArea(), nullptr);
-  resultViewRightClick(view.emptyArea());
+  // The space below the last row is the empty area.
+  resultViewRightClick(rows, QPoint(5, view.rowRect(1).bottom() + 20));
   menu = ContextMenuPresenter::openMenu();
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 1);  // the empty area's action only
@@ -342,9 +352,24 @@ TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly
   menu->hide();
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 
-  ASSERT_EQ(source->chosenFor.size(), 2u);
+  // An empty list: the placeholder is the empty area.
+  auto emptyConfig = resultViewConfig({});
+  emptyConfig.contextMenuDataSource = source;
+  DocumentResultView empty(emptyConfig);
+  empty.show();
+  ASSERT_NE(empty.emptyArea(), nullptr);
+  resultViewRightClick(empty.placeholder());
+  menu = ContextMenuPresenter::openMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  menu->actions()[0]->trigger();
+  menu->hide();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+
+  ASSERT_EQ(source->chosenFor.size(), 3u);
   EXPECT_EQ(source->chosenFor[0], std::optional<QString>(QStringLiteral("documents:2")));
   EXPECT_EQ(source->chosenFor[1], std::nullopt);
+  EXPECT_EQ(source->chosenFor[2], std::nullopt);
 }
 
 }  // namespace

@@ -18,10 +18,10 @@
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
 #include "modules/members/presentation/main/members_main_page.h"
 #include "modules/members/presentation/members_shell.h"
-#include "modules/members/presentation/results/members_list_view.h"
 #include "modules/members/presentation/results/members_result_view.h"
 #include "modules/members/presentation/widgets/field_grid_builder.h"
 #include "platform/router/router.h"
+#include "shared/components/elided_label.h"
 #include "shared/controls/super_treeview/super_treeview.h"
 
 using namespace velmora;
@@ -39,27 +39,33 @@ void membersScreenshot(QWidget* widget, const QString& name) {
   EXPECT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
+// A click on a row of the list, as the user does it.
+void membersClickRow(MembersResultView::ListView* list, int row) {
+  QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+}
+
 }  // namespace
 
 TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList) {
   openMembers();
-  MembersListView* list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() > 0 && list->listView()->isVisible(); }, 10000));
+  auto* members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+  ASSERT_NE(members, nullptr);
+  MembersResultView::ListView* list = members->resultView();
+  ASSERT_TRUE(pumpUntil([&] { return list->rowCount() > 0 && list->listView()->isVisible(); }, 10000));
 
   // The drawer selected the person root's first child; the list shows its group, sorted by name.
   auto* drawer = shownMembers<MembersDrawer>(QStringLiteral("member_drawer_view"));
   ASSERT_NE(drawer, nullptr);
   ASSERT_TRUE(drawer->treeView()->treeController()->selectedNode().has_value());
-  EXPECT_EQ(list->titleLabel()->text(), drawer->treeView()->treeController()->selectedNode()->title);
-  EXPECT_FALSE(list->titleLabel()->text().isEmpty());
+  EXPECT_EQ(list->header()->text(), drawer->treeView()->treeController()->selectedNode()->title);
+  EXPECT_FALSE(list->header()->text().isEmpty());
   // At the module's root with persons to show: the hint to pick one.
   EXPECT_NE(shownMembers<QWidget>(QStringLiteral("membersSelectPersonPlaceholder")), nullptr);
   membersScreenshot(window_.get(), QStringLiteral("members-list"));
 
   // Selecting a person navigates to its detail, inside the module page on this wide window.
-  const PersonSummaryModel person = *list->model()->personAt(0);
-  list->listView()->setCurrentIndex(list->model()->index(0));
+  const PersonSummaryModel person = list->shownItems().front().model;
+  membersClickRow(list, 0);
   platform::Router* router = root_->app()->router();
   ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members/")); }, 5000));
   const QUrl url(router->location());
@@ -76,17 +82,18 @@ TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList)
   EXPECT_EQ(detail->tabBar()->count(), MembersMain::kTabCount);
   EXPECT_EQ(detail->tabBar()->tabText(0), QStringLiteral("Personen"));
   // The drawer and the list stay beside the detail.
-  EXPECT_NE(shownMembers<MembersListView>(QStringLiteral("membersListView")), nullptr);
+  EXPECT_NE(shownMembers<MembersResultView>(QStringLiteral("members_result_view")), nullptr);
   EXPECT_NE(shownMembers<QWidget>(QStringLiteral("person_%1").arg(person.bwId)), nullptr);
   EXPECT_NE(shownMembers<QWidget>(QStringLiteral("membersFamilyGrid")), nullptr);
   const QString before = router->location();
   membersScreenshot(window_.get(), QStringLiteral("members-detail"));
 
   // Selecting the same person again (in the list of the new page) does not navigate again.
-  list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return list->listView()->currentIndex().row() == 0; }, 5000));
-  list->listView()->setCurrentIndex(list->model()->index(0));
+  members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+  ASSERT_NE(members, nullptr);
+  list = members->resultView();
+  ASSERT_TRUE(pumpUntil([&] { return list->isRowSelected(0) && list->listView()->isVisible(); }, 5000));
+  membersClickRow(list, 0);
   pumpUntil([] { return false; }, 50);
   EXPECT_EQ(router->location(), before);
 }
@@ -124,10 +131,10 @@ TEST_F(MembersScreensRoad, TheDetailRouteShowsClearPagesForBadArguments) {
 
 TEST_F(MembersScreensRoad, BelowNineHundredPixelsTheDetailReplacesTheModulePage) {
   openMembers();
-  MembersListView* list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() > 0; }, 10000));
-  const PersonSummaryModel person = *list->model()->personAt(0);
+  auto* members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+  ASSERT_NE(members, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return members->resultView()->rowCount() > 0; }, 10000));
+  const PersonSummaryModel person = members->resultView()->shownItems().front().model;
   platform::Router* router = root_->app()->router();
 
   const auto framedDetail = [&]() -> std::optional<bool> {
@@ -155,17 +162,18 @@ TEST_F(MembersScreensRoad, BelowNineHundredPixelsTheDetailReplacesTheModulePage)
 
 TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHouseholdFields) {
   openMembers();
-  MembersListView* list = shownMembers<MembersListView>(QStringLiteral("membersListView"));
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() > 0; }, 10000));
+  auto* members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+  ASSERT_NE(members, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return members->resultView()->rowCount() > 0; }, 10000));
   // The first person of the list that shares a household with someone (the list's page goes
-  // with the first navigation, its persons stay).
-  const MembersListModel::Persons persons = list->model()->persons();
+  // with the first navigation: its persons are copied).
+  std::vector<PersonSummaryModel> persons;
+  for (const ResultPersonModel& hit : members->resultView()->shownItems()) persons.push_back(hit.model);
   platform::Router* router = root_->app()->router();
   MembersMain* detail = nullptr;
   std::vector<QWidget*> tiles;
-  for (std::size_t row = 0; row < persons->size() && tiles.size() < 2; ++row) {
-    const PersonSummaryModel person = (*persons)[row];
+  for (std::size_t row = 0; row < persons.size() && tiles.size() < 2; ++row) {
+    const PersonSummaryModel person = persons[row];
     router->go(QStringLiteral("/members/%1?tenantId=%2").arg(person.bwId).arg(tenant()));
     ASSERT_TRUE(pumpUntil(
         [&] {

@@ -14,8 +14,8 @@
 #include "core/generated/app_localizations.h"
 #include "core/utils/app_time.h"
 #include "modules/members/presentation/main/persons_list_widget.h"
-#include "modules/members/presentation/results/members_list_model.h"
-#include "modules/members/presentation/results/members_list_view.h"
+#include "modules/members/presentation/results/members_result_view.h"
+#include "shared/components/elided_label.h"
 #include "modules/members/presentation/widgets/field_builder.h"
 #include "modules/members/presentation/widgets/field_grid_builder.h"
 #include "modules/members/presentation/widgets/person_status_avatar.h"
@@ -48,19 +48,19 @@ ResolvedViewFieldModel membersWidgetField(int64_t id, const QString& type, int r
 TEST(MembersWidgets, NamesFromTheServerStayPlainText) {
   AppTime::initialize();
   // The member list: the model hands the name as it is; its rows are painted as plain strings.
-  auto persons = std::make_shared<const std::vector<PersonSummaryModel>>(
-      std::vector<PersonSummaryModel>{
-          {.bwId = 1, .firstName = kMarkupName, .lastName = QStringLiteral("&amp;"), .birthDate = std::nullopt}});
-  MembersListView view;
+  const PersonSummaryModel marked{.bwId = 1, .firstName = kMarkupName, .lastName = QStringLiteral("&amp;"),
+                                  .birthDate = std::nullopt};
+  MembersResultView::ListView::Config config;
+  config.state = MembersResultViewState(true, kMarkupName, {ResultPersonModel::fromModel(marked)},
+                                        ResultNodeType::groupHeader, std::nullopt, 3);
+  MembersResultView::ListView view(config);
   view.resize(400, 300);
-  view.showPersons(kMarkupName, persons, {}, {});
   view.show();
-  EXPECT_EQ(view.model()->data(view.model()->index(0)).toString(), kMarkupName + QStringLiteral(" &amp;"));
-  EXPECT_EQ(view.titleLabel()->textFormat(), Qt::PlainText);
-  EXPECT_EQ(view.titleLabel()->text(), kMarkupName);
+  const QModelIndex first = view.model()->index(0);
+  EXPECT_EQ(view.model()->data(first).toString(), kMarkupName + QStringLiteral(" &amp;"));
+  EXPECT_EQ(view.header()->text(), kMarkupName);
   // A tooltip is shown as rich text when it looks like markup: it is handed escaped.
-  EXPECT_FALSE(Qt::mightBeRichText(view.model()->data(view.model()->index(0), Qt::ToolTipRole).toString()) &&
-               view.model()->data(view.model()->index(0), Qt::ToolTipRole).toString().contains(QStringLiteral("<b>")));
+  EXPECT_FALSE(view.model()->data(first, Qt::ToolTipRole).toString().contains(QStringLiteral("<b>")));
   QPixmap canvas(400, 300);
   QPainter painter(&canvas);
   view.render(&painter);

@@ -1,15 +1,29 @@
 #include "modules/members/state/members_result_view_provider.h"
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/device_info_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "modules/members/domain/member_sorting.h"
 #include "modules/members/state/members_provider.h"
 
 namespace velmora {
 
-QCoro::Task<MembersResultViewState> MembersResultViewNotifier::build() {
+ResultNodeType membersResultNodeType(std::optional<MembersTreeNodeTypes> type) {
+  if (!type) return ResultNodeType::none;
+  switch (*type) {
+    case MembersTreeNodeTypes::groupHeader:
+      return ResultNodeType::groupHeader;
+    case MembersTreeNodeTypes::groupFolder:
+      return ResultNodeType::groupFolder;
+    case MembersTreeNodeTypes::groupFolderRoot:
+      return ResultNodeType::groupFolderRoot;
+  }
+  return ResultNodeType::none;
+}
+
+QCoro::Task<MembersResultViewNotifier::State> MembersResultViewNotifier::buildForKey(const ResultViewKey& key) {
   auto self = keepSelf();
-  const MembersGroupKey key = key_;
+  if (ref().read(deviceTypeProvider) == DeviceType::desktop) (void)ref().keepAlive();
   std::vector<PersonSummaryModel> persons;
   if (!key.groupIds.empty()) {
     const std::shared_ptr<MembersRepository> repository = co_await ref().future(membersRepositoryProvider);
@@ -22,24 +36,13 @@ QCoro::Task<MembersResultViewState> MembersResultViewNotifier::build() {
     }
   }
   MemberSorting::sortPersons(persons);
-  MembersResultViewState state;
-  state.hasLoadedOnce = true;
-  state.headerTitle = key.title;
-  state.results = std::make_shared<const std::vector<PersonSummaryModel>>(std::move(persons));
-  state.resultNodeType = key.nodeType;
-  state.activeNodeId = key.nodeId;
-  co_return state;
+  std::vector<ResultPersonModel> results;
+  results.reserve(persons.size());
+  for (const PersonSummaryModel& person : persons) results.push_back(ResultPersonModel::fromModel(person));
+  co_return State(true, key.title, std::move(results), key.nodeType, std::nullopt, key.nodeId);
 }
 
-void MembersResultViewNotifier::setSelectedItem(std::optional<PersonSummaryModel> person) {
-  const MembersResultViewState* value = state().valueOrNull();
-  if (!value) return;
-  MembersResultViewState next = *value;
-  next.selectedItem = std::move(person);
-  setState(platform::AsyncValue<MembersResultViewState>::data(std::move(next)));
-}
-
-const platform::AsyncNotifierProviderFamily<MembersResultViewNotifier, MembersGroupKey> membersResultViewProvider(
-    platform::ProviderOptions{.name = "membersResultViewProvider", .keepAlive = true});
+const platform::AsyncNotifierProviderFamily<MembersResultViewNotifier, ResultViewKey> membersResultViewProvider(
+    platform::ProviderOptions{.name = "membersResultViewProvider"});
 
 }  // namespace velmora

@@ -1,18 +1,22 @@
 #include "features/search_result/presentation/results/inside_result_view.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "core/utils/localized_text.h"
 #include "shared/components/elided_label.h"
 #include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 
@@ -45,7 +49,137 @@ ResultDragMimeData::ResultDragMimeData(const QString& id, std::any item) : item_
   setText(id);
 }
 
-// Answers right clicks for the space it covers (the empty placeholder, the filler below the rows).
+
+ResultListModel::ResultListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void ResultListModel::setItems(std::vector<const ResultModel*> items, int selectedRow) {
+  beginResetModel();
+  items_ = std::move(items);
+  selectedRow_ = selectedRow;
+  endResetModel();
+}
+
+const ResultModel* ResultListModel::itemAt(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= items_.size()) return nullptr;
+  return items_[static_cast<size_t>(row)];
+}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+  const ResultModel* item = itemAt(index.row());
+  if (!item || index.column() != 0) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return item->title;
+    case Qt::ToolTipRole:
+      // A tool tip that looks like markup is shown as rich text: hand it escaped.
+      return item->title.toHtmlEscaped();
+    case SubtitleRole:
+      return item->subtitle;
+    case IdRole:
+      return item->id;
+    case SelectedRole:
+      return index.row() == selectedRow_;
+    default:
+      return {};
+  }
+}
+
+// Paints a row: the divider above it (not above the first), then the item's tile; the row being
+// dragged is dimmed.
+class InsideResultViewBase::TileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  int draggedRow = -1;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width() > 0 ? option.rect.width() : 200, ResultTileBuilder::tileHeight() + 1};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto* model = static_cast<const ResultListModel*>(index.model());
+    const ResultModel* item = model->itemAt(index.row());
+    if (!item) return;
+    painter->save();
+    if (index.row() > 0) painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 1),
+                                           currentTheme().colorScheme.outlineVariant);
+    if (index.row() == draggedRow) painter->setOpacity(kResultDragSourceOpacity);
+    const QRect tile = option.rect.adjusted(0, 1, 0, 0);
+    ResultTileBuilder::paint(painter, tile, *item, index.row() == model->selectedRow(), option.widget);
+    painter->restore();
+  }
+};
+
+// The rows: taps, double taps, drags and context menus go to the result view; the list itself
+// keeps no selection (the selected row is the configured item).
+class InsideResultViewBase::List : public QListView {
+ public:
+  List(InsideResultViewBase* view, QWidget* parent) : QListView(parent), view_(view) {
+    setObjectName(QStringLiteral("resultList"));
+    setFrameShape(QFrame::NoFrame);
+    // Same height for every row: the view lays out 100,000 rows without asking for each size.
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    pressedRow_ = -1;
+    if (event->button() == Qt::LeftButton) {
+      pressPos_ = event->position().toPoint();
+      pressedRow_ = indexAt(pressPos_).row();
+    }
+    event->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!view_->draggable_ || pressedRow_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+    const int row = std::exchange(pressedRow_, -1);
+    view_->startDrag(row, pressPos_);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const int row = std::exchange(pressedRow_, -1);
+    if (row >= 0 && event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).row() == row)
+      view_->itemTapped(row);
+    event->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    if (view_->doubleTap_) {
+      pressedRow_ = -1;
+      const int row = indexAt(event->position().toPoint()).row();
+      if (row >= 0) view_->itemDoubleTapped(row);
+      event->accept();
+      return;
+    }
+    // Without a double-tap handler the second click is just another press.
+    mousePressEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!view_->contextMenu_) return event->ignore();
+    const QModelIndex index = indexAt(event->pos());
+    view_->contextMenuAt(index.isValid() ? std::optional<int>(index.row()) : std::nullopt, event->globalPos());
+    event->accept();
+  }
+
+ private:
+  InsideResultViewBase* view_;
+  QPoint pressPos_;
+  int pressedRow_ = -1;
+};
+
+// Answers right clicks on the empty placeholder.
 class InsideResultViewBase::ContextRegion : public QWidget {
  public:
   ContextRegion(InsideResultViewBase* view, QWidget* parent) : QWidget(parent), view_(view) {}
@@ -58,77 +192,6 @@ class InsideResultViewBase::ContextRegion : public QWidget {
 
  private:
   InsideResultViewBase* view_;
-};
-
-// One row: the tile of an item, with tap, double tap, drag and context menu.
-class InsideResultViewBase::Row : public QWidget {
- public:
-  Row(InsideResultViewBase* view, int index, bool draggable, bool doubleTap, bool contextMenu, QWidget* parent)
-      : QWidget(parent),
-        view_(view),
-        index_(index),
-        draggable_(draggable),
-        doubleTap_(doubleTap),
-        contextMenu_(contextMenu) {
-    setObjectName(QStringLiteral("resultRow"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    setCursor(Qt::PointingHandCursor);
-  }
-
-  QWidget* tile() const { return tile_; }
-  void setTile(QWidget* tile) {
-    tile_ = tile;
-    layout()->addWidget(tile);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) {
-      pressPos_ = event->position().toPoint();
-      pressed_ = true;
-    }
-    event->accept();
-  }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (!draggable_ || !pressed_ || !(event->buttons() & Qt::LeftButton)) return;
-    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
-    pressed_ = false;
-    view_->startDrag(this, pressPos_);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    const bool wasPressed = pressed_ && event->button() == Qt::LeftButton;
-    pressed_ = false;
-    if (wasPressed && rect().contains(event->position().toPoint())) view_->itemTapped(index_);
-    event->accept();
-  }
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return;
-    if (doubleTap_) {
-      pressed_ = false;
-      view_->itemDoubleTapped(index_);
-      event->accept();
-      return;
-    }
-    // Without a double-tap handler the second click is just another press.
-    mousePressEvent(event);
-  }
-  void contextMenuEvent(QContextMenuEvent* event) override {
-    if (!contextMenu_) return event->ignore();
-    view_->contextMenuAt(index_, event->globalPos());
-    event->accept();
-  }
-
- private:
-  InsideResultViewBase* view_;
-  int index_;
-  bool draggable_;
-  bool doubleTap_;
-  bool contextMenu_;
-  QWidget* tile_ = nullptr;
-  QPoint pressPos_;
-  bool pressed_ = false;
 };
 
 InsideResultViewBase::InsideResultViewBase(QWidget* parent) : QWidget(parent) {
@@ -144,6 +207,13 @@ InsideResultViewBase::InsideResultViewBase(QWidget* parent) : QWidget(parent) {
   headerLayout->addWidget(header_);
   column_->addWidget(headerBox);
   column_->addWidget(resultViewDivider(this));
+
+  model_ = new ResultListModel(this);
+  list_ = new List(this, this);
+  delegate_ = new TileDelegate(list_);
+  list_->setItemDelegate(delegate_);
+  list_->setModel(model_);
+  column_->addWidget(list_, 1);
 }
 
 QString InsideResultViewBase::headerTextFor(bool isSearchActive, const QString& headerTitle,
@@ -213,74 +283,53 @@ EmptySelectionPlaceholder::Options InsideResultViewBase::placeholderFor(bool isS
   return options;
 }
 
-QWidget* InsideResultViewBase::tile(int index) const { return static_cast<Row*>(row(index))->tile(); }
 
-void InsideResultViewBase::clearResultArea() {
-  rows_.clear();
+QRect InsideResultViewBase::rowRect(int index) const { return list_->visualRect(model_->index(index)); }
+
+void InsideResultViewBase::clearPlaceholder() {
   placeholder_ = nullptr;
   emptyArea_ = nullptr;
-  if (resultArea_) {
-    // Later: the old rows may be inside their own event handler (a tap that changed the list).
-    resultArea_->hide();
-    column_->removeWidget(resultArea_);
-    resultArea_->deleteLater();
-    resultArea_ = nullptr;
+  if (placeholderArea_) {
+    // Later: the placeholder may be inside its own event handler.
+    placeholderArea_->hide();
+    column_->removeWidget(placeholderArea_);
+    placeholderArea_->deleteLater();
+    placeholderArea_ = nullptr;
   }
 }
 
-void InsideResultViewBase::display(const Content& content) {
+void InsideResultViewBase::display(Content content) {
   header_->setText(content.header);
-  clearResultArea();
+  draggable_ = content.draggable;
+  doubleTap_ = content.doubleTap;
+  contextMenu_ = content.contextMenu;
+  delegate_->draggedRow = -1;
+  clearPlaceholder();
+  const bool empty = content.items.empty();
+  model_->setItems(std::move(content.items), content.selectedIndex);
 
-  if (content.items.empty()) {
-    QWidget* holder = content.contextMenu ? new ContextRegion(this, this) : new QWidget(this);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    placeholder_ = new EmptySelectionPlaceholder(content.placeholder, holder);
-    layout->addWidget(placeholder_);
-    if (content.contextMenu) emptyArea_ = holder;
-    resultArea_ = holder;
-    column_->addWidget(holder, 1);
+  if (!empty) {
+    list_->show();
     return;
   }
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("resultScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* body = new QWidget(scroll);
-  auto* list = new QVBoxLayout(body);
-  list->setContentsMargins(0, 0, 0, 0);
-  list->setSpacing(0);
-  for (size_t i = 0; i < content.items.size(); ++i) {
-    if (i > 0) list->addWidget(resultViewDivider(body));
-    const int index = static_cast<int>(i);
-    auto* row = new Row(this, index, content.draggable, content.doubleTap, content.contextMenu, body);
-    row->setTile(ResultTileBuilder::build(*content.items[i], index == content.selectedIndex, row));
-    rows_.push_back(row);
-    list->addWidget(row);
-  }
-  if (content.contextMenu) {
-    emptyArea_ = new ContextRegion(this, body);
-    emptyArea_->setObjectName(QStringLiteral("resultEmptyArea"));
-    emptyArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    list->addWidget(emptyArea_, 1);
-  } else {
-    list->addStretch(1);
-  }
-  scroll->setWidget(body);
-  resultArea_ = scroll;
-  column_->addWidget(scroll, 1);
+  list_->hide();
+  QWidget* holder = content.contextMenu ? new ContextRegion(this, this) : new QWidget(this);
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  placeholder_ = new EmptySelectionPlaceholder(content.placeholder, holder);
+  layout->addWidget(placeholder_);
+  if (content.contextMenu) emptyArea_ = holder;
+  placeholderArea_ = holder;
+  column_->addWidget(holder, 1);
 }
 
-void InsideResultViewBase::startDrag(Row* row, QPoint grabPos) {
-  const int index = static_cast<int>(std::find(rows_.begin(), rows_.end(), row) - rows_.begin());
+void InsideResultViewBase::startDrag(int index, QPoint grabPos) {
   QMimeData* mime = dragDataFor(index);
   if (!mime) return;
 
   // The drag image: the row at 85 % on a transparent surface, 220 to 420 wide.
-  const QPixmap rowImage = row->grab();
+  const QRect rowArea = rowRect(index);
+  const QPixmap rowImage = list_->viewport()->grab(rowArea);
   const int width = std::clamp(rowImage.width(), kResultDragImageMinWidth, kResultDragImageMaxWidth);
   QPixmap image(width, rowImage.height());
   image.fill(Qt::transparent);
@@ -292,15 +341,17 @@ void InsideResultViewBase::startDrag(Row* row, QPoint grabPos) {
   auto* drag = new QDrag(this);
   drag->setMimeData(mime);
   drag->setPixmap(image);
-  drag->setHotSpot(QPoint(std::min(grabPos.x(), width - 1), grabPos.y()));
+  const QPoint inRow = grabPos - rowArea.topLeft();
+  drag->setHotSpot(QPoint(std::clamp(inRow.x(), 0, width - 1), std::max(0, inRow.y())));
 
   // The row left behind is dimmed while it is dragged.
-  QPointer<Row> source(row);
-  auto* effect = new QGraphicsOpacityEffect(row);
-  effect->setOpacity(kResultDragSourceOpacity);
-  row->setGraphicsEffect(effect);
+  QPointer<InsideResultViewBase> self(this);
+  delegate_->draggedRow = index;
+  list_->viewport()->update(rowArea);
   drag->exec(Qt::CopyAction | Qt::MoveAction);
-  if (source) source->setGraphicsEffect(nullptr);
+  if (!self) return;
+  delegate_->draggedRow = -1;
+  list_->viewport()->update();
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractListModel>
 #include <QMimeData>
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +21,7 @@
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/layout/empty_selection_placeholder.h"
 
-class QScrollArea;
+class QListView;
 class QVBoxLayout;
 
 namespace velmora {
@@ -40,8 +41,31 @@ class ResultDragMimeData : public QMimeData {
   std::any item_;
 };
 
-// The part of InsideResultView that does not depend on the item type: header, divider, rows or
-// placeholder, and the mouse handling of the rows. See InsideResultView.
+// The rows of a result list as a model: one row per item (pointers into the list's own items),
+// the title as display text, the subtitle and the id in their roles, and whether the row is the
+// selected one. Nothing is computed per row until a view asks for it.
+class ResultListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { SubtitleRole = Qt::UserRole + 1, IdRole, SelectedRole };
+
+  explicit ResultListModel(QObject* parent = nullptr);
+
+  void setItems(std::vector<const ResultModel*> items, int selectedRow);
+  const ResultModel* itemAt(int row) const;
+  int selectedRow() const { return selectedRow_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+ private:
+  std::vector<const ResultModel*> items_;
+  int selectedRow_ = -1;
+};
+
+// The part of InsideResultView that does not depend on the item type: header, divider, the list
+// of painted rows (a list view over ResultListModel, uniform row heights) or the placeholder, and
+// the mouse handling of the rows. See InsideResultView.
 class InsideResultViewBase : public QWidget {
   Q_OBJECT
  public:
@@ -54,14 +78,18 @@ class InsideResultViewBase : public QWidget {
                                                            ResultNodeType nodeType, const AppLocalizations* l10n);
 
   ElidedLabel* header() const { return header_; }
-  int rowCount() const { return static_cast<int>(rows_.size()); }
-  // The row around the tile of item `index` (it takes the clicks, drags and context menus).
-  QWidget* row(int index) const { return rows_.at(static_cast<size_t>(index)); }
-  // The tile inside row `index`.
-  QWidget* tile(int index) const;
+  int rowCount() const { return model_->rowCount(); }
+  // The list of rows (hidden while the placeholder shows); clicks go to its viewport.
+  QListView* listView() const { return list_; }
+  ResultListModel* model() const { return model_; }
+  // Where row `index` is, in the list's viewport.
+  QRect rowRect(int index) const;
+  // Whether row `index` is drawn as selected.
+  bool isRowSelected(int index) const { return model_->selectedRow() == index && index >= 0; }
   // The placeholder while the list is empty, else null.
   EmptySelectionPlaceholder* placeholder() const { return placeholder_; }
-  // The area below the rows that answers right clicks for the empty space; null without menu.
+  // The area around the placeholder that answers right clicks; null without menu or with rows
+  // (then the list's space below the last row answers them).
   QWidget* emptyArea() const { return emptyArea_; }
 
  protected:
@@ -77,7 +105,7 @@ class InsideResultViewBase : public QWidget {
     bool contextMenu = false;
   };
   // Replaces what the view shows.
-  void display(const Content& content);
+  void display(Content content);
 
   virtual void itemTapped(int index) = 0;
   virtual void itemDoubleTapped(int index) = 0;
@@ -86,22 +114,29 @@ class InsideResultViewBase : public QWidget {
   virtual QMimeData* dragDataFor(int index) = 0;
 
  private:
-  class Row;
+  class List;
+  class TileDelegate;
   class ContextRegion;
-  friend class Row;
+  friend class List;
+  friend class ContextRegion;
 
-  void clearResultArea();
-  void startDrag(Row* row, QPoint grabPos);
+  void clearPlaceholder();
+  void startDrag(int index, QPoint grabPos);
 
   QVBoxLayout* column_ = nullptr;
   ElidedLabel* header_ = nullptr;
-  QWidget* resultArea_ = nullptr;
-  std::vector<QWidget*> rows_;
+  QListView* list_ = nullptr;
+  TileDelegate* delegate_ = nullptr;
+  ResultListModel* model_ = nullptr;
+  QWidget* placeholderArea_ = nullptr;
   EmptySelectionPlaceholder* placeholder_ = nullptr;
   QWidget* emptyArea_ = nullptr;
+  bool draggable_ = false;
+  bool doubleTap_ = false;
+  bool contextMenu_ = false;
 };
 
-// Draws a result list: the header, a divider, then the items as rows of tiles (made by
+// Draws a result list: the header, a divider, then the items as painted rows of tiles (drawn by
 // ResultTileBuilder) with a divider between rows, or the empty placeholder. While a search is
 // active the search hits take the place of the node's content. A tap calls onItemTap, a double tap
 // onItemDoubleTap (when given); rows can be dragged out when `draggable`; with a context-menu data
@@ -134,16 +169,18 @@ class InsideResultView final : public InsideResultViewBase {
     const std::vector<T>& items = shownItems();
     Content content;
     content.header = headerTextFor(config_.isSearchActive, config_.state.headerTitle(), config_.l10n);
+    content.items.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
       content.items.push_back(&items[i]);
-      if (config_.selectedItem && config_.selectedItem->id == items[i].id) content.selectedIndex = static_cast<int>(i);
+      if (config_.selectedItem && content.selectedIndex < 0 && config_.selectedItem->id == items[i].id)
+        content.selectedIndex = static_cast<int>(i);
     }
     content.placeholder = placeholderFor(config_.isSearchActive, config_.emptySearchTitle,
                                          config_.state.resultNodeType(), config_.l10n);
     content.draggable = config_.draggable;
     content.doubleTap = static_cast<bool>(config_.onItemDoubleTap);
     content.contextMenu = config_.contextMenuDataSource != nullptr;
-    display(content);
+    display(std::move(content));
   }
 
   // The items shown: the search hits while searching, else the state's results.

@@ -1,61 +1,50 @@
 #include "features/search_result/presentation/results/result_tile_builder.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
-#include "shared/components/elided_label.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
 
-namespace {
-ResultTileFactory& installedTileFactory() {
-  static ResultTileFactory factory;
-  return factory;
-}
-}  // namespace
+int ResultTileBuilder::tileHeight() { return 48; }
 
-QWidget* ResultTileBuilder::build(const ResultModel& item, bool selected, QWidget* parent) {
-  const ResultTileFactory& factory = installedTileFactory();
-  if (factory) {
-    if (QWidget* tile = factory(item, selected, parent)) return tile;
+void ResultTileBuilder::paint(QPainter* painter, const QRect& rect, const ResultModel& item, bool selected,
+                              const QWidget* context) {
+  const auto& colors = currentTheme().colorScheme;
+  painter->save();
+  if (selected) {
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect).adjusted(4, 2, -4, -2), 8, 8);
+    painter->fillPath(path, colors.primaryContainer);
   }
-  return plainTile(item, selected, parent);
-}
-
-void ResultTileBuilder::setFactory(ResultTileFactory factory) { installedTileFactory() = std::move(factory); }
-
-QWidget* ResultTileBuilder::plainTile(const ResultModel& item, bool selected, QWidget* parent) {
-  return new PlainResultTile(item, selected, parent);
-}
-
-PlainResultTile::PlainResultTile(const ResultModel& item, bool selected, QWidget* parent)
-    : QWidget(parent), selected_(selected) {
-  setObjectName(QStringLiteral("resultTile"));
-  setProperty("selected", selected);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 8, 12, 8);
-  column->setSpacing(2);
-  title_ = new ElidedLabel(item.title, 1, this);
-  title_->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::body, UIRegion::resultView));
-  column->addWidget(title_);
-  if (!item.subtitle.isEmpty()) {
-    subtitle_ = new ElidedLabel(item.subtitle, 1, this);
-    subtitle_->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::resultView,
-                                                          currentTheme().colorScheme.onSurfaceVariant));
-    column->addWidget(subtitle_);
+  const QRect area = rect.adjusted(12, 6, -12, -6);
+  const TextStyle titleStyle = VelmoraTextStylesX::textStyle(context, UITextRole::body, UIRegion::resultView);
+  const QFont titleFont = titleStyle.toFont();
+  const QFontMetrics titleMetrics(titleFont);
+  painter->setFont(titleFont);
+  painter->setPen(selected ? colors.onPrimaryContainer : titleStyle.color.value_or(colors.onSurface));
+  const bool withSubtitle = !item.subtitle.isEmpty();
+  const QRect titleRect(area.left(), area.top(), area.width(),
+                        withSubtitle ? titleMetrics.height() : area.height());
+  // drawText with a plain string never interprets markup.
+  painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    titleMetrics.elidedText(item.title, Qt::ElideRight, titleRect.width()));
+  if (withSubtitle) {
+    const TextStyle subtitleStyle = VelmoraTextStylesX::textStyle(context, UITextRole::label, UIRegion::resultView,
+                                                                  colors.onSurfaceVariant);
+    const QFont subtitleFont = subtitleStyle.toFont();
+    const QFontMetrics subtitleMetrics(subtitleFont);
+    painter->setFont(subtitleFont);
+    painter->setPen(selected ? colors.onPrimaryContainer : colors.onSurfaceVariant);
+    const QRect subtitleRect(area.left(), titleRect.bottom() + 2, area.width(), subtitleMetrics.height());
+    painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      subtitleMetrics.elidedText(item.subtitle, Qt::ElideRight, subtitleRect.width()));
   }
-}
-
-void PlainResultTile::paintEvent(QPaintEvent*) {
-  if (!selected_) return;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 8, 8);
-  painter.fillPath(path, currentTheme().colorScheme.primaryContainer);
+  painter->restore();
 }
 
 }  // namespace velmora

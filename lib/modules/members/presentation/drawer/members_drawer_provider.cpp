@@ -77,26 +77,25 @@ void MembersDrawerNotifier::checkState() {
 const platform::AsyncNotifierProviderFamily<MembersDrawerNotifier, int64_t> membersDrawerProvider(
     platform::ProviderOptions{.name = "membersDrawerProvider", .keepAlive = true});
 
-const platform::ProviderFamily<std::optional<MembersGroupKey>, int64_t> membersSelectedGroupKeyProvider(
-    [](platform::Ref& ref, const int64_t& tenantId) -> std::optional<MembersGroupKey> {
+const platform::ProviderFamily<std::optional<ResultViewKey>, int64_t> membersSelectedGroupKeyProvider(
+    [](platform::Ref& ref, const int64_t& tenantId) -> std::optional<ResultViewKey> {
       const auto drawer = ref.watch(membersDrawerProvider(tenantId));
       const MembersDrawerState* value = drawer.valueOrNull();
       if (!value || !value->selectedNodeId) return std::nullopt;
-      return MembersGroupKey{.tenantId = tenantId,
-                             .nodeId = *value->selectedNodeId,
-                             .groupIds = value->selectedGroupHeaderIds.value_or(std::vector<int64_t>{}),
-                             .title = value->selectedTitle.value_or(QString()),
-                             .nodeType = value->selectedNodeType};
+      return ResultViewKey::fromDrawer(tenantId, *value->selectedNodeId, 0,
+                                       value->selectedGroupHeaderIds.value_or(std::vector<int64_t>{}),
+                                       value->selectedTitle.value_or(QString()),
+                                       membersResultNodeType(value->selectedNodeType));
     },
     platform::ProviderOptions{.name = "membersSelectedGroupKeyProvider"});
 
 const platform::ProviderFamily<bool, int64_t> membersHasResultsProvider(
     [](platform::Ref& ref, const int64_t& tenantId) {
-      const std::optional<MembersGroupKey> key = ref.watch(membersSelectedGroupKeyProvider(tenantId));
+      const std::optional<ResultViewKey> key = ref.watch(membersSelectedGroupKeyProvider(tenantId));
       if (!key) return false;
       const auto list = ref.watch(membersResultViewProvider(*key));
       const MembersResultViewState* value = list.valueOrNull();
-      return value && value->hasResults();
+      return value && !value->results().empty();
     },
     platform::ProviderOptions{.name = "membersHasResultsProvider"});
 

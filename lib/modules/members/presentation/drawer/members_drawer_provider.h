@@ -64,7 +64,7 @@ class MembersDrawerNotifier : public platform::AsyncNotifier<MembersDrawerState>
 extern const platform::AsyncNotifierProviderFamily<MembersDrawerNotifier, int64_t> membersDrawerProvider;
 
 // The member list's key for the node selected in the tenant's drawer, or none.
-extern const platform::ProviderFamily<std::optional<MembersGroupKey>, int64_t> membersSelectedGroupKeyProvider;
+extern const platform::ProviderFamily<std::optional<ResultViewKey>, int64_t> membersSelectedGroupKeyProvider;
 
 // Whether the tenant's member list of the selected node has persons.
 extern const platform::ProviderFamily<bool, int64_t> membersHasResultsProvider;

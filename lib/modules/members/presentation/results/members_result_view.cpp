@@ -1,6 +1,8 @@
 #include "modules/members/presentation/results/members_result_view.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -8,8 +10,8 @@
 #include "core/providers/device_info_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
-#include "modules/members/presentation/results/members_list_view.h"
 #include "platform/router/router.h"
 
 namespace velmora {
@@ -18,26 +20,12 @@ namespace {
 
 const QString kMembersResultLocation = QStringLiteral("/members");
 
-QHash<QString, QString> memberDetailQuery(const MembersGroupKey& key, const PersonSummaryModel& person) {
-  return {{QStringLiteral("tenantId"), QString::number(key.tenantId)},
-          {QStringLiteral("name"), person.firstName + QLatin1Char(' ') + person.lastName}};
+QHash<QString, QString> memberDetailQuery(const ResultViewKey& key, const ResultPersonModel& person) {
+  return {{QStringLiteral("tenantId"), QString::number(key.tenantId)}, {QStringLiteral("name"), person.title}};
 }
 
-// The empty list's title and text by the kind of node selected.
-std::pair<QString, QString> membersEmptyTexts(const AppLocalizations& l10n, std::optional<MembersTreeNodeTypes> type) {
-  const QString title =
-      localizedText(l10n, QStringLiteral("Keine Mitglieder"), QStringLiteral("No members"),
-                    QStringLiteral("Aucun membre"), QStringLiteral("Nessun membro"));
-  if (type == MembersTreeNodeTypes::groupHeader) {
-    return {title, localizedText(l10n, QStringLiteral("Diese Gruppe enthält keine Personen."),
-                                 QStringLiteral("This group contains no persons."),
-                                 QStringLiteral("Ce groupe ne contient aucune personne."),
-                                 QStringLiteral("Questo gruppo non contiene persone."))};
-  }
-  return {title, localizedText(l10n, QStringLiteral("Dieser Ordner enthält keine Gruppen mit Personen."),
-                               QStringLiteral("This folder contains no groups with persons."),
-                               QStringLiteral("Ce dossier ne contient aucun groupe avec des personnes."),
-                               QStringLiteral("Questa cartella non contiene gruppi con persone."))};
+std::optional<int64_t> membersSelectedId(const MembersResultViewState& state) {
+  return state.selectedItem() ? std::optional<int64_t>(state.selectedItem()->bwId()) : std::nullopt;
 }
 
 }  // namespace
@@ -45,25 +33,24 @@ std::pair<QString, QString> membersEmptyTexts(const AppLocalizations& l10n, std:
 MembersResultView::MembersResultView(platform::ProviderContainer* container, QWidget* parent)
     : QWidget(parent), container_(container), binding_(this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("members_result_view"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  view_ = new MembersListView(this);
-  column->addWidget(view_);
-  view_->onPersonSelected = [this](const PersonSummaryModel& person) {
-    if (!key_) return;
-    const MembersGroupKey key = *key_;
-    try {
-      container_->notifier(membersResultViewProvider(key)).setSelectedItem(person);
-    } catch (...) {
-      return;
-    }
-    if (container_->read(deviceTypeProvider) == DeviceType::desktop) return;
-    if (auto* router = platform::Router::of(this)) {
-      router->push(router->namedLocation(QStringLiteral("member_detail"), {{QStringLiteral("id"), QString::number(person.bwId)}},
-                                         memberDetailQuery(key, person)),
-                   QVariant::fromValue(person.bwId));
-    }
-  };
+  stack_ = new QStackedLayout(this);
+
+  busy_ = new QWidget(this);
+  auto* busyLayout = new QVBoxLayout(busy_);
+  busyLayout->addWidget(new CircularProgressIndicator(32, busy_), 0, Qt::AlignCenter);
+  stack_->addWidget(busy_);
+
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("membersListMessage"));
+  message_->setTextFormat(Qt::PlainText);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  stack_->addWidget(message_);
+
+  list_ = new ListView({}, this);
+  list_->setObjectName(QStringLiteral("membersResultList"));
+  stack_->addWidget(list_);
+  stack_->setCurrentWidget(busy_);
   binding_.rebuild();
 }
 
@@ -71,17 +58,18 @@ void MembersResultView::refresh() {
   const auto session = binding_.watch(sessionManagerProvider);
   const auto* sessionValue = session.valueOrNull();
   if (!sessionValue || session.hasError() || sessionValue->activeTenantId == 0) {
-    view_->showBusy();
+    stack_->setCurrentWidget(busy_);
     return;
   }
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
-  const std::optional<MembersGroupKey> key = binding_.watch(membersSelectedGroupKeyProvider(sessionValue->activeTenantId));
+  const std::optional<ResultViewKey> key = binding_.watch(membersSelectedGroupKeyProvider(sessionValue->activeTenantId));
   if (!key) {
-    view_->showMessage(localizedText(l10n, QStringLiteral("Bitte eine Gruppe auswählen."), QStringLiteral("Select a group."),
-                                     QStringLiteral("Sélectionnez un groupe."), QStringLiteral("Seleziona un gruppo.")));
+    message_->setText(localizedText(l10n, QStringLiteral("Bitte eine Gruppe auswählen."), QStringLiteral("Select a group."),
+                                    QStringLiteral("Sélectionnez un groupe."), QStringLiteral("Seleziona un gruppo.")));
+    stack_->setCurrentWidget(message_);
     return;
   }
-  if (key != key_) {
+  if (!key_ || key->tenantId != key_->tenantId || key->nodeId != key_->nodeId) {
     // Another group in this view: the route follows the new list at once. The first list of a
     // view built with its page (the module page is built per route) follows only later changes,
     // so that opening a location is not undone by the list.
@@ -94,28 +82,51 @@ void MembersResultView::refresh() {
   }
   const auto list = binding_.watch(membersResultViewProvider(*key));
   if (list.isLoading() && !list.hasValue()) {
-    view_->showBusy();
+    stack_->setCurrentWidget(busy_);
     return;
   }
   if (list.hasError() || !list.hasValue()) {
-    view_->showMessage(l10n.membersListLoadFailed());
+    message_->setText(l10n.membersListLoadFailed());
+    stack_->setCurrentWidget(message_);
     return;
   }
   const MembersResultViewState& state = *list.valueOrNull();
-  const auto [emptyTitle, emptyMessage] = membersEmptyTexts(l10n, state.resultNodeType);
-  view_->showPersons(state.headerTitle, state.results, emptyTitle, emptyMessage);
-  view_->setSelectedPerson(state.selectedItem ? std::optional<int64_t>(state.selectedItem->bwId) : std::nullopt);
+  // Inline search hits of the search box are not part of this list yet: the list shows the
+  // group's persons.
+  ListView::Config config;
+  config.state = state;
+  config.isSearchActive = false;
+  config.draggable = true;
+  config.selectedItem = state.selectedItem();
+  config.onItemTap = [this](const ResultPersonModel& person) { selectPerson(person); };
+  config.l10n = &l10n;
+  list_->setConfig(std::move(config));
+  stack_->setCurrentWidget(list_);
 }
 
-void MembersResultView::attachSelectionListener(const MembersGroupKey& key, bool followCurrent) {
+void MembersResultView::selectPerson(const ResultPersonModel& person) {
+  if (!key_) return;
+  const ResultViewKey key = *key_;
+  try {
+    container_->notifier(membersResultViewProvider(key)).setSelectedItem(person);
+  } catch (...) {
+    return;
+  }
+  if (container_->read(deviceTypeProvider) == DeviceType::desktop) return;
+  if (auto* router = platform::Router::of(this)) {
+    router->push(router->namedLocation(QStringLiteral("member_detail"), {{QStringLiteral("id"), person.entityId}},
+                                       memberDetailQuery(key, person)),
+                 QVariant::fromValue(person.model));
+  }
+}
+
+void MembersResultView::attachSelectionListener(const ResultViewKey& key, bool followCurrent) {
   lastSelection_.reset();
   if (!followCurrent) {
     // Not loaded yet: no selection is the start.
     lastSelection_ = std::optional<int64_t>();
     const auto current = container_->read(membersResultViewProvider(key));
-    if (const MembersResultViewState* value = current.valueOrNull()) {
-      lastSelection_ = value->selectedItem ? std::optional<int64_t>(value->selectedItem->bwId) : std::nullopt;
-    }
+    if (const MembersResultViewState* value = current.valueOrNull()) lastSelection_ = membersSelectedId(*value);
   }
   selectionSubscription_ = container_->listen(
       membersResultViewProvider(key),
@@ -123,17 +134,16 @@ void MembersResultView::attachSelectionListener(const MembersGroupKey& key, bool
                   const platform::AsyncValue<MembersResultViewState>& next) {
         const MembersResultViewState* value = next.valueOrNull();
         if (!value) return;
-        const std::optional<int64_t> selected =
-            value->selectedItem ? std::optional<int64_t>(value->selectedItem->bwId) : std::nullopt;
+        const std::optional<int64_t> selected = membersSelectedId(*value);
         // Only a change of the selected person (or the first value) moves the route.
         if (lastSelection_ && *lastSelection_ == selected) return;
         lastSelection_ = selected;
-        followSelection(key, value->selectedItem);
+        followSelection(key, value->selectedItem());
       },
       platform::ListenOptions{.fireImmediately = true});
 }
 
-void MembersResultView::followSelection(const MembersGroupKey& key, const std::optional<PersonSummaryModel>& selected) {
+void MembersResultView::followSelection(const ResultViewKey& key, const std::optional<ResultPersonModel>& selected) {
   if (container_->read(deviceTypeProvider) != DeviceType::desktop) return;
   QTimer::singleShot(0, this, [self = QPointer<MembersResultView>(this), key, selected] {
     if (!self) return;
@@ -144,7 +154,7 @@ void MembersResultView::followSelection(const MembersGroupKey& key, const std::o
     QString target;
     try {
       target = selected ? router->namedLocation(QStringLiteral("member_detail"),
-                                                {{QStringLiteral("id"), QString::number(selected->bwId)}},
+                                                {{QStringLiteral("id"), selected->entityId}},
                                                 memberDetailQuery(key, *selected))
                         : router->namedLocation(QStringLiteral("members_result"));
     } catch (const std::exception&) {

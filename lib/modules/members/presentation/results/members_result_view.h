@@ -5,32 +5,44 @@
 
 #include <QWidget>
 
+#include "features/search_result/presentation/results/inside_result_view.h"
 #include "modules/members/state/members_result_view_provider.h"
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_subscription.h"
 
+class QLabel;
+class QStackedLayout;
+
 namespace velmora {
 
-class MembersListView;
-
-// The member list of the group selected in the drawer. Selecting a person selects it in the
-// list's state; on desktop devices the route follows that selection (the detail page opens, or
-// the module's root when the selection is cleared), elsewhere the detail page is pushed.
+// The member list of the group selected in the drawer, drawn by the shared result view. Selecting
+// a person selects it in the list's state; on desktop devices the route follows that selection
+// (the detail page opens, or the module's root when the selection is cleared), elsewhere the
+// detail page is pushed.
 class MembersResultView : public QWidget {
   Q_OBJECT
  public:
+  using ListView = InsideResultView<ResultPersonModel>;
+
   explicit MembersResultView(platform::ProviderContainer* container, QWidget* parent = nullptr);
 
-  MembersListView* listView() const { return view_; }
+  // The list (shown once the persons are loaded).
+  ListView* resultView() const { return list_; }
+  // The centred text shown without a group or after a failed load.
+  QLabel* messageLabel() const { return message_; }
 
  private:
   void refresh();
-  void attachSelectionListener(const MembersGroupKey& key, bool followCurrent);
-  void followSelection(const MembersGroupKey& key, const std::optional<PersonSummaryModel>& selected);
+  void selectPerson(const ResultPersonModel& person);
+  void attachSelectionListener(const ResultViewKey& key, bool followCurrent);
+  void followSelection(const ResultViewKey& key, const std::optional<ResultPersonModel>& selected);
 
   platform::ProviderContainer* container_;
-  MembersListView* view_ = nullptr;
-  std::optional<MembersGroupKey> key_;
+  QStackedLayout* stack_ = nullptr;
+  QWidget* busy_ = nullptr;
+  QLabel* message_ = nullptr;
+  ListView* list_ = nullptr;
+  std::optional<ResultViewKey> key_;
   platform::ProviderSubscription selectionSubscription_;
   std::optional<std::optional<int64_t>> lastSelection_;
   platform::ConsumerBinding binding_;
