@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPromise>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 
 #include "core/generated/app_localizations.h"
 #include "features/search_result/presentation/results/inside_result_view.h"
+#include "features/search_result/presentation/results/result_tile_builder.h"
 #include "modules/search/state/base_result_view_notifier.h"
 #include "modules/search/state/result_view_key.h"
 #include "modules/search/state/search_family_key.h"
@@ -283,6 +285,29 @@ TEST(InsideResultView, ShowsTheSearchHitsWhileSearchingAndMarksTheSelectedItem) 
   ASSERT_EQ(view.rowCount(), 1);
   EXPECT_EQ(view.model()->data(view.model()->index(0)).toString(), QStringLiteral("Protokoll"));
   EXPECT_FALSE(view.isRowSelected(0));
+}
+
+TEST(InsideResultView, AnInstalledTilePainterDrawsEveryRowUntilItIsRemoved) {
+  std::vector<std::pair<QString, bool>> painted;
+  ResultTileBuilder::setPainter([&](QPainter*, const QRect&, const ResultModel& item, bool selected, const QWidget*) {
+    painted.emplace_back(item.id, selected);
+  });
+  const ResultModel budget = resultViewItem(1, "Budget");
+  const ResultModel bilanz = resultViewItem(2, "Bilanz");
+  auto config = resultViewConfig({budget, bilanz});
+  config.selectedItem = bilanz;
+  DocumentResultView view(config);
+  view.resize(400, 300);
+  QPixmap canvas(view.size());
+  view.render(&canvas);
+  ResultTileBuilder::setPainter({});
+  const std::vector<std::pair<QString, bool>> expected{{budget.id, false}, {bilanz.id, true}};
+  EXPECT_EQ(painted, expected);
+
+  // Removed, the plain tile is back: nothing reaches the old painter.
+  painted.clear();
+  view.render(&canvas);
+  EXPECT_TRUE(painted.empty());
 }
 
 TEST(InsideResultView, TapsAndDoubleTapsReachTheirHandlersWithTheItem) {

@@ -9,9 +9,29 @@
 
 namespace velmora {
 
+namespace {
+ResultTilePainter& installedTilePainter() {
+  static ResultTilePainter painter;
+  return painter;
+}
+}  // namespace
+
 int ResultTileBuilder::tileHeight() { return 48; }
 
+void ResultTileBuilder::setPainter(ResultTilePainter painter) { installedTilePainter() = std::move(painter); }
+
 void ResultTileBuilder::paint(QPainter* painter, const QRect& rect, const ResultModel& item, bool selected,
+                              const QWidget* context) {
+  if (const ResultTilePainter& installed = installedTilePainter()) {
+    painter->save();
+    installed(painter, rect, item, selected, context);
+    painter->restore();
+    return;
+  }
+  paintPlain(painter, rect, item, selected, context);
+}
+
+void ResultTileBuilder::paintPlain(QPainter* painter, const QRect& rect, const ResultModel& item, bool selected,
                               const QWidget* context) {
   const auto& colors = currentTheme().colorScheme;
   painter->save();
