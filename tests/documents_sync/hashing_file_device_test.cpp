@@ -1,0 +1,103 @@
+// The device an upload reads a working copy through: whatever happens to the file meanwhile, the
+// hash it reports is that of exactly the bytes it handed out, and only once all were handed out.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "modules/documents/sync/file_hash.h"
+#include "modules/documents/sync/hashing_file_device.h"
+
+namespace velmora {
+namespace {
+
+class HashingFileDeviceTest : public ::testing::Test {
+ protected:
+  QString writeHashingFile(const QByteArray& bytes) {
+    const QString path = dir_.filePath(QStringLiteral("Bericht.docx"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    return path;
+  }
+  static QByteArray readHashingAll(HashingFileDevice& device, qint64 chunk) {
+    QByteArray sent;
+    for (;;) {
+      const QByteArray piece = device.read(chunk);
+      if (piece.isEmpty()) return sent;
+      sent += piece;
+    }
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(HashingFileDeviceTest, HashIsOfTheBytesHandedOutOnceAllWere) {
+  const QByteArray bytes = QByteArray("Jahresbericht ").repeated(1000);
+  HashingFileDevice device(writeHashingFile(bytes));
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  EXPECT_EQ(device.size(), bytes.size());
+  EXPECT_FALSE(device.isSequential());
+
+  EXPECT_EQ(device.read(100), bytes.left(100));
+  EXPECT_FALSE(device.hashOfBytesRead()) << "no hash before the end";
+  EXPECT_EQ(device.read(100) + readHashingAll(device, 4096), bytes.mid(100));
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(bytes));
+}
+
+TEST_F(HashingFileDeviceTest, StartingOverHashesAgainAndOtherJumpsAreRefused) {
+  const QByteArray bytes = QByteArray("0123456789").repeated(50);
+  HashingFileDevice device(writeHashingFile(bytes));
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  device.read(120);
+  EXPECT_FALSE(device.seek(300));
+  EXPECT_FALSE(device.seek(20));
+  EXPECT_EQ(device.pos(), 120);
+
+  // A sender that resends the body (for example on a new connection) starts from the beginning.
+  ASSERT_TRUE(device.seek(0));
+  EXPECT_EQ(readHashingAll(device, 64), bytes);
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(bytes));
+  ASSERT_TRUE(device.reset());
+  EXPECT_FALSE(device.hashOfBytesRead());
+  EXPECT_EQ(readHashingAll(device, 1000), bytes);
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(bytes));
+}
+
+TEST_F(HashingFileDeviceTest, AFileChangedWhileReadIsHashedAsHandedOut) {
+  const QByteArray before = QByteArray("A").repeated(200);
+  const QString path = writeHashingFile(before);
+  HashingFileDevice device(path);
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  const QByteArray head = device.read(50);
+
+  // The editor saves again in place, longer than before: the bytes past the size the upload
+  // announced are not sent.
+  writeHashingFile(QByteArray("B").repeated(500));
+  const QByteArray sent = head + readHashingAll(device, 64);
+  EXPECT_EQ(sent, QByteArray("A").repeated(50) + QByteArray("B").repeated(150));
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(sent));
+}
+
+TEST_F(HashingFileDeviceTest, AFileCutShortWhileReadHasNoHash) {
+  const QString path = writeHashingFile(QByteArray("A").repeated(200));
+  HashingFileDevice device(path);
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  device.read(50);
+  writeHashingFile("short");
+  readHashingAll(device, 64);
+  EXPECT_FALSE(device.hashOfBytesRead());
+}
+
+TEST_F(HashingFileDeviceTest, EmptyAndMissingFiles) {
+  HashingFileDevice empty(writeHashingFile(QByteArray()));
+  ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+  EXPECT_EQ(empty.hashOfBytesRead(), FileHash::sha256(QByteArray()));
+
+  HashingFileDevice missing(dir_.filePath(QStringLiteral("fehlt.docx")));
+  EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(missing.open(QIODevice::ReadWrite));
+}
+
+}  // namespace
+}  // namespace velmora
