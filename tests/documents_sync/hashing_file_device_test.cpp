@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "modules/documents/sync/file_hash.h"
@@ -64,28 +65,35 @@ TEST_F(HashingFileDeviceTest, StartingOverHashesAgainAndOtherJumpsAreRefused) {
   EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(bytes));
 }
 
+// Files of several megabytes: larger than the blocks the device reads at a time.
+constexpr qsizetype kHashingLargeFile = 5 * 1024 * 1024 / 2;
+
 TEST_F(HashingFileDeviceTest, AFileChangedWhileReadIsHashedAsHandedOut) {
-  const QByteArray before = QByteArray("A").repeated(200);
-  const QString path = writeHashingFile(before);
+  const QString path = writeHashingFile(QByteArray(kHashingLargeFile, 'A'));
   HashingFileDevice device(path);
   ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-  const QByteArray head = device.read(50);
+  const QByteArray head = device.read(16 * 1024);
 
   // The editor saves again in place, longer than before: the bytes past the size the upload
   // announced are not sent.
-  writeHashingFile(QByteArray("B").repeated(500));
-  const QByteArray sent = head + readHashingAll(device, 64);
-  EXPECT_EQ(sent, QByteArray("A").repeated(50) + QByteArray("B").repeated(150));
+  writeHashingFile(QByteArray(2 * kHashingLargeFile, 'B'));
+  const QByteArray sent = head + readHashingAll(device, 16 * 1024);
+  ASSERT_EQ(sent.size(), kHashingLargeFile);
+  EXPECT_TRUE(sent.startsWith(head));
+  EXPECT_EQ(sent.back(), 'B');
   EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(sent));
 }
 
-TEST_F(HashingFileDeviceTest, AFileCutShortWhileReadHasNoHash) {
-  const QString path = writeHashingFile(QByteArray("A").repeated(200));
+TEST_F(HashingFileDeviceTest, AFileCutShortWhileReadEndsTheReadingWithoutAHash) {
+  const QString path = writeHashingFile(QByteArray(kHashingLargeFile, 'A'));
   HashingFileDevice device(path);
   ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-  device.read(50);
+  device.read(16 * 1024);
+  QSignalSpy ended(&device, &QIODevice::readChannelFinished);
   writeHashingFile("short");
-  readHashingAll(device, 64);
+  const QByteArray rest = readHashingAll(device, 16 * 1024);
+  EXPECT_LT(rest.size(), kHashingLargeFile - 16 * 1024);
+  EXPECT_EQ(ended.count(), 1) << "the sender is told that less than announced will come";
   EXPECT_FALSE(device.hashOfBytesRead());
 }
 

@@ -593,6 +593,13 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
     QNetworkReply* reply = http.put(std::move(request), body.get());
     // The reply reads the device until it is gone, which may be after this transfer was abandoned.
     QObject::connect(reply, &QObject::destroyed, [keepAlive = body] {});
+    // A body that ends before its announced size would leave the transfer waiting for the rest.
+    QObject::connect(
+        body.get(), &QIODevice::readChannelFinished, reply,
+        [reply] {
+          if (reply->isRunning()) reply->abort();
+        },
+        Qt::QueuedConnection);
     return reply;
   };
   co_return co_await uploadBody(tenantId, std::move(send), folderId, std::move(fileName), std::move(ending),

@@ -118,7 +118,8 @@ class DocumentRepository {
                                                     std::optional<int64_t> documentId = std::nullopt);
   // The same, with the body read from the device while it is sent (Content-Length: the device's
   // size), so large files are never held in memory. The device is open for reading and not
-  // sequential; it is kept alive until the transfer has ended.
+  // sequential; it is kept alive until the transfer has ended. A device that emits
+  // readChannelFinished() during the transfer ends it as failed.
   QCoro::Task<RepoResult<DocumentModel>> uploadFile(int64_t tenantId, std::shared_ptr<QIODevice> body,
                                                     int64_t folderId, QString fileName, QString ending,
                                                     std::optional<QString> contentType = std::nullopt,

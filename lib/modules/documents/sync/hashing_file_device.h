@@ -1,18 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <memory>
 #include <optional>
-
-#include "modules/documents/sync/file_hash.h"
 
 namespace velmora {
 
 // A file read for upload: hands out the file's bytes (as many as the file had when it was
 // opened) and hashes exactly the bytes handed out, so the hash recorded after an upload is the
-// hash of what was sent even when the file changes meanwhile. The sender may start over from
-// the beginning (the hash starts over with it); any other jump is refused.
+// hash of what was sent even when the file changes meanwhile. The file is read in large blocks
+// that are hashed on a thread of their own while the sender takes them piece by piece. The sender
+// may start over from the beginning (the hash starts over with it); any other jump is refused.
+// When the file cannot be read to the size it had (cut short, read error), reading fails and
+// readChannelFinished() is emitted.
 class HashingFileDevice : public QIODevice {
  public:
   explicit HashingFileDevice(const QString& path);
@@ -25,23 +28,26 @@ class HashingFileDevice : public QIODevice {
   qint64 size() const override { return size_; }
   bool seek(qint64 pos) override;
 
-  // The SHA-256 (lowercase hex) of the bytes handed out, once all size() bytes were read from
-  // the start in one go; none before that or after a read error.
-  std::optional<QString> hashOfBytesRead() const;
+  // The SHA-256 (lowercase hex) of the bytes handed out, once all size() bytes were handed out
+  // from the start in one go; none before that or after a read error. Waits for the hashing.
+  std::optional<QString> hashOfBytesRead();
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char* data, qint64 maxSize) override;
 
  private:
+  class BlockHasher;
   void startOver();
-  void finishHash();
+  qint64 endEarly();
 
   QFile file_;
   qint64 size_ = 0;
-  qint64 hashed_ = 0;
+  qint64 handedOut_ = 0;
+  QByteArray block_;         // the block being handed out (already queued for hashing)
+  qint64 blockHandedOut_ = 0;
   bool failed_ = false;
-  Sha256Hasher hasher_;
+  std::unique_ptr<BlockHasher> hasher_;
   std::optional<QString> hash_;
 };
 
