@@ -101,12 +101,12 @@ void HttpEndpoint::putBody(const std::string& pattern, BodyHandler handler) {
                                                              httplib::Response& response,
                                                              const httplib::ContentReader& content) {
     QByteArray body;
-    // The announced length (within the payload limit) sizes the buffer once; appending never reallocates.
+    // The announced length (within the payload limit) sizes the buffer once: appending never
+    // reallocates.
     const std::string announced = request.get_header_value("Content-Length");
     char* end = nullptr;
     const unsigned long long length = std::strtoull(announced.c_str(), &end, 10);
-    if (!announced.empty() && end && *end == '\0' && length <= kHttpEndpointMaxPayload)
-    {
+    if (!announced.empty() && end && *end == '\0' && length <= kHttpEndpointMaxPayload) {
       body.reserve(static_cast<qsizetype>(length));
       adviseHugePagesForBody(body);
     }
