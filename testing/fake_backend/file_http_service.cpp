@@ -26,10 +26,11 @@ FileHttpService::FileHttpService(BackendCore& core) : core_(core), endpoint_(cor
     response.status = 200;
     response.set_content(content->toStdString(), "application/octet-stream");
   });
-  endpoint_.put(kPattern, [this](const httplib::Request& request, httplib::Response& response) {
+  endpoint_.putBody(kPattern, [this](const httplib::Request& request, const QByteArray& body,
+                                     httplib::Response& response) {
     const auto ticket = core_.files.ticketForPath(request.path);
     if (!ticket || ticket->kind != FileStore::TicketKind::Upload) return notFound(response);
-    core_.files.setContent(ticket->fileId, QByteArray::fromStdString(request.body));
+    core_.files.setContent(ticket->fileId, body);
     response.status = 200;
     response.set_content("{\"fileId\":\"" + std::to_string(ticket->fileId) + "\"}", "application/json");
   });

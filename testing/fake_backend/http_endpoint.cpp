@@ -3,16 +3,41 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <stdexcept>
 
 #include "testing/fake_backend/backend_core.h"
 
 namespace velmora::fake {
 
+namespace {
+
+constexpr size_t kHttpEndpointMaxPayload = 256u * 1024u * 1024u;
+
+// Large bodies land in fresh memory; touching it in 4 KB pages cost more than receiving it.
+void adviseHugePagesForBody(QByteArray& body) {
+#ifdef __linux__
+  constexpr quintptr kHuge = 2u * 1024u * 1024u;
+  if (body.capacity() < qsizetype(2 * kHuge)) return;
+  const quintptr start = reinterpret_cast<quintptr>(body.data());
+  const quintptr first = (start + kHuge - 1) & ~(kHuge - 1);
+  const quintptr end = (start + quintptr(body.capacity())) & ~(kHuge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(body);
+#endif
+}
+
+}  // namespace
+
 HttpEndpoint::HttpEndpoint(BackendCore& core) : core_(core), server_(std::make_unique<httplib::Server>()) {
   // Idle keep-alive connections must not hold up a shutdown for long.
   server_->set_keep_alive_timeout(1);
-  server_->set_payload_max_length(256u * 1024u * 1024u);
+  server_->set_payload_max_length(kHttpEndpointMaxPayload);
 }
 
 HttpEndpoint::~HttpEndpoint() {
@@ -21,38 +46,42 @@ HttpEndpoint::~HttpEndpoint() {
 
 HttpEndpoint::Handler HttpEndpoint::wrap(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-    RecordedHttpRequest record;
-    record.method = request.method;
-    record.path = request.path;
-    for (const auto& [name, value] : request.headers) {
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(),
-                     [](unsigned char c) { return std::tolower(c); });
-      record.headers.emplace(lower, value);
-    }
-    record.body = QByteArray::fromStdString(request.body);
-    const qint64 sequence = core_.recorder.recordHttp(std::move(record));
-
-    if (const auto fault = core_.faults.takeHttpFault(request.path)) {
-      if (fault->hang) core_.faults.hang();
-      core_.faults.delay(fault->delay);
-      if (fault->status != 0) {
-        response.status = fault->status;
-        response.set_content(fault->body, fault->contentType.c_str());
-        for (const auto& [name, value] : fault->headers) response.set_header(name, value);
-        core_.recorder.finishHttp(sequence, response.status);
-        return;
-      }
-    }
-    try {
-      handler(request, response);
-    } catch (const std::exception& error) {
-      response.status = 500;
-      response.set_content(std::string("{\"message\":\"fake backend: ") + error.what() + "\"}",
-                           "application/json");
-    }
-    core_.recorder.finishHttp(sequence, response.status);
+    serve(request, QByteArray::fromStdString(request.body), response,
+          [&handler](const httplib::Request& r, const QByteArray&, httplib::Response& out) { handler(r, out); });
   };
+}
+
+void HttpEndpoint::serve(const httplib::Request& request, QByteArray body, httplib::Response& response,
+                         const BodyHandler& handler) {
+  RecordedHttpRequest record;
+  record.method = request.method;
+  record.path = request.path;
+  for (const auto& [name, value] : request.headers) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    record.headers.emplace(lower, value);
+  }
+  record.body = body;
+  const qint64 sequence = core_.recorder.recordHttp(std::move(record));
+
+  if (const auto fault = core_.faults.takeHttpFault(request.path)) {
+    if (fault->hang) core_.faults.hang();
+    core_.faults.delay(fault->delay);
+    if (fault->status != 0) {
+      response.status = fault->status;
+      response.set_content(fault->body, fault->contentType.c_str());
+      for (const auto& [name, value] : fault->headers) response.set_header(name, value);
+      core_.recorder.finishHttp(sequence, response.status);
+      return;
+    }
+  }
+  try {
+    handler(request, body, response);
+  } catch (const std::exception& error) {
+    response.status = 500;
+    response.set_content(std::string("{\"message\":\"fake backend: ") + error.what() + "\"}", "application/json");
+  }
+  core_.recorder.finishHttp(sequence, response.status);
 }
 
 void HttpEndpoint::get(const std::string& pattern, Handler handler) {
@@ -65,6 +94,33 @@ void HttpEndpoint::post(const std::string& pattern, Handler handler) {
 
 void HttpEndpoint::put(const std::string& pattern, Handler handler) {
   server_->Put(pattern, wrap(std::move(handler)));
+}
+
+void HttpEndpoint::putBody(const std::string& pattern, BodyHandler handler) {
+  server_->Put(pattern, [this, handler = std::move(handler)](const httplib::Request& request,
+                                                             httplib::Response& response,
+                                                             const httplib::ContentReader& content) {
+    QByteArray body;
+    // The announced length (within the payload limit) sizes the buffer once: appending never
+    // reallocates.
+    const std::string announced = request.get_header_value("Content-Length");
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(announced.c_str(), &end, 10);
+    if (!announced.empty() && end && *end == '\0' && length <= kHttpEndpointMaxPayload) {
+      body.reserve(static_cast<qsizetype>(length));
+      adviseHugePagesForBody(body);
+    }
+    const bool complete = content([&body](const char* data, size_t size) {
+      body.append(data, static_cast<qsizetype>(size));
+      return true;
+    });
+    if (!complete) {
+      // An unreadable or oversized body is answered as without a body handler, and not recorded.
+      if (response.status < 400) response.status = 400;
+      return;
+    }
+    serve(request, std::move(body), response, handler);
+  });
 }
 
 int HttpEndpoint::start(int port) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ class BackendCore;
 class HttpEndpoint {
  public:
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  // A handler that gets the body apart from the request (request.body stays empty).
+  using BodyHandler = std::function<void(const httplib::Request&, const QByteArray& body, httplib::Response&)>;
 
   explicit HttpEndpoint(BackendCore& core);
   ~HttpEndpoint();
@@ -29,6 +32,9 @@ class HttpEndpoint {
   void get(const std::string& pattern, Handler handler);
   void post(const std::string& pattern, Handler handler);
   void put(const std::string& pattern, Handler handler);
+  // PUT for large bodies: the body is read straight into one buffer of its announced length and
+  // that buffer is what the recorder and the handler share (no copies).
+  void putBody(const std::string& pattern, BodyHandler handler);
 
   // Binds (port 0: an ephemeral port) and starts serving; the bound port. Throws when the
   // port cannot be bound.
@@ -38,6 +44,9 @@ class HttpEndpoint {
 
  private:
   Handler wrap(Handler handler);
+  // Records the request, applies the planted faults of its path, then runs the handler.
+  void serve(const httplib::Request& request, QByteArray body, httplib::Response& response,
+             const BodyHandler& handler);
 
   BackendCore& core_;
   std::unique_ptr<httplib::Server> server_;

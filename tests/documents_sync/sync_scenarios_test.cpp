@@ -2,6 +2,8 @@
 // local edit, a server edit, a rename and a deletion leads to, and what the user is asked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "document.pb.h"
 #include "sync_scenario_fixture.h"
 
@@ -330,23 +332,48 @@ TEST_F(SyncScenarios, AFailedUploadLeavesCopyAndMetadataAndLogsNoBytesOrAddresse
   }
 }
 
-TEST_F(SyncScenarios, TheRecordedHashIsThatOfTheBytesUploaded) {
+// The editor saves again while an upload is under way: in place (the upload reads the new bytes,
+// up to the length it announced) or by replacing the file (the upload keeps reading the file it
+// opened). Either way the recorded hash is that of what the server got, and the second save is
+// still seen as a local change.
+struct SaveDuringUploadCase {
+  const char* label;
+  bool replacesFile;
+  const char* serverGets;
+};
+
+class SaveDuringUpload : public SyncScenarioFixture, public ::testing::WithParamInterface<SaveDuringUploadCase> {};
+
+TEST_P(SaveDuringUpload, TheRecordedHashIsThatOfTheBytesUploaded) {
+  const SaveDuringUploadCase& c = GetParam();
   const QString file = openWorkingCopy(kProtocol);
   const DocumentModel document = serverDocument(kProtocol);
   localEdit(file, "version A");
-  // The upload reads the file and starts (tasks run eagerly up to their first wait); the editor
-  // saves again while the transfer is under way.
+  // The upload opens the file and starts (tasks run eagerly up to their first wait); the editor
+  // saves before the body is sent.
   DocumentSyncService service(manager_);
   auto task = service.upload(document, file, repository_);
-  localEdit(file, "version B, saved during the upload");
+  const QByteArray second = "version B, saved during the upload";
+  if (c.replacesFile) {
+    const QString saved = file + QStringLiteral(".saving");
+    localEdit(saved, second);
+    ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(file).constData()), 0);
+  } else {
+    localEdit(file, second);
+  }
   const auto uploaded = run(std::move(task));
   ASSERT_TRUE(uploaded.isSuccess());
 
-  EXPECT_EQ(serverBytes(kProtocol), QByteArray("version A"));
-  EXPECT_EQ(manager_->readMetadata(document)->localSyncedHash, FileHash::sha256("version A"));
-  // So the second save is still seen as a local change.
+  EXPECT_EQ(serverBytes(kProtocol), QByteArray(c.serverGets));
+  EXPECT_EQ(manager_->readMetadata(document)->localSyncedHash, FileHash::sha256(c.serverGets));
+  EXPECT_EQ(readFile(file), second);
   EXPECT_EQ(stateOf(kProtocol), State::localNewer);
 }
+
+INSTANTIATE_TEST_SUITE_P(Editors, SaveDuringUpload,
+                         ::testing::Values(SaveDuringUploadCase{"InPlace", false, "version B"},
+                                           SaveDuringUploadCase{"ByReplacingTheFile", true, "version A"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SyncScenarios, EditsInTheFirstSecondsAreNotUploadedThenASettledChangeIs) {
   const QString file = openWorkingCopy(kProtocol);

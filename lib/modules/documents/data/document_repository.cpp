@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QIODevice>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -575,6 +576,41 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
                                                                       QString ending,
                                                                       std::optional<QString> contentType,
                                                                       std::optional<int64_t> documentId) {
+  UploadSend send = [bytes = std::move(bytes)](RoutedHttpClient& http, QNetworkRequest request) {
+    return http.put(std::move(request), bytes);
+  };
+  co_return co_await uploadBody(tenantId, std::move(send), folderId, std::move(fileName), std::move(ending),
+                                std::move(contentType), documentId);
+}
+
+QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t tenantId, std::shared_ptr<QIODevice> body,
+                                                                      int64_t folderId, QString fileName,
+                                                                      QString ending,
+                                                                      std::optional<QString> contentType,
+                                                                      std::optional<int64_t> documentId) {
+  UploadSend send = [body = std::move(body)](RoutedHttpClient& http, QNetworkRequest request) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    QNetworkReply* reply = http.put(std::move(request), body.get());
+    // The reply reads the device until it is gone, which may be after this transfer was abandoned.
+    QObject::connect(reply, &QObject::destroyed, [keepAlive = body] {});
+    // A body that ends before its announced size would leave the transfer waiting for the rest.
+    QObject::connect(
+        body.get(), &QIODevice::readChannelFinished, reply,
+        [reply] {
+          if (reply->isRunning()) reply->abort();
+        },
+        Qt::QueuedConnection);
+    return reply;
+  };
+  co_return co_await uploadBody(tenantId, std::move(send), folderId, std::move(fileName), std::move(ending),
+                                std::move(contentType), documentId);
+}
+
+QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(int64_t tenantId, UploadSend send,
+                                                                      int64_t folderId, QString fileName,
+                                                                      QString ending,
+                                                                      std::optional<QString> contentType,
+                                                                      std::optional<int64_t> documentId) {
   using Result = RepoResult<DocumentModel>;
   QVariantMap data = repo::tenantData(tenantId);
   data.insert(QStringLiteral("fileName"), fileName);
@@ -604,7 +640,7 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
         }
         auto http = http_;
         std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
-            http->put(docRepoTransferRequest(*url, transfer_.trackName), bytes));
+            send(*http, docRepoTransferRequest(*url, transfer_.trackName)));
         co_await reply.get();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) docRepoThrowTransportFailure(reply.get());

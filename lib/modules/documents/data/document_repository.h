@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -8,6 +9,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+class QIODevice;
+class QNetworkReply;
+class QNetworkRequest;
 
 #include <qcoro/qcorotask.h>
 
@@ -111,6 +116,14 @@ class DocumentRepository {
                                                     QString fileName, QString ending,
                                                     std::optional<QString> contentType = std::nullopt,
                                                     std::optional<int64_t> documentId = std::nullopt);
+  // The same, with the body read from the device while it is sent (Content-Length: the device's
+  // size), so large files are never held in memory. The device is open for reading and not
+  // sequential; it is kept alive until the transfer has ended. A device that emits
+  // readChannelFinished() during the transfer ends it as failed.
+  QCoro::Task<RepoResult<DocumentModel>> uploadFile(int64_t tenantId, std::shared_ptr<QIODevice> body,
+                                                    int64_t folderId, QString fileName, QString ending,
+                                                    std::optional<QString> contentType = std::nullopt,
+                                                    std::optional<int64_t> documentId = std::nullopt);
 
   // The address of a ticket's endpoint on the file service: the base address followed by the
   // endpoint as it stands. None unless the endpoint is a path ("/" first, not "//", no control
@@ -123,6 +136,12 @@ class DocumentRepository {
 
  private:
   struct TicketOutcome;
+  // Starts the PUT of an upload's body on the routed client.
+  using UploadSend = std::function<QNetworkReply*(RoutedHttpClient&, QNetworkRequest)>;
+  QCoro::Task<RepoResult<DocumentModel>> uploadBody(int64_t tenantId, UploadSend send, int64_t folderId,
+                                                    QString fileName, QString ending,
+                                                    std::optional<QString> contentType,
+                                                    std::optional<int64_t> documentId);
   QCoro::Task<TicketOutcome> requestTicket(int64_t tenantId, communicator::ProtoAction action, int64_t getId,
                                            document::ProtoDocument request);
   QCoro::Task<RepoResult<QString>> ticketAddress(int64_t tenantId, int64_t documentId,

@@ -5,7 +5,7 @@
 
 #include "core/logging/app_logger.h"
 #include "modules/documents/data/document_repository.h"
-#include "modules/documents/sync/file_hash.h"
+#include "modules/documents/sync/hashing_file_device.h"
 
 namespace velmora {
 
@@ -77,29 +77,35 @@ QCoro::Task<RepoResult<DocumentSaveCheck>> DocumentSyncService::checkBeforeSave(
 QCoro::Task<RepoResult<DocumentModel>> DocumentSyncService::upload(DocumentModel document, QString file,
                                                                    std::shared_ptr<DocumentRepository> repository,
                                                                    std::optional<QString> contentType) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) {
+  // The file streams from disk and is hashed as it is sent: what the metadata records is what was
+  // uploaded, even when the editor writes again meanwhile.
+  auto in = std::make_shared<HashingFileDevice>(file);
+  if (!in->open(QIODevice::ReadOnly)) {
     co_return RepoResult<DocumentModel>::failureMessage(QStringLiteral("Die lokale Datei konnte nicht gelesen werden."));
   }
-  // What is uploaded is what the metadata will describe, even when the editor writes again meanwhile.
   const auto modifiedBefore = QFileInfo(file).lastModified().toUTC();
-  const QByteArray bytes = in.readAll();
-  in.close();
-  const QString hash = FileHash::sha256(bytes);
 
   const QString name = document.name && !document.name->trimmed().isEmpty() ? *document.name : QStringLiteral("no_name");
   QString ending = document.ending.value_or(QString());
   if (ending.trimmed().isEmpty()) ending = document.type.value_or(QString());
-  auto uploaded = co_await repository->uploadFile(document.documentTenantId, bytes, document.folderId, name, ending,
+  auto uploaded = co_await repository->uploadFile(document.documentTenantId, in, document.folderId, name, ending,
                                                   contentType, document.id);
   if (uploaded.isFailure() || !uploaded.data()) co_return uploaded;
+  const std::optional<QString> hash = in->hashOfBytesRead();
+  if (!hash) {
+    // The server took the version, but what it got is unknown here: the copy keeps counting as
+    // changed, so the next upload sends it again.
+    AppLogger::error(QStringLiteral("Uploaded working copy could not be hashed"),
+                     {.data = syncServiceLogData(document), .source = QStringLiteral("DocumentSyncService/upload")});
+    co_return uploaded;
+  }
 
   LocalDocumentMetadata metadata;
   metadata.tenantId = document.documentTenantId;
   metadata.documentId = document.id;
   metadata.serverChangedAtUtc = LocalDocumentManager::serverChangedAt(*uploaded.data());
   if (modifiedBefore.isValid()) metadata.localChangedAtUtc = modifiedBefore;
-  metadata.localSyncedHash = hash;
+  metadata.localSyncedHash = *hash;
   try {
     manager_->saveMetadata(document, metadata);
   } catch (const std::exception& error) {

@@ -1,0 +1,154 @@
+#include "modules/documents/sync/hashing_file_device.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "modules/documents/sync/file_hash.h"
+
+namespace velmora {
+
+namespace {
+
+// Large blocks: few reads of the file, and the hashing keeps pace on its own thread.
+constexpr qint64 kHashingDeviceBlock = 1 << 20;
+// Blocks read but not hashed yet, at most (the sender waits beyond that).
+constexpr size_t kHashingDeviceQueued = 16;
+
+}  // namespace
+
+// Hashes the queued blocks in order on a thread of its own.
+class HashingFileDevice::BlockHasher {
+ public:
+  BlockHasher() : thread_([this] { run(); }) {}
+  ~BlockHasher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  void add(QByteArray block) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kHashingDeviceQueued; });
+    queue_.push_back(std::move(block));
+    changed_.notify_all();
+  }
+
+  // The hash of every block added, once they are all hashed; none when one could not be.
+  std::optional<QString> finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    if (failed_) return std::nullopt;
+    return sha_.finish();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      const QByteArray block = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      const bool added = sha_.add(block.constData(), block.size());
+      lock.lock();
+      busy_ = false;
+      if (!added) failed_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  Sha256Hasher sha_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<QByteArray> queue_;
+  bool busy_ = false;
+  bool failed_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once everything it uses exists
+};
+
+HashingFileDevice::HashingFileDevice(const QString& path) : file_(path) {}
+
+HashingFileDevice::~HashingFileDevice() = default;
+
+bool HashingFileDevice::open(OpenMode mode) {
+  if ((mode & QIODevice::ReadWrite) != QIODevice::ReadOnly || isOpen()) return false;
+  if (!file_.open(QIODevice::ReadOnly)) return false;
+  size_ = file_.size();
+  startOver();
+  // Unbuffered: the sender's reads come straight from the block, without a copy in between.
+  return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+void HashingFileDevice::close() {
+  file_.close();
+  QIODevice::close();
+}
+
+bool HashingFileDevice::seek(qint64 pos) {
+  if (pos == handedOut_) return QIODevice::seek(pos);
+  if (pos != 0 || !file_.seek(0)) return false;
+  startOver();
+  return QIODevice::seek(0);
+}
+
+void HashingFileDevice::startOver() {
+  hasher_ = std::make_unique<BlockHasher>();
+  handedOut_ = 0;
+  block_.clear();
+  blockHandedOut_ = 0;
+  failed_ = false;
+  hash_.reset();
+}
+
+qint64 HashingFileDevice::readData(char* data, qint64 maxSize) {
+  if (failed_ || !hasher_) return -1;
+  if (blockHandedOut_ == block_.size()) {
+    const qint64 left = size_ - handedOut_;
+    if (left <= 0) return 0;
+    QByteArray next(std::min(kHashingDeviceBlock, left), Qt::Uninitialized);
+    const qint64 read = file_.read(next.data(), next.size());
+    if (read <= 0) return endEarly();  // unreadable, or cut short since it was opened
+    next.truncate(read);
+    // Hashed as a whole: the hash is only reported once every byte of it was handed out.
+    hasher_->add(next);
+    block_ = std::move(next);
+    blockHandedOut_ = 0;
+  }
+  const qint64 count = std::min(maxSize, block_.size() - blockHandedOut_);
+  std::memcpy(data, block_.constData() + blockHandedOut_, static_cast<size_t>(count));
+  blockHandedOut_ += count;
+  handedOut_ += count;
+  return count;
+}
+
+qint64 HashingFileDevice::endEarly() {
+  failed_ = true;
+  // Less than announced will come: the sender learns it is over instead of waiting for the rest.
+  Q_EMIT readChannelFinished();
+  return -1;
+}
+
+qint64 HashingFileDevice::writeData(const char*, qint64) {
+  return -1;
+}
+
+std::optional<QString> HashingFileDevice::hashOfBytesRead() {
+  if (failed_ || !hasher_ || handedOut_ != size_) return std::nullopt;
+  if (!hash_) {
+    hash_ = hasher_->finish();
+    if (!hash_) failed_ = true;
+  }
+  return hash_;
+}
+
+}  // namespace velmora

@@ -1,0 +1,111 @@
+// The device an upload reads a working copy through: whatever happens to the file meanwhile, the
+// hash it reports is that of exactly the bytes it handed out, and only once all were handed out.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "modules/documents/sync/file_hash.h"
+#include "modules/documents/sync/hashing_file_device.h"
+
+namespace velmora {
+namespace {
+
+class HashingFileDeviceTest : public ::testing::Test {
+ protected:
+  QString writeHashingFile(const QByteArray& bytes) {
+    const QString path = dir_.filePath(QStringLiteral("Bericht.docx"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    return path;
+  }
+  static QByteArray readHashingAll(HashingFileDevice& device, qint64 chunk) {
+    QByteArray sent;
+    for (;;) {
+      const QByteArray piece = device.read(chunk);
+      if (piece.isEmpty()) return sent;
+      sent += piece;
+    }
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(HashingFileDeviceTest, HashIsOfTheBytesHandedOutOnceAllWere) {
+  const QByteArray bytes = QByteArray("Jahresbericht ").repeated(1000);
+  HashingFileDevice device(writeHashingFile(bytes));
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  EXPECT_EQ(device.size(), bytes.size());
+  EXPECT_FALSE(device.isSequential());
+
+  EXPECT_EQ(device.read(100), bytes.left(100));
+  EXPECT_FALSE(device.hashOfBytesRead()) << "no hash before the end";
+  EXPECT_EQ(device.read(100) + readHashingAll(device, 4096), bytes.mid(100));
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(bytes));
+}
+
+TEST_F(HashingFileDeviceTest, StartingOverHashesAgainAndOtherJumpsAreRefused) {
+  const QByteArray bytes = QByteArray("0123456789").repeated(50);
+  HashingFileDevice device(writeHashingFile(bytes));
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  device.read(120);
+  EXPECT_FALSE(device.seek(300));
+  EXPECT_FALSE(device.seek(20));
+  EXPECT_EQ(device.pos(), 120);
+
+  // A sender that resends the body (for example on a new connection) starts from the beginning.
+  ASSERT_TRUE(device.seek(0));
+  EXPECT_EQ(readHashingAll(device, 64), bytes);
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(bytes));
+  ASSERT_TRUE(device.reset());
+  EXPECT_FALSE(device.hashOfBytesRead());
+  EXPECT_EQ(readHashingAll(device, 1000), bytes);
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(bytes));
+}
+
+// Files of several megabytes: larger than the blocks the device reads at a time.
+constexpr qsizetype kHashingLargeFile = 5 * 1024 * 1024 / 2;
+
+TEST_F(HashingFileDeviceTest, AFileChangedWhileReadIsHashedAsHandedOut) {
+  const QString path = writeHashingFile(QByteArray(kHashingLargeFile, 'A'));
+  HashingFileDevice device(path);
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  const QByteArray head = device.read(16 * 1024);
+
+  // The editor saves again in place, longer than before: the bytes past the size the upload
+  // announced are not sent.
+  writeHashingFile(QByteArray(2 * kHashingLargeFile, 'B'));
+  const QByteArray sent = head + readHashingAll(device, 16 * 1024);
+  ASSERT_EQ(sent.size(), kHashingLargeFile);
+  EXPECT_TRUE(sent.startsWith(head));
+  EXPECT_EQ(sent.back(), 'B');
+  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(sent));
+}
+
+TEST_F(HashingFileDeviceTest, AFileCutShortWhileReadEndsTheReadingWithoutAHash) {
+  const QString path = writeHashingFile(QByteArray(kHashingLargeFile, 'A'));
+  HashingFileDevice device(path);
+  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+  device.read(16 * 1024);
+  QSignalSpy ended(&device, &QIODevice::readChannelFinished);
+  writeHashingFile("short");
+  const QByteArray rest = readHashingAll(device, 16 * 1024);
+  EXPECT_LT(rest.size(), kHashingLargeFile - 16 * 1024);
+  EXPECT_EQ(ended.count(), 1) << "the sender is told that less than announced will come";
+  EXPECT_FALSE(device.hashOfBytesRead());
+}
+
+TEST_F(HashingFileDeviceTest, EmptyAndMissingFiles) {
+  HashingFileDevice empty(writeHashingFile(QByteArray()));
+  ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+  EXPECT_EQ(empty.hashOfBytesRead(), FileHash::sha256(QByteArray()));
+
+  HashingFileDevice missing(dir_.filePath(QStringLiteral("fehlt.docx")));
+  EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(missing.open(QIODevice::ReadWrite));
+}
+
+}  // namespace
+}  // namespace velmora
