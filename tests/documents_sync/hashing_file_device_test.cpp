@@ -68,20 +68,30 @@ TEST_F(HashingFileDeviceTest, StartingOverHashesAgainAndOtherJumpsAreRefused) {
 // Files of several megabytes: larger than the blocks the device reads at a time.
 constexpr qsizetype kHashingLargeFile = 5 * 1024 * 1024 / 2;
 
-TEST_F(HashingFileDeviceTest, AFileChangedWhileReadIsHashedAsHandedOut) {
-  const QString path = writeHashingFile(QByteArray(kHashingLargeFile, 'A'));
-  HashingFileDevice device(path);
-  ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-  const QByteArray head = device.read(16 * 1024);
-
-  // The editor saves again in place, longer than before: the bytes past the size the upload
-  // announced are not sent.
-  writeHashingFile(QByteArray(2 * kHashingLargeFile, 'B'));
-  const QByteArray sent = head + readHashingAll(device, 16 * 1024);
-  ASSERT_EQ(sent.size(), kHashingLargeFile);
-  EXPECT_TRUE(sent.startsWith(head));
-  EXPECT_EQ(sent.back(), 'B');
-  EXPECT_EQ(device.hashOfBytesRead(), FileHash::sha256(sent));
+TEST_F(HashingFileDeviceTest, AFileSavedAgainInPlaceWhileReadEndsTheReadingWithoutAHash) {
+  struct Case {
+    const char* what;
+    QByteArray saved;
+  };
+  const Case cases[] = {
+      {"longer", QByteArray(2 * kHashingLargeFile, 'B')},
+      {"same length", QByteArray(kHashingLargeFile, 'B')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = writeHashingFile(QByteArray(kHashingLargeFile, 'A'));
+    HashingFileDevice device(path);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const QByteArray head = device.read(16 * 1024);
+    QSignalSpy ended(&device, &QIODevice::readChannelFinished);
+    writeHashingFile(c.saved);
+    const QByteArray rest = readHashingAll(device, 16 * 1024);
+    // Nothing of the new version goes out, and the sender learns that less than announced comes.
+    EXPECT_FALSE(rest.contains('B'));
+    EXPECT_LT(head.size() + rest.size(), kHashingLargeFile);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(device.hashOfBytesRead());
+  }
 }
 
 TEST_F(HashingFileDeviceTest, AFileCutShortWhileReadEndsTheReadingWithoutAHash) {

@@ -332,22 +332,24 @@ TEST_F(SyncScenarios, AFailedUploadLeavesCopyAndMetadataAndLogsNoBytesOrAddresse
   }
 }
 
-// The editor saves again while an upload is under way: in place (the upload reads the new bytes,
-// up to the length it announced) or by replacing the file (the upload keeps reading the file it
-// opened). Either way the recorded hash is that of what the server got, and the second save is
-// still seen as a local change.
+// The editor saves again while an upload is under way. Saved by replacing the file, the upload
+// goes on with the file it opened and records that version's hash. Saved in place, the upload
+// stops: the server never gets a mix of two versions. Either way the second save is still a local
+// change for the next upload.
 struct SaveDuringUploadCase {
   const char* label;
   bool replacesFile;
-  const char* serverGets;
+  bool uploads;
 };
 
 class SaveDuringUpload : public SyncScenarioFixture, public ::testing::WithParamInterface<SaveDuringUploadCase> {};
 
-TEST_P(SaveDuringUpload, TheRecordedHashIsThatOfTheBytesUploaded) {
+TEST_P(SaveDuringUpload, TheServerGetsOneWholeVersionOrNothing) {
   const SaveDuringUploadCase& c = GetParam();
   const QString file = openWorkingCopy(kProtocol);
   const DocumentModel document = serverDocument(kProtocol);
+  const auto serverBefore = serverBytes(kProtocol);
+  const auto hashBefore = manager_->readMetadata(document)->localSyncedHash;
   localEdit(file, "version A");
   // The upload opens the file and starts (tasks run eagerly up to their first wait); the editor
   // saves before the body is sent.
@@ -362,17 +364,28 @@ TEST_P(SaveDuringUpload, TheRecordedHashIsThatOfTheBytesUploaded) {
     localEdit(file, second);
   }
   const auto uploaded = run(std::move(task));
-  ASSERT_TRUE(uploaded.isSuccess());
+  EXPECT_EQ(uploaded.isSuccess(), c.uploads);
 
-  EXPECT_EQ(serverBytes(kProtocol), QByteArray(c.serverGets));
-  EXPECT_EQ(manager_->readMetadata(document)->localSyncedHash, FileHash::sha256(c.serverGets));
+  if (c.uploads) {
+    EXPECT_EQ(serverBytes(kProtocol), QByteArray("version A"));
+    EXPECT_EQ(manager_->readMetadata(document)->localSyncedHash, FileHash::sha256("version A"));
+  } else {
+    EXPECT_EQ(serverBytes(kProtocol), serverBefore);
+    EXPECT_EQ(manager_->readMetadata(document)->localSyncedHash, hashBefore);
+  }
   EXPECT_EQ(readFile(file), second);
-  EXPECT_EQ(stateOf(kProtocol), State::localNewer);
+  // (The fake counts a new server version once an upload ticket is issued, so a stopped upload
+  // may read as a conflict; it is never in sync.)
+  if (c.uploads) {
+    EXPECT_EQ(stateOf(kProtocol), State::localNewer);
+  } else {
+    EXPECT_NE(stateOf(kProtocol), State::synced);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, SaveDuringUpload,
-                         ::testing::Values(SaveDuringUploadCase{"InPlace", false, "version B"},
-                                           SaveDuringUploadCase{"ByReplacingTheFile", true, "version A"}),
+                         ::testing::Values(SaveDuringUploadCase{"InPlace", false, false},
+                                           SaveDuringUploadCase{"ByReplacingTheFile", true, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SyncScenarios, EditsInTheFirstSecondsAreNotUploadedThenASettledChangeIs) {

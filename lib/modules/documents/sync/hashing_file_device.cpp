@@ -9,9 +9,30 @@
 
 #include "modules/documents/sync/file_hash.h"
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace velmora {
 
 namespace {
+
+// What tells one state of an open file from a later one: its size and modification time (to the
+// nanosecond where the system keeps it).
+HashingFileStamp stampOf(QFile& file) {
+#if defined(Q_OS_LINUX)
+  struct stat info {};
+  if (::fstat(file.handle(), &info) == 0)
+    return {static_cast<qint64>(info.st_size), static_cast<qint64>(info.st_mtim.tv_sec),
+            static_cast<qint64>(info.st_mtim.tv_nsec)};
+#elif defined(Q_OS_DARWIN)
+  struct stat info {};
+  if (::fstat(file.handle(), &info) == 0)
+    return {static_cast<qint64>(info.st_size), static_cast<qint64>(info.st_mtimespec.tv_sec),
+            static_cast<qint64>(info.st_mtimespec.tv_nsec)};
+#endif
+  return {file.size(), file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(), 0};
+}
 
 // Large blocks: few reads of the file, and the hashing keeps pace on its own thread.
 constexpr qint64 kHashingDeviceBlock = 1 << 20;
@@ -83,7 +104,8 @@ HashingFileDevice::~HashingFileDevice() = default;
 bool HashingFileDevice::open(OpenMode mode) {
   if ((mode & QIODevice::ReadWrite) != QIODevice::ReadOnly || isOpen()) return false;
   if (!file_.open(QIODevice::ReadOnly)) return false;
-  size_ = file_.size();
+  opened_ = stampOf(file_);
+  size_ = opened_.size;
   startOver();
   // Unbuffered: the sender's reads come straight from the block, without a copy in between.
   return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -118,6 +140,9 @@ qint64 HashingFileDevice::readData(char* data, qint64 maxSize) {
     QByteArray next(std::min(kHashingDeviceBlock, left), Qt::Uninitialized);
     const qint64 read = file_.read(next.data(), next.size());
     if (read <= 0) return endEarly();  // unreadable, or cut short since it was opened
+    // Saved again in place since it was opened: what was read may mix two versions, and no
+    // byte of it goes out. Checked after the read, so a block handed out is of the opened state.
+    if (stampOf(file_) != opened_) return endEarly();
     next.truncate(read);
     // Hashed as a whole: the hash is only reported once every byte of it was handed out.
     hasher_->add(next);

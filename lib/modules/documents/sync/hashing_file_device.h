@@ -9,9 +9,18 @@
 
 namespace velmora {
 
-// A file read for upload: hands out the file's bytes (as many as the file had when it was
-// opened) and hashes exactly the bytes handed out, so the hash recorded after an upload is the
-// hash of what was sent even when the file changes meanwhile. The file is read in large blocks
+struct HashingFileStamp {
+  qint64 size = 0;
+  qint64 modifiedSeconds = 0;
+  qint64 modifiedNanoseconds = 0;
+  bool operator==(const HashingFileStamp&) const = default;
+};
+
+// A file read for upload: hands out the file's bytes as they were when it was opened and hashes
+// exactly the bytes handed out, so the hash recorded after an upload is the hash of what was sent.
+// A file saved again in place while it is read (its size or modification time changed) ends the
+// reading like a file cut short: an upload never sends a mix of two versions. A file replaced by
+// a new one (the usual way editors save) is read on as the one opened. The file is read in large blocks
 // that are hashed on a thread of their own while the sender takes them piece by piece. The sender
 // may start over from the beginning (the hash starts over with it); any other jump is refused.
 // When the file cannot be read to the size it had (cut short, read error), reading fails and
@@ -42,6 +51,7 @@ class HashingFileDevice : public QIODevice {
   qint64 endEarly();
 
   QFile file_;
+  HashingFileStamp opened_;
   qint64 size_ = 0;
   qint64 handedOut_ = 0;
   QByteArray block_;         // the block being handed out (already queued for hashing)
