@@ -26,7 +26,9 @@ AppDialog::Responder& responder() {
   return r;
 }
 
-QFrame* divider(QWidget* parent) {
+}  // namespace
+
+QFrame* appDialogDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(1);
   line->setAutoFillBackground(true);
@@ -35,7 +37,6 @@ QFrame* divider(QWidget* parent) {
   line->setPalette(pal);
   return line;
 }
-}  // namespace
 
 AppDialogWidth appDialogWidthRange(int windowWidth) {
   const int usable = windowWidth > 32 ? windowWidth - 32 : windowWidth;
@@ -78,7 +79,7 @@ AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, cons
       row->addWidget(close, 0, Qt::AlignVCenter);
     }
     layout->addWidget(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(appDialogDivider(this));
   }
 
   auto* scroll = new QScrollArea(this);
@@ -98,7 +99,7 @@ AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, cons
   layout->addWidget(scroll, 1);
 
   if (options.actionsBuilder) {
-    layout->addWidget(divider(this));
+    layout->addWidget(appDialogDivider(this));
     auto* actions = new QWidget(this);
     auto* flow = new FlowLayout(actions, 12, 8, Qt::AlignRight);
     flow->setContentsMargins(12, 12, 12, 12);

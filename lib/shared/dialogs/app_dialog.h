@@ -11,6 +11,7 @@
 #include <qcorotask.h>
 
 class QAbstractButton;
+class QFrame;
 
 namespace velmora {
 
@@ -24,6 +25,9 @@ struct AppDialogWidth {
 // Width limits of a dialog in a window `windowWidth` wide: usable = width - 32 (when wider than 32),
 // minimum = min(420, usable), maximum = min(700, usable).
 AppDialogWidth appDialogWidthRange(int windowWidth);
+
+// The one-pixel line between a dialog's header, body and actions.
+QFrame* appDialogDivider(QWidget* parent);
 
 using DialogContentBuilder = std::function<QWidget*(AppDialog& dialog)>;
 using DialogActionsBuilder = std::function<QList<QWidget*>(AppDialog& dialog)>;

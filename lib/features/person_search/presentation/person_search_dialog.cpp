@@ -24,6 +24,7 @@
 #include "features/person_search/presentation/widgets/person_search_result_tile.h"
 #include "platform/router/after_frame.h"
 #include "platform/state/consumer_binding.h"
+#include "shared/dialogs/app_dialog.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
@@ -34,16 +35,6 @@ namespace {
 QString personSearchText(const AppLocalizations* l10n, const QString& de, const QString& en, const QString& fr,
                          const QString& it) {
   return l10n ? localizedText(*l10n, de, en, fr, it) : de;
-}
-
-QFrame* personSearchDivider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette pal = line->palette();
-  pal.setColor(QPalette::Window, currentTheme().colorScheme.outlineVariant);
-  line->setPalette(pal);
-  return line;
 }
 
 constexpr int kPersonSearchListHeight = 420;
@@ -92,7 +83,7 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   header_ = new PersonSearchHeader(windowTitle(), say("Schließen", "Close", "Fermer", "Chiudi"), this);
   connect(header_, &PersonSearchHeader::closeRequested, this, [this] { finish(std::nullopt); });
   column->addWidget(header_);
-  column->addWidget(personSearchDivider(this));
+  column->addWidget(appDialogDivider(this));
 
   auto* inputBox = new QWidget(this);
   auto* inputLayout = new QVBoxLayout(inputBox);
