@@ -6,9 +6,12 @@
 #include <google/protobuf/timestamp.pb.h>
 
 #include <QTimeZone>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "core/utils/app_errors.h"
 #include "platform/time/clock.h"
@@ -99,9 +102,25 @@ TEST(AppTime, OffsetsMatchTheTimeZoneDatabaseFrom1890To2210) {
   const QTimeZone zurich("Europe/Zurich");
   const int64_t from = QDateTime(QDate(1890, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
   const int64_t to = QDateTime(QDate(2210, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+  // The offset is constant between two transitions: the expected value comes from the zone's list
+  // of transitions instead of asking QTimeZone at every sample (a quarter of a million of them).
+  // transitions() ends with the zone's table (2037); beyond it the zone's rule is asked directly,
+  // at a coarser step.
+  const auto all = zurich.transitions(QDateTime::fromSecsSinceEpoch(from, Qt::UTC),
+                                      QDateTime::fromSecsSinceEpoch(to, Qt::UTC));
+  std::vector<std::pair<int64_t, int>> changes;
+  for (const auto& transition : all) changes.emplace_back(transition.atUtc.toSecsSinceEpoch(), transition.offsetFromUtc);
+  ASSERT_FALSE(changes.empty());
+  const int64_t tableEnd = changes.back().first;
+  const int before = zurich.offsetFromUtc(QDateTime::fromSecsSinceEpoch(from, Qt::UTC));
+  const auto offsetAt = [&](int64_t s) {
+    auto next = std::upper_bound(changes.begin(), changes.end(), std::make_pair(s, INT_MAX));
+    return next == changes.begin() ? before : std::prev(next)->second;
+  };
   int mismatches = 0;
-  for (int64_t s = from; s < to && mismatches < 5; s += 11 * 3600 + 1234) {
-    const int expected = zurich.offsetFromUtc(QDateTime::fromSecsSinceEpoch(s, Qt::UTC));
+  for (int64_t s = from; s < to && mismatches < 5; s += s < tableEnd ? 11 * 3600 + 1234 : 79 * 3600 + 1234) {
+    const int expected =
+        s < tableEnd ? offsetAt(s) : zurich.offsetFromUtc(QDateTime::fromSecsSinceEpoch(s, Qt::UTC));
     const int actual = AppTime::fromMicrosecondsSinceEpoch(s * 1'000'000).offsetFromUtcSeconds();
     if (expected != actual) {
       ++mismatches;
