@@ -3,7 +3,9 @@
 // folder-right commands are pushed to the caller's tenant on the live stream, as the real
 // backend does.
 #include <QDateTime>
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <set>
 
 #include "document.pb.h"
@@ -87,12 +89,13 @@ void docEnsureFileContent(const RequestContext& context, qint64 documentId) {
 }
 
 document::ProtoTransferTicket docTicket(const RequestContext& context, FileStore::TicketKind kind,
-                                        const QJsonObject& record, const char* method) {
+                                        const QJsonObject& record, const char* method,
+                                        std::function<void()> onStored = {}) {
   const auto doc = docMessage<document::ProtoDocument>(record);
   document::ProtoTransferTicket ticket;
   ticket.set_fileid(std::to_string(doc.id()));
   ticket.set_filename(doc.name() + (doc.ending().empty() ? "" : "." + doc.ending()));
-  ticket.set_endpoint(context.files.issueTicket(kind, context.tenantId, doc.id()));
+  ticket.set_endpoint(context.files.issueTicket(kind, context.tenantId, doc.id(), std::move(onStored)));
   ticket.set_method(method);
   ticket.set_timestamp(docNow());
   ticket.set_contenttype(doc.type());
@@ -107,30 +110,43 @@ std::vector<ProtoQuery> docDownloadTicket(const RequestContext& context, const P
   return {reply::item(request, docTicket(context, FileStore::TicketKind::Download, *record, "GET"))};
 }
 
+// A new version of a document counts once its bytes are stored: a ticket that is never used, or
+// an upload that fails, leaves the document as it was.
+std::function<void()> docVersionOnStore(const RequestContext& context, qint64 documentId) {
+  return [store = &context.store, tenantId = context.tenantId, documentId, userId = context.userId,
+          userName = context.userName] {
+    auto record = store->find(tenantId, kDocuments, documentId);
+    if (!record) return;
+    // Never earlier than the version it replaces, whatever the tests planted.
+    const qint64 previous = std::max(record->value("changedDate").toString().toLongLong(),
+                                     record->value("createdDate").toString().toLongLong());
+    record->insert("changedDate", QString::number(std::max(docNow(), previous + 1)));
+    record->insert("changedUserId", userId);
+    record->insert("changedUserName", userName);
+    store->upsert(tenantId, kDocuments, *record);
+  };
+}
+
 std::vector<ProtoQuery> docUploadTicket(const RequestContext& context, const ProtoQuery& request) {
   document::ProtoDocument wanted;
   if (!request.has_data() || !docUnpack(request.data(), &wanted)) {
     return {reply::error(request, kDocValidationFailed, "expected document.ProtoDocument")};
   }
-  QJsonObject record;
   if (request.getid() != 0) {
     const auto stored = context.store.find(context.tenantId, kDocuments, request.getid());
     if (!stored) return {reply::error(request, kDocNotFound, "Dokument nicht gefunden.")};
-    record = *stored;
-    record.insert("changedDate", QString::number(docNow()));
-    record.insert("changedUserId", context.userId);
-    record.insert("changedUserName", context.userName);
-  } else {
-    if (!docFolderRecord(context, wanted.folderid())) {
-      return {reply::error(request, kDocNotFound, "Ordner nicht gefunden.")};
-    }
-    record = reply::toJson(wanted);
-    record.insert("id", 0);
-    record.insert("documentTenantId", context.tenantId);
-    record.insert("createdDate", QString::number(docNow()));
-    record.insert("createdUserId", context.userId);
-    record.insert("createdUserName", context.userName);
+    return {reply::item(request, docTicket(context, FileStore::TicketKind::Upload, *stored, "PUT",
+                                           docVersionOnStore(context, request.getid())))};
   }
+  if (!docFolderRecord(context, wanted.folderid())) {
+    return {reply::error(request, kDocNotFound, "Ordner nicht gefunden.")};
+  }
+  QJsonObject record = reply::toJson(wanted);
+  record.insert("id", 0);
+  record.insert("documentTenantId", context.tenantId);
+  record.insert("createdDate", QString::number(docNow()));
+  record.insert("createdUserId", context.userId);
+  record.insert("createdUserName", context.userName);
   const QJsonObject stored = context.store.upsert(context.tenantId, kDocuments, record);
   return {reply::item(request, docTicket(context, FileStore::TicketKind::Upload, stored, "PUT"))};
 }

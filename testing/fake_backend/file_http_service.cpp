@@ -31,6 +31,7 @@ FileHttpService::FileHttpService(BackendCore& core) : core_(core), endpoint_(cor
     const auto ticket = core_.files.ticketForPath(request.path);
     if (!ticket || ticket->kind != FileStore::TicketKind::Upload) return notFound(response);
     core_.files.setContent(ticket->fileId, body);
+    if (ticket->onStored) ticket->onStored();
     response.status = 200;
     response.set_content("{\"fileId\":\"" + std::to_string(ticket->fileId) + "\"}", "application/json");
   });

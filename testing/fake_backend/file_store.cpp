@@ -4,12 +4,14 @@
 
 namespace velmora::fake {
 
-std::string FileStore::issueTicket(TicketKind kind, int tenantId, qint64 fileId) {
+std::string FileStore::issueTicket(TicketKind kind, int tenantId, qint64 fileId,
+                                   std::function<void()> onStored) {
   QByteArray token;
   for (int i = 0; i < 2; ++i) token += QByteArray::number(QRandomGenerator::system()->generate64(), 16);
   const std::string path = kPathPrefix + token.toStdString();
   std::lock_guard lock(mutex_);
-  tickets_[path] = {kind, tenantId, fileId, std::chrono::steady_clock::now() + std::chrono::minutes(10)};
+  tickets_[path] = {kind, tenantId, fileId, std::chrono::steady_clock::now() + std::chrono::minutes(10),
+                    std::move(onStored)};
   return path;
 }
 

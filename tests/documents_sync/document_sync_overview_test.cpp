@@ -5,12 +5,19 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 
 #include "modules/documents/presentation/sync/document_sync_overview.h"
+#include "shared/dialogs/app_dialog.h"
 #include "shared/theme/app_theme.h"
 #include "sync_scenario_fixture.h"
 
@@ -106,22 +113,112 @@ TEST_F(DocumentSyncOverviewTest, EmptyListSaysSo) {
             QStringLiteral("Keine Dokumente in Arbeit."));
 }
 
-TEST_F(DocumentSyncOverviewTest, Screenshot) {
-  prepareCopies();
-  AppThemeManager::instance().apply(buildLightTheme());
+// "Arbeit beenden" decides from the copy as it is when the button is pressed, not as the list
+// was loaded: a copy listed as synchronised, edited since and its upload put off, is asked about.
+TEST_F(DocumentSyncOverviewTest, FinishingAsksAboutAnEditMadeAfterTheListWasLoaded) {
+  const QString file = openWorkingCopy(kProtocol);
   auto overview = makeOverview();
-  overview->setAutoFillBackground(true);
-  overview->resize(900, 420);
   overview->show();
   run(overview->reload());
   overview->selectDocument(kProtocol);
+  ASSERT_EQ(overview->selectedItem()->state, DocumentSyncState::synced);
+
+  localEdit(file, "edited after the list was loaded");
+  choices_->answers.push_back(DocumentConflictChoice::keepDraft);  // "Später"
+  run(actions_->saveEditedDocument(serverDocument(kProtocol), file, false));
+  ASSERT_EQ(choices_->asked, QStringList{QStringLiteral("save")});
+
+  choices_->confirmAnswer = false;
+  QTest::mouseClick(overview->actionButton(QStringLiteral("syncFinish")), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return choices_->asked.contains(QStringLiteral("finish")); }));
+  EXPECT_EQ(readFile(file), QByteArray("edited after the list was loaded"));
+
+  choices_->confirmAnswer = true;
+  QTest::mouseClick(overview->actionButton(QStringLiteral("syncFinish")), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return overview->model()->rowCount() == 0; }));
+  EXPECT_EQ(choices_->asked.count(QStringLiteral("finish")), 2);
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// The overview shown in its dialog at the dialog's largest width: every column, state text and
+// button lies inside the dialog and no state or date text is cut short.
+TEST_F(DocumentSyncOverviewTest, FitsItsDialogWithEveryTextWhole) {
+  prepareCopies();
+  AppThemeManager::instance().apply(buildLightTheme());
+  QMainWindow window;
+  window.resize(1400, 900);
+  window.show();
+  auto showing = showDocumentSyncOverviewDialog(
+      &window, {.tenantId = kTenant,
+                .load = [this]() { return DocumentSyncStatusBuilder::build(manager_, repository_, kTenant); },
+                .actions = actions_,
+                .choices = choices_,
+                .texts = []() -> const AppLocalizations& {
+                  return lookupAppLocalizations(QLocale(QStringLiteral("de")));
+                }});
+  AppDialog* dialog = nullptr;
+  DocumentSyncOverview* overview = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    dialog = window.findChild<AppDialog*>();
+    overview = dialog ? dialog->findChild<DocumentSyncOverview*>() : nullptr;
+    return overview && dialog->isVisible() && overview->model()->rowCount() == 3;
+  }));
+  dialog->resize(dialog->maximumWidth(), dialog->height());
   QApplication::processEvents();
-  const QImage image = overview->grab().toImage();
+  EXPECT_EQ(dialog->width(), 700);
+
+  auto insideDialog = [&](const QWidget* widget) {
+    const QRect rect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+    return dialog->rect().contains(rect);
+  };
+  QTableView* table = overview->table();
+  const QHeaderView* header = table->horizontalHeader();
+  for (int column = 0; column < overview->model()->columnCount(); ++column) {
+    const QString title = overview->model()->headerData(column, Qt::Horizontal).toString();
+    const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+    EXPECT_LE(right, table->viewport()->width()) << title.toStdString();
+    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
+  }
+  // The view elides a text wider than its cell less the style's text margin on either side.
+  const QFontMetrics metrics(table->font());
+  const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+  for (int row = 0; row < overview->model()->rowCount(); ++row) {
+    for (int column = 1; column < overview->model()->columnCount(); ++column) {
+      const QString text = overview->model()->index(row, column).data().toString();
+      EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, table->columnWidth(column) - 2 * margin), text);
+    }
+  }
+  EXPECT_TRUE(insideDialog(table));
+  overview->selectDocument(kProtocol);
+  QApplication::processEvents();
+  for (const char* name : {"syncOpen", "syncFinish", "syncReveal", "syncUseServer", "syncUploadLocal"}) {
+    QPushButton* button = overview->actionButton(QString::fromLatin1(name));
+    EXPECT_TRUE(button->isVisible()) << name;
+    EXPECT_TRUE(insideDialog(button)) << name;
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(insideDialog(overview->findChild<QLabel*>(QStringLiteral("syncPill%1").arg(i)))) << i;
+  }
+
+  overview->selectDocument(150);
+  QLabel* upToDate = overview->findChild<QLabel*>(QStringLiteral("syncUpToDate"));
+  ASSERT_TRUE(pumpUntil([&] { return upToDate->isVisible(); }));
+  QApplication::processEvents();
+  EXPECT_TRUE(insideDialog(upToDate));
+
+  overview->selectDocument(kProtocol);
+  QApplication::processEvents();
+  const QImage image = dialog->grab().toImage();
   ASSERT_FALSE(image.isNull());
   // <build>/test/tests/test_documents_sync -> <build>/screenshots
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
   ASSERT_TRUE(QDir().mkpath(dir));
   EXPECT_TRUE(image.save(dir + QStringLiteral("/documents-overview.png")));
+
+  QPointer<AppDialog> guard(dialog);
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  run(std::move(showing));
+  delete guard.data();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // local edit, a server edit, a rename and a deletion leads to, and what the user is asked.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "document.pb.h"
@@ -226,31 +227,76 @@ TEST_F(SyncScenarios, ADeletedServerDocumentKeepsTheCopyAndShowsIt) {
   EXPECT_EQ(status.localNewerCount, 1);
 }
 
+// An editor's scratch file next to the copy, newer than it, while the server renamed the document:
+// the copy under its old name stays the working copy.
+void writeNewerScratchFile(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  ASSERT_TRUE(
+      out.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+}
+
 TEST_F(SyncScenarios, ForcedSyncUploadsTheWorkingCopyNotAnEditorsTemporaryFile) {
   const QString file = openWorkingCopy(kProtocol);
   localEdit(file, "the real document");
-  serverEdit(kProtocol, "server");
-  // An editor's temporary file, newer than the copy.
+  serverRename(kProtocol, QStringLiteral("Protokoll Feb"));
   const QString temp = QFileInfo(file).absolutePath() + QStringLiteral("/~WRL0001.tmp");
-  localEdit(temp, "half-written temporary bytes");
-  {
-    QFile touch(temp);
-    ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(touch.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
-  }
+  writeNewerScratchFile(temp, "half-written temporary bytes");
 
   auto status = run(DocumentSyncStatusBuilder::build(manager_, repository_, kTenant));
   ASSERT_EQ(status.items.size(), 1u);
-  EXPECT_EQ(status.items[0].localFile, temp);  // the overview lists the newest file
+  EXPECT_EQ(status.items[0].localFile, file);
+  EXPECT_EQ(status.items[0].state, State::conflict);  // edited here, renamed there
   EXPECT_EQ(run(actions_->resolveConflict(status.items[0], Choice::uploadLocal)), DocumentSyncResult::synced);
 
   EXPECT_EQ(serverBytes(kProtocol), QByteArray("the real document"));
   document::ProtoDocument sent;
   ASSERT_TRUE(uploadTickets().back().data().UnpackTo(&sent));
-  EXPECT_EQ(sent.name(), "Protokoll Januar");
+  EXPECT_EQ(sent.name(), "Protokoll Feb");
   EXPECT_EQ(sent.ending(), "docx");
   EXPECT_EQ(manager_->readMetadata(serverDocument(kProtocol))->localSyncedHash, FileHash::sha256("the real document"));
+  EXPECT_EQ(stateOf(kProtocol), State::synced);
 }
+
+// Opening after a server rename, with an unchanged copy under the old name and an editor's
+// scratch file beside it: no conflict, the server's version under the new name is opened.
+class ScratchFileAfterRename : public SyncScenarioFixture,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScratchFileAfterRename, IsNeverTheWorkingCopy) {
+  const QString file = openWorkingCopy(kProtocol);
+  const QString folder = QFileInfo(file).absolutePath();
+  serverEdit(kProtocol, "renamed version");
+  serverRename(kProtocol, QStringLiteral("Protokoll Feb"));
+  writeNewerScratchFile(folder + QLatin1Char('/') + QString::fromUtf8(GetParam()), "scratch");
+
+  const DocumentModel document = serverDocument(kProtocol);
+  EXPECT_EQ(manager_->getIfExists(document), file);
+  EXPECT_EQ(stateOf(kProtocol), State::serverNewer);
+  const auto items = manager_->findLocalSyncItems(kTenant);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].localFile, file);
+  EXPECT_EQ(items[0].state, State::synced);
+
+  opener_->opened.clear();
+  run(actions_->openDocument(document));
+  EXPECT_TRUE(choices_->asked.isEmpty()) << choices_->asked.join(QLatin1Char(',')).toStdString();
+  ASSERT_EQ(opener_->opened.size(), 1);
+  EXPECT_EQ(opener_->opened.back(), folder + QStringLiteral("/Protokoll Feb.docx"));
+  EXPECT_EQ(readFile(opener_->opened.back()), QByteArray("renamed version"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, ScratchFileAfterRename,
+                         ::testing::Values("~WRL0001.tmp", "~$otokoll Januar.docx",
+                                           ".~lock.Protokoll Januar.docx#", "lu4711abcd.tmp",
+                                           "Protokoll Januar.docx~", "PPT12A.TMP"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : std::string(info.param))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 TEST_F(SyncScenarios, OverviewResolutions) {
   const QString file = openWorkingCopy(kProtocol);
@@ -317,10 +363,9 @@ TEST_F(SyncScenarios, AFailedUploadLeavesCopyAndMetadataAndLogsNoBytesOrAddresse
   choices_->answers.push_back(Choice::uploadLocal);
   run(actions_->saveEditedDocument(serverDocument(kProtocol), file, false));
 
-  // (The fake records the version it was asked for before it fails, so the server looks newer.)
   EXPECT_EQ(manager_->readMetadata(serverDocument(kProtocol)), before);
   EXPECT_EQ(readFile(file), QByteArray("SECRET-BYTES-OF-THE-DOCUMENT"));
-  EXPECT_NE(stateOf(kProtocol), State::synced);
+  EXPECT_EQ(stateOf(kProtocol), State::localNewer);
   EXPECT_EQ(infos_.back(), QStringLiteral("Dokument konnte nicht gespeichert werden."));
   for (const auto& entry : logs_) {
     const QString all = entry.message + entry.error.value_or(QString()) +
@@ -374,19 +419,78 @@ TEST_P(SaveDuringUpload, TheServerGetsOneWholeVersionOrNothing) {
     EXPECT_EQ(manager_->readMetadata(document)->localSyncedHash, hashBefore);
   }
   EXPECT_EQ(readFile(file), second);
-  // (The fake counts a new server version once an upload ticket is issued, so a stopped upload
-  // may read as a conflict; it is never in sync.)
-  if (c.uploads) {
-    EXPECT_EQ(stateOf(kProtocol), State::localNewer);
-  } else {
-    EXPECT_NE(stateOf(kProtocol), State::synced);
-  }
+  // The server has either version A or its old version; the copy holds B either way.
+  EXPECT_EQ(stateOf(kProtocol), State::localNewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, SaveDuringUpload,
                          ::testing::Values(SaveDuringUploadCase{"InPlace", false, false},
                                            SaveDuringUploadCase{"ByReplacingTheFile", true, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The editor saves while a newer server version downloads: the save is not overwritten, the user
+// is asked as for any conflict.
+TEST_F(SyncScenarios, AnEditSavedDuringTheDownloadIsAConflict) {
+  const QString file = openWorkingCopy(kProtocol);
+  serverEdit(kProtocol, "server edit");
+  ASSERT_EQ(stateOf(kProtocol), State::serverNewer);
+  backend().faults().setActionFault(communicator::DOC_QUERY_DOWNLOAD_TICKET, {.hang = true, .times = 1});
+  choices_->answers.push_back(Choice::keepDraft);
+  opener_->opened.clear();
+
+  auto opening = actions_->openDocument(serverDocument(kProtocol));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
+  localEdit(file, "saved while downloading");
+  backend().faults().releaseHangs();
+  run(std::move(opening));
+
+  EXPECT_EQ(choices_->asked, QStringList{QStringLiteral("open")});
+  EXPECT_EQ(readFile(file), QByteArray("saved while downloading"));
+  EXPECT_EQ(opener_->opened, QStringList{file});
+  EXPECT_EQ(serverBytes(kProtocol), QByteArray("server edit"));
+  EXPECT_EQ(stateOf(kProtocol), State::conflict);
+}
+
+// Two uploads of one document at once: the first waits at the server, the editor saves a newer
+// version, a second upload starts. The server ends with the newer version, and so does the copy's
+// record of what it holds.
+TEST_F(SyncScenarios, UploadsOfOneDocumentRunOneAtATimeTheNewestLast) {
+  const QString file = openWorkingCopy(kProtocol);
+  const DocumentModel document = serverDocument(kProtocol);
+  localEdit(file, "older version");
+  backend().faults().setActionFault(communicator::DOC_QUERY_UPLOAD_TICKET, {.hang = true, .times = 1});
+  DocumentSyncService service(manager_);
+  auto first = service.upload(document, file, repository_);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
+
+  // Saved by replacing the file, so the first upload goes on with the bytes it opened.
+  const QString saved = file + QStringLiteral(".saving");
+  localEdit(saved, "newer version");
+  ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(file).constData()), 0);
+  bool secondEnded = false;
+  // (A coroutine keeps its parameters, never a lambda's captures.)
+  auto uploadNoting = [](DocumentSyncService& by, DocumentModel what, QString from,
+                         std::shared_ptr<DocumentRepository> to,
+                         bool& ended) -> QCoro::Task<RepoResult<DocumentModel>> {
+    auto result = co_await by.upload(std::move(what), std::move(from), std::move(to));
+    ended = true;
+    co_return result;
+  };
+  auto second = uploadNoting(service, document, file, repository_, secondEnded);
+  // The second upload either waits its turn or (were they not serialised) overtakes the first.
+  ASSERT_TRUE(pumpUntil([&] {
+    return secondEnded || std::any_of(logs_.begin(), logs_.end(), [](const DebugLogEntry& e) {
+             return e.message == QStringLiteral("Upload waits for the earlier upload of the document");
+           });
+  }));
+  backend().faults().releaseHangs();
+
+  EXPECT_TRUE(run(std::move(first)).isSuccess());
+  EXPECT_TRUE(run(std::move(second)).isSuccess());
+  EXPECT_EQ(serverBytes(kProtocol), QByteArray("newer version"));
+  EXPECT_EQ(manager_->readMetadata(document)->localSyncedHash, FileHash::sha256("newer version"));
+  EXPECT_EQ(stateOf(kProtocol), State::synced);
+}
 
 TEST_F(SyncScenarios, EditsInTheFirstSecondsAreNotUploadedThenASettledChangeIs) {
   const QString file = openWorkingCopy(kProtocol);

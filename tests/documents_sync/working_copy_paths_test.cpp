@@ -36,6 +36,7 @@ TEST_P(WorkingCopyPathsTable, NameStaysOneEntryOfItsFolder) {
   ASSERT_EQ(DocumentPathHelper::childPath(docDir, fileName), QDir::cleanPath(path)) << fileName.toStdString();
   EXPECT_NE(fileName.compare(WorkingCopyPaths::kMetadataFileName, Qt::CaseInsensitive), 0);
   EXPECT_FALSE(fileName.startsWith(QLatin1Char('.')));
+  EXPECT_FALSE(WorkingCopyPaths::isEditorScratchFile(fileName)) << fileName.toStdString();
   EXPECT_LE(fileName.toUtf8().size(), 255);
 
   QFile file(path);
@@ -70,10 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("_.._.._etc_passwd")},
         PathsCase{"MetadataWithoutEnding", QStringLiteral("metadata.json"), std::nullopt,
                   QStringLiteral("metadata.json_")},
-        PathsCase{"TraversalInEnding", QStringLiteral("x"), QStringLiteral("/../../y"), QStringLiteral("x._.._.._y")},
+        PathsCase{"TraversalInEnding", QStringLiteral("x"), QStringLiteral("/../../y"),
+                  QStringLiteral("x._.._.._y")},
         PathsCase{"DotsOnlyEnding", QStringLiteral(""), QStringLiteral(".."), QStringLiteral("document._")},
-        PathsCase{"ControlCharacters", QStringLiteral("a\x01""b\x7f"), QStringLiteral("t\x02xt"),
-                  QStringLiteral("a_b_.t_xt")},
+        PathsCase{"ControlCharacters",
+                  QStringLiteral("a\x01"
+                                 "b\x7f"),
+                  QStringLiteral("t\x02xt"), QStringLiteral("a_b_.t_xt")},
         PathsCase{"MetadataCollision", QStringLiteral("metadata"), QStringLiteral("json"),
                   QStringLiteral("metadata_.json")},
         PathsCase{"MetadataCollisionAnyCase", QStringLiteral("METADATA.JSON"), QStringLiteral("json"),
@@ -81,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         PathsCase{"HiddenName", QStringLiteral(".profile"), std::nullopt, QStringLiteral("_.profile")},
         PathsCase{"LockFileName", QStringLiteral("~$report"), QStringLiteral("docx"),
                   QStringLiteral("_~$report.docx")},
-        PathsCase{"NameIsOnlyTheEnding", QStringLiteral(".pdf"), QStringLiteral("pdf"), QStringLiteral("_.pdf")},
+        PathsCase{"NameIsOnlyTheEnding", QStringLiteral(".pdf"), QStringLiteral("pdf"),
+                  QStringLiteral("_.pdf")},
+        PathsCase{"TildeInFront", QStringLiteral("~Entwurf"), QStringLiteral("docx"),
+                  QStringLiteral("_~Entwurf.docx")},
+        PathsCase{"TemporaryEnding", QStringLiteral("Notiz"), QStringLiteral("TMP"),
+                  QStringLiteral("Notiz.TMP_")},
+        PathsCase{"BackupEnding", QStringLiteral("Notiz~"), std::nullopt, QStringLiteral("Notiz~_")},
         PathsCase{"TooLong", kLongName, QStringLiteral("docx"), QString()}),
     [](const ::testing::TestParamInfo<PathsCase>& info) { return std::string(info.param.label); });
 
@@ -89,6 +99,17 @@ TEST(WorkingCopyPaths, LongNamesKeepTheirEnding) {
   const QString fileName = WorkingCopyPaths::documentFileName(kLongName, QStringLiteral("docx"));
   EXPECT_TRUE(fileName.endsWith(QStringLiteral(".docx")));
   EXPECT_GT(fileName.toUtf8().size(), 240);
+}
+
+TEST(WorkingCopyPaths, EditorsScratchFiles) {
+  for (const char* scratch : {"~$otokoll.docx", "~WRL0001.tmp", ".~lock.Protokoll.docx#", ".hidden",
+                              "lu4711abcd.tmp", "PPT12A.TMP", "Protokoll.docx~"}) {
+    EXPECT_TRUE(WorkingCopyPaths::isEditorScratchFile(QString::fromLatin1(scratch))) << scratch;
+  }
+  for (const char* document :
+       {"Protokoll.docx", "_~Entwurf.docx", "Notiz.TMP_", "tmp", "Budget.tmpl", "a~b.txt"}) {
+    EXPECT_FALSE(WorkingCopyPaths::isEditorScratchFile(QString::fromLatin1(document))) << document;
+  }
 }
 
 TEST(WorkingCopyPaths, DocumentFolderNames) {

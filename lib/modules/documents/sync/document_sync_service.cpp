@@ -1,7 +1,9 @@
 #include "modules/documents/sync/document_sync_service.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 
 #include "core/logging/app_logger.h"
 #include "modules/documents/data/document_repository.h"
@@ -14,6 +16,11 @@ namespace {
 QVariantMap syncServiceLogData(const DocumentModel& document) {
   return {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(document.documentTenantId)},
           {QStringLiteral("documentId"), QVariant::fromValue<qint64>(document.id)}};
+}
+
+std::optional<QString> syncServiceHashOf(const std::optional<QString>& file) {
+  if (!file) return std::nullopt;
+  return LocalDocumentManager::fileHash(*file);
 }
 
 }  // namespace
@@ -42,8 +49,20 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncService::open(
     }
   }
 
+  // The copy as the decision saw it.
+  const auto fileBefore = manager_->getIfExists(current);
+  const auto hashBefore = syncServiceHashOf(fileBefore);
   const auto bytes = co_await repository->downloadFile(current.documentTenantId, current.id);
   if (bytes.isFailure() || !bytes.data()) co_return std::nullopt;
+  // The editor may have saved the copy while the download ran: replacing it now would lose that
+  // save, so the user decides as for any conflict.
+  const auto fileNow = manager_->getIfExists(current);
+  if (fileNow && (fileNow != fileBefore || syncServiceHashOf(fileNow) != hashBefore)) {
+    AppLogger::info(
+        QStringLiteral("Working copy changed during the download"),
+        {.data = syncServiceLogData(current), .source = QStringLiteral("DocumentSyncService/open")});
+    co_return DocumentSyncOpenResult{.document = current, .file = *fileNow, .hasConflict = true};
+  }
   try {
     const QString file = manager_->saveDocument(current, *bytes.data(), serverInstant);
     co_return DocumentSyncOpenResult{.document = current, .file = file, .hasConflict = false};
@@ -77,6 +96,36 @@ QCoro::Task<RepoResult<DocumentSaveCheck>> DocumentSyncService::checkBeforeSave(
 QCoro::Task<RepoResult<DocumentModel>> DocumentSyncService::upload(DocumentModel document, QString file,
                                                                    std::shared_ptr<DocumentRepository> repository,
                                                                    std::optional<QString> contentType) {
+  // Wait for the upload of this document asked for before this one; the file is read only then.
+  const auto key = std::make_pair(document.documentTenantId, document.id);
+  std::optional<QFuture<void>> previous;
+  if (const auto found = uploads_->last.find(key); found != uploads_->last.end())
+    previous = found->second.done;
+  auto turn = std::make_shared<QPromise<void>>();
+  turn->start();
+  const uint64_t number = ++uploads_->counter;
+  uploads_->last[key] = UploadTurn{turn->future(), number};
+  // Ends this upload's turn however the upload ends.
+  struct TurnEnd {
+    std::shared_ptr<UploadQueue> queue;
+    std::pair<int64_t, int64_t> key;
+    uint64_t number;
+    std::shared_ptr<QPromise<void>> turn;
+    ~TurnEnd() {
+      turn->finish();
+      const auto found = queue->last.find(key);
+      if (found != queue->last.end() && found->second.number == number) queue->last.erase(found);
+    }
+  };
+  const TurnEnd end{uploads_, key, number, turn};
+  if (previous && !previous->isFinished()) {
+    AppLogger::info(
+        QStringLiteral("Upload waits for the earlier upload of the document"),
+        {.data = syncServiceLogData(document), .source = QStringLiteral("DocumentSyncService/upload")});
+    QFuture<void> waitFor = *previous;
+    co_await waitFor;
+  }
+
   // The file streams from disk and is hashed as it is sent: what the metadata records is what was
   // uploaded, even when the editor writes again meanwhile.
   auto in = std::make_shared<HashingFileDevice>(file);

@@ -1,6 +1,5 @@
 #include "modules/documents/sync/document_working_copy_actions.h"
 
-#include <QFileInfo>
 #include <exception>
 
 #include "core/logging/app_logger.h"
@@ -214,19 +213,10 @@ QCoro::Task<DocumentSyncResult> DocumentWorkingCopyActions::syncDocument(Documen
     DocumentModel document = *fresh.data();
     document.id = item.documentId;
     document.documentTenantId = item.tenantId;
-    // The file that is the working copy, under the document's own name and ending: never an
-    // editor's temporary file that happens to be the newest in the folder.
-    const QString expected = deps_.manager->getDocumentFile(document);
-    QString file;
-    if (QFileInfo(expected).isFile()) {
-      file = expected;
-    } else if (const auto only = deps_.manager->getIfExists(document);
-               only && QFileInfo(*only).fileName() == QFileInfo(item.localFile).fileName()) {
-      file = *only;  // renamed on the server since the copy was made
-    } else {
-      co_return DocumentSyncResult::failed;
-    }
-    const auto uploaded = co_await service_->upload(document, file, deps_.repository);
+    // The working copy as the folder holds it now (never an editor's scratch file beside it).
+    const auto file = deps_.manager->getIfExists(document);
+    if (!file) co_return DocumentSyncResult::failed;
+    const auto uploaded = co_await service_->upload(document, *file, deps_.repository);
     if (uploaded.isFailure() || !uploaded.data()) co_return DocumentSyncResult::failed;
     if (deps_.onDocumentSaved) deps_.onDocumentSaved(*uploaded.data());
     statusChanged(item.tenantId);
@@ -245,6 +235,22 @@ QCoro::Task<DocumentSyncResult> DocumentWorkingCopyActions::syncDocument(Documen
          .error = actionsWhat(std::current_exception())});
   }
   co_return DocumentSyncResult::failed;
+}
+
+DocumentSyncState DocumentWorkingCopyActions::currentState(const DocumentSyncItem& item) const {
+  const bool serverChanged =
+      item.state == DocumentSyncState::serverNewer || item.state == DocumentSyncState::conflict;
+  bool localChanged =
+      item.state == DocumentSyncState::localNewer || item.state == DocumentSyncState::conflict;
+  try {
+    if (const auto now = deps_.manager->hasLocalChanges(item.tenantId, item.documentId)) localChanged = *now;
+  } catch (...) {
+    localChanged = true;  // unknown: treated as changed, so nothing is lost unasked
+  }
+  if (localChanged && serverChanged) return DocumentSyncState::conflict;
+  if (localChanged) return DocumentSyncState::localNewer;
+  if (serverChanged) return DocumentSyncState::serverNewer;
+  return DocumentSyncState::synced;
 }
 
 QCoro::Task<bool> DocumentWorkingCopyActions::finishLocalDocumentWork(int64_t documentId, int64_t tenantId) {

@@ -55,6 +55,9 @@ class DocumentWorkingCopyActions : public std::enable_shared_from_this<DocumentW
   // Uploads the working copy as the document's new version without a further check.
   QCoro::Task<DocumentSyncResult> syncDocument(DocumentSyncItem item);
   QCoro::Task<bool> finishLocalDocumentWork(int64_t documentId, int64_t tenantId);
+  // The item's state with its local side as the copy is on disk now (the server side as the item
+  // was loaded): what "Arbeit beenden" asks about.
+  DocumentSyncState currentState(const DocumentSyncItem& item) const;
   QCoro::Task<void> openLocalDocumentLocation(DocumentModel document);
 
   LocalDocumentWatchManager& watches() const { return *deps_.watches; }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <algorithm>
 #include <stdexcept>
 
 #include "core/config/env.h"
@@ -35,6 +34,14 @@ void managerWriteAtomically(const QString& path, const QByteArray& bytes) {
     throw std::runtime_error("cannot write " + QFileInfo(path).fileName().toStdString() + ": " +
                              out.errorString().toStdString());
   }
+}
+
+// The local-change rule of the overview: no metadata, no server instant or hash recorded, or a
+// file whose bytes are not the recorded ones.
+bool managerChangedLocally(const QString& file, const std::optional<LocalDocumentMetadata>& metadata) {
+  if (!metadata || !metadata->serverChangedAtUtc || !metadata->localSyncedHash) return true;
+  const auto hash = FileHash::sha256OfFile(file);
+  return !hash || *hash != *metadata->localSyncedHash;
 }
 
 }  // namespace
@@ -76,32 +83,30 @@ QString LocalDocumentManager::getDocumentFile(const DocumentModel& document) con
   return *path;
 }
 
-std::optional<QString> LocalDocumentManager::workingCopyIn(const QString& documentDirectory) {
+std::optional<QString> LocalDocumentManager::workingCopyIn(const QString& documentDirectory,
+                                                           const std::optional<QString>& syncedHash) {
   QDir dir(documentDirectory);
   if (!dir.exists()) return std::nullopt;
-  QFileInfoList candidates;
-  for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+  QStringList candidates;
+  for (const QFileInfo& info :
+       dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     const QString name = info.fileName();
-    if (name == WorkingCopyPaths::kMetadataFileName || name.startsWith(QStringLiteral("~$")) ||
-        name.startsWith(QLatin1Char('.'))) {
-      continue;
-    }
-    candidates.push_back(info);
+    if (name == WorkingCopyPaths::kMetadataFileName || WorkingCopyPaths::isEditorScratchFile(name)) continue;
+    candidates.push_back(info.absoluteFilePath());
   }
-  if (candidates.isEmpty()) return std::nullopt;
-  std::stable_sort(candidates.begin(), candidates.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    const QDateTime ta = a.lastModified();
-    const QDateTime tb = b.lastModified();
-    if (ta.isValid() != tb.isValid()) return ta.isValid();
-    return ta.isValid() && ta > tb;
-  });
-  return candidates.front().absoluteFilePath();
+  if (candidates.size() == 1) return candidates.front();
+  if (candidates.isEmpty() || !syncedHash) return std::nullopt;
+  for (const QString& file : candidates) {
+    if (fileHash(file) == syncedHash) return file;
+  }
+  return std::nullopt;
 }
 
 std::optional<QString> LocalDocumentManager::getIfExists(const DocumentModel& document) const {
   const QString file = getDocumentFile(document);
   if (QFileInfo(file).isFile()) return file;
-  return workingCopyIn(documentDirectoryPath(document));
+  const auto metadata = readMetadata(document);
+  return workingCopyIn(documentDirectoryPath(document), metadata ? metadata->localSyncedHash : std::nullopt);
 }
 
 std::optional<QString> LocalDocumentManager::getDocumentDirectory(const DocumentModel& document) const {
@@ -203,6 +208,17 @@ DocumentSyncInfo LocalDocumentManager::getSyncInfo(const DocumentModel& document
   return {.hasLocalCopy = true, .state = state};
 }
 
+std::optional<bool> LocalDocumentManager::hasLocalChanges(int64_t tenantId, int64_t documentId) const {
+  DocumentModel key;
+  key.id = documentId;
+  key.documentTenantId = tenantId;
+  const auto metadata = readMetadata(key);
+  const auto file =
+      workingCopyIn(documentDirectoryPath(key), metadata ? metadata->localSyncedHash : std::nullopt);
+  if (!file) return std::nullopt;
+  return managerChangedLocally(*file, metadata);
+}
+
 std::vector<DocumentSyncItem> LocalDocumentManager::findLocalSyncItems(int64_t tenantId) const {
   std::vector<DocumentSyncItem> items;
   const QDir tenantDir(tenantDirectory(tenantId));
@@ -210,23 +226,20 @@ std::vector<DocumentSyncItem> LocalDocumentManager::findLocalSyncItems(int64_t t
   for (const QFileInfo& folder : tenantDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
     const auto documentId = WorkingCopyPaths::documentIdFromFolderName(folder.fileName());
     if (!documentId) continue;
-    const auto file = workingCopyIn(folder.absoluteFilePath());
-    if (!file) continue;
     DocumentModel key;
     key.id = *documentId;
     key.documentTenantId = tenantId;
     DocumentSyncItem item;
     item.tenantId = tenantId;
     item.documentId = *documentId;
-    item.localFile = *file;
     item.metadata = readMetadata(key, &item.metadataUnreadable);
     const auto& metadata = item.metadata;
-    bool changed = !metadata || !metadata->serverChangedAtUtc || !metadata->localSyncedHash;
-    if (!changed) {
-      const auto hash = fileHash(*file);
-      changed = !hash || *hash != *metadata->localSyncedHash;
-    }
-    item.state = changed ? DocumentSyncState::localNewer : DocumentSyncState::synced;
+    const auto file =
+        workingCopyIn(folder.absoluteFilePath(), metadata ? metadata->localSyncedHash : std::nullopt);
+    if (!file) continue;
+    item.localFile = *file;
+    item.state =
+        managerChangedLocally(*file, metadata) ? DocumentSyncState::localNewer : DocumentSyncState::synced;
     items.push_back(std::move(item));
   }
   return items;

@@ -33,7 +33,7 @@ class LocalDocumentManager {
   // The file the document's copy is written to (the layout above).
   QString getDocumentFile(const DocumentModel& document) const;
   // The existing working copy: the file of the document's current name, else (after a rename on
-  // the server) the copy already in the folder; none when there is none.
+  // the server) the copy already in the folder (workingCopyIn); none when there is none.
   std::optional<QString> getIfExists(const DocumentModel& document) const;
   std::optional<QString> getDocumentDirectory(const DocumentModel& document) const;
 
@@ -57,6 +57,11 @@ class LocalDocumentManager {
 
   DocumentSyncInfo getSyncInfo(const DocumentModel& document, std::optional<QDateTime> serverChangedAt) const;
 
+  // Whether the copy differs from what was last synchronised, read from disk now: no metadata,
+  // metadata without a server instant or hash, or a file whose hash is not the recorded one.
+  // None when the folder holds no working copy.
+  std::optional<bool> hasLocalChanges(int64_t tenantId, int64_t documentId) const;
+
   // The working copies of a tenant on this server folder, read from disk only.
   std::vector<DocumentSyncItem> findLocalSyncItems(int64_t tenantId) const;
 
@@ -67,9 +72,12 @@ class LocalDocumentManager {
   // Renames an existing copy to the new document's file name (a file of that name goes first).
   void renameLocalDocument(const DocumentModel& document, const DocumentModel& newDocument) const;
 
-  // The newest file of a document folder that is not "metadata.json", a lock file ("~$") or
-  // hidden (".").
-  static std::optional<QString> workingCopyIn(const QString& documentDirectory);
+  // The working copy in a document folder, whatever its name: the file whose bytes are the ones
+  // "metadata.json" records as last synchronised, else the only file there. "metadata.json" and
+  // editors' scratch files (WorkingCopyPaths::isEditorScratchFile) never count; none when there
+  // is no file, or several and none of them with the recorded bytes.
+  static std::optional<QString> workingCopyIn(const QString& documentDirectory,
+                                              const std::optional<QString>& syncedHash);
 
  private:
   QString root_;

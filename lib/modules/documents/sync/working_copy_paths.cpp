@@ -6,7 +6,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int kWorkingCopyMaxNameBytes = 255;
+// A file system allows 255 bytes; one stays free for the "_" a name may get after shortening.
+constexpr int kWorkingCopyMaxNameBytes = 254;
 
 // Drops whole characters from the end of `text` until its UTF-8 form fits in `maxBytes`.
 QString workingCopyTruncateUtf8(QString text, int maxBytes) {
@@ -40,12 +41,19 @@ QString WorkingCopyPaths::documentFileName(const std::optional<QString>& name, c
     stem = workingCopyTruncateUtf8(stem, kWorkingCopyMaxNameBytes - 1 - suffix.toUtf8().size()).trimmed();
     if (stem.isEmpty()) stem = QStringLiteral("document");
   }
-  if (stem.startsWith(QLatin1Char('.')) || stem.startsWith(QStringLiteral("~$"))) stem.prepend(QLatin1Char('_'));
+  if (stem.startsWith(QLatin1Char('.')) || stem.startsWith(QLatin1Char('~'))) stem.prepend(QLatin1Char('_'));
   fileName = stem + suffix;
   if (fileName.compare(kMetadataFileName, Qt::CaseInsensitive) == 0) {
     fileName = suffix.isEmpty() ? fileName + QLatin1Char('_') : stem + QLatin1Char('_') + suffix;
   }
+  if (isEditorScratchFile(fileName)) fileName += QLatin1Char('_');
   return fileName;
+}
+
+bool WorkingCopyPaths::isEditorScratchFile(const QString& fileName) {
+  return fileName.startsWith(QLatin1Char('.')) || fileName.startsWith(QLatin1Char('~')) ||
+         fileName.endsWith(QLatin1Char('~')) ||
+         fileName.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive);
 }
 
 std::optional<int64_t> WorkingCopyPaths::documentIdFromFolderName(const QString& folderName) {

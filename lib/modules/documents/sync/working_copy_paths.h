@@ -20,11 +20,16 @@ class WorkingCopyPaths {
   static QString serverFolderName(bool isTestServer);
 
   // DocumentPathHelper::buildLocalFileName, made fit to sit next to "metadata.json" and to be
-  // found again by the overview: a name starting with "." or "~$" (hidden and lock files, which
-  // the overview skips) gets a "_" in front, a name equal to "metadata.json" (in any case) becomes
-  // "metadata_.json", and a name longer than a file system allows (255 bytes) is shortened before
-  // its ending.
+  // found again by the overview: a name an editor's scratch file could have (see below) gets a
+  // "_" in front (starting with "." or "~") or at its end (ending with "~" or ".tmp"), a name
+  // equal to "metadata.json" (in any case) becomes "metadata_.json", and a name longer than a file
+  // system allows (255 bytes) is shortened before its ending.
   static QString documentFileName(const std::optional<QString>& name, const std::optional<QString>& ending);
+
+  // Files editors keep beside the document they edit, never a working copy: hidden files (".",
+  // such as ".~lock.<name>#"), lock and save files starting with "~" ("~$<name>", "~WRL0001.tmp"),
+  // temporary files ending with ".tmp" in any case, and backups ending with "~".
+  static bool isEditorScratchFile(const QString& fileName);
 
   // "doc_<id>" -> id when the rest is a decimal integer greater than 0.
   static std::optional<int64_t> documentIdFromFolderName(const QString& folderName);

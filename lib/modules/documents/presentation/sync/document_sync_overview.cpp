@@ -17,6 +17,7 @@
 #include "modules/documents/sync/document_sync_status.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "shared/components/app_buttons.h"
+#include "shared/components/flow_layout.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/theme/app_theme.h"
 
@@ -168,8 +169,8 @@ DocumentSyncOverview::DocumentSyncOverview(Dependencies dependencies, QWidget* p
   column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(12);
 
-  auto* pillsRow = new QHBoxLayout();
-  pillsRow->setSpacing(8);
+  // Pills wrap to a second run rather than widen the dialog.
+  auto* pillsRow = new FlowLayout(nullptr, 8, 8);
   const QList<std::pair<QString, DocumentSyncState>> pills = {
       {localizedText(l10n, QStringLiteral("Synchron"), QStringLiteral("Synchronized"), QStringLiteral("Synchronized"),
                      QStringLiteral("Synchronized")),
@@ -194,7 +195,6 @@ DocumentSyncOverview::DocumentSyncOverview(Dependencies dependencies, QWidget* p
     pills_.push_back(pill);
     pillsRow->addWidget(pill);
   }
-  pillsRow->addStretch(1);
   column->addLayout(pillsRow);
 
   model_ = new DocumentSyncOverviewModel(deps_.texts, this);
@@ -207,11 +207,13 @@ DocumentSyncOverview::DocumentSyncOverview(Dependencies dependencies, QWidget* p
   table_->verticalHeader()->hide();
   table_->setShowGrid(false);
   table_->setAlternatingRowColors(true);
+  // State and dates as wide as their texts (a handful of rows), the document name takes the rest
+  // and is elided when it must be.
   table_->horizontalHeader()->setSectionResizeMode(kOverviewDocument, QHeaderView::Stretch);
   for (int c = kOverviewStatus; c < kOverviewColumns; ++c) {
-    table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
-    table_->setColumnWidth(c, c == kOverviewStatus ? 130 : 140);
+    table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
 
   empty_ = new QLabel(localizedText(l10n, QStringLiteral("Keine Dokumente in Arbeit."), QStringLiteral("No documents in progress."),
@@ -232,8 +234,11 @@ DocumentSyncOverview::DocumentSyncOverview(Dependencies dependencies, QWidget* p
   stack_->addWidget(error_);
   column->addWidget(stack_, 1);
 
-  auto* actions = new QHBoxLayout();
-  actions->setSpacing(8);
+  // The row actions on one line, the state's actions on the next: both fit the dialog's width.
+  auto* rowActions = new QHBoxLayout();
+  rowActions->setSpacing(8);
+  auto* stateActions = new QHBoxLayout();
+  stateActions->setSpacing(8);
   auto text = [&](const char* de, const char* en) {
     return localizedText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(en), QString::fromUtf8(en));
   };
@@ -250,13 +255,15 @@ DocumentSyncOverview::DocumentSyncOverview(Dependencies dependencies, QWidget* p
   upToDate_ = new QLabel(text("Aktuell", "Up to date"), this);
   upToDate_->setObjectName(QStringLiteral("syncUpToDate"));
   for (QWidget* w : {static_cast<QWidget*>(open_), static_cast<QWidget*>(finish_), static_cast<QWidget*>(reveal_)}) {
-    actions->addWidget(w);
+    rowActions->addWidget(w);
   }
-  actions->addStretch(1);
-  actions->addWidget(upToDate_);
-  actions->addWidget(useServer_);
-  actions->addWidget(uploadLocal_);
-  column->addLayout(actions);
+  rowActions->addStretch(1);
+  stateActions->addStretch(1);
+  stateActions->addWidget(upToDate_);
+  stateActions->addWidget(useServer_);
+  stateActions->addWidget(uploadLocal_);
+  column->addLayout(rowActions);
+  column->addLayout(stateActions);
 
   connect(open_, &QPushButton::clicked, this, [this] { openSelected(); });
   connect(finish_, &QPushButton::clicked, this, [this] { finishSelected(); });
@@ -264,6 +271,11 @@ DocumentSyncOverview::DocumentSyncOverview(Dependencies dependencies, QWidget* p
   connect(useServer_, &QPushButton::clicked, this, [this] { syncSelected(DocumentConflictChoice::useServer); });
   connect(uploadLocal_, &QPushButton::clicked, this, [this] { syncSelected(DocumentConflictChoice::uploadLocal); });
   updateActions();
+}
+
+QSize DocumentSyncOverview::sizeHint() const {
+  // As wide as a dialog allows; the layout itself needs far less.
+  return QWidget::sizeHint().expandedTo(QSize(760, 420));
 }
 
 QPushButton* DocumentSyncOverview::actionButton(const QString& objectName) const {
@@ -359,8 +371,10 @@ QCoro::Task<void> DocumentSyncOverview::finishSelected() {
   if (!item || !deps_.actions || busy_) co_return;
   auto actions = deps_.actions;
   auto choices = deps_.choices;
-  if (item->state != DocumentSyncState::synced && choices) {
-    const bool confirmed = co_await choices->confirmFinishWork(*item);
+  // The copy may have changed since the list was loaded (an upload put off, say): decide from disk.
+  const DocumentSyncState state = actions->currentState(*item);
+  if (state != DocumentSyncState::synced && choices) {
+    const bool confirmed = co_await choices->confirmFinishWork(item->withState(state));
     if (!self || !confirmed) co_return;
   }
   busy_ = true;
@@ -400,7 +414,7 @@ QCoro::Task<void> showDocumentSyncOverviewDialog(QWidget* context, DocumentSyncO
   options.title = title;
   auto content = [dependencies](AppDialog& dialog) -> QWidget* {
     auto* overview = new DocumentSyncOverview(dependencies, &dialog);
-    overview->setMinimumSize(760, 420);
+    overview->setMinimumHeight(420);
     overview->reload();
     return overview;
   };

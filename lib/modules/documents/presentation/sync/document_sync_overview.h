@@ -58,6 +58,8 @@ class DocumentSyncOverview final : public QWidget {
 
   explicit DocumentSyncOverview(Dependencies dependencies, QWidget* parent = nullptr);
 
+  QSize sizeHint() const override;
+
   // Reloads the list, keeping `selectDocumentId` (else the current row) selected.
   QCoro::Task<void> reload(std::optional<int64_t> selectDocumentId = std::nullopt);
 
