@@ -51,7 +51,7 @@ std::vector<platform::Route> buildRoutes(platform::ProviderContainer* container,
           [container](const platform::RouteState&) { return new LoginConfirmationPage(container); },
           QStringLiteral("login_confirmation")),
       Route::page(
-          kLicenses, [](const platform::RouteState&) { return new LicensesPage; },
+          kLicenses, [container](const platform::RouteState&) { return new LicensesPage(container); },
           QStringLiteral("help_licenses")),
       Route::statefulShell(
           [container, router](const platform::RouteState&, platform::StatefulNavigationShell* shell) {

@@ -15,10 +15,10 @@ class CompactSwitch : public AppSwitch {
  public:
   struct Config {
     bool value = false;
-    std::function<void(bool)> onChanged;
+    std::function<void(bool)> onChanged{};
     double scale = 0.7;
-    std::optional<QString> tooltip;
-    std::optional<QColor> activeColor, thumbColor, trackColor;
+    std::optional<QString> tooltip{};
+    std::optional<QColor> activeColor{}, thumbColor{}, trackColor{};
   };
   explicit CompactSwitch(Config config, QWidget* parent = nullptr);
   void setValue(bool value);

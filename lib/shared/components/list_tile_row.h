@@ -18,12 +18,12 @@ class ListTileRow : public QWidget {
  public:
   struct Config {
     AppLeadingKind leadingKind = AppLeadingKind::none;
-    std::optional<std::uint32_t> icon;
+    std::optional<std::uint32_t> icon{};
     QWidget* leading = nullptr;  // explicit leading element (taken over)
-    QString title;
-    std::optional<QString> subtitle;
+    QString title{};
+    std::optional<QString> subtitle{};
     QWidget* trailing = nullptr;  // taken over
-    std::function<void()> onTap;
+    std::function<void()> onTap{};
     bool dense = false;
     UIRegion region = UIRegion::content;
   };

@@ -24,16 +24,16 @@ class ModeSwitch : public QWidget {
     int value = 0;
     int offValue = 0;
     int onValue = 1;
-    std::function<void(int)> onChanged;  // absent: disabled
-    QString offLabel;
-    QString onLabel;
-    QString offTooltip;
-    QString onTooltip;
+    std::function<void(int)> onChanged{};  // absent: disabled
+    QString offLabel{};
+    QString onLabel{};
+    QString offTooltip{};
+    QString onTooltip{};
     UIRegion region = UIRegion::content;
     double gap = 8;
-    std::optional<QColor> activeColor;
-    std::optional<QColor> thumbColor;
-    std::optional<QColor> trackColor;
+    std::optional<QColor> activeColor{};
+    std::optional<QColor> thumbColor{};
+    std::optional<QColor> trackColor{};
   };
 
   explicit ModeSwitch(Config config, QWidget* parent = nullptr);
@@ -57,12 +57,12 @@ class ActiveDataViewModeSwitch : public ModeSwitch {
  public:
   struct Options {
     ActiveDataViewMode value = ActiveDataViewMode::activeOnly;
-    std::function<void(ActiveDataViewMode)> onChanged;
-    QString offLabel, onLabel, offTooltip, onTooltip;
+    std::function<void(ActiveDataViewMode)> onChanged{};
+    QString offLabel{}, onLabel{}, offTooltip{}, onTooltip{};
     UIRegion region = UIRegion::toolbar;
     double gap = 8;
-    std::optional<QColor> thumbColor;
-    std::optional<QColor> trackColor;
+    std::optional<QColor> thumbColor{};
+    std::optional<QColor> trackColor{};
   };
   explicit ActiveDataViewModeSwitch(Options options, QWidget* parent = nullptr);
 };

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -146,7 +147,12 @@ void AppDialog::complete(const QVariant& value) {
 void AppDialog::pop(const QVariant& value) {
   if (popped_) return;
   complete(value);
-  close();
+  done(value.isValid() ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void AppDialog::done(int code) {
+  complete(QVariant());
+  QDialog::done(code);
 }
 
 QCoro::Task<QVariant> AppDialog::result() {
@@ -165,16 +171,19 @@ QAbstractButton* AppDialog::button(const QString& text) const {
   return nullptr;
 }
 
-void AppDialog::reject() {
-  if (dismissible_) pop();
+void AppDialog::keyPressEvent(QKeyEvent* event) {
+  if (!dismissible_ && event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void AppDialog::closeEvent(QCloseEvent* event) {
-  if (!popped_ && !dismissible_) {
+  if (!popped_ && !dismissible_ && isVisible()) {
     event->ignore();
     return;
   }
-  complete(QVariant());
   QDialog::closeEvent(event);
 }
 

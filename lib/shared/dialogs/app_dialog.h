@@ -49,7 +49,8 @@ class AppDialog : public QDialog {
   AppDialog(QWidget* context, const DialogContentBuilder& content, const AppDialogOptions& options);
   ~AppDialog() override;
 
-  // Closes the dialog with a result ("pops" it). Only the first call counts.
+  // Closes the dialog with a result ("pops" it), also when it is not dismissible. Only the first
+  // call counts.
   void pop(const QVariant& result = QVariant());
   bool isPopped() const { return popped_; }
   bool dismissible() const { return dismissible_; }
@@ -70,10 +71,13 @@ class AppDialog : public QDialog {
   void closedWith(const QVariant& result);
 
  public slots:
-  // Escape, or a dismissal: closes without a result when the dialog is dismissible.
-  void reject() override;
+  // Every way out ends here (pop, reject, Escape, the window's close): completes the awaiting
+  // caller (with nothing unless popped) and hides the dialog.
+  void done(int code) override;
 
  protected:
+  // A dialog that is not dismissible refuses Escape and the window's close button.
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

@@ -23,23 +23,23 @@ class FeatureShellGuard : public QWidget {
   using Builder = std::function<QWidget*(QWidget* context, const std::any& tabItem, QWidget* child)>;
 
   struct Access {
-    std::function<std::optional<int64_t>()> activeTenantId;
+    std::function<std::optional<int64_t>()> activeTenantId{};
     // 0 means no right.
-    std::function<int(const QString& moduleKey, int64_t tenantId)> checkPermission;
+    std::function<int(const QString& moduleKey, int64_t tenantId)> checkPermission{};
     // The module's tab item, none when the tab table has no tab for the key.
-    std::function<std::optional<std::any>(const QString& moduleKey)> tabForKey;
-    std::function<bool()> isDesktopLayout;
+    std::function<std::optional<std::any>(const QString& moduleKey)> tabForKey{};
+    std::function<bool()> isDesktopLayout{};
     // Language of the text tables ("de", "en", "fr", "it").
-    std::function<QString()> language;
+    std::function<QString()> language{};
   };
 
   struct Options {
-    QString moduleKey;
+    QString moduleKey{};
     QWidget* child = nullptr;
-    QString title;
-    Builder desktopBuilder;
-    Builder compactBuilder;
-    std::function<void(int64_t tenantId)> onActivated;
+    QString title{};
+    Builder desktopBuilder{};
+    Builder compactBuilder{};
+    std::function<void(int64_t tenantId)> onActivated{};
     QWidget* placeholder = nullptr;  // an empty widget when none
   };
 

@@ -185,11 +185,15 @@ void PersonSearchDialog::complete(std::optional<PersonSearchSelection> selection
 
 void PersonSearchDialog::finish(std::optional<PersonSearchSelection> selection) {
   if (finished_) return;
+  const int code = selection ? QDialog::Accepted : QDialog::Rejected;
   complete(std::move(selection));
-  close();
+  done(code);
 }
 
-void PersonSearchDialog::reject() { finish(std::nullopt); }
+void PersonSearchDialog::done(int code) {
+  complete(std::nullopt);
+  QDialog::done(code);
+}
 
 void PersonSearchDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -65,7 +65,9 @@ class PersonSearchDialog : public QDialog {
   static std::pair<int, int> widthRange(int windowWidth);
 
  public slots:
-  void reject() override;
+  // Every way out (a choice, the close button, Escape, the window's close) ends here and hides
+  // the dialog; the caller gets nothing unless a person was chosen.
+  void done(int code) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,322 @@
+// The dialogs and the licences page of the signed-in client, used as a person would: every way out
+// of a dialog leaves the shell taking input again, also when the command behind the answer fails,
+// and the licences page keeps the title bar and leads back.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include "app_road_fixture.h"
+#include "core/config/app_info.h"
+#include "core/providers/super_global_provider.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "features/help/licenses_page.h"
+#include "features/person_search/presentation/person_search_dialog.h"
+#include "features/person_search/presentation/widgets/person_search_result_tile.h"
+#include "platform/router/router.h"
+#include "shared/components/elided_label.h"
+#include "testing/fake_backend/action_registry.h"
+#include "testing/fake_backend/data_store.h"
+#include "worktime.pb.h"
+
+namespace velmora::test::dialog_road {
+namespace {
+
+constexpr int64_t kSearchTenant = 101;
+
+// A click through the window system, as a person's: it reaches `button` only when no modal
+// dialog blocks its window.
+bool clickReaches(QAbstractButton* button) {
+  QSignalSpy clicked(button, &QAbstractButton::clicked);
+  QWidget* window = button->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    button->mapTo(window, button->rect().center()));
+  QCoreApplication::processEvents();
+  return clicked.count() == 1;
+}
+
+class DialogRoad : public AppRoadFixture {
+ protected:
+  void TearDown() override {
+    window_.reset();
+    AppRoadFixture::TearDown();
+  }
+
+  // Signed in from stored tokens, on the shell's frame.
+  void openSignedIn() {
+    storeTokensOf(QStringLiteral("anna.muster"));
+    openApp();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return shellFrameShown() && shell()->activeTenantId() && shellButton() && shellButton()->isVisible(); },
+        15000));
+  }
+
+  // A button of the shell that a person could click: the first tab of the rail.
+  QAbstractButton* shellButton() const {
+    const auto tabs = shell()->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^navTab_")));
+    return tabs.isEmpty() ? nullptr : tabs.first();
+  }
+
+  QList<QDialog*> visibleDialogs() const {
+    QList<QDialog*> shown;
+    for (QDialog* dialog : window_->findChildren<QDialog*>()) {
+      if (dialog->isVisible()) shown << dialog;
+    }
+    return shown;
+  }
+
+  // The window is free again: nothing modal in front of it, and a click on the shell gets there.
+  void expectWindowTakesInput() {
+    EXPECT_TRUE(visibleDialogs().isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QAbstractButton* button = shellButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(clickReaches(button));
+  }
+};
+
+// The running timer of yesterday that the shell asks about at the start.
+worktime::ProtoLiveTimer timerOfYesterday() {
+  const ZoneTime start = AppTime::combineDateAndTime(AppTime::now().date().addDays(-1), TimeOfDay{10, 0});
+  worktime::ProtoLiveTimer timer;
+  timer.set_id(31);
+  timer.set_userid(4711);
+  timer.set_projectstructureid(11);
+  timer.set_projectsegementid(21);
+  timer.set_projectarticleid(41);
+  timer.mutable_starttimeutc()->set_seconds(start.millisecondsSinceEpoch() / 1000);
+  timer.set_note("Predigt");
+  timer.set_isrunning(true);
+  return timer;
+}
+
+TEST_F(DialogRoad, TheForgottenClockOutQuestionLeavesTheShellUsableWhicheverWayItEnds) {
+  const auto clickText = [](const char* text) {
+    return [text](QDialog* d) {
+      for (QPushButton* b : d->findChildren<QPushButton*>()) {
+        if (b->text() == QString::fromUtf8(text)) QTest::mouseClick(b, Qt::LeftButton);
+      }
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*)> leave;
+    bool failingFinish;
+    bool timerStays;  // the recording is still in the backend afterwards
+  } cases[] = {
+      {"discard", clickText("Erfassung verwerfen"), false, false},
+      {"clock out", clickText("Ausstempeln vergessen"), false, false},
+      {"clock out, and the booking fails", clickText("Ausstempeln vergessen"), true, false},
+      {"header close button",
+       [](QDialog* d) {
+         QTest::mouseClick(d->findChild<QAbstractButton*>(QStringLiteral("dialogClose")), Qt::LeftButton);
+       },
+       false, true},
+      {"Escape", [](QDialog* d) { QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape); },
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int tenant : {101, 102}) {
+      backend().store().put(tenant, QStringLiteral("liveTimers"),
+                            QJsonArray{fake::reply::toJson(timerOfYesterday())});
+    }
+    backend().faults().clearAll();
+    if (c.failingFinish) {
+      fake::ActionFault refused;
+      refused.errorCode = communicator::VALIDATION_FAILED;
+      refused.errorMessage = "Buchung abgelehnt";
+      backend().faults().setActionFault(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER, refused);
+    }
+    const auto finishCalls = [&] {
+      return backend().recorder().callsWithAction(communicator::WT_COMMAND_FINALIZE_LIVE_TIMER).size();
+    };
+    const std::size_t finishedBefore = finishCalls();
+    openSignedIn();
+    const int tenant = static_cast<int>(*shell()->activeTenantId());
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          const auto shown = visibleDialogs();
+          dialog = shown.isEmpty() ? nullptr : shown.last();
+          return dialog && dialog->windowTitle() == QStringLiteral("Laufender Timer vom Vortag");
+        },
+        15000));
+    EXPECT_FALSE(clickReaches(shellButton()));  // the question holds the window until it is answered
+
+    c.leave(dialog);
+    ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+    if (c.failingFinish) {
+      // The refusal is reported to the user; that does not hold the window either.
+      EXPECT_TRUE(pumpUntil([&] { return finishCalls() > finishedBefore; }, 10000));
+      EXPECT_TRUE(pumpUntil(
+          [&] {
+            const auto error = container().read(errorBusProvider);
+            return error && error->message.contains(QStringLiteral("Buchung abgelehnt"));
+          },
+          10000));
+    } else if (c.timerStays) {
+      // Nothing the user had is lost: the recording is still there.
+      EXPECT_FALSE(backend().store().records(tenant, QStringLiteral("liveTimers")).isEmpty());
+    } else {
+      EXPECT_TRUE(pumpUntil(
+          [&] { return backend().store().records(tenant, QStringLiteral("liveTimers")).isEmpty(); }, 10000));
+    }
+    expectWindowTakesInput();
+    window_.reset();
+    backend().faults().clearAll();
+    GrpcCallRegister::cancelAll(false);
+    pumpUntil([] { return GrpcCallRegister::openCount() == 0; }, 10000);
+  }
+}
+
+TEST_F(DialogRoad, ThePersonSearchOverTheShellClosesEveryWay) {
+  openSignedIn();
+  struct Case {
+    const char* name;
+    bool failingDetails;
+    std::function<void(PersonSearchDialog*)> leave;
+    bool chosen;
+  };
+  const auto tile = [](PersonSearchDialog* dialog, const QString& title) -> PersonSearchResultTile* {
+    for (PersonSearchResultTile* t : dialog->tiles())
+      if (t->titleLabel()->text() == title) return t;
+    return nullptr;
+  };
+  const auto choosePeter = [&](PersonSearchDialog* dialog) {
+    ASSERT_TRUE(pumpUntil([&] { return tile(dialog, QStringLiteral("Peter Meier")) != nullptr; }));
+    QTest::mouseClick(tile(dialog, QStringLiteral("Peter Meier")), Qt::LeftButton);
+  };
+  const Case cases[] = {
+      {"a person chosen", false, choosePeter, true},
+      {"close button", false,
+       [](PersonSearchDialog* d) { QTest::mouseClick(d->closeButton(), Qt::LeftButton); }, false},
+      {"Escape", false, [](PersonSearchDialog* d) { QTest::keyClick(d->input(), Qt::Key_Escape); }, false},
+      {"window close", false, [](PersonSearchDialog* d) { d->close(); }, false},
+      {"details fail to load, then the close button", true,
+       [&](PersonSearchDialog* d) {
+         choosePeter(d);
+         ASSERT_TRUE(pumpUntil([&] { return d->content() == PersonSearchDialog::Content::error; }));
+         EXPECT_TRUE(d->isVisible());
+         QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend().faults().clearAll();
+    if (c.failingDetails) {
+      fake::ActionFault missing;
+      missing.errorCode = communicator::DATA_NOT_FOUND;
+      missing.errorMessage = "kein Haushalt";
+      backend().faults().setActionFault(communicator::MEM_QUERY_FAMILY_BY_KEY, missing);
+    }
+    auto task = showPersonSearchDialog(shell(), QStringLiteral("Peter Meier"), kSearchTenant);
+    QPointer<PersonSearchDialog> dialog = window_->findChild<PersonSearchDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->isVisible(); }));
+    c.leave(dialog);
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }, 10000));
+    const auto selection = QCoro::waitFor(std::move(task));
+    EXPECT_EQ(selection.has_value(), c.chosen);
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+    expectWindowTakesInput();
+    delete dialog.data();
+  }
+}
+
+TEST_F(DialogRoad, TheAboutBoxClosesWithItsButtonAndWithEscape) {
+  openSignedIn();
+  QAction* about = nullptr;
+  for (QAction* action : window_->menuBar()->actions().first()->menu()->actions())
+    if (action->menuRole() == QAction::AboutRole) about = action;
+  ASSERT_NE(about, nullptr);
+  for (const char* way : {"OK", "Escape"}) {
+    SCOPED_TRACE(way);
+    about->trigger();
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(pumpUntil([&] {
+      box = root_->app()->findChild<QMessageBox*>(QStringLiteral("aboutBox"));
+      return box && box->isVisible();
+    }));
+    if (QString::fromLatin1(way) == QStringLiteral("OK")) {
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    } else {
+      QTest::keyClick(box, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !box || !box->isVisible(); }));
+    expectWindowTakesInput();
+  }
+}
+
+TEST_F(DialogRoad, TheLicencesPageKeepsTheTitleBarShowsTheVersionAndLeadsBack) {
+  openSignedIn();
+  platform::Router* router = root_->app()->router();
+  ASSERT_NE(router, nullptr);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QAction* licenses = window_->menuBar()->findChild<QAction*>(QStringLiteral("licensesAction"));
+  ASSERT_NE(licenses, nullptr);
+  const PackageInfo package = PackageInfo::current();
+
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::function<void(LicensesPage*)> back;
+  } cases[] = {
+      {"menu, back button", [&] { licenses->trigger(); },
+       [](LicensesPage* page) { QTest::mouseClick(page->backButton(), Qt::LeftButton); }},
+      {"shortcut, Escape",
+       [&] { QTest::keyClick(window_.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier); },
+       [&](LicensesPage* page) { QTest::keyClick(page->libraryList(), Qt::Key_Escape); }},
+      {"menu, Alt+Left", [&] { licenses->trigger(); },
+       [&](LicensesPage* page) { QTest::keyClick(page->licenseText(), Qt::Key_Left, Qt::AltModifier); }},
+      {"menu, Backspace", [&] { licenses->trigger(); },
+       [&](LicensesPage* page) { QTest::keyClick(page->libraryList(), Qt::Key_Backspace); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    QPointer<LicensesPage> page;
+    ASSERT_TRUE(pumpUntil([&] {
+      page = root_->app()->findChild<LicensesPage*>();
+      return page && page->isVisible();
+    }));
+    EXPECT_EQ(router->location(), QStringLiteral("/help/licenses"));
+    // The window's own title bar, with its buttons, stays on top of the page.
+    ASSERT_NE(page->titleBar(), nullptr);
+    for (QToolButton* button : {page->titleBar()->minimizeButton(), page->titleBar()->maximizeButton(),
+                                page->titleBar()->closeButton()}) {
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->isVisible());
+    }
+    EXPECT_TRUE(page->backButton()->isVisible());
+    // The version line: version and build number.
+    ASSERT_TRUE(pumpUntil([&] { return page->versionLabel()->isVisible(); }));
+    EXPECT_TRUE(
+        page->versionLabel()->text().contains(package.version + QLatin1Char('+') + package.buildNumber))
+        << page->versionLabel()->text().toStdString();
+
+    c.back(page);
+    ASSERT_TRUE(pumpUntil([&] { return shellFrameShown() && shell()->isVisible(); }));
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+    EXPECT_TRUE(!page || !page->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test::dialog_road
