@@ -11,6 +11,7 @@
 #include "core/providers/super_global_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/shell_drawer_state.h"
+#include "platform/state/binding_hold.h"
 #include "shared/layout/base_feature_shell_layout.h"
 #include "shared/layout/feature_shell_guard.h"
 
@@ -81,7 +82,32 @@ ModuleShellFrame::ModuleShellFrame(AppTabId tab, QWidget* mainView, platform::Pr
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(guard_);
+  // At the switch itself, before the views would follow it at the end of the turn.
+  binding_.listen(sessionManagerProvider, [this](const auto*, const auto&) { followGrant(); });
+  binding_.listen(actionPermissionsManagerProvider, [this](const auto*, const auto&) { followGrant(); });
+  followGrant();
   binding_.rebuild();
+}
+
+bool ModuleShellFrame::grantsActiveTenant() const {
+  const auto session = container_->read(sessionManagerProvider);
+  const auto* value = session.valueOrNull();
+  if (!value || session.hasError() || value->activeTenantId == 0) return false;
+  const QString& key = tabById(tab_).permissionKey;
+  if (key == QLatin1String("dashboard")) return true;
+  const auto manager = container_->read(actionPermissionsManagerProvider);
+  return manager && manager->checkPermission(value->activeTenantId, key) > 0;
+}
+
+void ModuleShellFrame::followGrant() {
+  const bool hold = !grantsActiveTenant();
+  if (hold == held_) return;
+  held_ = hold;
+  if (hold) {
+    platform::holdBindings(guard_);
+  } else {
+    platform::releaseBindings(guard_);
+  }
 }
 
 BaseFeatureShellLayout* ModuleShellFrame::layout() const {

@@ -17,7 +17,9 @@ class BaseFeatureShellLayout;
 
 // A module's page frame behind its permission gate: drawer, command bars and result view from
 // the module's descriptor in the scope's module list, the given main view, and the debug console
-// when it is on. Selecting the tab again calls the descriptor's activation hook.
+// when it is on. Selecting the tab again calls the descriptor's activation hook. While the active
+// tenant does not grant the module, the module's views kept in the frame hold still: they do not
+// follow the switch to that tenant, so nothing of the module is asked for it.
 class ModuleShellFrame : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +31,8 @@ class ModuleShellFrame : public QWidget {
 
  private:
   void refresh();
+  bool grantsActiveTenant() const;
+  void followGrant();
 
   AppTabId tab_;
   platform::ProviderContainer* container_;
@@ -36,6 +40,7 @@ class ModuleShellFrame : public QWidget {
   std::optional<int64_t> lastTenant_;
   std::shared_ptr<const void> lastPermissions_;
   std::optional<int> seenTick_;
+  bool held_ = false;
   FeatureShellGuard* guard_ = nullptr;
   platform::ConsumerBinding binding_;
 };

@@ -1,12 +1,18 @@
 #include "platform/state/consumer_binding.h"
 
+#include "platform/state/binding_hold.h"
+
 #include "platform/state/detail/graph.h"
 
 #include <QLoggingCategory>
+#include <QMetaObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcState)
 
@@ -14,6 +20,36 @@ namespace velmora::platform {
 
 namespace {
 constexpr const char* kContainerProperty = "velmora_provider_container";
+constexpr const char* kHeldProperty = "velmora_bindings_held";
+
+// The bindings that missed a change while held (UI thread only).
+struct HeldBinding {
+  std::weak_ptr<bool> alive;
+  QPointer<QObject> owner;
+  ConsumerBinding* binding;
+};
+std::vector<HeldBinding>& missedWhileHeld() {
+  static std::vector<HeldBinding> missed;
+  return missed;
+}
+
+bool isInside(const QObject* object, const QObject* root) {
+  for (; object; object = object->parent()) {
+    if (object == root) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void holdBindings(QObject* root) {
+  if (root) root->setProperty(kHeldProperty, true);
+}
+
+bool bindingsHeld(const QObject* object) {
+  for (; object; object = object->parent()) {
+    if (object->property(kHeldProperty).toBool()) return true;
+  }
+  return false;
 }
 
 void setProviderContainer(QObject* root, ProviderContainer* container) {
@@ -40,7 +76,30 @@ struct ConsumerBinding::Watches {
   int pass = 0;
   bool rebuilding = false;
   bool pending = false;
+  bool missed = false;  // a change came while held
 };
+
+void releaseBindings(QObject* root) {
+  if (!root) return;
+  root->setProperty(kHeldProperty, false);
+  auto& missed = missedWhileHeld();
+  std::vector<HeldBinding> release;
+  std::erase_if(missed, [&](const HeldBinding& held) {
+    if (held.alive.expired() || !held.owner) return true;
+    if (!isInside(held.owner, root) || bindingsHeld(held.owner)) return false;
+    release.push_back(held);
+    return true;
+  });
+  // At the end of the turn, as a change would have refreshed them.
+  for (const HeldBinding& held : release) {
+    QMetaObject::invokeMethod(
+        held.owner.data(),
+        [alive = held.alive, binding = held.binding] {
+          if (!alive.expired()) binding->rebuild();
+        },
+        Qt::QueuedConnection);
+  }
+}
 
 ConsumerBinding::ConsumerBinding(QObject* owner, std::function<void()> onChange, ProviderContainer* container)
     : owner_(owner),
@@ -98,6 +157,14 @@ void ConsumerBinding::changed() {
   watches_->pending = true;
   impl->post([alive = std::weak_ptr<bool>(alive_), owner = owner_, this] {
     if (alive.expired() || !owner) return;
+    if (bindingsHeld(owner)) {
+      watches_->pending = false;
+      if (!watches_->missed) {
+        watches_->missed = true;
+        missedWhileHeld().push_back({alive, owner, this});
+      }
+      return;
+    }
     rebuild();
   });
 }
@@ -105,6 +172,7 @@ void ConsumerBinding::changed() {
 void ConsumerBinding::rebuild() {
   if (watches_->rebuilding || !owner_) return;
   watches_->pending = false;
+  watches_->missed = false;
   const int pass = ++watches_->pass;
   watches_->rebuilding = true;
   try {

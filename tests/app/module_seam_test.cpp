@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
 #include <set>
 
 #include "app/app_modules.h"
 #include "app_road_fixture.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
 #include "probe_module.h"
 
@@ -117,6 +121,74 @@ TEST_F(ModuleSeamRoad, AModulePlugsInThroughItsDescriptorAlone) {
   EXPECT_TRUE(ModuleBootstraps::get(BootModule::events));
   window_.reset();
   EXPECT_FALSE(ModuleBootstraps::get(BootModule::events));
+}
+
+// A module's loads for a tenant run only while the session grants it the module. The demo user
+// "carla.huber" has every module in St. Martin (101) and only the dashboard and work time in
+// Heilig Kreuz (102).
+class TenantGrantsRoad : public test::AppRoadFixture {
+ protected:
+  static constexpr int64_t kWithMembers = 101;
+  static constexpr int64_t kWithoutMembers = 102;
+
+  void SetUp() override {
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("carla.huber"));
+  }
+
+  // The member service's calls the fake backend saw for the tenant.
+  std::size_t memberCallsFor(int64_t tenant) {
+    std::size_t n = 0;
+    for (const auto& call : backend().calls()) {
+      if (call.path.rfind("/communicator.CommunicatorMembers/", 0) != 0) continue;
+      const int callTenant = call.query     ? call.query->meta().tenantid()
+                             : call.command ? call.command->meta().tenantid()
+                                            : 0;
+      n += callTenant == tenant;
+    }
+    return n;
+  }
+  // Every data call the client started has been answered and handed over (the live stream stays
+  // open).
+  bool settled() {
+    const auto calls = backend().calls();
+    return UiDispatcher::queued() == 0 && GrpcCallRegister::openCount() <= backend().openLiveStreams() &&
+           std::all_of(calls.begin(), calls.end(),
+                       [](const auto& c) { return c.finished || c.isLiveStream(); });
+  }
+
+  void switchTo(int64_t tenant) {
+    container().notifier(sessionManagerProvider).setActiveTenant(tenant);
+    ASSERT_TRUE(
+        pumpUntil([&] { return shell()->activeTenantId() == tenant && !shell()->isRestoring(); }, 5000));
+  }
+};
+
+TEST_F(TenantGrantsRoad, SwitchingFromTheMembersTabToATenantWithoutMembersQueriesNoMembers) {
+  openApp();
+  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+  platform::Router* router = root_->app()->router();
+  if (shell()->activeTenantId() != kWithMembers) switchTo(kWithMembers);
+
+  // The members tab, opened from the rail, loads the tenant's members.
+  auto* membersTab = shell()->findChild<QToolButton*>(QStringLiteral("navTab_personendaten"));
+  ASSERT_NE(membersTab, nullptr);
+  QTest::mouseClick(membersTab, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members")); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return memberCallsFor(kWithMembers) > 0 && settled(); }, 15000));
+
+  // The other tenant grants no members: the shell leaves the tab and nothing asks for its members.
+  switchTo(kWithoutMembers);
+  ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/dashboard"); }, 5000));
+  const auto tabs = shell()->visibleTabs();
+  EXPECT_EQ(std::count(tabs.begin(), tabs.end(), AppTabId::members), 0);
+  ASSERT_TRUE(pumpUntil([&] { return settled(); }, 15000));
+  EXPECT_EQ(memberCallsFor(kWithoutMembers), 0u);
+
+  // Back in the first tenant the members tab works as before.
+  switchTo(kWithMembers);
+  ASSERT_TRUE(pumpUntil([&] { return settled(); }, 15000));
+  EXPECT_EQ(memberCallsFor(kWithoutMembers), 0u);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <grpcpp/support/status_code_enum.h>
 #include <gtest/gtest.h>
 
 #include "backend_access_test_support.h"
@@ -5,6 +6,7 @@
 #include "core/logging/app_logger.h"
 #include "core/logging/client_log_sender.h"
 #include "core/services/grpc/clients/grpc_clientlog_client.h"
+#include "core/services/grpc/helper/ui_dispatcher.h"
 #include "platform/time/clock.h"
 
 namespace velmora::test {
@@ -125,6 +127,37 @@ TEST_F(ClientLogSenderTest, AnUploadInFlightEndsAtOnceOnInterruptAndStopKeepingI
     ASSERT_EQ(last->logBatch->entries_size(), 100);
     EXPECT_EQ(last->logBatch->entries(0).message(), "interrupt 0");
   }
+}
+
+// A client goes only after its uploads have taken their last step on gRPC's threads: one still
+// running is cancelled and waited for, and the upload's awaiting frame ends with the cancellation.
+TEST_F(ClientLogSenderTest, AClientEndsItsUploadsBeforeItGoes) {
+  auto client = std::make_shared<GrpcClientLogClient>(auth_, endpoint_);
+  run(client->ensureInitialized());
+  const GrpcCallOptions options = run(client->buildLogOptions());
+  backend().faults().setLogFault({.hang = true, .times = 1});
+  clientlog::ClientLogBatch batch;
+  batch.add_entries()->set_message("pending");
+  std::optional<int> code;
+  auto upload = [](GrpcClientLogClient* c, clientlog::ClientLogBatch b, GrpcCallOptions o,
+                   std::optional<int>* out) -> QCoro::Task<void> {
+    try {
+      co_await c->submitLogs(std::move(b), std::move(o));
+      *out = 0;
+    } catch (const GrpcStatusError& e) {
+      *out = e.code();
+    }
+  };
+  auto task = upload(client.get(), batch, options, &code);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
+  const int openBefore = GrpcCallRegister::openCount();
+  ASSERT_GE(openBefore, 1);
+
+  client.reset();
+  EXPECT_EQ(GrpcCallRegister::openCount(), openBefore - 1) << "the client went while its upload was running";
+  ASSERT_TRUE(pumpUntil([&] { return code.has_value(); }));
+  EXPECT_EQ(*code, static_cast<int>(grpc::StatusCode::CANCELLED));
+  EXPECT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 0; }));
 }
 
 TEST_F(ClientLogSenderTest, UploadsCarryTheLogMetadataAndTheEntryFields) {

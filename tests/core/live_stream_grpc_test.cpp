@@ -2,12 +2,14 @@
 // The live stream over real gRPC against the fake backend: opened by the connection provider,
 // kept alive by the heartbeat, pushed commands routed to the module, and the inactive signal
 // when the scope goes at logout.
+#include <grpcpp/support/status_code_enum.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/services/grpc/services/global_event_dispatcher.h"
 #include "core/services/grpc/services/live_stream_gateway_adapter.h"
@@ -154,6 +156,46 @@ TEST_F(LiveStreamGrpcTest, AStreamEndedAsSoonAsItsCallIsSeenIsOpenedAgain) {
   // The closed call's grace period runs on the same clock: let it end so nothing is left behind.
   clock.advance(3000);
   EXPECT_TRUE(pumpUntil([&] { return clock.activeTimers() == 0; }));
+}
+
+// A client goes only after its calls have taken their last step on gRPC's threads: a call still
+// open is cancelled and waited for, so the channel never goes with that step on a gRPC thread.
+TEST_F(LiveStreamGrpcTest, AClientEndsItsOpenCallBeforeItGoes) {
+  signIn();
+  platform::FakeClock clock;
+  auto client = std::make_shared<GrpcLiveClient>(auth_, endpoint_);
+  auto transport = makeGrpcLiveStreamTransport(client, clock);
+  run(transport->init());
+  const GrpcCallOptions options = run(transport->buildLiveOptions(QStringLiteral("1")));
+  std::optional<int> endCode;
+  auto call = transport->liveData(options, {.onEnd = [&] { endCode = 0; },
+                                            .onError =
+                                                [&](std::exception_ptr error) {
+                                                  try {
+                                                    std::rethrow_exception(error);
+                                                  } catch (const GrpcStatusError& e) {
+                                                    endCode = e.code();
+                                                  } catch (...) {
+                                                    endCode = -1;
+                                                  }
+                                                }});
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 1; }));
+  const int openBefore = GrpcCallRegister::openCount();
+  ASSERT_GE(openBefore, 1);
+
+  std::weak_ptr<GrpcLiveClient> weak = client;
+  transport.reset();
+  client.reset();
+  ASSERT_TRUE(weak.expired());
+  EXPECT_EQ(GrpcCallRegister::openCount(), openBefore - 1) << "the client went while its call was still open";
+
+  // The call's handle outlives the client harmlessly, and its end is still reported.
+  call->send(ProtoCommand());
+  ASSERT_TRUE(pumpUntil([&] { return endCode.has_value(); }));
+  EXPECT_EQ(*endCode, static_cast<int>(grpc::StatusCode::CANCELLED));
+  EXPECT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 0; }));
+  call.reset();
+  EXPECT_EQ(clock.activeTimers(), 0);
 }
 
 }  // namespace

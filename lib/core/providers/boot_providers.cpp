@@ -1,8 +1,13 @@
 #include "core/providers/boot_providers.h"
 
 #include <array>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <utility>
 
 #include "core/logging/app_logger.h"
+#include "platform/state/provider_errors.h"
 
 namespace velmora {
 namespace {
@@ -10,6 +15,45 @@ namespace {
 std::array<ModuleBootstrap, 4>& registry() {
   static std::array<ModuleBootstrap, 4> bootstraps;
   return bootstraps;
+}
+
+// Where a boot provider's build waits for its module's start. It is resumed straight from the
+// start's end or from the build's end (the scope reset, the provider invalidated), whichever comes
+// first, never from a later turn of the event loop.
+struct StartWait {
+  std::coroutine_handle<> handle;
+  bool done = false;
+  std::exception_ptr error;
+
+  void finish(std::exception_ptr failure) {
+    if (done) return;
+    done = true;
+    error = std::move(failure);
+    if (auto h = std::exchange(handle, {})) h.resume();
+  }
+};
+
+// Holds a plain pointer: the waiting frame owns the state.
+struct StartWaitAwaiter {
+  StartWait* wait;
+  bool await_ready() const noexcept { return wait->done; }
+  void await_suspend(std::coroutine_handle<> h) noexcept { wait->handle = h; }
+  void await_resume() const {
+    if (wait->error) std::rethrow_exception(wait->error);
+  }
+};
+
+// The module's start, run on by itself with its own hold on the build's ref and on the start
+// function (a start may be a lambda whose captures its frame uses).
+QCoro::Task<void> runModuleStart(ModuleBootstrap bootstrap, std::shared_ptr<platform::Ref> ref, int64_t tenantId,
+                                 std::shared_ptr<StartWait> wait) {
+  std::exception_ptr failure;
+  try {
+    co_await bootstrap(*ref, tenantId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  wait->finish(failure);
 }
 
 QCoro::Task<bool> runBootstrap(BootModule module, platform::Ref& ref, int64_t tenantId) {
@@ -22,7 +66,15 @@ QCoro::Task<bool> runBootstrap(BootModule module, platform::Ref& ref, int64_t te
                     {.source = name});
     co_return true;
   }
-  co_await bootstrap(ref, tenantId);
+  // When the scope goes while the start still waits (on a stream, say), the build ends with it
+  // instead of waiting for the start; the scope's calls are cancelled with it, so the start
+  // resumes too, finds its scope gone and ends.
+  auto wait = std::make_shared<StartWait>();
+  ref.onDispose([wait] {
+    wait->finish(std::make_exception_ptr(platform::ProviderDisposedError("module start ended with its scope")));
+  });
+  runModuleStart(bootstrap, ref.shared_from_this(), tenantId, wait);
+  co_await StartWaitAwaiter{wait.get()};
   co_return true;
 }
 

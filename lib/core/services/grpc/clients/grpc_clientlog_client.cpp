@@ -17,14 +17,18 @@ struct GrpcClientLogClient::Impl {
   };
   std::shared_ptr<grpc::Channel> channel;
   std::unique_ptr<clientlog::CommunicatorClientLog::Stub> stub;
+  // The uploads still running on gRPC's threads; the channel goes only after they have ended.
+  std::shared_ptr<GrpcCallDrain> calls = std::make_shared<GrpcCallDrain>();
   std::map<uint64_t, Upload> uploads;  // UI thread only
   uint64_t nextUpload = 0;
 };
 
 GrpcClientLogClient::GrpcClientLogClient(std::shared_ptr<AuthRepository> auth, GrpcEndpoint endpoint)
-    : auth_(std::move(auth)), endpoint_(std::move(endpoint)), impl_(std::make_unique<Impl>()) {}
+    : auth_(std::move(auth)), endpoint_(std::move(endpoint)), impl_(std::make_shared<Impl>()) {}
 
-GrpcClientLogClient::~GrpcClientLogClient() = default;
+GrpcClientLogClient::~GrpcClientLogClient() {
+  impl_->calls->closeAndWait();
+}
 
 bool GrpcClientLogClient::isInitialized() const {
   return impl_->channel && impl_->stub;
@@ -75,7 +79,7 @@ QCoro::Task<clientlog::ClientLogAck> GrpcClientLogClient::submitLogs(clientlog::
   auto* stub = impl_->stub.get();
   std::function<void()> cancel;
   auto completion = grpcutil::unaryCall<clientlog::ClientLogAck>(
-      impl_->channel, options,
+      impl_->channel, impl_->calls, options,
       [&](grpc::ClientContext* ctx, clientlog::ClientLogAck* resp, auto done) {
         stub->async()->SubmitLogs(
             ctx, request.get(), resp,
@@ -84,12 +88,14 @@ QCoro::Task<clientlog::ClientLogAck> GrpcClientLogClient::submitLogs(clientlog::
       &cancel);
   const uint64_t key = impl_->nextUpload++;
   impl_->uploads.emplace(key, Impl::Upload{completion, std::move(cancel)});
-  // The entry goes however this frame ends (the client outlives its uploads' frames).
+  // The entry goes however this frame ends, unless the client went first (it ended the call).
   struct Forget {
-    Impl* impl;
+    std::weak_ptr<Impl> impl;
     uint64_t key;
-    ~Forget() { impl->uploads.erase(key); }
-  } forget{impl_.get(), key};
+    ~Forget() {
+      if (auto alive = impl.lock()) alive->uploads.erase(key);
+    }
+  } forget{impl_, key};
   co_return co_await *completion;
 }
 

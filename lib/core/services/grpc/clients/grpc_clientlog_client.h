@@ -47,7 +47,7 @@ class GrpcClientLogClient {
   struct Impl;
   std::shared_ptr<AuthRepository> auth_;
   GrpcEndpoint endpoint_;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // an upload's frame may outlive the client
   std::shared_ptr<SharedResult<bool>> pendingInit_;
 };
 

@@ -118,6 +118,10 @@ decltype(auto) withStub(const GrpcDataClient& client, DataService service, Fn&& 
 
 }  // namespace
 
+void GrpcDataClient::cancelCalls() {
+  if (pump_) pump_->cancelOpen();
+}
+
 grpcutil::CompletionPump& GrpcDataClient::pump() const {
   if (!pump_) throw std::runtime_error("GrpcDataClient not initialized");
   return *pump_;

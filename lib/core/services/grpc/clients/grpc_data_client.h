@@ -40,6 +40,9 @@ class GrpcDataClient {
   communicator::CommunicatorEvents::Stub& eventsClient() const;
   communicator::CommunicatorWorkTime::Stub& workTimeClient() const;
 
+  // Cancels the calls in flight (they end with CANCELLED); later calls run as usual.
+  void cancelCalls();
+
   QCoro::Task<GrpcCallOptions> buildDataOptions(int64_t tenantId);
   static constexpr std::chrono::seconds kDataTimeout{30};
 

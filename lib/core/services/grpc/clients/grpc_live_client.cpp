@@ -5,14 +5,18 @@
 #include <stdexcept>
 
 #include "core/services/grpc/helper/call_options_builder_data.h"
+#include "core/services/grpc/helper/grpc_call_drain.h"
 #include "core/services/grpc/interceptor/build_header_interceptor.h"
 
 namespace velmora {
 
 GrpcLiveClient::GrpcLiveClient(std::shared_ptr<AuthRepository> auth, GrpcEndpoint endpoint)
-    : auth_(std::move(auth)), endpoint_(std::move(endpoint)) {}
+    : auth_(std::move(auth)), endpoint_(std::move(endpoint)), calls_(std::make_shared<GrpcCallDrain>()) {}
 
-GrpcLiveClient::~GrpcLiveClient() = default;
+// The channel goes after the stub, once no call uses it on a gRPC thread any more.
+GrpcLiveClient::~GrpcLiveClient() {
+  calls_->closeAndWait();
+}
 
 QCoro::Task<void> GrpcLiveClient::init() {
   if (isInitialized()) co_return;

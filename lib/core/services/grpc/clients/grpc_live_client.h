@@ -13,8 +13,10 @@
 namespace velmora {
 
 class AuthRepository;
+class GrpcCallDrain;
 
-// The live push stream's own channel and stub.
+// The live push stream's own channel and stub. Its calls run through `calls()`; the client goes
+// only after they have ended (it cancels what is still running and waits).
 class GrpcLiveClient {
  public:
   GrpcLiveClient(std::shared_ptr<AuthRepository> auth, GrpcEndpoint endpoint);
@@ -32,12 +34,14 @@ class GrpcLiveClient {
 
   const std::shared_ptr<AuthRepository>& authRepository() const { return auth_; }
   const std::shared_ptr<grpc::Channel>& channel() const { return channel_; }
+  const std::shared_ptr<GrpcCallDrain>& calls() const { return calls_; }
 
  private:
   std::shared_ptr<AuthRepository> auth_;
   GrpcEndpoint endpoint_;
   std::shared_ptr<grpc::Channel> channel_;
   std::unique_ptr<communicator::CommunicatorLive::Stub> stub_;
+  std::shared_ptr<GrpcCallDrain> calls_;
 };
 
 }  // namespace velmora

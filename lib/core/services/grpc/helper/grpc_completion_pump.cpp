@@ -29,6 +29,12 @@ void CompletionPump::close(grpc::ClientContext* context) {
   if (open_.empty()) idle_.notify_all();
 }
 
+void CompletionPump::cancelOpen() {
+  // The lock keeps each context alive while it is cancelled: a call closes before it goes.
+  std::lock_guard lock(mutex_);
+  for (auto* context : open_) context->TryCancel();
+}
+
 void CompletionPump::run() {
   void* tag = nullptr;
   bool ok = false;

@@ -38,6 +38,8 @@ class CompletionPump {
   // closing the pump can cancel it. Returns false once the pump is closing (the call must not start).
   bool open(grpc::ClientContext* context);
   void close(grpc::ClientContext* context);
+  // Cancels the calls open now; later calls start as usual.
+  void cancelOpen();
 
  private:
   void run();

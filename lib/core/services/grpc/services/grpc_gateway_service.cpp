@@ -218,6 +218,8 @@ void GrpcGatewayService::dispose() {
   if (state_->disposed) return;
   state_->disposed = true;
   if (state_->liveStream) state_->liveStream->dispose();
+  // What the scope still waits for ends now, so its coroutines resume and find the scope gone.
+  if (state_->data) state_->data->cancelCalls();
 }
 
 }  // namespace velmora

@@ -78,6 +78,7 @@ class GrpcGatewayService {
     co_return out;
   }
 
+  // Stops the live stream and cancels the data calls in flight.
   void dispose();
   bool isDisposed() const;
 

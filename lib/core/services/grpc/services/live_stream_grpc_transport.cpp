@@ -11,6 +11,7 @@
 #include "core/auth/data/auth_repository.h"
 #include "core/services/grpc/clients/grpc_live_client.h"
 #include "core/services/grpc/helper/grpc_call.h"
+#include "core/services/grpc/helper/grpc_call_drain.h"
 #include "platform/time/clock.h"
 
 namespace velmora {
@@ -33,13 +34,16 @@ constexpr int kCloseGraceMs = 3000;
 class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
                     public std::enable_shared_from_this<LiveReactor> {
  public:
-  LiveReactor(std::shared_ptr<grpc::Channel> channel, std::shared_ptr<LiveSink> sink)
-      : channel_(std::move(channel)), sink_(std::move(sink)) {}
+  LiveReactor(std::shared_ptr<grpc::Channel> channel, std::shared_ptr<GrpcCallDrain> drain,
+              std::shared_ptr<LiveSink> sink)
+      : channel_(std::move(channel)), drain_(std::move(drain)), sink_(std::move(sink)) {}
 
   grpc::ClientContext* context() { return &ctx_; }
 
-  // The call's place in the call register, taken before the call is bound to the stub.
+  // The call's places in the call register and in its channel's drain, taken before the call is
+  // bound to the stub.
   void setRegisterId(GrpcCallRegister::Id id) { registerId_ = id; }
+  void setDrainId(GrpcCallDrain::Id id) { drainId_ = id; }
 
   void begin() {
     self_ = shared_from_this();
@@ -129,12 +133,7 @@ class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
     const bool ok = status.ok();
     const int code = static_cast<int>(status.error_code());
     std::string text = status.error_message();
-    auto sink = sink_;
-    GrpcCallRegister::close(registerId_);
-    // Let go of ourselves first (context before channel), then tell the UI side.
-    auto self = std::move(self_);
-    self.reset();
-    postToUiThread([sink = std::move(sink), ok, code, text = std::move(text)]() {
+    postToUiThread([sink = sink_, ok, code, text = std::move(text)]() {
       if (sink->detached) return;
       sink->detached = true;
       if (ok) {
@@ -143,6 +142,15 @@ class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
         sink->handlers.onError(std::make_exception_ptr(GrpcStatusError(code, text)));
       }
     });
+    GrpcCallRegister::close(registerId_);
+    auto drain = drain_;
+    const GrpcCallDrain::Id drainId = drainId_;
+    drain->disarm(drainId);
+    // Let go of ourselves (the context before the channel reference); the channel's owner holds
+    // on to the channel until we have left, so it never goes on this thread.
+    auto self = std::move(self_);
+    self.reset();
+    drain->leave(drainId);
   }
 
  private:
@@ -154,10 +162,12 @@ class LiveReactor : public grpc::ClientBidiReactor<ProtoCommand, ProtoCommand>,
   }
 
   std::shared_ptr<grpc::Channel> channel_;  // declared before the context: outlives it
+  std::shared_ptr<GrpcCallDrain> drain_;
   grpc::ClientContext ctx_;
   std::shared_ptr<LiveSink> sink_;
   std::shared_ptr<LiveReactor> self_;
   GrpcCallRegister::Id registerId_ = 0;
+  GrpcCallDrain::Id drainId_ = 0;
   ProtoCommand incoming_;
   std::mutex mutex_;
   std::deque<ProtoCommand> pending_;
@@ -232,11 +242,19 @@ class GrpcLiveStreamTransport final : public LiveStreamTransport {
     auto& stub = client_->communicatorLiveClient();  // throws when not initialised
     auto sink = std::make_shared<LiveSink>();
     sink->handlers = std::move(handlers);
-    auto reactor = std::make_shared<LiveReactor>(client_->channel(), sink);
+    const std::shared_ptr<GrpcCallDrain>& drain = client_->calls();
+    auto reactor = std::make_shared<LiveReactor>(client_->channel(), drain, sink);
     grpcutil::applyOptions(*reactor->context(), options);
-    // The register's lock keeps the reactor alive while it is cancelled: OnDone closes first.
+    // The register's and the drain's locks keep the reactor alive while it is cancelled: OnDone
+    // closes and disarms first.
+    const auto drainId = drain->enter([raw = reactor.get()] { raw->tryCancel(); });
+    if (!drainId) throw GrpcStatusError(static_cast<int>(grpc::StatusCode::CANCELLED), "Channel is closing");
     const auto id = GrpcCallRegister::open([raw = reactor.get()] { raw->tryCancel(); });
-    if (!id) throw GrpcStatusError(static_cast<int>(grpc::StatusCode::CANCELLED), "Channel is closing");
+    if (!id) {
+      drain->leave(*drainId);
+      throw GrpcStatusError(static_cast<int>(grpc::StatusCode::CANCELLED), "Channel is closing");
+    }
+    reactor->setDrainId(*drainId);
     reactor->setRegisterId(*id);
     stub.async()->LiveData(reactor->context(), reactor.get());
     reactor->begin();
