@@ -141,8 +141,64 @@ TEST_F(WorktimeScopeTest, AFailedStepShowsItsTextAndTheOthersStillLoad) {
   EXPECT_FALSE(scope().read(worktimeConfigProvider(102)));
   EXPECT_FALSE(scope().read(liveTimerProvider(102)));  // "not found" is no timer, and no error
   EXPECT_EQ(shownErrors, (std::vector<QString>{QStringLiteral("Daten konnten nicht geladen werden."),
-                                               QStringLiteral("Fehler beim Laden der Sollstunden."),
-                                               QStringLiteral("Keine Konfigurationsdaten erhalten.")}));
+                                               QStringLiteral("Fehler beim Laden der Sollstunden.")}));
+}
+
+TEST_F(WorktimeScopeTest, EachTenantGetsItsConfigurationAndOneWithoutGetsTheDefaultsWithoutAnError) {
+  // The second parish has no configuration in the backend: its rules work with their defaults.
+  scope().notifier(worktimeConfigProvider(102)).set(WorktimeConfigModel{5, 1, 8.0, 40});
+  bootstrap(101);
+  bootstrap(102);
+  EXPECT_EQ(scope().read(worktimeConfigProvider(101)), (WorktimeConfigModel{15, 7, 10.0, 50}));
+  EXPECT_FALSE(scope().read(worktimeConfigProvider(102)));
+  EXPECT_TRUE(shownErrors.empty());
+
+  // A configuration that cannot be loaded is still an error.
+  fake::ActionFault broken;
+  broken.grpcStatus = grpc::StatusCode::INTERNAL;
+  backend().faults().setActionFault(communicator::WT_QUERY_ZEMBRA_CFG, broken);
+  scope().invalidate(worktimeBootstrapProvider(101));
+  bootstrap(101);
+  EXPECT_FALSE(scope().read(worktimeConfigProvider(101)));
+  EXPECT_EQ(shownErrors, std::vector<QString>{QStringLiteral("Konfiguration konnte nicht geladen werden.")});
+}
+
+TEST_F(WorktimeScopeTest, EntriesPushedWhileTheHoursLoadAreKept) {
+  // The hours answer only once the test lets them go.
+  fake::ActionFault held;
+  held.hang = true;
+  held.times = 1;
+  backend().faults().setActionFault(communicator::WT_QUERY_STREAM_HOUR_DATA, held);
+  bool loaded = false;
+  auto loading = [](platform::ProviderContainer& scope, bool& done) -> QCoro::Task<void> {
+    auto future = scope.future(worktimeBootstrapProvider(101));
+    co_await std::move(future);
+    done = true;
+  }(scope(), loaded);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 15000));
+
+  // Meanwhile the backend pushes a new entry and the deletion of one the load still carries.
+  auto& dispatcher = scope().notifier(globalEventDispatcherProvider);
+  const auto push = [&](communicator::ProtoOperation operation, const worktime::ProtoHourData& hour) {
+    const auto command = fake::reply::liveCommand(101, communicator::WT_COMMAND_HOUR_DATA, operation, hour);
+    dispatcher.handleMessage(command.action(), command);
+  };
+  worktime::ProtoHourData added;
+  added.set_id(777);
+  added.set_workhours(2.0);
+  added.mutable_date()->set_seconds(AppTime::dateTime(2025, 3, 27).millisecondsSinceEpoch() / 1000);
+  push(communicator::CRUD_ADD, added);
+  worktime::ProtoHourData deleted;
+  deleted.set_id(501);
+  push(communicator::CRUD_DELETE, deleted);
+
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return loaded; }, 15000));
+  scope().flush();
+  EXPECT_EQ(countOf(101, 777), 1);
+  EXPECT_EQ(countOf(101, 501), 0);
+  EXPECT_EQ(hoursOf(101).size(), 3u);  // the three loaded, less the deleted, plus the new one
+  EXPECT_TRUE(shownErrors.empty());
 }
 
 TEST_F(WorktimeScopeTest, PushedEntriesReplaceByIdAndReachTheirTenant) {

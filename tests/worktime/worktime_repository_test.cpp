@@ -132,9 +132,10 @@ TEST_F(WorktimeRepositoryTest, FailuresComeBackAsResultsWithTheirTexts) {
   EXPECT_EQ(repositoryRun(repo.rolloverLiveTimer(101, std::nullopt, LiveTimerModel())).message(),
             "Der Tageswechsel konnte nicht abgeschlossen werden.");
 
-  // A tenant without configuration gets an answer without data.
+  // A tenant without configuration gets an answer without data: "not found".
   const auto noConfig = repositoryRun(repo.queryWorktimeConfig(102));
   ASSERT_TRUE(noConfig.isFailure());
+  EXPECT_EQ(noConfig.error()->code(), communicator::DATA_NOT_FOUND);
   EXPECT_EQ(noConfig.message(), "Keine Konfigurationsdaten erhalten.");
 
   // An entry that is not there cannot be changed: the backend's error comes back.

@@ -2,12 +2,17 @@
 // dismissal leaves, and what the answers book.
 #include <gtest/gtest.h>
 
+#include <qcorofuture.h>
 #include <QAbstractButton>
+#include <QFuture>
+#include <QPromise>
 
 #include "core/generated/app_localizations.h"
 #include "live_timer_scope_fixture.h"
 #include "modules/worktime/presentation/dialogs/forgotten_clock_out_dialog.h"
+#include "modules/worktime/services/live_timer_lifecycle_coordinator.h"
 #include "modules/worktime/state/forgotten_clock_out_watch.h"
+#include "modules/worktime/state/live_timer_lifecycle_provider.h"
 #include "modules/worktime/state/live_timer_query_provider.h"
 #include "shared/dialogs/app_dialog.h"
 #include "support/run_task.h"
@@ -30,7 +35,78 @@ struct ClockOutQuestionScript {
   }
 };
 
-class ForgottenClockOutTest : public LiveTimerScopeFixture {};
+// A question the user leaves open until the test answers it.
+struct OpenClockOutQuestion {
+  int asked = 0;
+  std::optional<ForgottenClockOutResult> answer;
+  QPromise<void> answered;
+
+  ForgottenClockOutQuestion question() {
+    answered.start();
+    return [this](int64_t, ZoneTime) -> QCoro::Task<std::optional<ForgottenClockOutResult>> {
+      ++asked;
+      QFuture<void> future = answered.future();
+      co_await future;
+      co_return answer;
+    };
+  }
+  void give(ForgottenClockOutResult result) {
+    answer = result;
+    answered.finish();
+  }
+};
+
+class ForgottenClockOutTest : public LiveTimerScopeFixture {
+ protected:
+  // A recording of Monday evening still runs late on Tuesday; the question about it is open when
+  // Wednesday's midnight passes, and the user answers after it.
+  void answerAfterMidnight(ForgottenClockOutResult answer) {
+    putBackendTimer(backendTimer("2025-06-02T18:30:00+02:00"));
+    setNow("2025-06-03T23:50:00+02:00");
+    openTenant(1);
+    (void)scope().read(liveTimerLifecycleProvider(kTimerTenant));  // the midnight coordinator
+    OpenClockOutQuestion open;
+    ForgottenClockOutWatch watch(&scope(), open.question());
+    watch.watch(kTimerTenant);
+    ASSERT_TRUE(pumpUntil([&] { return open.asked == 1; }));
+
+    clock_.advance(11 * 60 * 1000);  // 00:01 on Wednesday: the coordinator's midnight has come
+    QCoreApplication::processEvents();
+    // Whatever the coordinator does, it does not touch the recording the question is about.
+    EXPECT_TRUE(backendHours().empty());
+    ASSERT_TRUE(storedBackendTimer());
+    EXPECT_EQ(storedBackendTimer()->starttimeutc().seconds(),
+              at("2025-06-02T18:30:00+02:00").millisecondsSinceEpoch() / 1000);
+
+    open.give(answer);
+    ASSERT_TRUE(pumpUntil([&] { return !watch.isOpen(); }, 10000));
+    // The rollover waiting behind the question finds nothing left to roll over.
+    const auto coordinator = scope().read(liveTimerLifecycleProvider(kTimerTenant));
+    ASSERT_TRUE(pumpUntil([&] { return !coordinator->isBusy() && actions()->isIdle(); }, 10000));
+  }
+};
+
+TEST_F(ForgottenClockOutTest, ADiscardGivenAfterMidnightDiscardsTheRecordingAskedAbout) {
+  answerAfterMidnight(ForgottenClockOutResult{ForgottenClockOutDecision::discard, std::nullopt});
+  EXPECT_TRUE(backendHours().empty());
+  EXPECT_FALSE(storedBackendTimer());
+  EXPECT_FALSE(clientTimer());
+  EXPECT_EQ(notices.back().text, QStringLiteral("Die Live-Erfassung vom Vortag wurde verworfen."));
+}
+
+TEST_F(ForgottenClockOutTest, AClockOutGivenAfterMidnightBooksTheRecordingAskedAbout) {
+  answerAfterMidnight(
+      ForgottenClockOutResult{ForgottenClockOutDecision::clockOut, at("2025-06-02T22:00:00+02:00")});
+  ASSERT_EQ(backendHours().size(), 1u);
+  EXPECT_EQ(backendHours()[0].starttime().seconds(), 18 * 3600 + 30 * 60);
+  EXPECT_EQ(backendHours()[0].endtime().seconds(), 22 * 3600);
+  EXPECT_EQ(
+      AppTime::inAppZone(QDateTime::fromSecsSinceEpoch(backendHours()[0].date().seconds(), Qt::UTC)).day(),
+      2);
+  EXPECT_FALSE(storedBackendTimer());
+  EXPECT_FALSE(clientTimer());
+  EXPECT_TRUE(errors.empty());
+}
 
 TEST_F(ForgottenClockOutTest, ADismissedQuestionChangesNothingAndReturnsAtTheNextStart) {
   putBackendTimer(backendTimer("2025-06-02T18:30:00+02:00"));

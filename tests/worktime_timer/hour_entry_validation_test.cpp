@@ -64,6 +64,17 @@ void validationTimeOff(ValidationWorld& w, const char* from, const char* to, Tim
   w.form->totalHours = total;
 }
 
+// Monday already holds 20 min and 8 h 50 min; the form books 12:00 to `end` on a 10-minute grid.
+void validationTenHourDay(ValidationWorld& w, TimeOfDay end) {
+  w.form->config->timeMinuteIntervalInput = 10;
+  w.hours.push_back(validationHour(6, "2025-06-02", 20 / 60.0, TimeOfDay{7, 0}, TimeOfDay{7, 20}));
+  w.hours.push_back(validationHour(7, "2025-06-02", 530 / 60.0, TimeOfDay{13, 0}, TimeOfDay{21, 50}));
+  w.form->startTime = {12, 0};
+  w.form->endTime = end;
+  const int minutes = (end.hour - 12) * 60 + end.minute;
+  w.form->totalHours = {minutes / 60, minutes % 60};
+}
+
 struct ValidationCase {
   const char* name;
   std::function<void(ValidationWorld&)> change;
@@ -109,6 +120,12 @@ TEST(HourEntryValidationTest, ChecksInOrderWithTheirExactSentences) {
        ""},
       {"day maximum",
        [](ValidationWorld& w) { w.hours.push_back(validationHour(6, "2025-06-02", 6.5, TimeOfDay{13, 0}, TimeOfDay{19, 30})); },
+       "Die maximale Anzahl Stunden pro Tag kann nicht überschritten werden."},
+      {"exactly the day maximum on a 10-minute grid (20 min + 8 h 50 min + 50 min)",
+       [](ValidationWorld& w) { validationTenHourDay(w, {12, 50}); },
+       ""},
+      {"ten minutes above the day maximum on a 10-minute grid",
+       [](ValidationWorld& w) { validationTenHourDay(w, {13, 0}); },
        "Die maximale Anzahl Stunden pro Tag kann nicht überschritten werden."},
       {"an unproductive article counts as work for the day maximum",
        [](ValidationWorld& w) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "live_timer_scope_fixture.h"
+#include "modules/worktime/services/live_timer_lifecycle_coordinator.h"
+#include "modules/worktime/state/live_timer_lifecycle_provider.h"
 #include "modules/worktime/state/live_timer_query_provider.h"
 #include "support/run_task.h"
+#include "testing/fake_backend/fault_injector.h"
 
 namespace velmora::test {
 namespace {
@@ -129,6 +132,50 @@ TEST_F(LiveTimerActionsTest, ARolloverARuleRefusesKeepsTheStartAndTellsTheUser) 
   EXPECT_EQ(notices.back().kind, WorktimeNotice::Kind::warning);
   EXPECT_TRUE(notices.back().persistent);
   EXPECT_EQ(notices.back().text, QStringLiteral("Die maximale Anzahl Stunden pro Woche kann nicht überschritten werden."));
+}
+
+TEST_F(LiveTimerActionsTest, AFailedMidnightRolloverIsTriedAgainSoTheAfternoonClockOutBooksItsOwnDay) {
+  putBackendTimer(backendTimer("2025-06-02T20:00:00+02:00"));
+  setNow("2025-06-02T23:59:00+02:00");
+  openTenant(5);
+  // The first two rollovers fail on the way to the backend.
+  fake::ActionFault unavailable;
+  unavailable.grpcStatus = grpc::StatusCode::INTERNAL;
+  unavailable.times = 2;
+  backend().faults().setActionFault(communicator::WT_COMMAND_ROLLOVER_LIVE_TIMER, unavailable);
+  const auto rollovers = [&] {
+    const auto calls = backend().recorder().calls();
+    return std::count_if(calls.begin(), calls.end(), [](const fake::RecordedCall& call) {
+      return call.action() == communicator::WT_COMMAND_ROLLOVER_LIVE_TIMER && call.finished;
+    });
+  };
+  const auto coordinator = scope().read(liveTimerLifecycleProvider(kTimerTenant));
+  const auto settled = [&](std::size_t failures) {
+    return errors.size() == failures && !coordinator->isBusy() && actions()->isIdle();
+  };
+
+  clock_.advance(60 * 1000 + LiveTimerLifecycleCoordinator::kLateMs);  // midnight
+  ASSERT_TRUE(pumpUntil([&] { return rollovers() == 1 && settled(1); }, 10000));
+  EXPECT_EQ(errors.back(), QStringLiteral("Der Tageswechsel konnte nicht abgeschlossen werden."));
+  clock_.advance(LiveTimerLifecycleCoordinator::kFirstRetryMs);
+  ASSERT_TRUE(pumpUntil([&] { return rollovers() == 2 && settled(2); }, 10000));
+  clock_.advance(2 * LiveTimerLifecycleCoordinator::kFirstRetryMs);
+  const ZoneTime midnight = at("2025-06-03T00:00:00+02:00");
+  ASSERT_TRUE(pumpUntil([&] { return clientTimer() && clientTimer()->startTime == midnight; }, 10000));
+  EXPECT_EQ(rollovers(), 3);
+  EXPECT_EQ(storedBackendTimer()->starttimeutc().seconds(), midnight.millisecondsSinceEpoch() / 1000);
+
+  setNow("2025-06-03T15:00:00+02:00");
+  ASSERT_TRUE(pumpUntil([&] { return !coordinator->isBusy() && actions()->isIdle(); }));
+  EXPECT_TRUE(run(actions()->finalizeCurrentTimer()).success);
+  const auto booked = backendHours();
+  ASSERT_EQ(booked.size(), 2u);
+  EXPECT_EQ(AppTime::inAppZone(QDateTime::fromSecsSinceEpoch(booked[0].date().seconds(), Qt::UTC)).day(), 2);
+  EXPECT_EQ(actionsTestSeconds(booked[0].endtime()), 23 * 3600 + 59 * 60 + 59);
+  EXPECT_EQ(AppTime::inAppZone(QDateTime::fromSecsSinceEpoch(booked[1].date().seconds(), Qt::UTC)).day(), 3);
+  EXPECT_EQ(actionsTestSeconds(booked[1].starttime()), 0);
+  EXPECT_EQ(actionsTestSeconds(booked[1].endtime()), 15 * 3600);
+  EXPECT_DOUBLE_EQ(booked[1].workhours(), 15.0);
 }
 
 TEST_F(LiveTimerActionsTest, OperationsOfATenantRunOneAtATime) {

@@ -27,6 +27,7 @@ struct CoordinatorTargetLog {
   std::vector<ZoneTime> rollovers;
   int resolves = 0;
   bool refuseRollover = false;
+  int failuresLeft = 0;  // rollovers that fail (the backend is unreachable) before one succeeds
 };
 
 class MidnightCoordinatorTest : public ::testing::Test {
@@ -43,11 +44,15 @@ class MidnightCoordinatorTest : public ::testing::Test {
     LiveTimerLifecycleCoordinator::Target target;
     auto log = log_;
     target.currentTimer = [log] { return log->timer; };
-    target.rolloverAt = [log](ZoneTime boundary) -> QCoro::Task<bool> {
+    target.rolloverAt = [log](ZoneTime boundary) -> QCoro::Task<RolloverOutcome> {
       log->rollovers.push_back(boundary);
-      if (log->refuseRollover) co_return false;
+      if (log->refuseRollover) co_return RolloverOutcome::stopped;
+      if (log->failuresLeft > 0) {
+        --log->failuresLeft;
+        co_return RolloverOutcome::failed;
+      }
       log->timer->startTime = boundary;
-      co_return true;
+      co_return RolloverOutcome::rolledOver;
     };
     target.resolvePausedPreviousDay = [log]() -> QCoro::Task<bool> {
       ++log->resolves;
@@ -192,6 +197,55 @@ TEST_F(MidnightCoordinatorTest, ARefusedRolloverIsNotRetriedInALoop) {
   EXPECT_EQ(log_->rollovers.size(), 1u);
   EXPECT_EQ(log_->timer->startTime, coordinatorZone("2025-06-01T15:00:00+02:00"));
   EXPECT_FALSE(coordinator_->isBusy());
+}
+
+TEST_F(MidnightCoordinatorTest, AFailedRolloverIsTriedAgainWithGrowingPausesUntilItSucceeds) {
+  runningSince("2025-06-02T15:00:00+02:00");
+  log_->failuresLeft = 3;
+  startAt("2025-06-02T21:00:30Z");  // the minute check stays off the retry instants
+  advanceTo("2025-06-02T22:00:00.200Z");
+  ASSERT_EQ(log_->rollovers.size(), 1u);
+  ASSERT_TRUE(coordinator_->retryMidnight());
+  EXPECT_EQ(*coordinator_->retryMidnight(), coordinatorZone("2025-06-03T00:00:00+02:00"));
+  // Pauses of 5, 10 and 20 seconds on the application clock.
+  advanceTo("2025-06-02T22:00:05.199Z");
+  EXPECT_EQ(log_->rollovers.size(), 1u);
+  advanceTo("2025-06-02T22:00:05.200Z");
+  EXPECT_EQ(log_->rollovers.size(), 2u);
+  advanceTo("2025-06-02T22:00:15.200Z");
+  EXPECT_EQ(log_->rollovers.size(), 3u);
+  advanceTo("2025-06-02T22:00:35.199Z");
+  EXPECT_EQ(log_->rollovers.size(), 3u);
+  advanceTo("2025-06-02T22:00:35.200Z");
+  ASSERT_EQ(log_->rollovers.size(), 4u);
+  EXPECT_EQ(log_->rollovers.back(), coordinatorZone("2025-06-03T00:00:00+02:00"));
+  EXPECT_EQ(log_->timer->startTime, coordinatorZone("2025-06-03T00:00:00+02:00"));
+  EXPECT_FALSE(coordinator_->retryMidnight());
+  EXPECT_FALSE(coordinator_->isBusy());
+  // Nothing more until the next midnight.
+  advanceTo("2025-06-03T12:00:00Z");
+  EXPECT_EQ(log_->rollovers.size(), 4u);
+  EXPECT_EQ(clock_.activeTimers(), 2);
+}
+
+TEST_F(MidnightCoordinatorTest, RetriesEndWhenTheUserActsOnTheRecording) {
+  runningSince("2025-06-02T15:00:00+02:00");
+  log_->failuresLeft = 100;
+  startAt("2025-06-02T21:00:00Z");
+  advanceTo("2025-06-02T22:00:05.200Z");
+  ASSERT_EQ(log_->rollovers.size(), 2u);
+  // The user clocks out: no recording is left that started before midnight.
+  log_->timer.reset();
+  advanceTo("2025-06-02T22:10:00Z");
+  EXPECT_EQ(log_->rollovers.size(), 2u);
+  EXPECT_FALSE(coordinator_->retryMidnight());
+
+  // A new recording started after midnight is none of the failed midnight's business either.
+  runningSince("2025-06-03T08:00:00+02:00");
+  log_->failuresLeft = 100;
+  coordinator_->recheck();
+  advanceTo("2025-06-03T12:00:00Z");
+  EXPECT_EQ(log_->rollovers.size(), 2u);
 }
 
 TEST_F(MidnightCoordinatorTest, PausedRecordings) {

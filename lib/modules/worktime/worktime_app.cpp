@@ -1,6 +1,7 @@
 #include "modules/worktime/worktime_app.h"
 
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "core/logging/app_logger.h"
@@ -20,17 +21,26 @@ QString worktimeBootFailureText(const std::optional<QString>& message, const cha
 }
 
 // One list step: query, show a failure on the error bus, set the store to the list or empty.
+// A store that takes pushes (the hours) remembers the changes made while its list loads and
+// applies them on top of the loaded list.
 template <class Store, class Family, class Query>
 QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const Family& family, Query query,
                                    const char* fallback) {
+  constexpr bool replaysChanges = std::is_same_v<Store, Hours>;
+  if constexpr (replaysChanges) ref.notifier(family(tenantId)).beginLoad();
   auto result = co_await query();
   if (!ref.mounted()) co_return;
   using List = std::decay_t<decltype(*result.data())>;
+  List list;
   if (result.isFailure()) {
     ref.notifier(errorBusProvider).show(worktimeBootFailureText(result.message(), fallback));
-    ref.notifier(family(tenantId)).set(List{});
   } else {
-    ref.notifier(family(tenantId)).set(result.data().value_or(List{}));
+    list = result.data().value_or(List{});
+  }
+  if constexpr (replaysChanges) {
+    ref.notifier(family(tenantId)).finishLoad(std::move(list));
+  } else {
+    ref.notifier(family(tenantId)).set(std::move(list));
   }
 }
 
@@ -65,7 +75,11 @@ QCoro::Task<void> WorktimeApp::bootstrap(platform::Ref& ref, int64_t tenantId) {
 
   const auto config = co_await repository->queryWorktimeConfig(tenantId);
   if (!ref.mounted()) co_return;
-  if (config.isFailure()) {
+  const bool noConfiguration = config.isFailure() && config.error()->code() == communicator::DATA_NOT_FOUND;
+  if (noConfiguration) {
+    // A tenant without a configuration works with the rules' defaults; that is no error.
+    ref.notifier(worktimeConfigProvider(tenantId)).clear();
+  } else if (config.isFailure()) {
     ref.notifier(errorBusProvider)
         .show(worktimeBootFailureText(config.message(), "Fehler beim Laden der Arbeitszeit-Konfiguration."));
     ref.notifier(worktimeConfigProvider(tenantId)).clear();

@@ -28,7 +28,12 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncCoordinator::open
   }
   if (!result->hasConflict) co_return result;
 
-  const auto choice = choices ? co_await choices->chooseWhenOpening(result->document) : std::nullopt;
+  // Asked in a statement of its own: g++ 12 destroys the result of a conditional around co_await twice.
+  std::optional<DocumentConflictChoice> choice;
+  if (choices) {
+    auto asking = choices->chooseWhenOpening(result->document);
+    choice = co_await std::move(asking);
+  }
   if (!choice || *choice == DocumentConflictChoice::cancel) co_return std::nullopt;
 
   switch (*choice) {
@@ -80,8 +85,11 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentSyncCoordinator::saveWithConflict
 
   bool upload = state.serverUnchanged && state.lastChangedByCurrentUser;
   if (!upload) {
-    const auto choice =
-        choices ? co_await choices->chooseWhenSaving(state.document, state.document.lastEditorUserName()) : std::nullopt;
+    std::optional<DocumentConflictChoice> choice;
+    if (choices) {
+      auto asking = choices->chooseWhenSaving(state.document, state.document.lastEditorUserName());
+      choice = co_await std::move(asking);
+    }
     if (!choice || *choice == DocumentConflictChoice::cancel || *choice == DocumentConflictChoice::keepDraft) {
       co_return RepoResult<DocumentModel>::failureMessage(DocumentSyncTexts::kUploadDeferred);
     }

@@ -97,9 +97,12 @@ QCoro::Task<void> DocumentWorkingCopyActions::openDocument(DocumentModel documen
   auto self = shared_from_this();
   const QString couldNotOpen = DocumentSyncTexts::couldNotOpen(deps_.texts(), isTemplate);
   try {
-    const auto opened = co_await coordinator_->openWithConflictHandling(
-        {.couldNotOpen = couldNotOpen, .couldNotSave = DocumentSyncTexts::couldNotSave(deps_.texts(), isTemplate)},
+    // Task named first: g++ 12 destroys an aggregate built inside a co_await too early.
+    auto opening = coordinator_->openWithConflictHandling(
+        {.couldNotOpen = couldNotOpen,
+         .couldNotSave = DocumentSyncTexts::couldNotSave(deps_.texts(), isTemplate)},
         document, deps_.repository, deps_.choices, deps_.messages);
+    const auto opened = co_await std::move(opening);
     if (!opened) co_return;
     watchForSaving(opened->document, opened->file, isTemplate);
     co_await openWithApplication(opened->document, opened->file, couldNotOpen);
@@ -121,12 +124,16 @@ QCoro::Task<void> DocumentWorkingCopyActions::saveEditedDocument(DocumentModel d
   const AppLocalizations& l10n = deps_.texts();
   try {
     const auto userId = deps_.currentUserId ? deps_.currentUserId() : std::nullopt;
-    const auto saved = co_await coordinator_->saveWithConflictHandling(
+    // Arguments and task named first: g++ 12 destroys the temporaries of a conditional or an
+    // aggregate built inside a co_await too early.
+    const std::optional<QString> kind =
+        isTemplate ? std::optional<QString>(QStringLiteral("template")) : std::nullopt;
+    auto saving = coordinator_->saveWithConflictHandling(
         {.checkFailed = DocumentSyncTexts::checkFailed(l10n),
          .couldNotSave = DocumentSyncTexts::couldNotSave(l10n, isTemplate),
          .discarded = DocumentSyncTexts::discarded(l10n)},
-        userId, document, file, deps_.repository, deps_.choices, deps_.messages,
-        isTemplate ? std::optional<QString>(QStringLiteral("template")) : std::nullopt);
+        userId, document, file, deps_.repository, deps_.choices, deps_.messages, kind);
+    const auto saved = co_await std::move(saving);
     if (saved.isFailure() || !saved.data()) {
       statusChanged(document.documentTenantId);
       co_return;

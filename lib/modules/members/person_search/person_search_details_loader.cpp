@@ -102,7 +102,10 @@ QCoro::Task<std::vector<TxtModel>> PersonSearchDetailsLoader::locations(std::vec
   if (!locations_) {
     std::vector<TxtModel> all;
     for (const QString& kind : locationKindsFor(fields)) {
-      for (TxtModel& entry : co_await txtsOrEmpty(kind)) all.push_back(std::move(entry));
+      // Awaited in a statement of its own, not inside the loop's range (g++ 12 and coroutines).
+      auto loading = txtsOrEmpty(kind);
+      std::vector<TxtModel> txts = co_await std::move(loading);
+      for (TxtModel& entry : txts) all.push_back(std::move(entry));
     }
     locations_ = std::move(all);
   }

@@ -76,8 +76,13 @@ QCoro::Task<RepoResult<WorktimeConfigModel>> WorktimeRepository::queryWorktimeCo
       QStringLiteral("Konfiguration konnte nicht geladen werden."), [&]() -> QCoro::Task<Result> {
         const ProtoQuery response = co_await gateway_->query(makeQuery(action, core::ProtoTxt()), tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
-        if (!response.has_data())
-          co_return Result::failureMessage(QStringLiteral("Keine Konfigurationsdaten erhalten."));
+        if (!response.has_data()) {
+          // The tenant has no configuration: "not found", which the module start takes as none.
+          communicator::ProtoError none;
+          none.set_code(communicator::DATA_NOT_FOUND);
+          none.set_message("Keine Konfigurationsdaten erhalten.");
+          co_return Result::failure(std::move(none));
+        }
         co_return Result::success(
             WorktimeMapper::worktimeConfigToModel(proto::unpack<worktime::ProtoZembraCfg>(response.data())));
       });

@@ -12,7 +12,9 @@ namespace velmora {
 
 namespace {
 
-constexpr double kTolerance = 0.000001;
+// Sums of hours on a minute grid are not exact in binary: every limit is compared with the
+// service's tolerance.
+constexpr double kTolerance = WorktimeService::kHoursTolerance;
 
 bool isWorkArticle(const ProjectArticleModel& article) {
   return article.txtSysProductiv == QStringLiteral("produktiv") ||
@@ -144,9 +146,8 @@ std::variant<QString, HourEntryPlan> HourEntryValidation::check(const std::optio
     const double newHours =
         fromTo ? (minutesOfDay(form->endTime) - minutesOfDay(form->startTime) - minutesOfDay(form->breakDuration)) / 60.0
                : total;
-    const double registered =
-        WorktimeService::getRegisteredWorkHoursForDay(form->selectedDate, excluded(form->hourDataId), hours);
-    if (registered + newHours > form->maxWorkHoursPerDay) {
+    if (WorktimeService::wouldExceedMaxHoursForDay(form->selectedDate, newHours, form->maxWorkHoursPerDay,
+                                                   hours, excluded(form->hourDataId))) {
       return QStringLiteral("Die maximale Anzahl Stunden pro Tag kann nicht überschritten werden.");
     }
     if (form->config && WorktimeService::wouldExceedMaxHoursForWeek(form->selectedDate, newHours,

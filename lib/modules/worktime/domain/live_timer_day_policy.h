@@ -4,6 +4,12 @@
 
 namespace velmora {
 
+// How a rollover at a day boundary ended: the recording runs on from the boundary; it stopped
+// for good (a rule refused the booking and the user was told, or there is no running recording
+// to roll over any more); or it failed (the backend or the live state could not be reached) and
+// is worth another try.
+enum class RolloverOutcome { rolledOver, stopped, failed };
+
 // The calendar rules of the live timer, all in the application zone.
 class LiveTimerDayPolicy {
  public:

@@ -74,7 +74,7 @@ void LiveTimerLifecycleCoordinator::onTimerFired() {
     schedule();
     return;
   }
-  handleMidnight(midnight);
+  runMidnight(midnight);
   schedule();
 }
 
@@ -83,7 +83,7 @@ void LiveTimerLifecycleCoordinator::recheck() {
   const ZoneTime now = nowOn(clock_);
   if (pending_ && now >= *pending_) {
     const ZoneTime midnight = *pending_;
-    handleMidnight(midnight);
+    runMidnight(midnight);
     schedule();
     return;
   }
@@ -95,14 +95,60 @@ void LiveTimerLifecycleCoordinator::dispose() {
   pending_.reset();
   if (midnightTimer_) midnightTimer_->stop();
   if (wakeTimer_) wakeTimer_->stop();
+  cancelRetry();
 }
 
-QCoro::Task<void> LiveTimerLifecycleCoordinator::handleMidnight(ZoneTime midnight) {
-  if (busy_ || !target_.currentTimer) co_return;
+QCoro::Task<void> LiveTimerLifecycleCoordinator::runMidnight(ZoneTime midnight) {
+  auto self = shared_from_this();
+  // A later midnight covers every day before it: an earlier one's retry is no longer needed.
+  if (retryMidnight_ && *retryMidnight_ < midnight) cancelRetry();
+  auto handling = handleMidnight(midnight);
+  const bool failed = co_await std::move(handling);
+  if (disposed_) co_return;
+  if (failed) {
+    scheduleRetry(midnight);
+  } else if (retryMidnight_ == midnight) {
+    cancelRetry();
+  }
+}
+
+void LiveTimerLifecycleCoordinator::scheduleRetry(ZoneTime midnight) {
+  if (disposed_) return;
+  if (retryMidnight_ && *retryMidnight_ > midnight) return;  // a later midnight failed already
+  if (!retryTimer_) {
+    retryTimer_ = clock_.createTimer();
+    retryTimer_->setSingleShot(true);
+    std::weak_ptr<LiveTimerLifecycleCoordinator> weak = weak_from_this();
+    retryTimer_->setCallback([weak] {
+      auto self = weak.lock();
+      if (!self || self->disposed_ || !self->retryMidnight_) return;
+      self->runMidnight(*self->retryMidnight_);
+    });
+  }
+  if (retryMidnight_ != midnight) retryDelayMs_ = kFirstRetryMs;
+  retryMidnight_ = midnight;
+  retryTimer_->start(retryDelayMs_);
+  AppLogger::warning(QStringLiteral("[LiveTimerLifecycleCoordinator] Tageswechsel wird erneut versucht."),
+                     {.data = {{QStringLiteral("tenantId"), QVariant::fromValue(tenantId_)},
+                               {QStringLiteral("midnight"), midnight.toIso8601()},
+                               {QStringLiteral("delayMs"), retryDelayMs_}},
+                      .source = QStringLiteral("LiveTimerLifecycleCoordinator/scheduleRetry")});
+  retryDelayMs_ = std::min(retryDelayMs_ * 2, kMaxRetryMs);
+}
+
+void LiveTimerLifecycleCoordinator::cancelRetry() {
+  if (retryTimer_) retryTimer_->stop();
+  retryMidnight_.reset();
+  retryDelayMs_ = kFirstRetryMs;
+}
+
+QCoro::Task<bool> LiveTimerLifecycleCoordinator::handleMidnight(ZoneTime midnight) {
+  if (busy_ || !target_.currentTimer) co_return false;
   auto timer = target_.currentTimer();
-  if (!timer || !(timer->startTime < midnight)) co_return;
+  if (!timer || !(timer->startTime < midnight)) co_return false;
   auto self = shared_from_this();
   busy_ = true;
+  bool failed = false;
   try {
     if (timer->isRunning) {
       // A recording is never booked across days: it is closed at the end of its own day, then
@@ -110,8 +156,13 @@ QCoro::Task<void> LiveTimerLifecycleCoordinator::handleMidnight(ZoneTime midnigh
       for (int i = 0; i < kMaxDaysPerHandling && timer && timer->isRunning && timer->startTime < midnight; ++i) {
         const ZoneTime boundary = std::min(LiveTimerDayPolicy::nextLocalMidnight(timer->startTime), midnight);
         const ZoneTime before = timer->startTime;
-        const bool rolled = co_await target_.rolloverAt(boundary);
-        if (disposed_ || !rolled) break;
+        auto rollover = target_.rolloverAt(boundary);
+        const RolloverOutcome outcome = co_await std::move(rollover);
+        if (disposed_) break;
+        if (outcome != RolloverOutcome::rolledOver) {
+          failed = outcome == RolloverOutcome::failed;
+          break;
+        }
         timer = target_.currentTimer();
         if (timer && !(before < timer->startTime)) break;  // kept its start: a rule refused the booking
       }
@@ -123,9 +174,12 @@ QCoro::Task<void> LiveTimerLifecycleCoordinator::handleMidnight(ZoneTime midnigh
                      {.data = {{QStringLiteral("tenantId"), QVariant::fromValue(tenantId_)}},
                       .source = QStringLiteral("LiveTimerLifecycleCoordinator/handleMidnight"),
                       .error = QString::fromUtf8(e.what())});
+    failed = true;
   } catch (...) {
+    failed = true;
   }
   busy_ = false;
+  co_return failed && !disposed_;
 }
 
 QCoro::Task<void> LiveTimerLifecycleCoordinator::resolvePaused() {

@@ -59,15 +59,11 @@ QCoro::Task<void> ForgottenClockOutWatch::ask(int64_t tenantId, ZoneTime start) 
   const std::shared_ptr<bool> alive = alive_;
   open_ = true;
   try {
-    const auto answer = co_await question_(tenantId, start);
-    if (*alive && answer) {
-      auto actions = container_->read(liveTimerActionsProvider(tenantId));
-      if (answer->decision == ForgottenClockOutDecision::discard) {
-        co_await actions->discardPreviousDayTimer();
-      } else if (answer->endUtc) {
-        co_await actions->finishForgottenClockOut(*answer->endUtc);
-      }
-    }
+    auto actions = container_->read(liveTimerActionsProvider(tenantId));
+    ForgottenClockOutQuestion question = question_;
+    auto answering = actions->answerForgottenClockOut(
+        start, [question, tenantId, start] { return question(tenantId, start); });
+    co_await std::move(answering);
   } catch (...) {
   }
   if (*alive) open_ = false;

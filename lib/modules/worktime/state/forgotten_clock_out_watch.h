@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/utils/zone_time.h"
+#include "modules/worktime/models/forgotten_clock_out_result.h"
 #include "modules/worktime/models/live_timer_model.h"
 #include "platform/state/provider_subscription.h"
 
@@ -19,14 +20,6 @@ class ProviderContainer;
 
 namespace velmora {
 
-enum class ForgottenClockOutDecision { clockOut, discard };
-
-struct ForgottenClockOutResult {
-  ForgottenClockOutDecision decision = ForgottenClockOutDecision::discard;
-  std::optional<ZoneTime> endUtc;  // for clockOut
-  bool operator==(const ForgottenClockOutResult&) const = default;
-};
-
 // The question put to the user: the recording's start in, the answer (or null when dismissed) out.
 using ForgottenClockOutQuestion =
     std::function<QCoro::Task<std::optional<ForgottenClockOutResult>>(int64_t tenantId, ZoneTime startUtc)>;
@@ -34,7 +27,9 @@ using ForgottenClockOutQuestion =
 // Asks about a recording that was still running when the client was not: a running timer of the
 // active tenant whose start lies on an earlier day. Asked once per tenant and start while this
 // watch lives (a dismissed question is asked again by the next client start), never while one is
-// open; the answer books the recording up to the chosen end or discards it.
+// open; the answer books the recording up to the chosen end or discards it. While the question is
+// open the tenant's other live-timer operations wait (the midnight rollover among them), so the
+// answer applies to the recording it was asked about.
 class ForgottenClockOutWatch : public QObject {
  public:
   ForgottenClockOutWatch(platform::ProviderContainer* container, ForgottenClockOutQuestion question,

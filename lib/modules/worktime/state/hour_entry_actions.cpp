@@ -7,6 +7,7 @@
 #include "core/providers/super_global_provider.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/domain/hour_entry_validation.h"
+#include "modules/worktime/state/live_timer_action_queue.h"
 #include "modules/worktime/state/worktime_infra_providers.h"
 #include "modules/worktime/state/worktime_stores.h"
 
@@ -20,6 +21,9 @@ const platform::ProviderFamily<std::shared_ptr<HourEntryActions>, int64_t> hourE
     },
     platform::ProviderOptions{.name = "hourEntryActionsProvider", .keepAlive = true});
 
+HourEntryActions::HourEntryActions(platform::ProviderContainer* container, int64_t tenantId)
+    : container_(container), tenantId_(tenantId), saves_(std::make_shared<LiveTimerActionQueue>()) {}
+
 namespace {
 QString hourEntryFailureText(const std::optional<QString>& message, const QString& fallback) {
   return message && !message->isEmpty() ? *message : fallback;
@@ -29,12 +33,18 @@ QString hourEntryFailureText(const std::optional<QString>& message, const QStrin
 QCoro::Task<std::pair<bool, QString>> HourEntryActions::saveInput(std::optional<WorktimeInputState> form,
                                                                   QString comment, int km) {
   auto self = shared_from_this();
+  // One save of the tenant at a time: each is checked against the store as the previous one
+  // left it, so two saves of the form at once cannot both pass the same free period.
+  auto turn = co_await saves_->turn();
+  if (disposed_) co_return std::make_pair(false, QString());
   const auto checked = HourEntryValidation::check(form, comment, km, container_->read(hoursProvider(tenantId_)),
                                                   container_->read(requiredHoursProvider(tenantId_)), AppTime::now());
   if (const QString* error = std::get_if<QString>(&checked)) co_return std::make_pair(false, *error);
   const HourEntryPlan plan = std::get<HourEntryPlan>(checked);
   for (const HourModel& hour : plan.entries) {
-    const auto result = co_await (plan.isUpdate ? updateHour(hour) : addHour(hour));
+    // Named first: g++ 12 destroys a task built inside a conditional while it is still resumed.
+    auto save = plan.isUpdate ? updateHour(hour) : addHour(hour);
+    const auto result = co_await std::move(save);
     if (disposed_) co_return std::make_pair(false, QString());
     if (result.isFailure()) {
       co_return std::make_pair(

@@ -15,15 +15,17 @@
 
 namespace velmora {
 
+class LiveTimerActionQueue;
+
 // Saves what the hour entry form holds and adds, changes and deletes single entries of a tenant.
 class HourEntryActions : public std::enable_shared_from_this<HourEntryActions> {
  public:
-  HourEntryActions(platform::ProviderContainer* container, int64_t tenantId)
-      : container_(container), tenantId_(tenantId) {}
+  HourEntryActions(platform::ProviderContainer* container, int64_t tenantId);
 
   // Checks the form (first failure wins, as a German sentence for the form) and saves it: one
   // work entry, or one holiday or absence entry per day with open required hours. A range saved
-  // in part stays saved. The result is success and the message (empty on success).
+  // in part stays saved. The saves of a tenant run one at a time, in the order they were asked
+  // for. The result is success and the message (empty on success).
   QCoro::Task<std::pair<bool, QString>> saveInput(std::optional<WorktimeInputState> form, QString comment, int km);
 
   QCoro::Task<RepoResult<HourModel>> addHour(HourModel hour);
@@ -35,6 +37,7 @@ class HourEntryActions : public std::enable_shared_from_this<HourEntryActions> {
  private:
   platform::ProviderContainer* container_;
   int64_t tenantId_;
+  std::shared_ptr<LiveTimerActionQueue> saves_;
   bool disposed_ = false;
 };
 

@@ -9,7 +9,8 @@ namespace velmora {
 // Lets the live-timer operations of one tenant run one at a time: each operation holds a turn
 // from its first to its last step, so a clock-out just before midnight and the midnight rollover
 // never both book the same minutes (the later one sees what the earlier one left). Turns are
-// handed on in the order they were asked for, after the current event-loop turn.
+// handed on in the order they were asked for, after the current event-loop turn. The saves of the
+// hour entry form take their turns from a queue of their own.
 class LiveTimerActionQueue : public std::enable_shared_from_this<LiveTimerActionQueue> {
  public:
   // Ends the turn when destroyed.

@@ -307,20 +307,29 @@ QCoro::Task<LiveTimerOutcome> LiveTimerActions::finalizeUnqueued(std::optional<Z
 }
 
 QCoro::Task<bool> LiveTimerActions::rolloverRunningTimerAt(ZoneTime boundary) {
+  auto rollover = rolloverAt(boundary);
+  const RolloverOutcome outcome = co_await std::move(rollover);
+  co_return outcome == RolloverOutcome::rolledOver;
+}
+
+QCoro::Task<RolloverOutcome> LiveTimerActions::rolloverAt(ZoneTime boundary) {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
   co_await settleLiveState();
   const auto state = liveState();
-  if (!state || !state->isRunning || !state->startTimeUtc) co_return false;
-  if (!(*state->startTimeUtc < boundary)) co_return true;
+  // Without the live state nothing is known yet (worth another try); a recording that is no
+  // longer running has nothing to roll over.
+  if (!state) co_return RolloverOutcome::failed;
+  if (!state->isRunning || !state->startTimeUtc) co_return RolloverOutcome::stopped;
+  if (!(*state->startTimeUtc < boundary)) co_return RolloverOutcome::rolledOver;
 
   const PreparedLiveHour prepared = prepareHour(boundary);
-  if (prepared.outcome.isError) co_return false;
+  if (prepared.outcome.isError) co_return RolloverOutcome::failed;
   if (!prepared.outcome.success && !prepared.nothingToBook) {
     // A rule refuses the booking: the recording keeps its start, so the time is not lost, and
     // the user learns why the day was not closed.
     container_->notifier(worktimeNoticesProvider).warning(prepared.outcome.message, true);
-    co_return false;
+    co_return RolloverOutcome::stopped;
   }
 
   const auto stored = container_->read(liveTimerProvider(tenantId_));
@@ -332,12 +341,12 @@ QCoro::Task<bool> LiveTimerActions::rolloverRunningTimerAt(ZoneTime boundary) {
 
   const auto repository = container_->read(worktimeRepositoryProvider);
   const auto result = co_await repository->rolloverLiveTimer(tenantId_, prepared.hour, restarted);
-  if (disposed_) co_return false;
+  if (disposed_) co_return RolloverOutcome::stopped;
   if (result.isFailure()) {
     showError(result.message(), texts().worktimeTimerNextDayStartFailed());
-    co_return false;
+    co_return RolloverOutcome::failed;
   }
-  if (!result.data()) co_return false;
+  if (!result.data()) co_return RolloverOutcome::failed;
   storeTimer(result.data()->restartedTimer);
   if (result.data()->completedHour) container_->notifier(hoursProvider(tenantId_)).add(*result.data()->completedHour);
   auto& notices = container_->notifier(worktimeNoticesProvider);
@@ -345,7 +354,7 @@ QCoro::Task<bool> LiveTimerActions::rolloverRunningTimerAt(ZoneTime boundary) {
     notices.success(texts().worktimePreviousDayAutoCompleted());
   else
     notices.warning(texts().worktimeDayRolloverNoBookableTime(), false);
-  co_return true;
+  co_return RolloverOutcome::rolledOver;
 }
 
 QCoro::Task<bool> LiveTimerActions::resolvePausedPreviousDay() {
@@ -379,6 +388,12 @@ QCoro::Task<bool> LiveTimerActions::finishForgottenClockOut(ZoneTime end) {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
   co_await settleLiveState();
+  auto finishing = finishForgottenUnqueued(end);
+  const bool finished = co_await std::move(finishing);
+  co_return finished;
+}
+
+QCoro::Task<bool> LiveTimerActions::finishForgottenUnqueued(ZoneTime end) {
   const auto state = liveState();
   if (!state || !state->isRunning || !state->startTimeUtc) co_return false;
   const ZoneTime start = *state->startTimeUtc;
@@ -420,9 +435,42 @@ QCoro::Task<bool> LiveTimerActions::discardPreviousDayTimer() {
   auto self = shared_from_this();
   auto turn = co_await queue_->turn();
   co_await settleLiveState();
-  if (!co_await deleteUnqueued()) co_return false;
+  auto discarding = discardPreviousDayUnqueued();
+  const bool discarded = co_await std::move(discarding);
+  co_return discarded;
+}
+
+QCoro::Task<bool> LiveTimerActions::discardPreviousDayUnqueued() {
+  auto deleting = deleteUnqueued();
+  const bool deleted = co_await std::move(deleting);
+  if (!deleted) co_return false;
   container_->notifier(worktimeNoticesProvider).info(texts().worktimeLivePreviousDayDiscarded());
   co_return true;
+}
+
+QCoro::Task<bool> LiveTimerActions::answerForgottenClockOut(
+    ZoneTime start, std::function<QCoro::Task<std::optional<ForgottenClockOutResult>>()> question) {
+  auto self = shared_from_this();
+  auto turn = co_await queue_->turn();
+  co_await settleLiveState();
+  const auto isAskedRecording = [this, &start] {
+    const auto state = liveState();
+    return state && state->isRunning && state->startTimeUtc == start;
+  };
+  if (!isAskedRecording()) co_return false;
+  auto asking = question();
+  const std::optional<ForgottenClockOutResult> answer = co_await std::move(asking);
+  // A push may have ended or replaced the recording while the question was open.
+  if (disposed_ || !answer || !isAskedRecording()) co_return false;
+  bool applied = false;
+  if (answer->decision == ForgottenClockOutDecision::discard) {
+    auto discarding = discardPreviousDayUnqueued();
+    applied = co_await std::move(discarding);
+  } else if (answer->endUtc) {
+    auto finishing = finishForgottenUnqueued(*answer->endUtc);
+    applied = co_await std::move(finishing);
+  }
+  co_return applied;
 }
 
 }  // namespace velmora

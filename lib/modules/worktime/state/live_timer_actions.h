@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -10,6 +11,8 @@
 
 #include "core/utils/repo_result.h"
 #include "core/utils/zone_time.h"
+#include "modules/worktime/domain/live_timer_day_policy.h"
+#include "modules/worktime/models/forgotten_clock_out_result.h"
 #include "modules/worktime/models/hours_model.h"
 #include "modules/worktime/models/live_timer_model.h"
 #include "modules/worktime/state/worktime_input_live_state.h"
@@ -51,9 +54,17 @@ class LiveTimerActions : public std::enable_shared_from_this<LiveTimerActions> {
   QCoro::Task<bool> resume();
   QCoro::Task<LiveTimerOutcome> finalizeCurrentTimer(std::optional<ZoneTime> endTimeUtc = std::nullopt);
   QCoro::Task<bool> rolloverRunningTimerAt(ZoneTime boundary);
+  // The same, telling a failure worth another try from a rule that stopped it.
+  QCoro::Task<RolloverOutcome> rolloverAt(ZoneTime boundary);
   QCoro::Task<bool> resolvePausedPreviousDay();
   QCoro::Task<bool> finishForgottenClockOut(ZoneTime end);
   QCoro::Task<bool> discardPreviousDayTimer();
+  // Puts the question about the running recording that started at `start` while the tenant's
+  // other operations wait (the midnight rollover among them), then applies the answer to that
+  // recording: discards it, or books it up to the chosen end. Asks nothing when the recording is
+  // no longer running from that start; false then, when dismissed, or when the answer failed.
+  QCoro::Task<bool> answerForgottenClockOut(
+      ZoneTime start, std::function<QCoro::Task<std::optional<ForgottenClockOutResult>>()> question);
   QCoro::Task<bool> deleteEntry();
 
   QCoro::Task<RepoResult<LiveTimerModel>> addLiveTimer(LiveTimerModel timer);
@@ -81,6 +92,8 @@ class LiveTimerActions : public std::enable_shared_from_this<LiveTimerActions> {
 
   QCoro::Task<LiveTimerOutcome> finalizeUnqueued(std::optional<ZoneTime> endTimeUtc);
   QCoro::Task<bool> deleteUnqueued();
+  QCoro::Task<bool> finishForgottenUnqueued(ZoneTime end);
+  QCoro::Task<bool> discardPreviousDayUnqueued();
 
   platform::ProviderContainer* container_;
   int64_t tenantId_;

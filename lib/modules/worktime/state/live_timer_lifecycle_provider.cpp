@@ -16,7 +16,7 @@ const platform::ProviderFamily<std::shared_ptr<LiveTimerLifecycleCoordinator>, i
       auto actions = ref.read(liveTimerActionsProvider(tenant));
       LiveTimerLifecycleCoordinator::Target target;
       target.currentTimer = [container, tenant] { return container->read(liveTimerProvider(tenant)); };
-      target.rolloverAt = [actions](ZoneTime boundary) { return actions->rolloverRunningTimerAt(boundary); };
+      target.rolloverAt = [actions](ZoneTime boundary) { return actions->rolloverAt(boundary); };
       target.resolvePausedPreviousDay = [actions] { return actions->resolvePausedPreviousDay(); };
       auto coordinator = std::make_shared<LiveTimerLifecycleCoordinator>(tenant, std::move(target), AppTime::clock());
       // The operations read the live capture state: keep it loaded while the coordinator lives.

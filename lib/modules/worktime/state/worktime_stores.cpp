@@ -23,39 +23,74 @@ std::vector<RequiredHoursModel> RequiredHours::getForWeek(const ZoneTime& date) 
   return week;
 }
 
-void Hours::add(const HourModel& hour) {
-  std::vector<HourModel> next;
-  next.reserve(state().size() + 1);
+namespace {
+
+void addHourTo(std::vector<HourModel>& list, const HourModel& hour) {
   bool replaced = false;
-  for (const auto& entry : state()) {
+  std::vector<HourModel> next;
+  next.reserve(list.size() + 1);
+  for (auto& entry : list) {
     if (hour.id != 0 && entry.id == hour.id) {
       if (!replaced) next.push_back(hour);  // the first place of the id keeps the entry
       replaced = true;
     } else {
-      next.push_back(entry);
+      next.push_back(std::move(entry));
     }
   }
   if (!replaced) next.push_back(hour);
-  setState(std::move(next));
+  list = std::move(next);
+}
+
+void updateHourIn(std::vector<HourModel>& list, const HourModel& hour) {
+  for (auto& entry : list) {
+    if (entry.id == hour.id) entry = hour;
+  }
+}
+
+void removeHourFrom(std::vector<HourModel>& list, int64_t id) {
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [id](const HourModel& entry) { return entry.id == id; }),
+      list.end());
+}
+
+bool hasHour(const std::vector<HourModel>& list, int64_t id) {
+  return std::any_of(list.begin(), list.end(), [id](const HourModel& entry) { return entry.id == id; });
+}
+
+}  // namespace
+
+void Hours::add(const HourModel& hour) {
+  change([hour](std::vector<HourModel>& list) { addHourTo(list, hour); });
 }
 
 void Hours::update(const HourModel& hour) {
-  const bool present = std::any_of(state().begin(), state().end(),
-                                   [&](const HourModel& entry) { return entry.id == hour.id; });
-  if (!present) return;
-  std::vector<HourModel> next = state();
-  for (auto& entry : next) {
-    if (entry.id == hour.id) entry = hour;
-  }
-  setState(std::move(next));
+  // An update of an entry that is not there yet may still meet it in the list being loaded.
+  if (!hasHour(state(), hour.id) && !loading_) return;
+  change([hour](std::vector<HourModel>& list) { updateHourIn(list, hour); });
 }
 
 void Hours::remove(int64_t id) {
-  std::vector<HourModel> next;
-  next.reserve(state().size());
-  std::copy_if(state().begin(), state().end(), std::back_inserter(next),
-               [id](const HourModel& entry) { return entry.id != id; });
-  if (next.size() != state().size()) setState(std::move(next));
+  if (!hasHour(state(), id) && !loading_) return;
+  change([id](std::vector<HourModel>& list) { removeHourFrom(list, id); });
+}
+
+void Hours::beginLoad() {
+  loading_ = true;
+  pending_.clear();
+}
+
+void Hours::finishLoad(std::vector<HourModel> loaded) {
+  for (const auto& apply : pending_) apply(loaded);
+  pending_.clear();
+  loading_ = false;
+  setState(std::move(loaded));
+}
+
+void Hours::change(Change apply) {
+  std::vector<HourModel> next = state();
+  apply(next);
+  if (loading_) pending_.push_back(std::move(apply));
+  setState(std::move(next));
 }
 
 const platform::NotifierProviderFamily<Projects, int64_t> projectsProvider(platform::ProviderOptions{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,6 +65,10 @@ class RequiredHours : public WorktimeListStore<RequiredHoursModel> {
 // The user's entries: filled by the bootstrap, then kept current by pushes and the hour actions.
 // An entry whose id is already present replaces the present one, so an entry that arrives twice
 // (the answer to our own command and its push, or a repeated push) is never counted twice.
+//
+// While the bootstrap loads the list (beginLoad .. finishLoad) every change is applied at once and
+// also remembered; finishLoad sets the loaded list and applies the remembered changes on top of
+// it, so an entry pushed or saved while the load ran is not lost.
 class Hours : public WorktimeListStore<HourModel> {
  public:
   using WorktimeListStore::WorktimeListStore;
@@ -75,6 +80,18 @@ class Hours : public WorktimeListStore<HourModel> {
   void update(const HourModel& hour);
   // Removes every entry of the id.
   void remove(int64_t id);
+
+  void beginLoad();
+  // The loaded list (empty after a failed load) with the changes made since beginLoad on top.
+  void finishLoad(std::vector<HourModel> loaded);
+  bool isLoading() const { return loading_; }
+
+ private:
+  using Change = std::function<void(std::vector<HourModel>&)>;
+  void change(Change apply);
+
+  bool loading_ = false;
+  std::vector<Change> pending_;
 };
 
 // The tenant's configuration; null until loaded or after a failed load.

@@ -163,8 +163,10 @@ QCoro::Task<void> LiveStreamService::startLiveStream(bool isAppColdStart) {
     publish(GatewayConnectionStatus::connecting);
     AppLogger::info(QStringLiteral("[GrpcGatewayService] Starte LiveStream"), systemArgs(kStreamSource));
 
-    const GrpcCallOptions options =
-        co_await transport_->buildLiveOptions(isAppColdStart ? QStringLiteral("1") : QStringLiteral("0"));
+    // Named first: g++ 12 destroys the temporaries of a conditional inside a co_await too early.
+    const QString coldStart = isAppColdStart ? QStringLiteral("1") : QStringLiteral("0");
+    auto building = transport_->buildLiveOptions(coldStart);
+    const GrpcCallOptions options = co_await std::move(building);
     if (!self) co_return;
     if (halted()) {
       starting_ = false;

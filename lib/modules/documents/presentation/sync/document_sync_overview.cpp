@@ -401,7 +401,11 @@ QCoro::Task<void> DocumentSyncOverview::syncSelected(DocumentConflictChoice choi
   if (!self) co_return;
   busy_ = false;
   if (result == DocumentSyncResult::failed && choices) {
-    co_await choices->showSyncFailed(item->document ? item->document->displayName() : QFileInfo(item->localFile).fileName());
+    // Named first: g++ 12 destroys the temporaries of a conditional inside a co_await too early.
+    const QString name =
+        item->document ? item->document->displayName() : QFileInfo(item->localFile).fileName();
+    auto showing = choices->showSyncFailed(name);
+    co_await std::move(showing);
     if (!self) co_return;
   }
   co_await reload(item->documentId);
