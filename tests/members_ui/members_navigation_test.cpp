@@ -74,7 +74,8 @@ class MembersNavigationRoad : public test::MembersAppFixture {
   }
   // A click on the row's title, as the user selects a node.
   void clickTreeRow(const QString& title) {
-    ASSERT_TRUE(pumpUntil([&] { return treeRowShown(title); })) << title.toStdString() << dumpTree().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return treeRowShown(title); }))
+        << title.toStdString() << dumpTree().toStdString();
     SuperTreeView* view = tree();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(treeRow(title)).center());
   }
@@ -121,7 +122,8 @@ class MembersNavigationRoad : public test::MembersAppFixture {
     platform::pumpAfterFrame();
     QTest::mouseClick(list()->listView()->viewport(), Qt::LeftButton, {}, list()->rowRect(0).center());
     EXPECT_TRUE(pumpUntil([&] { return shownDetailTabs() != nullptr; }, 10000))
-        << root_->app()->router()->location().toStdString() << " selected=" << (list() ? list()->isRowSelected(0) : -1);
+        << root_->app()->router()->location().toStdString()
+        << " selected=" << (list() ? list()->isRowSelected(0) : -1);
     return person;
   }
   // The module's root page alone shows: the list beside the hint to pick a person, no detail.
@@ -195,14 +197,16 @@ TEST_F(MembersNavigationRoad, EachParishKeepsItsOwnSelectedGroup) {
   ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Sakristane") && listRows() == 1; }));
 
   switchTenant(101);
-  EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }, 10000))
+  EXPECT_TRUE(
+      pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }, 10000))
       << listTitle().toStdString();
   ASSERT_NE(tree(), nullptr);
   ASSERT_TRUE(tree()->treeController()->selectedNode().has_value());
   EXPECT_EQ(tree()->treeController()->selectedNode()->title, QStringLiteral("Kirchenpflege"));
 
   switchTenant(102);
-  EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Sakristane") && listRows() == 1; }, 10000))
+  EXPECT_TRUE(
+      pumpUntil([&] { return listTitle() == QStringLiteral("Sakristane") && listRows() == 1; }, 10000))
       << listTitle().toStdString();
 }
 
@@ -213,11 +217,14 @@ TEST_F(MembersNavigationRoad, AnOpenDetailPageFollowsALanguageSwitch) {
   ASSERT_EQ(shownDetailTabs()->tabText(0), QStringLiteral("Personen"));
 
   container().notifier(appLocaleProvider).setLocale(QLocale(QLocale::French));
-  EXPECT_TRUE(pumpUntil([&] { return shownDetailTabs() && shownDetailTabs()->tabText(0) == QStringLiteral("Personnes"); }));
+  EXPECT_TRUE(pumpUntil(
+      [&] { return shownDetailTabs() && shownDetailTabs()->tabText(0) == QStringLiteral("Personnes"); }));
   container().notifier(appLocaleProvider).setLocale(QLocale(QLocale::English));
-  ASSERT_TRUE(pumpUntil([&] { return shownDetailTabs() && shownDetailTabs()->tabText(0) == QStringLiteral("People"); }));
-  const QStringList expected = {QStringLiteral("People"),    QStringLiteral("Group"),   QStringLiteral("Journal"),
-                                QStringLiteral("Documents"), QStringLiteral("History"), QStringLiteral("Changes")};
+  ASSERT_TRUE(pumpUntil(
+      [&] { return shownDetailTabs() && shownDetailTabs()->tabText(0) == QStringLiteral("People"); }));
+  const QStringList expected = {QStringLiteral("People"),  QStringLiteral("Group"),
+                                QStringLiteral("Journal"), QStringLiteral("Documents"),
+                                QStringLiteral("History"), QStringLiteral("Changes")};
   QStringList shown;
   for (int i = 0; i < shownDetailTabs()->count(); ++i) shown << shownDetailTabs()->tabText(i);
   EXPECT_EQ(shown, expected);
@@ -226,10 +233,12 @@ TEST_F(MembersNavigationRoad, AnOpenDetailPageFollowsALanguageSwitch) {
   QTest::keyClick(window_->focusWidget() ? window_->focusWidget() : window_.get(), Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return atListRoot(); }));
   QWidget* hint = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (hint = shownMembers<QWidget>(QStringLiteral("membersSelectPersonPlaceholder"))); }));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return (hint = shownMembers<QWidget>(QStringLiteral("membersSelectPersonPlaceholder"))); }));
   QStringList texts;
   for (QLabel* label : hint->findChildren<QLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains(QStringLiteral("No person selected."))) << texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("No person selected.")))
+      << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MembersNavigationRoad, TheDetailLeavesRoomForTheListAndCanBeLeftAtEveryWidth) {
@@ -269,7 +278,8 @@ TEST_F(MembersNavigationRoad, TheDetailLeavesRoomForTheListAndCanBeLeftAtEveryWi
   ASSERT_EQ(openFirstPerson().bwId, person.bwId);
   EXPECT_EQ(tree(), nullptr);
   QToolButton* back = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (back = shownMembers<QToolButton>(QStringLiteral("membersMainBack"))); }));
+  ASSERT_TRUE(
+      pumpUntil([&] { return (back = shownMembers<QToolButton>(QStringLiteral("membersMainBack"))); }));
   membersNavigationScreenshot(window_.get(), QStringLiteral("members-detail-899"));
   QTest::mouseClick(back, Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return atListRoot() && tree() != nullptr; }));
