@@ -8,12 +8,14 @@
 
 #include <qcorofuture.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
 #include "core/utils/app_time.h"
 #include "modules/members/person_search/person_search_controller.h"
 #include "platform/time/clock.h"
+#include "testing/fake_backend/event_pump.h"
 
 namespace velmora {
 namespace {
@@ -27,12 +29,16 @@ template <class T>
 struct PendingAnswer {
   QString what;
   std::shared_ptr<QPromise<std::optional<T>>> promise;  // empty answer: the call fails
+  // Set once the waiting call has resumed with the answer: what the controller does with it has
+  // then run too (up to its next call).
+  std::shared_ptr<bool> taken = std::make_shared<bool>(false);
 };
 
 template <class T>
-QCoro::Task<T> awaitAnswer(std::shared_ptr<QPromise<std::optional<T>>> promise) {
+QCoro::Task<T> awaitAnswer(std::shared_ptr<QPromise<std::optional<T>>> promise, std::shared_ptr<bool> taken) {
   QFuture<std::optional<T>> future = promise->future();
   co_await future;
+  *taken = true;
   const std::optional<T> answer = future.result();
   if (!answer) throw std::runtime_error("backend down");
   co_return *answer;
@@ -57,7 +63,9 @@ class PersonSearchControllerTest : public ::testing::Test {
       call.promise->addResult(std::nullopt);
       call.promise->finish();
     }
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(fake::pumpUntil([&] {
+      return std::all_of(calls.begin(), calls.end(), [](const PendingAnswer<T>& call) { return *call.taken; });
+    }));
   }
 
   PersonSearchController& controller() {
@@ -75,16 +83,17 @@ class PersonSearchControllerTest : public ::testing::Test {
   QCoro::Task<T> await(std::deque<PendingAnswer<T>>& calls, QString what) {
     auto promise = std::make_shared<QPromise<std::optional<T>>>();
     promise->start();
-    calls.push_back({std::move(what), promise});
-    return awaitAnswer<T>(promise);
+    PendingAnswer<T> call{std::move(what), promise};
+    calls.push_back(call);
+    return awaitAnswer<T>(promise, call.taken);
   }
 
   template <class T>
   void answer(std::deque<PendingAnswer<T>>& calls, size_t index, std::optional<T> value) {
-    auto& promise = *calls.at(index).promise;
-    promise.addResult(std::move(value));
-    promise.finish();
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    PendingAnswer<T>& call = calls.at(index);
+    call.promise->addResult(std::move(value));
+    call.promise->finish();
+    ASSERT_TRUE(fake::pumpUntil([taken = call.taken] { return *taken; }));
   }
 
   std::vector<QString> searchedTexts() const {

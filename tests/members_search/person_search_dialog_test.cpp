@@ -158,5 +158,95 @@ TEST_F(PersonSearchDialogTest, TheCloseButtonCompletesWithNothing) {
   EXPECT_FALSE(outcome().has_value());
 }
 
+TEST_F(PersonSearchDialogTest, WhileTypedTextWaitsForItsSearchNothingIsSaidToBeFound) {
+  platform::FakeClock clock(QDateTime::currentDateTimeUtc());
+  AppTime::setClock(&clock);
+  PersonSearchDialog* dialog = open(QString());
+  ASSERT_NE(dialog, nullptr);
+  QTest::keyClicks(dialog->input(), QStringLiteral("Xaver Niemand"));
+  // The pause before the search: no answer yet, so no "nothing found".
+  EXPECT_TRUE(dialog->controller()->isSearchPending());
+  EXPECT_EQ(dialog->content(), PersonSearchDialog::Content::loading);
+  EXPECT_EQ(dialog->message(), nullptr);
+  EXPECT_TRUE(backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).empty());
+
+  clock.advance(250);
+  ASSERT_TRUE(pumpUntil([&] { return dialog->content() == PersonSearchDialog::Content::empty; }));
+  ASSERT_NE(dialog->message(), nullptr);
+  EXPECT_TRUE(dialog->message()->isVisible());
+  EXPECT_EQ(dialog->message()->textLabel()->text(), QStringLiteral("Keine Personen gefunden."));
+
+  // More typing after an empty answer: the old answer is not repeated for the new text.
+  QTest::keyClicks(dialog->input(), QStringLiteral("x"));
+  EXPECT_EQ(dialog->content(), PersonSearchDialog::Content::loading);
+}
+
+TEST_F(PersonSearchDialogTest, TheHitsAreReachedAndChosenByKeyboard) {
+  PersonSearchDialog* dialog = open(QStringLiteral("Meier"));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(pumpUntil([&] {
+    return dialog->content() == PersonSearchDialog::Content::results && !dialog->controller()->isLoading() &&
+           !dialog->controller()->previewFor(1005).isEmpty() && dialog->input()->hasFocus();
+  }));
+  ASSERT_GE(dialog->tiles().size(), 2);
+  const auto focusedTile = [&]() -> qsizetype {
+    for (qsizetype i = 0; i < dialog->tiles().size(); ++i)
+      if (dialog->tiles()[i]->hasFocus()) return i;
+    return -1;
+  };
+
+  QTest::keyClick(dialog->input(), Qt::Key_Tab);
+  EXPECT_EQ(focusedTile(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(focusedTile(), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(focusedTile(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_TRUE(dialog->input()->hasFocus());
+  QTest::keyClick(dialog->input(), Qt::Key_Down);
+  EXPECT_EQ(focusedTile(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  ASSERT_EQ(focusedTile(), 1);
+  const int64_t chosen = dialog->tiles()[1]->personId();
+
+  // The hits are drawn again (a preview came in): the keyboard stays on the same person.
+  emit dialog->controller()->changed();
+  ASSERT_EQ(focusedTile(), 1);
+  EXPECT_EQ(dialog->tiles()[1]->personId(), chosen);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  const auto selection = outcome();
+  ASSERT_TRUE(selection);
+  EXPECT_EQ(selection->summary().bwId, chosen);
+}
+
+TEST_F(PersonSearchDialogTest, OnALowWindowTheLastHitCanBeScrolledIntoFullView) {
+  window_->resize(1100, 520);
+  PersonSearchDialog* dialog = open(QStringLiteral("er"));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(pumpUntil([&] {
+    return dialog->content() == PersonSearchDialog::Content::results && !dialog->controller()->isLoading();
+  }));
+  ASSERT_GE(dialog->tiles().size(), 6) << "enough hits to scroll";
+  EXPECT_LE(dialog->height(), static_cast<int>(520 * 0.82));
+
+  // To the last hit by keyboard: it scrolls into view, inside the dialog.
+  QTest::keyClick(dialog->input(), Qt::Key_Down);
+  while (QApplication::focusWidget() != dialog->tiles().back()) {
+    QWidget* before = QApplication::focusWidget();
+    QTest::keyClick(before, Qt::Key_Down);
+    ASSERT_NE(QApplication::focusWidget(), before);
+  }
+  PersonSearchResultTile* last = dialog->tiles().back();
+  const QRect shown(last->mapTo(dialog, QPoint(0, 0)), last->size());
+  EXPECT_TRUE(dialog->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << dialog->height();
+  QWidget* viewport = last->parentWidget()->parentWidget();
+  const QRect inViewport(last->mapTo(viewport, QPoint(0, 0)), last->size());
+  EXPECT_TRUE(viewport->rect().contains(inViewport));
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/person-search-low-window.png")));
+}
+
 }  // namespace
 }  // namespace velmora::test

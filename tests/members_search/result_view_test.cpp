@@ -24,6 +24,7 @@
 #include "modules/search/state/search_family_key.h"
 #include "platform/state/provider_container.h"
 #include "shared/components/elided_label.h"
+#include "testing/fake_backend/event_pump.h"
 
 namespace velmora {
 namespace {
@@ -136,9 +137,8 @@ class BaseResultViewNotifierTest : public ::testing::Test {
 
   platform::AsyncValue<State> value() { return container_.read(family_(key_)); }
   GateResultViewNotifier& notifier() { return container_.notifier(family_(key_)); }
-  void settle() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  }
+  // Runs the event loop until the condition holds (the awaited load resumed and was taken in).
+  static bool settleUntil(const std::function<bool()>& condition) { return fake::pumpUntil(condition); }
 
   ResultViewLoads loads_;
   Family family_;
@@ -156,8 +156,7 @@ TEST_F(BaseResultViewNotifierTest, SelectionWaitsForTheFirstValueAndSurvivesRelo
   EXPECT_FALSE(value().hasValue());
 
   loads_.finish(true);
-  settle();
-  ASSERT_TRUE(value().hasValue());
+  ASSERT_TRUE(settleUntil([&] { return value().hasValue(); }));
   EXPECT_FALSE(value().valueOrNull()->selectedItem());
 
   notifier().setSelectedItem(resultViewItem(2, "Bilanz"));
@@ -168,10 +167,9 @@ TEST_F(BaseResultViewNotifierTest, SelectionWaitsForTheFirstValueAndSurvivesRelo
   // A reload that fails keeps the last value; selecting still works on it.
   container_.invalidate(family_(key_));
   (void)value();
-  settle();
+  ASSERT_TRUE(settleUntil([&] { return loads_.builds == 2 && loads_.pending; }));
   loads_.finish(false);
-  settle();
-  ASSERT_TRUE(value().hasError());
+  ASSERT_TRUE(settleUntil([&] { return value().hasError(); }));
   notifier().setSelectedItem(std::nullopt);
   ASSERT_EQ(value().kind(), platform::AsyncValue<State>::Kind::data);
   EXPECT_FALSE(value().valueOrNull()->selectedItem());
@@ -182,8 +180,7 @@ TEST_F(BaseResultViewNotifierTest, AFailedFirstLoadHasNothingToSelectIn) {
   auto keep = container_.listen(family_(key_), [](const auto*, const auto&) {});
   (void)value();
   loads_.finish(false);
-  settle();
-  ASSERT_TRUE(value().hasError());
+  ASSERT_TRUE(settleUntil([&] { return value().hasError(); }));
   notifier().setSelectedItem(resultViewItem(1, "Budget"));
   EXPECT_TRUE(value().hasError());
   EXPECT_FALSE(value().hasValue());
@@ -192,7 +189,7 @@ TEST_F(BaseResultViewNotifierTest, AFailedFirstLoadHasNothingToSelectIn) {
 TEST_F(BaseResultViewNotifierTest, RenamingTheNodeKeepsTheSameList) {
   auto keep = container_.listen(family_(key_), [](const auto*, const auto&) {});
   loads_.finish(true);
-  settle();
+  ASSERT_TRUE(settleUntil([&] { return value().hasValue(); }));
   const ResultViewKey renamed =
       ResultViewKey::fromDrawer(101, 4, 12, {}, QStringLiteral("Finanzen 2025"), ResultNodeType::folder);
   const auto state = container_.read(family_(renamed));
@@ -366,7 +363,7 @@ TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly
   ASSERT_EQ(menu->actions().size(), 1);  // the item's action only
   menu->actions()[0]->trigger();
   menu->hide();
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(fake::pumpUntil([&] { return source->chosenFor.size() == 1u; }));
 
   // The space below the last row is the empty area.
   resultViewRightClick(rows, QPoint(5, view.rowRect(1).bottom() + 20));
@@ -375,7 +372,7 @@ TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly
   ASSERT_EQ(menu->actions().size(), 1);  // the empty area's action only
   menu->actions()[0]->trigger();
   menu->hide();
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(fake::pumpUntil([&] { return source->chosenFor.size() == 2u; }));
 
   // An empty list: the placeholder is the empty area.
   auto emptyConfig = resultViewConfig({});
@@ -389,7 +386,7 @@ TEST(InsideResultView, RightClicksOpenTheDataSourcesMenuForRowsAndEmptySpaceOnly
   ASSERT_EQ(menu->actions().size(), 1);
   menu->actions()[0]->trigger();
   menu->hide();
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(fake::pumpUntil([&] { return source->chosenFor.size() == 3u; }));
 
   ASSERT_EQ(source->chosenFor.size(), 3u);
   EXPECT_EQ(source->chosenFor[0], std::optional<QString>(QStringLiteral("documents:2")));

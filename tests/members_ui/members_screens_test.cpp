@@ -94,7 +94,12 @@ TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList)
   list = members->resultView();
   ASSERT_TRUE(pumpUntil([&] { return list->isRowSelected(0) && list->listView()->isVisible(); }, 5000));
   membersClickRow(list, 0);
-  pumpUntil([] { return false; }, 50);
+  // Whatever the click set off is queued by now: the state's change reaches its listeners at the
+  // flush, and their navigation is queued before a marker posted after it.
+  container().flush();
+  bool markerRan = false;
+  QTimer::singleShot(0, [&] { markerRan = true; });
+  ASSERT_TRUE(pumpUntil([&] { return markerRan; }));
   EXPECT_EQ(router->location(), before);
 }
 
@@ -182,7 +187,7 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
         },
         10000));
     // The tiles show once the page is laid out.
-    pumpUntil(
+    ASSERT_TRUE(pumpUntil(
         [&] {
           tiles.clear();
           for (QWidget* tile : detail->findChildren<QWidget*>())
@@ -190,7 +195,7 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
               tiles.push_back(tile);
           return !tiles.empty();
         },
-        5000);
+        5000));
   }
   ASSERT_GE(tiles.size(), 2u) << "the demo parish has a household of two or more";
   QWidget* grid = shownMembers<QWidget>(QStringLiteral("membersFamilyGrid"));

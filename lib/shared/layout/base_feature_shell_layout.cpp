@@ -19,7 +19,9 @@ QWidget* commandBarStrip(QWidget* bar, QWidget* parent) {
   strip->setFixedHeight(static_cast<int>(ShellLayoutRules::kCommandBarStrip));
   auto* layout = new QHBoxLayout(strip);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(bar, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  // The bar spans the strip (its items sit on the left): its width is what it may lay its captions
+  // out in, not what its collapsed items would need.
+  layout->addWidget(bar, 1, Qt::AlignVCenter);
   return strip;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -38,6 +39,7 @@ QString personSearchText(const AppLocalizations* l10n, const QString& de, const 
 }
 
 constexpr int kPersonSearchListHeight = 420;
+constexpr int kPersonSearchListMinHeight = 120;
 constexpr double kPersonSearchMaxHeightShare = 0.82;
 
 }  // namespace
@@ -122,9 +124,15 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   listLayout->addWidget(listProgress_);
   listScroll_ = new QScrollArea(listPage_);
   listScroll_->setFrameShape(QFrame::NoFrame);
+  // The keyboard goes from the input straight to the hits.
+  listScroll_->setFocusPolicy(Qt::NoFocus);
   listScroll_->setWidgetResizable(true);
   listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  listScroll_->setFixedHeight(kPersonSearchListHeight);
+  // 420 high where the window leaves room; on lower windows the list gives way, so that it ends
+  // inside the dialog and its last tile can be scrolled to.
+  listScroll_->setMinimumHeight(kPersonSearchListMinHeight);
+  listScroll_->setMaximumHeight(kPersonSearchListHeight);
+  listScroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   listScroll_->viewport()->setAutoFillBackground(false);
   listLayout->addWidget(listScroll_);
   stack_->addWidget(listPage_);
@@ -138,6 +146,7 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   controller_->textChanged(initialQuery);
   connect(input_, &QLineEdit::textChanged, controller_, &PersonSearchController::textChanged);
   connect(input_, &QLineEdit::returnPressed, this, [this] { controller_->submit(input_->text()); });
+  input_->installEventFilter(this);
   connect(clear_, &QAction::triggered, this, [this] {
     controller_->clear();
     const QSignalBlocker quiet(input_);
@@ -218,6 +227,9 @@ void PersonSearchDialog::refresh() {
                             QString::fromUtf8(it));
   };
   const PersonSearchController& state = *controller_;
+  // Typed text waiting for its search counts as a search under way: nothing is said to be found
+  // before the answer came.
+  const bool busy = state.isLoading() || state.isSearchPending();
   if (state.errorText()) {
     content_ = Content::error;
     showMessage(0xE238, *state.errorText());
@@ -225,7 +237,7 @@ void PersonSearchDialog::refresh() {
     content_ = Content::tooShort;
     showMessage(0xE49C, say("Mindestens 2 Zeichen eingeben.", "Enter at least 2 characters.",
                            "Saisissez au moins 2 caractères.", "Inserisci almeno 2 caratteri."));
-  } else if (state.isLoading() && state.results().empty()) {
+  } else if (busy && state.results().empty()) {
     content_ = Content::loading;
     stack_->setCurrentWidget(loadingPage_);
   } else if (state.results().empty()) {
@@ -235,7 +247,7 @@ void PersonSearchDialog::refresh() {
   } else {
     content_ = Content::results;
     rebuildTiles();
-    listProgress_->setVisible(state.isLoading());
+    listProgress_->setVisible(busy);
     stack_->setCurrentWidget(listPage_);
   }
   if (content_ != Content::error && content_ != Content::tooShort && content_ != Content::empty && message_) {
@@ -246,24 +258,70 @@ void PersonSearchDialog::refresh() {
 
 void PersonSearchDialog::rebuildTiles() {
   const int scrolled = listScroll_->widget() ? listScroll_->verticalScrollBar()->value() : 0;
+  // The hit that has the keyboard keeps it in the new tiles.
+  std::optional<int64_t> focused;
+  for (PersonSearchResultTile* tile : std::as_const(tiles_))
+    if (tile->hasFocus()) focused = tile->personId();
   auto* body = new QWidget(listScroll_);
   body->setAutoFillBackground(false);
   auto* list = new QVBoxLayout(body);
   list->setContentsMargins(8, 0, 8, 12);
   list->setSpacing(2);
   tiles_.clear();
+  PersonSearchResultTile* refocus = nullptr;
   for (const ResultPersonModel& hit : controller_->results()) {
     auto* tile = new PersonSearchResultTile(hit, controller_->previewFor(hit.bwId()),
                                             [this, hit] { controller_->choose(hit); }, body);
     tile->setEnabled(!controller_->isSelecting());
+    tile->installEventFilter(this);
+    if (focused && *focused == hit.bwId()) refocus = tile;
     tiles_ << tile;
     list->addWidget(tile);
   }
   list->addStretch(1);
   // The old tiles may be inside their own tap handler: they go later.
-  if (QWidget* old = listScroll_->takeWidget()) old->deleteLater();
+  if (QWidget* old = listScroll_->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
   listScroll_->setWidget(body);
   listScroll_->verticalScrollBar()->setValue(scrolled);
+  if (refocus && refocus->isEnabled()) refocus->setFocus(Qt::OtherFocusReason);
+}
+
+bool PersonSearchDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    // A tile reached by the keyboard scrolls into view.
+    if (auto* tile = qobject_cast<PersonSearchResultTile*>(watched); tile && tiles_.contains(tile))
+      listScroll_->ensureWidgetVisible(tile, 0, 8);
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  const auto focusTile = [this](qsizetype index) {
+    if (index < 0 || index >= tiles_.size() || !tiles_[index]->isEnabled()) return false;
+    tiles_[index]->setFocus(Qt::TabFocusReason);
+    return true;
+  };
+  // From the input, the arrow down leads into the hits; within them the arrows move up and down,
+  // and up from the first hit returns to the input.
+  if (watched == input_) {
+    if (key->key() == Qt::Key_Down && content_ == Content::results) return focusTile(0);
+    return false;
+  }
+  auto* tile = qobject_cast<PersonSearchResultTile*>(watched);
+  const qsizetype index = tile ? tiles_.indexOf(tile) : -1;
+  if (index < 0) return false;
+  if (key->key() == Qt::Key_Down) {
+    focusTile(index + 1);
+    return true;
+  }
+  if (key->key() == Qt::Key_Up) {
+    if (!focusTile(index - 1)) input_->setFocus(Qt::BacktabFocusReason);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace velmora

@@ -71,6 +71,7 @@ class PersonSearchDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();

@@ -1,7 +1,11 @@
 #include "modules/members/presentation/members_shell.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -12,6 +16,9 @@
 #include "modules/members/domain/members_breakpoint.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
 #include "modules/members/presentation/main/members_main_page.h"
+#include "modules/members/state/members_result_view_provider.h"
+#include "platform/router/router.h"
+#include "shared/theme/app_icons.h"
 #include "shared/layout/empty_selection_placeholder.h"
 
 namespace velmora {
@@ -33,7 +40,84 @@ QWidget* membersTextPage(const QString& objectName, const QString& text) {
   return page;
 }
 
+QString membersSelectTitle(const AppLocalizations& l10n) {
+  return localizedText(l10n, QStringLiteral("Keine Person ausgewählt."), QStringLiteral("No person selected."),
+                       QStringLiteral("Aucune personne sélectionnée."), QStringLiteral("Nessuna persona selezionata."));
+}
+
+QString membersSelectMessage(const AppLocalizations& l10n) {
+  return localizedText(l10n, QStringLiteral("Wählen Sie links eine Person aus."),
+                       QStringLiteral("Select a person on the left."),
+                       QStringLiteral("Sélectionnez une personne à gauche."),
+                       QStringLiteral("Seleziona una persona a sinistra."));
+}
+
+// The detail beside the list: on a window just wide enough for the module page the detail may need
+// more room than is left; it then scrolls sideways instead of pushing over the list.
+QWidget* membersSideways(QWidget* detail) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("membersDetailScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(detail);
+  return scroll;
+}
+
+// A detail page that fills the window on its own: a bar with the way back and the person's name
+// above it.
+QWidget* membersNarrowDetail(QWidget* detail, const AppLocalizations& l10n, std::function<void()> back) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("membersNarrowDetail"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new QWidget(page);
+  bar->setObjectName(QStringLiteral("membersMainTopBar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 8, 8, 8);
+  row->setSpacing(8);
+  auto* button = new QToolButton(bar);
+  button->setObjectName(QStringLiteral("membersMainBack"));
+  button->setIcon(AppIcons::icon(0xE092));
+  button->setToolTip(
+      localizedText(l10n, QStringLiteral("Zurück"), QStringLiteral("Back"), QStringLiteral("Retour"),
+                    QStringLiteral("Indietro")));
+  button->setAutoRaise(true);
+  QObject::connect(button, &QToolButton::clicked, page, std::move(back));
+  row->addWidget(button);
+  auto* title = new QLabel(bar);
+  title->setObjectName(QStringLiteral("membersMainTitle"));
+  title->setTextFormat(Qt::PlainText);
+  if (auto* main = qobject_cast<MembersMain*>(detail)) title->setText(main->title());
+  row->addWidget(title, 1);
+  column->addWidget(bar);
+  column->addWidget(detail, 1);
+  return page;
+}
+
 }  // namespace
+
+void leaveMemberDetail(QWidget* from, platform::ProviderContainer* container) {
+  // The list forgets the person, so that selecting it again opens it again.
+  const auto session = container->read(sessionManagerProvider);
+  if (const auto* value = session.valueOrNull(); value && !session.hasError() && value->activeTenantId != 0) {
+    if (const std::optional<ResultViewKey> key = container->read(membersSelectedGroupKeyProvider(value->activeTenantId))) {
+      try {
+        container->notifier(membersResultViewProvider(*key)).setSelectedItem(std::nullopt);
+      } catch (...) {
+        // No list of that group: nothing to forget.
+      }
+    }
+  }
+  platform::Router* router = platform::Router::of(from);
+  if (!router) return;
+  const QString list = router->namedLocation(QStringLiteral("members_result"));
+  if (router->location() != list) router->go(list);
+}
 
 MembersShell::MembersShell(QWidget* child, bool isRoot, platform::ProviderContainer* container, QWidget* parent)
     : QWidget(parent), child_(child), isRoot_(isRoot), binding_(this, [this] { refresh(); }, container) {
@@ -43,18 +127,12 @@ MembersShell::MembersShell(QWidget* child, bool isRoot, platform::ProviderContai
   empty_ = new EmptySelectionPlaceholder({.icon = kMembersPlaceholderIcon, .maxWidth = 520}, this);
   empty_->setObjectName(QStringLiteral("membersEmptyPlaceholder"));
   stack_->addWidget(empty_);
-  selectHint_ = new EmptySelectionPlaceholder(
-      {.icon = kMembersPlaceholderIcon,
-       .title = localizedText(l10n, QStringLiteral("Keine Person ausgewählt."), QStringLiteral("No person selected."),
-                              QStringLiteral("Aucune personne sélectionnée."),
-                              QStringLiteral("Nessuna persona selezionata.")),
-       .message = localizedText(l10n, QStringLiteral("Wählen Sie links eine Person aus."),
-                                QStringLiteral("Select a person on the left."),
-                                QStringLiteral("Sélectionnez une personne à gauche."),
-                                QStringLiteral("Seleziona una persona a sinistra.")),
-       .compact = false,
-       .maxWidth = 520},
-      this);
+  selectHint_ = new EmptySelectionPlaceholder({.icon = kMembersPlaceholderIcon,
+                                               .title = membersSelectTitle(l10n),
+                                               .message = membersSelectMessage(l10n),
+                                               .compact = false,
+                                               .maxWidth = 520},
+                                              this);
   selectHint_->setObjectName(QStringLiteral("membersSelectPersonPlaceholder"));
   stack_->addWidget(selectHint_);
   if (child_) stack_->addWidget(child_);
@@ -62,6 +140,10 @@ MembersShell::MembersShell(QWidget* child, bool isRoot, platform::ProviderContai
 }
 
 void MembersShell::refresh() {
+  const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
+  auto* hint = static_cast<EmptySelectionPlaceholder*>(selectHint_);
+  if (hint->titleLabel()) hint->titleLabel()->setText(membersSelectTitle(l10n));
+  if (hint->messageLabel()) hint->messageLabel()->setText(membersSelectMessage(l10n));
   const auto session = binding_.watch(sessionManagerProvider);
   const auto* value = session.valueOrNull();
   if (!value || session.hasError() || value->activeTenantId == 0) {
@@ -82,6 +164,8 @@ MembersDetailRoutePage::MembersDetailRoutePage(DetailFactory detail, ModuleDescr
                                                platform::ProviderContainer* container, bool gated, QWidget* parent)
     : QWidget(parent), detail_(std::move(detail)), frame_(std::move(frame)), container_(container), gated_(gated) {
   setObjectName(QStringLiteral("membersDetailRoute"));
+  // Takes the keys when nothing inside has the focus (Escape leads back to the list).
+  setFocusPolicy(Qt::ClickFocus);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -90,6 +174,15 @@ MembersDetailRoutePage::MembersDetailRoutePage(DetailFactory detail, ModuleDescr
 void MembersDetailRoutePage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   follow();
+}
+
+void MembersDetailRoutePage::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    leaveMemberDetail(this, container_);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool MembersDetailRoutePage::eventFilter(QObject* watched, QEvent* event) {
@@ -109,8 +202,19 @@ void MembersDetailRoutePage::follow() {
   wide_ = wide;
   if (content_) content_->deleteLater();
   QWidget* detail = detail_();
-  content_ = !wide ? detail : frame_(gated_ ? new MembersShell(detail, false, container_) : detail);
+  if (wide) {
+    content_ = frame_(gated_ ? new MembersShell(membersSideways(detail), false, container_) : detail);
+  } else {
+    content_ = membersNarrowDetail(detail, *container_->read(appLocalizationsProvider),
+                                   [self = QPointer<MembersDetailRoutePage>(this)] {
+                                     if (self) leaveMemberDetail(self, self->container_);
+                                   });
+  }
   layout()->addWidget(content_);
+  // Keys reach the page (Escape leads back) unless the focus is in a control of its own: taken
+  // when nothing has it, or only a frame around the page does.
+  if (QWidget* focus = top ? top->focusWidget() : nullptr; !focus || !focus->isVisible() || focus->isAncestorOf(this))
+    setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* buildMemberDetailPage(const platform::RouteState& state, platform::ProviderContainer* container) {

@@ -52,6 +52,7 @@ class MembersDetailRoutePage : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -65,6 +66,10 @@ class MembersDetailRoutePage : public QWidget {
   QPointer<QWidget> content_;
   QPointer<QWidget> watchedWindow_;
 };
+
+// Back from a person's detail to the member list: the list's selection is cleared and the route
+// goes to "/members".
+void leaveMemberDetail(QWidget* from, platform::ProviderContainer* container);
 
 // The detail route's page for the route's arguments: the detail, the missing-tenant text or a
 // "not found" page for ids that are not ids.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,9 +17,11 @@ namespace velmora {
 
 PersonSearchResultTile::PersonSearchResultTile(const ResultPersonModel& hit, const QString& preview,
                                                std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap)) {
+    : QWidget(parent), onTap_(std::move(onTap)), personId_(hit.bwId()) {
   setObjectName(QStringLiteral("personSearchResultTile"));
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(hit.title);
   const ColorScheme& colors = currentTheme().colorScheme;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 10, 12, 10);
@@ -51,7 +54,35 @@ void PersonSearchResultTile::paintEvent(QPaintEvent*) {
   const ColorScheme& colors = currentTheme().colorScheme;
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), 8, 8);
-  painter.fillPath(path, hovered_ && isEnabled() ? colors.surfaceContainerHighest : colors.surfaceContainerLow);
+  const bool lit = (hovered_ || hasFocus()) && isEnabled();
+  painter.fillPath(path, lit ? colors.surfaceContainerHighest : colors.surfaceContainerLow);
+  if (hasFocus()) {
+    painter.setPen(QPen(colors.primary, 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+  }
+}
+
+void PersonSearchResultTile::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (isEnabled() && onTap_) onTap_();
+      event->accept();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void PersonSearchResultTile::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PersonSearchResultTile::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void PersonSearchResultTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <QWidget>
@@ -12,8 +13,9 @@ namespace velmora {
 
 class ElidedLabel;
 
-// One hit: person icon, name, birth date and, when known, the address preview. A tap chooses it
-// unless the tile is disabled (while a choice is being loaded).
+// One hit: person icon, name, birth date and, when known, the address preview. A tap, or Enter or
+// Space while it has the focus, chooses it unless the tile is disabled (while a choice is being
+// loaded).
 class PersonSearchResultTile : public QWidget {
   Q_OBJECT
  public:
@@ -24,15 +26,20 @@ class PersonSearchResultTile : public QWidget {
   ElidedLabel* subtitleLabel() const { return subtitle_; }
   // Null while the preview is blank.
   ElidedLabel* previewLabel() const { return preview_; }
+  int64_t personId() const { return personId_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   std::function<void()> onTap_;
+  int64_t personId_ = 0;
   ElidedLabel* title_ = nullptr;
   ElidedLabel* subtitle_ = nullptr;
   ElidedLabel* preview_ = nullptr;

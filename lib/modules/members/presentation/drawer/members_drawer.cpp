@@ -133,18 +133,24 @@ void MembersDrawer::refresh() {
     return;
   }
   if (shownController_ != value->controller) {
+    // The selection reaches the drawer's state through the controller's signal: the controller
+    // belongs to this tenant, and any number of views may show it (a page frame built again
+    // keeps the old one until the end of the turn).
+    if (shownController_) disconnect(shownController_.get(), nullptr, this, nullptr);
     shownController_ = value->controller;
     tree_->setTreeController(shownController_.get());
     const int64_t tenantId = *tenant;
     platform::ProviderContainer* container = container_;
-    tree_->onSelectionChanged = [container, tenantId](const std::optional<SuperTreeNode>& node) {
+    SuperTreeviewController* controller = shownController_.get();
+    connect(controller, &SuperTreeviewController::selectedNodeChanged, this, [container, tenantId, controller] {
+      const std::optional<SuperTreeNode> node = controller->selectedNode();
       if (!node) return;
       try {
         container->notifier(membersDrawerProvider(tenantId)).setSelectedNode(*node, node->title);
       } catch (...) {
-        // The drawer went away meanwhile.
+        // The drawer's state went away meanwhile.
       }
-    };
+    });
   }
   stack_->setCurrentWidget(tree_);
 }

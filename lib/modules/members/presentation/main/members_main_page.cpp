@@ -136,6 +136,12 @@ void MembersMain::refresh() {
     showMessage({}, true);
     return;
   }
+  // A language switch builds the page again in the new language.
+  const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
+  if (l10n != shownL10n_) {
+    shownL10n_ = l10n;
+    shown_.reset();
+  }
   const auto detail = binding_.watch(membersMainProvider(MembersMainKey{personId_, tenantId_}));
   if (detail.isLoading() && !detail.hasValue()) {
     showMessage({}, true);

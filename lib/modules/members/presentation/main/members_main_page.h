@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class AppLocalizations;
+
 // The detail page of a person: the household's fields, the household's members and the fields of
 // the selected member, in six tabs. Read-only.
 class MembersMain : public QWidget {
@@ -46,6 +48,7 @@ class MembersMain : public QWidget {
   QStackedWidget* tabs_ = nullptr;
   int currentTab_ = 0;
   std::optional<MembersMainState> shown_;
+  const AppLocalizations* shownL10n_ = nullptr;
   platform::ConsumerBinding binding_;
 };
 

@@ -12,6 +12,7 @@
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
+#include "platform/router/after_frame.h"
 #include "platform/router/router.h"
 
 namespace velmora {
@@ -76,7 +77,7 @@ void MembersResultView::refresh() {
     const bool followCurrent = key_.has_value();
     key_ = key;
     // After this build: the listener follows the new list.
-    QTimer::singleShot(0, this, [this, wanted = *key, followCurrent] {
+    platform::runAfterFrame(this, [this, wanted = *key, followCurrent] {
       if (key_ == wanted) attachSelectionListener(wanted, followCurrent);
     });
   }

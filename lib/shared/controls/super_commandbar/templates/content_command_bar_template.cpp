@@ -9,7 +9,8 @@ ContentCommandBarTemplate::ContentCommandBarTemplate(QWidget* bar, QWidget* pare
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  if (bar) row->addWidget(bar, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  // The bar gets the template's whole width to lay its captions out in; its items sit on the left.
+  if (bar) row->addWidget(bar, 1, Qt::AlignVCenter);
 }
 
 }  // namespace velmora

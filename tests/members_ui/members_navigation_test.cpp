@@ -1,0 +1,311 @@
+// The members tab as a user moves through it on the whole application against the fake backend's
+// demo parishes: the group tree drives the member list, each parish keeps its own selection, the
+// detail page follows a language switch and can be left again at every window width, and the
+// command bars show their captions.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_road_fixture_members.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "modules/members/presentation/drawer/members_drawer.h"
+#include "modules/members/presentation/main/members_main_page.h"
+#include "modules/members/presentation/members_shell.h"
+#include "modules/members/presentation/results/members_result_view.h"
+#include "platform/router/after_frame.h"
+#include "platform/router/router.h"
+#include "shared/components/elided_label.h"
+#include "shared/controls/super_treeview/super_tree_model.h"
+#include "shared/controls/super_treeview/super_treeview.h"
+#include "shared/controls/super_treeview/widgets/super_tree_node_tile.h"
+#include "shared/layout/base_feature_shell_layout.h"
+
+using namespace velmora;
+
+namespace {
+
+class MembersNavigationRoad : public test::MembersAppFixture {
+ protected:
+  SuperTreeView* tree() const {
+    auto* drawer = shownMembers<MembersDrawer>(QStringLiteral("member_drawer_view"));
+    return drawer ? drawer->treeView() : nullptr;
+  }
+  MembersResultView::ListView* list() const {
+    auto* view = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+    return view && view->resultView()->isVisible() ? view->resultView() : nullptr;
+  }
+  // The list's title and rows as the user sees them (empty while no list shows).
+  QString listTitle() const { return list() ? list()->header()->text() : QString(); }
+  int listRows() const { return list() ? list()->rowCount() : -1; }
+
+  // The index of the tree row titled `title` (invalid when no such row is in the model).
+  QModelIndex treeRow(const QString& title, const QModelIndex& parent = {}) const {
+    SuperTreeModel* model = tree() ? tree()->treeModel() : nullptr;
+    if (!model) return {};
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+      const QModelIndex index = model->index(row, 0, parent);
+      if (const SuperTreeNode* node = model->nodeAt(index); node && node->title == title) return index;
+      if (const QModelIndex below = treeRow(title, index); below.isValid()) return below;
+    }
+    return {};
+  }
+  QString dumpTree(const QModelIndex& parent = {}, int depth = 0) const {
+    SuperTreeModel* model = tree() ? tree()->treeModel() : nullptr;
+    if (!model) return QStringLiteral("<no tree>");
+    QString out;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+      const QModelIndex index = model->index(row, 0, parent);
+      out += QStringLiteral("\n") + QString(depth * 2, QLatin1Char(' ')) + model->nodeAt(index)->title +
+             QStringLiteral(" rect=%1").arg(tree()->visualRect(index).height());
+      out += dumpTree(index, depth + 1);
+    }
+    return out;
+  }
+  bool treeRowShown(const QString& title) const {
+    const QModelIndex index = treeRow(title);
+    return index.isValid() && !tree()->visualRect(index).isEmpty();
+  }
+  // A click on the row's title, as the user selects a node.
+  void clickTreeRow(const QString& title) {
+    ASSERT_TRUE(pumpUntil([&] { return treeRowShown(title); }))
+        << title.toStdString() << dumpTree().toStdString();
+    SuperTreeView* view = tree();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(treeRow(title)).center());
+  }
+  // A click on the row's chevron, as the user opens a folder.
+  void expandTreeRow(const QString& title) {
+    ASSERT_TRUE(pumpUntil([&] { return treeRowShown(title); })) << title.toStdString();
+    SuperTreeView* view = tree();
+    const QRect chevron = SuperTreeNodeTile::expanderRect(view->visualRect(treeRow(title)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, chevron.center());
+  }
+
+  // Whether the fake backend was asked for the members of the group.
+  bool membersQueried(int64_t groupHeaderId) {
+    for (const fake::RecordedCall& call :
+         backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_MEMBER_DATA_BY_GROUP_HEADER))
+      if (call.query && call.query->getid() == groupHeaderId) return true;
+    return false;
+  }
+
+  void selectTab(AppTabId tab) {
+    const std::vector<AppTabId> tabs = shell()->visibleTabs();
+    const auto index = static_cast<int>(std::find(tabs.begin(), tabs.end(), tab) - tabs.begin());
+    ASSERT_LT(index, static_cast<int>(tabs.size()));
+    shell()->onTabSelected(index);
+  }
+  // Picks the parish, as the account menu does, and comes back to the members tab.
+  void switchTenant(int64_t tenantId) {
+    container().notifier(sessionManagerProvider).setActiveTenant(tenantId);
+    ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(tenantId); }));
+    // The shell brings back where the user was in that parish, after the frame.
+    container().flush();
+    platform::pumpAfterFrame();
+    platform::Router* router = root_->app()->router();
+    // Choosing the tab that shows already would fold its drawer away.
+    if (!router->location().startsWith(QStringLiteral("/members"))) selectTab(AppTabId::members);
+    ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members")); }));
+  }
+  // Opens the detail of the list's first person by a click on its row.
+  PersonSummaryModel openFirstPerson() {
+    EXPECT_TRUE(pumpUntil([&] { return listRows() > 0; }, 10000));
+    if (listRows() <= 0) return {};
+    const PersonSummaryModel person = list()->shownItems().front().model;
+    // What the new page does after its first frame is done before the user's click.
+    platform::pumpAfterFrame();
+    QTest::mouseClick(list()->listView()->viewport(), Qt::LeftButton, {}, list()->rowRect(0).center());
+    EXPECT_TRUE(pumpUntil([&] { return shownDetailTabs() != nullptr; }, 10000))
+        << root_->app()->router()->location().toStdString()
+        << " selected=" << (list() ? list()->isRowSelected(0) : -1);
+    return person;
+  }
+  // The module's root page alone shows: the list beside the hint to pick a person, no detail.
+  bool atListRoot() const {
+    for (auto* page : root_->findChildren<MembersDetailRoutePage*>())
+      if (page->isVisible()) return false;
+    return root_->app()->router()->location() == QStringLiteral("/members") && listRows() > 0 &&
+           shownMembers<QWidget>(QStringLiteral("membersSelectPersonPlaceholder")) != nullptr;
+  }
+  QTabBar* shownDetailTabs() const { return shownMembers<QTabBar>(QStringLiteral("membersMainTabs")); }
+  // The push button of a command bar captioned `caption`, when it shows.
+  QPushButton* commandButton(const QString& bar, const QString& caption) const {
+    auto* strip = shownMembers<QWidget>(bar);
+    if (!strip) return nullptr;
+    for (QPushButton* button : strip->findChildren<QPushButton*>())
+      if (button->isVisible() && button->text() == caption) return button;
+    return nullptr;
+  }
+};
+
+// Writes a screenshot of the window below the build's screenshot folder.
+void membersNavigationScreenshot(QWidget* widget, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  EXPECT_TRUE(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+TEST_F(MembersNavigationRoad, TheListFollowsTheGroupClickedInTheTree) {
+  openMembers();
+  // At sign-in the first folder of the person root is selected; its list is that of its first group.
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 0; }, 10000));
+
+  clickTreeRow(QStringLiteral("Kirchenpflege"));
+  EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }))
+      << listTitle().toStdString();
+  EXPECT_TRUE(membersQueried(112));
+
+  // A group two folders down.
+  expandTreeRow(QStringLiteral("Vereine"));
+  expandTreeRow(QStringLiteral("Chöre"));
+  clickTreeRow(QStringLiteral("Gospelchor"));
+  EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Gospelchor") && listRows() == 5; }))
+      << listTitle().toStdString();
+  EXPECT_TRUE(membersQueried(101));
+
+  // Away to another tab and back: the list shows the last group and still follows the tree.
+  selectTab(AppTabId::dashboard);
+  ASSERT_TRUE(pumpUntil([&] { return tree() == nullptr; }));
+  selectTab(AppTabId::members);
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Gospelchor"); }));
+  clickTreeRow(QStringLiteral("Seniorenrunde"));
+  EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Seniorenrunde") && listRows() == 7; }))
+      << listTitle().toStdString();
+  EXPECT_TRUE(membersQueried(105));
+}
+
+TEST_F(MembersNavigationRoad, EachParishKeepsItsOwnSelectedGroup) {
+  openMembers();
+  ASSERT_EQ(tenant(), 101);
+  ASSERT_TRUE(pumpUntil([&] { return listRows() > 0; }, 10000));
+  clickTreeRow(QStringLiteral("Kirchenpflege"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }));
+
+  switchTenant(102);
+  // The other parish starts at its own first folder.
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Gremien") && listRows() == 2; }, 10000))
+      << listTitle().toStdString();
+  clickTreeRow(QStringLiteral("Sakristane"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Sakristane") && listRows() == 1; }));
+
+  switchTenant(101);
+  EXPECT_TRUE(
+      pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }, 10000))
+      << listTitle().toStdString();
+  ASSERT_NE(tree(), nullptr);
+  ASSERT_TRUE(tree()->treeController()->selectedNode().has_value());
+  EXPECT_EQ(tree()->treeController()->selectedNode()->title, QStringLiteral("Kirchenpflege"));
+
+  switchTenant(102);
+  EXPECT_TRUE(
+      pumpUntil([&] { return listTitle() == QStringLiteral("Sakristane") && listRows() == 1; }, 10000))
+      << listTitle().toStdString();
+}
+
+TEST_F(MembersNavigationRoad, AnOpenDetailPageFollowsALanguageSwitch) {
+  openMembers();
+  openFirstPerson();
+  ASSERT_NE(shownDetailTabs(), nullptr);
+  ASSERT_EQ(shownDetailTabs()->tabText(0), QStringLiteral("Personen"));
+
+  container().notifier(appLocaleProvider).setLocale(QLocale(QLocale::French));
+  EXPECT_TRUE(pumpUntil(
+      [&] { return shownDetailTabs() && shownDetailTabs()->tabText(0) == QStringLiteral("Personnes"); }));
+  container().notifier(appLocaleProvider).setLocale(QLocale(QLocale::English));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return shownDetailTabs() && shownDetailTabs()->tabText(0) == QStringLiteral("People"); }));
+  const QStringList expected = {QStringLiteral("People"),  QStringLiteral("Group"),
+                                QStringLiteral("Journal"), QStringLiteral("Documents"),
+                                QStringLiteral("History"), QStringLiteral("Changes")};
+  QStringList shown;
+  for (int i = 0; i < shownDetailTabs()->count(); ++i) shown << shownDetailTabs()->tabText(i);
+  EXPECT_EQ(shown, expected);
+
+  // Back at the list, the hint beside it speaks the new language too.
+  QTest::keyClick(window_->focusWidget() ? window_->focusWidget() : window_.get(), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return atListRoot(); }));
+  QWidget* hint = nullptr;
+  ASSERT_TRUE(pumpUntil(
+      [&] { return (hint = shownMembers<QWidget>(QStringLiteral("membersSelectPersonPlaceholder"))); }));
+  QStringList texts;
+  for (QLabel* label : hint->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("No person selected.")))
+      << texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MembersNavigationRoad, TheDetailLeavesRoomForTheListAndCanBeLeftAtEveryWidth) {
+  openMembers();
+  platform::Router* router = root_->app()->router();
+  // The window's own lower limit, as the host sets one: the content's wishes do not widen it.
+  window_->setMinimumSize(600, 400);
+  window_->resize(900, 820);
+  const PersonSummaryModel person = openFirstPerson();
+  ASSERT_EQ(window_->width(), 900);
+  ASSERT_TRUE(router->location().startsWith(QStringLiteral("/members/%1").arg(person.bwId)));
+
+  // At 900 the list and the detail sit side by side without covering each other.
+  BaseFeatureShellLayout* frame = nullptr;
+  for (BaseFeatureShellLayout* candidate : root_->findChildren<BaseFeatureShellLayout*>())
+    if (candidate->isVisible() && candidate->isAncestorOf(shownDetailTabs())) frame = candidate;
+  ASSERT_NE(frame, nullptr);
+  auto* listPanel = frame->findChild<QWidget*>(QStringLiteral("shellResultPanel"));
+  auto* mainPanel = frame->findChild<QWidget*>(QStringLiteral("shellMainPanel"));
+  ASSERT_TRUE(listPanel && mainPanel);
+  const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(window_.get(), QPoint(0, 0)), w->size()); };
+  ASSERT_TRUE(pumpUntil([&] { return mainPanel->width() > 0; }));
+  EXPECT_LT(inWindow(listPanel).right(), inWindow(mainPanel).left());
+  EXPECT_LE(inWindow(mainPanel).right(), window_->width() - 1);
+  auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+  ASSERT_NE(detail, nullptr);
+  EXPECT_LT(inWindow(listPanel).right(), detail->mapTo(window_.get(), QPoint(0, 0)).x());
+  membersNavigationScreenshot(window_.get(), QStringLiteral("members-detail-900"));
+
+  // Escape on the detail goes back to the list.
+  QTest::keyClick(window_->focusWidget() ? window_->focusWidget() : window_.get(), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return atListRoot(); }));
+
+  // Below 900 the detail fills the window; its back button leads to the list, from where the same
+  // person opens again.
+  window_->resize(899, 820);
+  ASSERT_EQ(openFirstPerson().bwId, person.bwId);
+  EXPECT_EQ(tree(), nullptr);
+  QToolButton* back = nullptr;
+  ASSERT_TRUE(
+      pumpUntil([&] { return (back = shownMembers<QToolButton>(QStringLiteral("membersMainBack"))); }));
+  membersNavigationScreenshot(window_.get(), QStringLiteral("members-detail-899"));
+  QTest::mouseClick(back, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return atListRoot() && tree() != nullptr; }));
+  ASSERT_EQ(openFirstPerson().bwId, person.bwId);
+
+  // Escape works on the narrow page too.
+  QTest::keyClick(window_->focusWidget() ? window_->focusWidget() : window_.get(), Qt::Key_Escape);
+  EXPECT_TRUE(pumpUntil([&] { return atListRoot(); }));
+}
+
+TEST_F(MembersNavigationRoad, TheNewGroupAndNewPersonCommandsShowCaptionAndIcon) {
+  openMembers();
+  // A detail opened: the bars have long laid themselves out by their measured widths.
+  openFirstPerson();
+  QPushButton* group = nullptr;
+  QPushButton* person = nullptr;
+  EXPECT_TRUE(pumpUntil([&] {
+    group = commandButton(QStringLiteral("membersDrawerCommandBar"), QStringLiteral("Neue Gruppe"));
+    person = commandButton(QStringLiteral("membersMainCommandBar"), QStringLiteral("Neue Person"));
+    return group && person;
+  }));
+  for (QPushButton* button : {group, person}) {
+    if (!button) continue;
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_GE(button->width(), button->sizeHint().width());
+  }
+  membersNavigationScreenshot(window_.get(), QStringLiteral("members-command-bars"));
+}
