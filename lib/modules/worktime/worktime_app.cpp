@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/data/repository_helpers.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/super_global_provider.h"
 #include "modules/worktime/state/live_timer_lifecycle_provider.h"
@@ -27,7 +28,8 @@ QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const F
   if (!ref.mounted()) co_return;
   using List = std::decay_t<decltype(*result.data())>;
   if (result.isFailure()) {
-    ref.notifier(errorBusProvider).show(worktimeBootFailureText(result.message(), fallback));
+    if (!repo::isUnreachable(result))
+      ref.notifier(errorBusProvider).show(worktimeBootFailureText(result.message(), fallback));
     ref.notifier(family(tenantId)).set(List{});
   } else {
     ref.notifier(family(tenantId)).set(result.data().value_or(List{}));
@@ -66,8 +68,10 @@ QCoro::Task<void> WorktimeApp::bootstrap(platform::Ref& ref, int64_t tenantId) {
   const auto config = co_await repository->queryWorktimeConfig(tenantId);
   if (!ref.mounted()) co_return;
   if (config.isFailure()) {
-    ref.notifier(errorBusProvider)
-        .show(worktimeBootFailureText(config.message(), "Fehler beim Laden der Arbeitszeit-Konfiguration."));
+    if (!repo::isUnreachable(config))
+      ref.notifier(errorBusProvider)
+          .show(
+              worktimeBootFailureText(config.message(), "Fehler beim Laden der Arbeitszeit-Konfiguration."));
     ref.notifier(worktimeConfigProvider(tenantId)).clear();
   } else {
     ref.notifier(worktimeConfigProvider(tenantId)).set(config.data());
