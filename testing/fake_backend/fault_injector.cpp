@@ -30,7 +30,13 @@ void FaultInjector::clearActionFault(int action) {
 
 std::optional<ActionFault> FaultInjector::takeActionFault(int action) {
   std::lock_guard lock(mutex_);
-  return take(actionFaults_, action);
+  if (auto fault = take(actionFaults_, action)) return fault;
+  return outage_;
+}
+
+void FaultInjector::setOutage(std::optional<ActionFault> fault) {
+  std::lock_guard lock(mutex_);
+  outage_ = std::move(fault);
 }
 
 void FaultInjector::setLiveFault(ActionFault fault) {
@@ -41,7 +47,8 @@ void FaultInjector::setLiveFault(ActionFault fault) {
 
 std::optional<ActionFault> FaultInjector::takeLiveFault() {
   std::lock_guard lock(mutex_);
-  return take(liveFault_, 0);
+  if (auto fault = take(liveFault_, 0)) return fault;
+  return outage_;
 }
 
 void FaultInjector::setLogFault(ActionFault fault) {
@@ -90,6 +97,7 @@ void FaultInjector::clearAll() {
   liveFault_.clear();
   logFault_.clear();
   httpFaults_.clear();
+  outage_.reset();
   logDown_ = false;
 }
 

@@ -67,6 +67,10 @@ class FaultInjector {
   void setLogFault(ActionFault fault);
   std::optional<ActionFault> takeLogFault();
 
+  // A backend outage: while set, every action call and every new live stream ends with this
+  // fault's grpcStatus and grpcMessage (an action's own fault is taken first). None ends it.
+  void setOutage(std::optional<ActionFault> fault);
+
   void setLogServiceDown(bool down);
   bool logServiceDown() const;
 
@@ -90,6 +94,7 @@ class FaultInjector {
   std::map<int, ActionFault> liveFault_;  // at most one entry, key 0
   std::map<int, ActionFault> logFault_;   // at most one entry, key 0
   std::map<std::string, HttpFault> httpFaults_;
+  std::optional<ActionFault> outage_;
   bool logDown_ = false;
   bool shutdown_ = false;
   unsigned releaseGeneration_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/app_time.h"
+#include "modules/events/domain/occurrences.h"
 #include "modules/events/domain/recurrence_expansion.h"
 #include "modules/events/domain/room_booking_conflict.h"
 
@@ -118,6 +119,8 @@ TEST(EventsRecurrenceExpansion, PlainRulesExpandAsTheEngineDoes) {
                          "FREQ=DAILY;INTERVAL=2;COUNT=7",
                          "FREQ=DAILY;UNTIL=20250910T184500Z",
                          "FREQ=DAILY;UNTIL=20250910T184459Z",
+                         "FREQ=DAILY;UNTIL=20250910",
+                         "FREQ=DAILY;UNTIL=20250910T184500",
                          "FREQ=WEEKLY",
                          "FREQ=WEEKLY;INTERVAL=2",
                          "FREQ=WEEKLY;BYDAY=MO,WE,FR",
@@ -132,7 +135,8 @@ TEST(EventsRecurrenceExpansion, PlainRulesExpandAsTheEngineDoes) {
                          "FREQ=MONTHLY",
                          "FREQ=MONTHLY;INTERVAL=2",
                          "FREQ=MONTHLY;COUNT=4",
-                         "FREQ=MONTHLY;INTERVAL=5;UNTIL=20270101T000000Z"};
+                         "FREQ=MONTHLY;INTERVAL=5;UNTIL=20270101T000000Z",
+                         "FREQ=MONTHLY;UNTIL=20251101"};
   const char* starts[] = {"2025-09-01T18:45", "2025-09-03T07:00", "2025-09-07T23:30", "2025-08-30T00:00",
                           "2024-12-31T10:00"};
   const std::pair<const char*, const char*> windows[] = {{"2025-08-01T00:00", "2025-09-30T00:00"},
@@ -280,6 +284,60 @@ TEST(EventsRoomBookingConflict, GoldenTable) {
       {"an empty list", wanted("2025-09-10T10:30", "2025-09-10T10:45"), {}, false},
   };
   for (const ConflictCase& c : cases) EXPECT_EQ(hasRoomBookingConflict(c.request, c.appointments), c.conflict) << c.name;
+}
+
+// The room check sees every occurrence the dashboard lists, up to and including the last one an
+// UNTIL allows: in UTC it is an instant, a date alone includes that whole day in Zurich, without a
+// zone it is Zurich wall-clock time. Rules with positioned weekdays or RSCALE go through the engine
+// (the dashboard's list does not read positioned weekdays: there the table gives the occurrences).
+TEST(EventsRoomBookingConflict, SeesEveryOccurrenceTheDashboardListsUpToUntil) {
+  struct UntilCase {
+    const char* rule;
+    const char* start;               // of the series, one hour long
+    std::vector<std::string> shown;  // the occurrence starts ("yyyy-MM-ddTHH:mm", Zurich)
+    const char* after;               // where the next occurrence would be without UNTIL
+    bool listed = true;              // the dashboard's list reads the rule
+  };
+  const char* s = "2025-09-01T18:00";  // a Monday
+  const std::vector<UntilCase> cases = {
+      {"FREQ=DAILY;UNTIL=20250903T170000Z", s, {s, "2025-09-02T18:00", "2025-09-03T18:00"}, "2025-09-04T18:00"},
+      {"FREQ=DAILY;UNTIL=20250903", s, {s, "2025-09-02T18:00", "2025-09-03T18:00"}, "2025-09-04T18:00"},
+      {"FREQ=DAILY;UNTIL=20250903T180000", s, {s, "2025-09-02T18:00", "2025-09-03T18:00"}, "2025-09-04T18:00"},
+      {"FREQ=DAILY;UNTIL=20250903T155959Z", s, {s, "2025-09-02T18:00"}, "2025-09-03T18:00"},
+      {"FREQ=WEEKLY;UNTIL=20250915T170000Z", s, {s, "2025-09-08T18:00", "2025-09-15T18:00"}, "2025-09-22T18:00"},
+      {"FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20250910", s,
+       {s, "2025-09-03T18:00", "2025-09-08T18:00", "2025-09-10T18:00"}, "2025-09-15T18:00"},
+      {"FREQ=WEEKLY;UNTIL=20250915T180000", s, {s, "2025-09-08T18:00", "2025-09-15T18:00"}, "2025-09-22T18:00"},
+      // In winter 17:00 UTC is 18:00 in Zurich: the last start is the UNTIL itself.
+      {"FREQ=MONTHLY;UNTIL=20251101T170000Z", s, {s, "2025-10-01T18:00", "2025-11-01T18:00"}, "2025-12-01T18:00"},
+      {"FREQ=MONTHLY;UNTIL=20251101", s, {s, "2025-10-01T18:00", "2025-11-01T18:00"}, "2025-12-01T18:00"},
+      {"FREQ=MONTHLY;UNTIL=20251101T180000", s, {s, "2025-10-01T18:00", "2025-11-01T18:00"}, "2025-12-01T18:00"},
+      {"FREQ=MONTHLY;BYDAY=1MO;UNTIL=20251006T160000Z", s, {s, "2025-10-06T18:00"}, "2025-11-03T18:00", false},
+      {"FREQ=MONTHLY;BYDAY=1MO;UNTIL=20251006", s, {s, "2025-10-06T18:00"}, "2025-11-03T18:00", false},
+      {"RSCALE=GREGORIAN;FREQ=DAILY;UNTIL=20250902T170000Z", s, {s, "2025-09-02T18:00"}, "2025-09-03T18:00"},
+      // 01:15 UTC on the autumn-change day is the second 02:15; the first 02:30 came before it.
+      {"FREQ=DAILY;UNTIL=20251026T011500Z", "2025-10-25T02:30", {"2025-10-25T02:30", "2025-10-26T02:30"},
+       "2025-10-27T02:30"},
+  };
+  for (const UntilCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    AppointmentModel series = booked(c.start, c.start, false, 11, c.rule);
+    series.end = series.start + std::chrono::hours(1);
+    if (c.listed) {
+      std::vector<std::string> listed;
+      for (const ZoneTime& t : generateOccurrences(series, bookZ("2025-08-01T00:00"), bookZ("2026-01-31T00:00"), 100))
+        listed.push_back(t.toIso8601().left(16).toStdString());
+      EXPECT_EQ(listed, c.shown);
+    }
+    for (const std::string& start : c.shown) {
+      const ZoneTime at = bookZ(start.c_str());
+      EXPECT_TRUE(hasRoomBookingConflict(wanted(start.c_str(), start.c_str()), {series})) << start;
+      EXPECT_TRUE(hasRoomBookingConflict({at + std::chrono::minutes(15), at + std::chrono::minutes(30), false, 11, 101},
+                                         {series}))
+          << start;
+    }
+    EXPECT_FALSE(hasRoomBookingConflict(wanted(c.after, c.after), {series})) << c.after;
+  }
 }
 
 TEST(EventsRoomBookingConflict, PeriodValidity) {

@@ -1,6 +1,7 @@
 #include "core/data/repository_helpers.h"
 
 #include "core/logging/app_logger.h"
+#include "core/services/grpc/helper/grpc_retry_handler.h"
 
 namespace velmora::repo {
 
@@ -26,6 +27,17 @@ void logException(const QString& source, const QString& text, QVariantMap data, 
     args.error = QStringLiteral("unknown error");
   }
   AppLogger::error(text, args);
+}
+
+bool isUnreachable(std::exception_ptr error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const GrpcStatusError& e) {
+    return GrpcRetryHandler::isTransientTransportError(e);
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace velmora::repo

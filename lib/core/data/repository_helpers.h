@@ -79,8 +79,19 @@ struct RepoCallLog {
   QVariantMap data;
 };
 
+// Whether the failure is the backend being unreachable (a transport error the retry policy treats
+// as passing). Such failures are reported once, as a connection outage, and not by each caller.
+bool isUnreachable(std::exception_ptr error);
+
+// Whether the result failed because the backend could not be reached (code SYSTEM_UNAVAILABLE).
+template <typename T>
+bool isUnreachable(const RepoResult<T>& result) {
+  return result.isFailure() && result.error()->code() == communicator::SYSTEM_UNAVAILABLE;
+}
+
 // Runs the call; an exception it throws is logged as `log` says and becomes a failure with the
-// user-facing text `failureMessage`. Nothing is thrown.
+// user-facing text `failureMessage` (code SYSTEM_UNAVAILABLE when the backend could not be reached,
+// else SYSTEM_INTERNAL_ERROR). Nothing is thrown.
 template <typename T, typename Body>
 QCoro::Task<RepoResult<T>> guarded(RepoCallLog log, QString failureMessage, Body body) {
   std::exception_ptr failure;
@@ -90,6 +101,12 @@ QCoro::Task<RepoResult<T>> guarded(RepoCallLog log, QString failureMessage, Body
     failure = std::current_exception();
   }
   logException(log.source, log.text, std::move(log.data), failure);
+  if (isUnreachable(failure)) {
+    communicator::ProtoError error;
+    error.set_code(communicator::SYSTEM_UNAVAILABLE);
+    error.set_message(failureMessage.toStdString());
+    co_return RepoResult<T>::failure(std::move(error));
+  }
   co_return RepoResult<T>::failureMessage(failureMessage);
 }
 

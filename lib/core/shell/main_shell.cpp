@@ -17,6 +17,7 @@
 #include "core/providers/shell_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/services/grpc/providers/connection_outage_provider.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_overlay.h"
@@ -26,6 +27,7 @@
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/no_connection_screen.h"
+#include "features/account/provider/account_provider.h"
 #include "modules/worktime/presentation/dialogs/forgotten_clock_out_dialog.h"
 #include "modules/worktime/state/forgotten_clock_out_watch.h"
 #include "modules/worktime/state/worktime_notices.h"
@@ -169,17 +171,33 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
             break;
         }
       }));
-  // A connection failure is shown once per change into the error state.
+  // The live stream failing to connect is part of an outage like a failing call.
   subscriptions_.push_back(container_->listen(
       gatewayConnectionProvider,
       [self](const platform::AsyncValue<bool>* previous, const platform::AsyncValue<bool>& next) {
         if (!self || !next.hasError() || (previous && previous->hasError())) return;
-        const QString text = QStringLiteral("Connection failed: ") + next.errorText();
-        platform::runAfterFrame(self, [self, text] {
+        self->container_->notifier(connectionOutageProvider)
+            .lost(self->activeTenantId().value_or(0), next.errorText());
+      }));
+  // One message per outage, naming the parish it concerns; nothing more until the backend answers again.
+  subscriptions_.push_back(container_->listen(
+      connectionOutageProvider,
+      [self](const std::optional<ConnectionOutage>* previous, const std::optional<ConnectionOutage>& next) {
+        if (!self || !next || (previous && *previous)) return;
+        const ConnectionOutage outage = *next;
+        platform::runAfterFrame(self, [self, outage] {
           if (!self) return;
+          const int64_t tenant = outage.tenantId != 0 ? outage.tenantId : self->activeTenantId().value_or(0);
+          // The list is usually failing to reload by now: the names it had still serve.
+          QString parish = QStringLiteral("Pfarrei ") + QString::number(tenant);
+          const auto known = self->container_->read(tenantsProvider);
+          if (const auto* tenants = known.valueOrNull()) {
+            for (const TenantModel& t : *tenants)
+              if (t.id == tenant && !t.name.isEmpty()) parish = t.name;
+          }
           self->container_->notifier(appMessageBusProvider)
-              .error(text, std::chrono::seconds(6), QStringLiteral("Verbindung"), std::nullopt, nullptr,
-                     false);
+              .error(QStringLiteral("Connection failed: ") + outage.error, std::chrono::seconds(6),
+                     QStringLiteral("Verbindung – ") + parish, std::nullopt, nullptr, false);
         });
       }));
   subscriptions_.push_back(container_->listen(

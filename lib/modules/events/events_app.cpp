@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "modules/events/data/events_repository.h"
@@ -27,7 +28,7 @@ QCoro::Task<bool> loadIfEmpty(platform::Ref& ref, const Provider& provider, int6
   Store& store = ref.notifier(provider(tenantId));
   if (result.isFailure()) {
     store.abandonLoad();
-    ref.notifier(errorBusProvider).show(failureText);
+    if (!repo::isUnreachable(result)) ref.notifier(errorBusProvider).show(failureText);
     co_return true;
   }
   store.finishLoad(result.data().value_or(std::remove_cvref_t<decltype(store.state())>{}));

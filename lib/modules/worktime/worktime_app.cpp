@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/data/repository_helpers.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/super_global_provider.h"
 #include "modules/worktime/state/live_timer_lifecycle_provider.h"
@@ -33,7 +34,8 @@ QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const F
   using List = std::decay_t<decltype(*result.data())>;
   List list;
   if (result.isFailure()) {
-    ref.notifier(errorBusProvider).show(worktimeBootFailureText(result.message(), fallback));
+    if (!repo::isUnreachable(result))
+      ref.notifier(errorBusProvider).show(worktimeBootFailureText(result.message(), fallback));
   } else {
     list = result.data().value_or(List{});
   }
@@ -80,8 +82,9 @@ QCoro::Task<void> WorktimeApp::bootstrap(platform::Ref& ref, int64_t tenantId) {
     // A tenant without a configuration works with the rules' defaults; that is no error.
     ref.notifier(worktimeConfigProvider(tenantId)).clear();
   } else if (config.isFailure()) {
-    ref.notifier(errorBusProvider)
-        .show(worktimeBootFailureText(config.message(), "Fehler beim Laden der Arbeitszeit-Konfiguration."));
+    if (!repo::isUnreachable(config))
+      ref.notifier(errorBusProvider)
+          .show(worktimeBootFailureText(config.message(), "Fehler beim Laden der Arbeitszeit-Konfiguration."));
     ref.notifier(worktimeConfigProvider(tenantId)).clear();
   } else {
     ref.notifier(worktimeConfigProvider(tenantId)).set(config.data());

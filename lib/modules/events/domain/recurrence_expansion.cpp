@@ -44,8 +44,8 @@ bool isPositiveInt(const QString& text, int* value = nullptr) {
   return ok && parsed > 0;
 }
 
-// Daily, weekly and monthly rules of the plain kind (INTERVAL, COUNT, UNTIL as a date-time, weekdays
-// without a position in a weekly rule, no other BY part, weeks starting on Monday, a start that is one of the rule's days)
+// Daily, weekly and monthly rules of the plain kind (INTERVAL, COUNT, weekdays without a position in a
+// weekly rule, no other BY part, weeks starting on Monday, a start that is one of the rule's days)
 // are by far the most common. They are expanded here directly: the engine computes every step
 // through a full calendar object and is ten times slower. The result is the engine's (a test
 // compares the two over many rules).
@@ -54,7 +54,6 @@ bool isPlainRule(const icalrecurrencetype& r, int startWeekday) {
     return false;
   if (r.rscale && r.rscale[0] != 0) return false;
   if (r.week_start != ICAL_MONDAY_WEEKDAY) return false;
-  if (!icaltime_is_null_time(r.until) && r.until.is_date) return false;
   const auto empty = [](const short* values) { return values[0] == ICAL_RECURRENCE_ARRAY_MAX; };
   if (!empty(r.by_second) || !empty(r.by_minute) || !empty(r.by_hour) || !empty(r.by_month_day) ||
       !empty(r.by_year_day) || !empty(r.by_week_no) || !empty(r.by_month) || !empty(r.by_set_pos)) {
@@ -75,8 +74,7 @@ bool isPlainRule(const icalrecurrencetype& r, int startWeekday) {
 std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int64_t from, int64_t to) {
   using namespace std::chrono;
   const int64_t interval = r.interval > 0 ? r.interval : 1;
-  const int64_t until = icaltime_is_null_time(r.until) ? INT64_MAX : fromIcal(r.until) + civil::floorMod(start, civil::kMicrosPerSecond);
-  const int64_t last = std::min(to, until);
+  const int64_t last = to;
   const int64_t count = r.count > 0 ? r.count : INT64_MAX;
   const int64_t startDay = civil::floorDiv(start, civil::kMicrosPerDay);
   const int64_t timeOfDay = start - startDay * civil::kMicrosPerDay;
@@ -134,6 +132,45 @@ std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int
   }
 }
 
+// Where a series' UNTIL ends it. The engine compares UNTIL with the wall-clock values it expands as
+// if both were wall-clock time; but a UTC value ("...T170000Z") names an instant and a date alone
+// ("20250903") includes that whole day. So the rule is expanded without its UNTIL, up to `lastWall`,
+// and, for an instant, each occurrence is kept only when it does not start after it.
+struct UntilBound {
+  int64_t lastWall = INT64_MAX;
+  std::optional<int64_t> lastInstant;  // microseconds since the epoch
+};
+
+UntilBound untilBound(const icaltimetype& until, int64_t fraction) {
+  UntilBound bound;
+  if (icaltime_is_null_time(until)) return bound;
+  if (until.is_date) {
+    bound.lastWall =
+        (civil::daysFromCivil(until.year, until.month, until.day) + 1) * civil::kMicrosPerDay - 1;
+  } else if (icaltime_is_utc(until)) {
+    const int64_t instant = fromIcal(until);
+    bound.lastInstant = instant;
+    // Around the autumn change a wall-clock hour happens twice: an occurrence up to an hour later
+    // on the wall clock may still start before the instant (the instant check decides).
+    bound.lastWall = WallClock::of(AppTime::fromMicrosecondsSinceEpoch(instant)) + civil::kMicrosPerHour;
+  } else {
+    // Wall-clock time; the engine works in whole seconds and the start's fraction rides along.
+    bound.lastWall = fromIcal(until) + fraction;
+  }
+  return bound;
+}
+
+// The string the engine allocates for an RSCALE part is the caller's to free.
+struct RecurrenceHolder {
+  icalrecurrencetype rule;
+  explicit RecurrenceHolder(const char* text) : rule(icalrecurrencetype_from_string(text)) {}
+  ~RecurrenceHolder() {
+    if (rule.rscale) icalmemory_free_buffer(rule.rscale);
+  }
+  RecurrenceHolder(const RecurrenceHolder&) = delete;
+  RecurrenceHolder& operator=(const RecurrenceHolder&) = delete;
+};
+
 int64_t startOfDay(int64_t wallMicros) { return civil::floorDiv(wallMicros, civil::kMicrosPerDay) * civil::kMicrosPerDay; }
 
 }  // namespace
@@ -184,16 +221,30 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
   if (cleaned.isEmpty()) return std::nullopt;
   const QByteArray utf8 = cleaned.toUtf8();
   icalerror_clear_errno();
-  const icalrecurrencetype recurrence = icalrecurrencetype_from_string(utf8.constData());
+  RecurrenceHolder holder(utf8.constData());
+  icalrecurrencetype& recurrence = holder.rule;
   if (recurrence.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) return std::nullopt;
   // COUNT=0 and negative counts mean "no limit" to the engine; such a rule is refused instead.
   if (cleaned.contains(QStringLiteral("COUNT=")) && recurrence.count <= 0) return std::nullopt;
 
-  if (plainRules && isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)))) {
-    return expandPlain(recurrence, seriesStart, from, to);
-  }
   // The engine works in whole seconds; the start's fraction is carried over to every occurrence.
   const int64_t fraction = civil::floorMod(seriesStart, civil::kMicrosPerSecond);
+  const UntilBound until = untilBound(recurrence.until, fraction);
+  recurrence.until = icaltime_null_time();
+  to = std::min(to, until.lastWall);
+  const auto beforeUntil = [&](std::vector<int64_t> starts) {
+    if (until.lastInstant) {
+      std::erase_if(starts, [&](int64_t wall) {
+        return WallClock::toZone(wall).microsecondsSinceEpoch() > *until.lastInstant;
+      });
+    }
+    return starts;
+  };
+
+  if (plainRules &&
+      isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)))) {
+    return beforeUntil(expandPlain(recurrence, seriesStart, from, to));
+  }
   icalrecur_iterator* it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
   if (!it) return std::nullopt;
   // Starting near the window goes wrong in the engine for weekdays with a position ("1MO").
@@ -217,7 +268,7 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
     if (occurrence >= from && occurrence >= seriesStart) out.push_back(occurrence);
   }
   icalrecur_iterator_free(it);
-  return out;
+  return beforeUntil(std::move(out));
 }
 
 std::vector<RecurrenceExpansion::Occurrence> RecurrenceExpansion::occurrences(const AppointmentModel& appointment,

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <QSet>
 
+#include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/store/store_provider.h"
@@ -82,7 +83,8 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
     const QString message = text("Die Familiendaten konnten nicht geladen werden.", "The family data could not be loaded.",
                                  "Les données familiales n’ont pas pu être chargées.",
                                  "Non è stato possibile caricare i dati della famiglia.");
-    if (familyResult.isFailure() || !familyResult.data()) showError(message);
+    if (!repo::isUnreachable(familyResult) && (familyResult.isFailure() || !familyResult.data()))
+      showError(message);
     throw MembersMainLoadError(message.toStdString());
   }
   MembersMainState state;

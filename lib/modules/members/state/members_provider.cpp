@@ -1,5 +1,6 @@
 #include "modules/members/state/members_provider.h"
 
+#include "core/data/repository_helpers.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
@@ -24,7 +25,7 @@ QCoro::Task<MemberGroupTree> loadMemberGroupTree(platform::Ref& ref, int64_t ten
 
   auto headers = co_await repository->queryStreamGroupHeaders(tenantId);
   if (!refHandle->mounted()) co_return MemberGroupTree();
-  if (headers.isFailure()) {
+  if (headers.isFailure() && !repo::isUnreachable(headers)) {
     refHandle->notifier(errorBusProvider)
         .show(localizedText(*l10n, QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
                             QStringLiteral("The group headers could not be loaded."),
@@ -33,7 +34,7 @@ QCoro::Task<MemberGroupTree> loadMemberGroupTree(platform::Ref& ref, int64_t ten
   }
   auto folders = co_await repository->queryStreamGroupFolders(tenantId);
   if (!refHandle->mounted()) co_return MemberGroupTree();
-  if (folders.isFailure()) {
+  if (folders.isFailure() && !repo::isUnreachable(folders)) {
     refHandle->notifier(errorBusProvider)
         .show(localizedText(*l10n, QStringLiteral("Die Gruppenordner konnten nicht geladen werden."),
                             QStringLiteral("The group folders could not be loaded."),

@@ -1,5 +1,6 @@
 #include "modules/members/state/members_result_view_provider.h"
 
+#include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/device_info_provider.h"
 #include "core/providers/super_global_provider.h"
@@ -30,7 +31,8 @@ QCoro::Task<MembersResultViewNotifier::State> MembersResultViewNotifier::buildFo
     const auto result = co_await repository->queryStreamMembersByGroup(key.tenantId, key.groupIds.front());
     if (result.isFailure() || !result.data()) {
       const bool noData = result.error() && result.error()->code() == communicator::DATA_NOT_FOUND;
-      if (!noData && mounted()) ref().notifier(errorBusProvider).show(ref().read(appLocalizationsProvider)->membersListLoadFailed());
+      if (!noData && !repo::isUnreachable(result) && mounted())
+        ref().notifier(errorBusProvider).show(ref().read(appLocalizationsProvider)->membersListLoadFailed());
     } else {
       persons = *result.data();
     }

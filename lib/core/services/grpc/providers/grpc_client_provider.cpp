@@ -1,11 +1,12 @@
 #include "core/services/grpc/providers/grpc_client_provider.h"
 
+#include "core/auth/providers/auth_provider.h"
 #include "core/config/config.h"
 #include "core/config/env.h"
-#include "core/auth/providers/auth_provider.h"
 #include "core/services/grpc/clients/grpc_clientlog_client.h"
 #include "core/services/grpc/clients/grpc_data_client.h"
 #include "core/services/grpc/clients/grpc_live_client.h"
+#include "core/services/grpc/providers/connection_outage_provider.h"
 #include "core/services/grpc/providers/global_event_dispatcher_provider.h"
 #include "core/services/grpc/services/grpc_gateway_service.h"
 #include "core/services/grpc/services/live_stream_gateway_adapter.h"
@@ -54,6 +55,28 @@ const platform::Provider<std::shared_ptr<GrpcGatewayService>> grpcGatewayProvide
       // --- live stream ---
       gateway->setLiveStream(makeGatewayLiveStream(gateway->liveClient(), onMessage));
       // --- end live stream ---
+      // The calls and the live stream tell whether the backend can be reached.
+      std::weak_ptr<ConnectionOutageNotifier> outage = std::static_pointer_cast<ConnectionOutageNotifier>(
+          ref.notifier(connectionOutageProvider).shared_from_this());
+      gateway->setConnectionObserver({[alive, outage](int64_t tenantId, const QString& error) {
+                                        if (auto target = outage.lock(); target && *alive)
+                                          target->lost(tenantId, error);
+                                      },
+                                      [alive, outage] {
+                                        if (auto target = outage.lock(); target && *alive) target->back();
+                                      }});
+      if (LiveStreamService* live = liveStreamServiceOf(*gateway)) {
+        // The stream (re)connecting ends an outage; its echoes while it stays connected say nothing new.
+        auto last = std::make_shared<GatewayConnectionStatus>(GatewayConnectionStatus::connecting);
+        QObject::connect(live, &LiveStreamService::statusChanged, live,
+                         [alive, outage, last](GatewayConnectionStatus status) {
+                           const bool reconnected = status == GatewayConnectionStatus::connected &&
+                                                    *last != GatewayConnectionStatus::connected;
+                           *last = status;
+                           if (!reconnected || !*alive) return;
+                           if (auto target = outage.lock()) target->back();
+                         });
+      }
       ref.onDispose([alive, gateway] {
         *alive = false;
         gateway->dispose();

@@ -18,6 +18,17 @@ struct GrpcGatewayService::State {
   std::shared_ptr<SharedResult<bool>> ready;
   bool disposed = false;
   std::unique_ptr<GatewayLiveStream> liveStream;
+  GrpcGatewayService::ConnectionObserver connection;
+
+  // A transport failure that means the backend cannot be reached right now.
+  void failed(const GrpcStatusError& error, int64_t tenantId) const {
+    if (disposed || !connection.lost || !GrpcRetryHandler::isTransientTransportError(error)) return;
+    const QString text = QString::fromStdString(error.statusMessage());
+    connection.lost(tenantId, text.isEmpty() ? QString::fromUtf8(error.what()) : text);
+  }
+  void answered() const {
+    if (!disposed && connection.back) connection.back();
+  }
 };
 
 void writeTenantMeta(communicator::ProtoMeta* meta, int64_t tenantId) {
@@ -56,6 +67,9 @@ void GrpcGatewayService::setLiveStream(std::unique_ptr<GatewayLiveStream> live) 
 }
 GatewayLiveStream* GrpcGatewayService::liveStream() const {
   return state_->liveStream.get();
+}
+void GrpcGatewayService::setConnectionObserver(ConnectionObserver observer) {
+  state_->connection = std::move(observer);
 }
 
 QCoro::Task<void> GrpcGatewayService::initialize() {
@@ -105,8 +119,17 @@ QCoro::Task<communicator::ProtoQuery> GrpcGatewayService::query(communicator::Pr
   const auto call = [data, service, &query](const GrpcCallOptions& o) {
     return UiCompletion<communicator::ProtoQuery>::Awaiter{data->callQuery(service, query, o)};
   };
-  auto response = co_await GrpcRetryHandler::execute<communicator::ProtoQuery>(data->authRepository(), call,
-                                                                               options, true);
+  std::optional<communicator::ProtoQuery> answer;
+  try {
+    auto attempt =
+        GrpcRetryHandler::execute<communicator::ProtoQuery>(data->authRepository(), call, options, true);
+    answer = co_await std::move(attempt);
+  } catch (const GrpcStatusError& e) {
+    state->failed(e, tenantId);
+    throw;
+  }
+  state->answered();
+  communicator::ProtoQuery response = std::move(*answer);
   if (response.has_error() && response.error().code() != communicator::ERROR_NONE) {
     AppLogger::logProtoErrorFromQuery(response.error(), query);
   }
@@ -127,17 +150,23 @@ QCoro::AsyncGenerator<communicator::ProtoQuery> GrpcGatewayService::queryStream(
   auto items =
       GrpcRetryHandler::executeStream<communicator::ProtoQuery>(data->authRepository(), call, options);
   std::optional<communicator::ProtoQuery> firstError;
-  auto it = co_await items.begin();
-  while (it != items.end()) {
-    communicator::ProtoQuery& item = *it;
-    if (item.has_error() && item.error().code() != communicator::ERROR_NONE) {
-      AppLogger::logProtoErrorFromQuery(item.error(), query);
-      if (!firstError) firstError = std::move(item);
-    } else if (!firstError) {
-      co_yield std::move(item);
+  try {
+    auto it = co_await items.begin();
+    while (it != items.end()) {
+      communicator::ProtoQuery& item = *it;
+      if (item.has_error() && item.error().code() != communicator::ERROR_NONE) {
+        AppLogger::logProtoErrorFromQuery(item.error(), query);
+        if (!firstError) firstError = std::move(item);
+      } else if (!firstError) {
+        co_yield std::move(item);
+      }
+      co_await ++it;
     }
-    co_await ++it;
+  } catch (const GrpcStatusError& e) {
+    state->failed(e, tenantId);
+    throw;
   }
+  state->answered();
   if (firstError) co_yield std::move(*firstError);
 }
 
@@ -155,15 +184,21 @@ QCoro::AsyncGenerator<communicator::ProtoQuery> GrpcGatewayService::queryStreamA
   };
   auto items =
       GrpcRetryHandler::executeStream<communicator::ProtoQuery>(data->authRepository(), call, options);
-  auto it = co_await items.begin();
-  while (it != items.end()) {
-    communicator::ProtoQuery& item = *it;
-    if (item.has_error() && item.error().code() != communicator::ERROR_NONE) {
-      AppLogger::logProtoErrorFromQuery(item.error(), query);
+  try {
+    auto it = co_await items.begin();
+    while (it != items.end()) {
+      communicator::ProtoQuery& item = *it;
+      if (item.has_error() && item.error().code() != communicator::ERROR_NONE) {
+        AppLogger::logProtoErrorFromQuery(item.error(), query);
+      }
+      co_yield std::move(item);
+      co_await ++it;
     }
-    co_yield std::move(item);
-    co_await ++it;
+  } catch (const GrpcStatusError& e) {
+    state->failed(e, tenantId);
+    throw;
   }
+  state->answered();
 }
 // --- end streamed answer with every item ---
 
@@ -191,8 +226,17 @@ QCoro::Task<communicator::ProtoCommand> GrpcGatewayService::command(communicator
   const auto call = [data, service, &command](const GrpcCallOptions& o) {
     return UiCompletion<communicator::ProtoCommand>::Awaiter{data->callCommand(service, command, o)};
   };
-  auto response = co_await GrpcRetryHandler::execute<communicator::ProtoCommand>(data->authRepository(), call,
-                                                                                 options, false);
+  std::optional<communicator::ProtoCommand> answer;
+  try {
+    auto attempt =
+        GrpcRetryHandler::execute<communicator::ProtoCommand>(data->authRepository(), call, options, false);
+    answer = co_await std::move(attempt);
+  } catch (const GrpcStatusError& e) {
+    state->failed(e, tenantId);
+    throw;
+  }
+  state->answered();
+  communicator::ProtoCommand response = std::move(*answer);
   if (response.has_error() && response.error().code() != communicator::ERROR_NONE) {
     AppLogger::logProtoErrorFromCommand(response.error(), command);
   }

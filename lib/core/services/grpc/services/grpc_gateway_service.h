@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <QString>
+
 #include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
 
@@ -77,6 +79,15 @@ class GrpcGatewayService {
     }
     co_return out;
   }
+
+  // What the calls find out about the connection: `lost` when a call fails because the backend
+  // cannot be reached (after the retry policy; with the tenant the call was for and the transport's
+  // error text), `back` when a call gets an answer again. Either may be empty.
+  struct ConnectionObserver {
+    std::function<void(int64_t tenantId, const QString& error)> lost;
+    std::function<void()> back;
+  };
+  void setConnectionObserver(ConnectionObserver observer);
 
   // Stops the live stream and cancels the data calls in flight.
   void dispose();
