@@ -110,8 +110,10 @@ void SelectedWorktimeEntryDate::goToToday() {
   set(AppTime::now());
 }
 
+// The options are named by type: clang 14 fails on the bare braces here (it tries them as the
+// family's create function and breaks inside std::function instead of passing over that constructor).
 const platform::NotifierProviderFamily<SelectedWorktimeEntryDate, int64_t> selectedWorktimeEntryDateProvider(
-    {.name = "selectedWorktimeEntryDateProvider"});
+    platform::ProviderOptions{.name = "selectedWorktimeEntryDateProvider"});
 const platform::NotifierProviderFamily<WorktimeEntryViewMode, int64_t> worktimeEntryViewModeProvider(
     {.name = "worktimeEntryViewModeProvider"});
 

@@ -1,0 +1,92 @@
+// The recurrence rule of an appointment series: the rule's cleaning, the parts the dashboard
+// reads, and the expansion into occurrences inside a window.
+//
+// Input: up to four lines: the rule text, the exception dates (";"-separated), the series start
+// and the window's start (ISO 8601; a line that does not parse takes a fixed default). The window
+// spans a year and a day, so that no input runs into a slow path that is legitimate.
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "fuzz_support.h"
+#include "modules/events/domain/occurrences.h"
+#include "modules/events/domain/r_rule_parts.h"
+#include "modules/events/domain/recurrence_expansion.h"
+#include "modules/events/models/appointment_model.h"
+
+using namespace velmora;
+
+namespace {
+
+ZoneTime timeOr(const QStringList& lines, int index, const ZoneTime& fallback) {
+  if (index >= lines.size()) return fallback;
+  return AppTime::tryParse(lines.at(index)).value_or(fallback);
+}
+
+QString describe(const QString& rule, int64_t start, int64_t from, int64_t to) {
+  return QStringLiteral("rule %1, start %2, window %3 .. %4")
+      .arg(rule, QString::number(start), QString::number(from), QString::number(to));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::setUpOnce();
+  const QStringList lines = fuzz::textOf(data, size).split(QLatin1Char('\n'));
+  const QString rule = lines.value(0);
+
+  const QString cleaned = RecurrenceExpansion::cleanRule(rule);
+  // Cleaning is done once and for all: a cleaned rule stays as it is.
+  FUZZ_CHECK(RecurrenceExpansion::cleanRule(cleaned) == cleaned, rule + " -> " + cleaned);
+  RRuleParts::parse(rule);
+
+  AppointmentModel appointment;
+  appointment.id = 1;
+  appointment.name = QStringLiteral("Probe");
+  appointment.start = timeOr(lines, 2, AppTime::dateTime(2025, 3, 10, 9, 30));
+  try {
+    appointment.end = appointment.start.add(std::chrono::hours(1));
+  } catch (const std::exception&) {
+    appointment.end = appointment.start;  // at the end of the supported range
+  }
+  appointment.recurrencePattern = rule;
+  appointment.exception = lines.value(1);
+  appointment.exceptionDates();
+
+  const ZoneTime windowStart = timeOr(lines, 3, appointment.start);
+  ZoneTime windowEnd;
+  try {
+    windowEnd = windowStart.add(std::chrono::hours(24 * 367));
+  } catch (const std::exception&) {
+    return 0;
+  }
+
+  generateOccurrences(appointment, windowStart, windowEnd, 400);
+
+  const int64_t start = WallClock::of(appointment.start);
+  const int64_t from = WallClock::of(windowStart);
+  const int64_t to = WallClock::of(windowEnd);
+  const auto fast = RecurrenceExpansion::expand(rule, start, from, to);
+  if (fast) {
+    for (size_t i = 0; i < fast->size(); ++i) {
+      FUZZ_CHECK((*fast)[i] >= from && (*fast)[i] <= to && (*fast)[i] >= start,
+                 describe(rule, start, from, to));
+      if (i > 0) FUZZ_CHECK((*fast)[i - 1] < (*fast)[i], describe(rule, start, from, to));
+    }
+  }
+  // Starting near the window and the plain rules' own expansion are shortcuts: the engine from
+  // the series start gives the same occurrences. Compared where the engine's step limit cannot
+  // cut its walk short: at most a few occurrences a day, a window within ten years of the start.
+  const bool fewPerDay =
+      QRegularExpression(QStringLiteral("(^|;)FREQ=(DAILY|WEEKLY|MONTHLY|YEARLY)(;|$)"))
+          .match(cleaned)
+          .hasMatch() &&
+      !QRegularExpression(QStringLiteral("(^|;)BY(HOUR|MINUTE|SECOND)=")).match(cleaned).hasMatch();
+  constexpr int64_t kTenYears = int64_t{3653} * 24 * 3600 * 1'000'000;
+  if (fewPerDay && from - start <= kTenYears) {
+    const auto engine = RecurrenceExpansion::expand(rule, start, from, to, false, false);
+    FUZZ_CHECK(fast == engine, describe(rule, start, from, to));
+  }
+
+  RecurrenceExpansion::occurrences(appointment, from, to);
+  return 0;
+}
