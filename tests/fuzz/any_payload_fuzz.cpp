@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <google/protobuf/stubs/logging.h>
+
 #include "core/mappers/core_mappers.h"
 #include "fuzz_support.h"
 #include "modules/documents/mappers/document_mapper.h"
@@ -126,6 +128,12 @@ const std::vector<Payload>& payloads() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUpOnce();
+  // Bytes that are no valid UTF-8 in a text field are refused by the parser, which also logs each.
+  static const bool quiet = [] {
+    google::protobuf::SetLogHandler(nullptr);
+    return true;
+  }();
+  (void)quiet;
   if (size == 0) return 0;
   const auto& table = payloads();
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -44,7 +44,8 @@ inline QString textOf(const uint8_t* data, size_t size) {
 
 // A property the reader promises that does not hold: a finding, like a crash.
 [[noreturn]] inline void fail(const char* what, const QString& detail = {}) {
-  std::fprintf(stderr, "fuzz check failed: %s\n%s\n", what, qUtf8Printable(detail));
+  std::fprintf(stderr, "fuzz check failed: %s\n%s\n", what,
+               qUtf8Printable(QString(detail).replace(QChar(0), QStringLiteral("\\0"))));
   std::abort();
 }
 

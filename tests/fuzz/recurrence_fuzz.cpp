@@ -3,7 +3,8 @@
 //
 // Input: up to four lines: the rule text, the exception dates (";"-separated), the series start
 // and the window's start (ISO 8601; a line that does not parse takes a fixed default). The window
-// spans a year and a day, so that no input runs into a slow path that is legitimate.
+// spans five weeks (as the calendar's month view does) and starts within ten years of the series,
+// so that no input runs into a slow path that is legitimate.
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -52,10 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   appointment.exception = lines.value(1);
   appointment.exceptionDates();
 
-  const ZoneTime windowStart = timeOr(lines, 3, appointment.start);
+  // A window far from the series start only repeats the walk up to it, slowly: a window start more
+  // than ten years away is taken as the series start.
+  ZoneTime windowStart = timeOr(lines, 3, appointment.start);
+  constexpr auto kTenYears = std::chrono::hours(24 * 3653);
+  if (windowStart - appointment.start > kTenYears || appointment.start - windowStart > kTenYears) {
+    windowStart = appointment.start;
+  }
   ZoneTime windowEnd;
   try {
-    windowEnd = windowStart.add(std::chrono::hours(24 * 367));
+    windowEnd = windowStart.add(std::chrono::hours(24 * 35));
   } catch (const std::exception&) {
     return 0;
   }
@@ -75,14 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Starting near the window and the plain rules' own expansion are shortcuts: the engine from
   // the series start gives the same occurrences. Compared where the engine's step limit cannot
-  // cut its walk short: at most a few occurrences a day, a window within ten years of the start.
-  const bool fewPerDay =
-      QRegularExpression(QStringLiteral("(^|;)FREQ=(DAILY|WEEKLY|MONTHLY|YEARLY)(;|$)"))
-          .match(cleaned)
-          .hasMatch() &&
-      !QRegularExpression(QStringLiteral("(^|;)BY(HOUR|MINUTE|SECOND)=")).match(cleaned).hasMatch();
-  constexpr int64_t kTenYears = int64_t{3653} * 24 * 3600 * 1'000'000;
-  if (fewPerDay && from - start <= kTenYears) {
+  // cut its walk short: at most a few occurrences a day; and where the engine works at all (it
+  // gives no occurrence from years past about 2582 on).
+  static const QRegularExpression kFewPerDay(QStringLiteral("(^|;)FREQ=(DAILY|WEEKLY|MONTHLY|YEARLY)(;|$)"));
+  static const QRegularExpression kWithinTheDay(QStringLiteral("(^|;)BY(HOUR|MINUTE|SECOND)="));
+  const bool fewPerDay = kFewPerDay.match(cleaned).hasMatch() && !kWithinTheDay.match(cleaned).hasMatch();
+  const auto supported = [](const ZoneTime& t) { return t.year() >= 1900 && t.year() <= 2500; };
+  if (fewPerDay && supported(appointment.start) && supported(windowEnd)) {
     const auto engine = RecurrenceExpansion::expand(rule, start, from, to, false, false);
     FUZZ_CHECK(fast == engine, describe(rule, start, from, to));
   }

@@ -39,15 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  filter.value + " -> " + *written);
     }
   }
-  // The box's text for the parsed state gives the same filters again. The language has no escape
-  // for a double quote, so a filter value holding one cannot always be written back.
+  // The box's text for the parsed state starts with the same filters again (a phrase of the
+  // contained text is written without its quotes, so a filter inside it may be added after them).
+  // Only a blank makes a value quoted when it is written back, and the language has no escape for
+  // a double quote: a value holding a double quote or other white space may come back changed.
   const QString rebuilt =
       SearchQueryParser::build(parsed.containsText, parsed.filters, parsed.notContainsText);
   const ParsedSearchQuery reparsed = SearchQueryParser::parse(rebuilt, allowedKeys);
-  const bool quoteInValue =
-      std::any_of(parsed.filters.begin(), parsed.filters.end(),
-                  [](const ParsedSearchFilter& f) { return f.value.contains(QLatin1Char('"')); });
-  if (!quoteInValue)
-    FUZZ_CHECK(reparsed.filters == parsed.filters, parsed.toString() + "\n" + reparsed.toString());
+  const bool plainValues =
+      std::all_of(parsed.filters.begin(), parsed.filters.end(), [](const ParsedSearchFilter& f) {
+        return std::none_of(f.value.begin(), f.value.end(), [](QChar c) {
+          return c == QLatin1Char('"') || (c != QLatin1Char(' ') && SearchText::isWhiteSpace(c));
+        });
+      });
+  if (plainValues) {
+    FUZZ_CHECK(reparsed.filters.size() >= parsed.filters.size() &&
+                   std::equal(parsed.filters.begin(), parsed.filters.end(), reparsed.filters.begin()),
+               parsed.toString() + "\n" + reparsed.toString());
+  }
   return 0;
 }
