@@ -68,7 +68,9 @@ function(velmora_unity_build)
   set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   foreach(target IN LISTS ARGN)
     # A class of one file may hold a type of that file's anonymous namespace; once the file is
-    # included into a batch, GCC takes that for a header and warns.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # included into a batch, GCC takes that for a header and warns (clang has no such warning).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endforeach()
 endfunction()

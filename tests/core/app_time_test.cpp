@@ -267,6 +267,22 @@ TEST(AppTime, ProtoDurationsKeepOneSignAndTruncateTowardZero) {
   EXPECT_EQ(AppTime::fromProtoDuration(fine), microseconds(-2'000'001));
 }
 
+TEST(AppTime, ProtoDurationsBeyondTheSupportedRangeAreRefused) {
+  constexpr int64_t kMaxSeconds = int64_t{100'000'000} * 86'400;
+  google::protobuf::Duration duration;
+  duration.set_seconds(kMaxSeconds);
+  EXPECT_EQ(AppTime::fromProtoDuration(duration), seconds(kMaxSeconds));
+  duration.set_seconds(-kMaxSeconds);
+  EXPECT_EQ(AppTime::fromProtoDuration(duration), seconds(-kMaxSeconds));
+  // Beyond it the microseconds would wrap around (or not even fit a 64-bit count).
+  for (const int64_t wire : {kMaxSeconds + 1, -kMaxSeconds - 1, int64_t{1} << 62,
+                             std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
+    SCOPED_TRACE(wire);
+    duration.set_seconds(wire);
+    EXPECT_THROW(AppTime::fromProtoDuration(duration), ArgumentError);
+  }
+}
+
 TEST(AppTime, RoundsDurationsAndTimesToIntervals) {
   EXPECT_EQ(AppTime::roundDurationNearest(minutes(7) + seconds(59), 15), minutes(0));
   EXPECT_EQ(AppTime::roundDurationNearest(minutes(8), 15), minutes(15));

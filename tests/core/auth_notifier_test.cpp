@@ -104,6 +104,10 @@ TEST_F(AuthNotifierTest, LoginFailuresBecomeTheFailureState) {
        [](const QString& m) { EXPECT_EQ(m, "Ungültige Anmeldedaten"); }},
       {"unreadable answer", kDemoPassword, fake::HttpFault{.status = 200, .body = R"({"isSuccess":"yes"})"},
        [](const QString& m) { EXPECT_TRUE(m.startsWith("Exception: FormatException")) << m.toStdString(); }},
+      {"user id beyond any integer", kDemoPassword,
+       fake::HttpFault{.status = 200,
+                       .body = R"({"isSuccess":true,"message":null,"userId":2.5e31,"userName":"x"})"},
+       [](const QString& m) { EXPECT_TRUE(m.startsWith("Exception: FormatException")) << m.toStdString(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

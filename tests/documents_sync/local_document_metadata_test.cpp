@@ -17,8 +17,8 @@ TEST(LocalDocumentMetadata, WritesKeysInOrderAndReadsBack) {
   metadata.localSyncedHash = QStringLiteral("ab\"c\\");
 
   const QByteArray json = metadata.toJson();
-  const QList<QByteArray> keys = {"\"tenantId\"", "\"documentId\"", "\"serverChangedAtUtc\"", "\"localChangedAtUtc\"",
-                                  "\"localSyncedHash\""};
+  const QList<QByteArray> keys = {"\"tenantId\"", "\"documentId\"", "\"serverChangedAtUtc\"",
+                                  "\"localChangedAtUtc\"", "\"localSyncedHash\""};
   qsizetype last = -1;
   for (const QByteArray& key : keys) {
     const qsizetype at = json.indexOf(key);
@@ -37,6 +37,21 @@ TEST(LocalDocumentMetadata, ReadsInstantsWithOffsetsAsUtc) {
   EXPECT_EQ(*metadata.serverChangedAtUtc, QDateTime(QDate(2025, 1, 10), QTime(11, 0), Qt::UTC));
   EXPECT_EQ(metadata.localSyncedHash, std::nullopt);
   EXPECT_EQ(metadata.localChangedAtUtc, std::nullopt);
+}
+
+TEST(LocalDocumentMetadata, InstantsBeyondFourDigitYearsAreWrittenSoThatTheyReadBack) {
+  // ISO 8601's expanded years: Qt's own text form has four-digit years only.
+  for (const char* text :
+       {"+020253-03-14T08:15:30.123Z", "-000001-12-31T23:00:00.000Z", "+000000-06-01T00:00:00.000Z"}) {
+    const QByteArray json = QByteArrayLiteral(R"({"tenantId": 1, "documentId": 2, "serverChangedAtUtc": ")") +
+                            text +
+                            QByteArrayLiteral(R"(", "localChangedAtUtc": null, "localSyncedHash": null})");
+    const LocalDocumentMetadata metadata = LocalDocumentMetadata::fromJson(json);
+    const QByteArray written = metadata.toJson();
+    EXPECT_TRUE(written.contains(QByteArrayLiteral("\"serverChangedAtUtc\": \"") + text + '"'))
+        << written.toStdString();
+    EXPECT_EQ(LocalDocumentMetadata::fromJson(written), metadata) << written.toStdString();
+  }
 }
 
 TEST(LocalDocumentMetadata, RejectsDamagedFiles) {

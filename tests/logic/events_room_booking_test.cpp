@@ -110,6 +110,19 @@ TEST(EventsRecurrenceExpansion, StartingNearTheWindowGivesWhatTheFullRunGives) {
   }
 }
 
+TEST(EventsRecurrenceExpansion, AValueRepeatedInARulePartGivesEachOccurrenceOnce) {
+  const int64_t start = bookWall("2025-03-14T08:00");
+  const int64_t to = bookWall("2025-03-15T00:00");
+  const QString rule = QStringLiteral("FREQ=HOURLY;BYMINUTE=0,0;UNTIL=20250314T110000");
+  for (const bool skipAhead : {true, false}) {
+    const auto got = RecurrenceExpansion::expand(rule, start, start, to, skipAhead, false);
+    ASSERT_TRUE(got);
+    const std::vector<std::string> expected{"2025-03-14T08:00", "2025-03-14T09:00", "2025-03-14T10:00",
+                                            "2025-03-14T11:00"};
+    EXPECT_EQ(bookWallTexts(*got), expected) << skipAhead;
+  }
+}
+
 // Plain daily, weekly and monthly rules are expanded without the engine: the same occurrences, for
 // starts on and off the rule's days, windows before, across and after the series' end.
 TEST(EventsRecurrenceExpansion, PlainRulesExpandAsTheEngineDoes) {

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 
 #include "core/utils/app_time.h"
 #include "modules/worktime/mappers/worktime_mapper.h"
@@ -115,6 +116,20 @@ TEST(WorktimeModelsTest, RequiredHoursAreScaledByTheEmploymentLevel) {
   EXPECT_DOUBLE_EQ(half.remainingRequiredHours(5.0), 0.0);  // never below 0
   EXPECT_DOUBLE_EQ(totalEffectiveRequiredHours({half, {100.0, AppTime::dateTime(2025, 3, 25), 8.0}}), 12.2);
   EXPECT_DOUBLE_EQ(totalEffectiveRequiredHours({}), 0.0);
+}
+
+TEST(WorktimeModelsTest, MapperRefusesTimesBeyondTheSupportedRange) {
+  // Seconds whose microseconds do not fit 64 bits, and ones that fit but lie beyond the range.
+  for (const int64_t wire :
+       {int64_t{1} << 62, std::numeric_limits<int64_t>::min(), int64_t{9'000'000'000'000}}) {
+    SCOPED_TRACE(wire);
+    worktime::ProtoHourData date;
+    date.mutable_date()->set_seconds(wire);
+    EXPECT_ANY_THROW(WorktimeMapper::hoursToModel(date));
+    worktime::ProtoHourData start;
+    start.mutable_starttime()->set_seconds(wire);
+    EXPECT_ANY_THROW(WorktimeMapper::hoursToModel(start));
+  }
 }
 
 TEST(WorktimeModelsTest, MapperKeepsUnsetTimesUnsetBothWays) {

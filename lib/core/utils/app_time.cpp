@@ -297,6 +297,11 @@ std::optional<google::protobuf::Timestamp> AppTime::toProtoTimestamp(
 }
 
 Duration AppTime::fromProtoDuration(const google::protobuf::Duration& duration) {
+  // The wire allows any count of seconds; one beyond the supported range would wrap around.
+  if (duration.seconds() < -kMaxMicros / kMicrosPerSecond || duration.seconds() > kMaxMicros / kMicrosPerSecond) {
+    throw ArgumentError(QStringLiteral("duration"),
+                        QStringLiteral("is outside the supported range of 100,000,000 days"));
+  }
   return Duration(duration.seconds() * kMicrosPerSecond + duration.nanos() / 1000);
 }
 

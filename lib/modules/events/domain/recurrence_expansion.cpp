@@ -265,7 +265,9 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
     if (icaltime_is_null_time(next)) break;
     const int64_t occurrence = fromIcal(next) + fraction;
     if (occurrence > to) break;
-    if (occurrence >= from && occurrence >= seriesStart) out.push_back(occurrence);
+    // A value repeated in a BY part ("BYMINUTE=0,0") makes the engine give an occurrence twice.
+    if (occurrence >= from && occurrence >= seriesStart && (out.empty() || occurrence > out.back()))
+      out.push_back(occurrence);
   }
   icalrecur_iterator_free(it);
   return beforeUntil(std::move(out));

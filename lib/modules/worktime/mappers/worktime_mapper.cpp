@@ -31,6 +31,11 @@ void worktimeSetDuration(google::protobuf::Duration* target, Duration value) {
 
 ZoneTime WorktimeMapper::instantOf(bool isSet, const google::protobuf::Timestamp& timestamp) {
   if (!isSet) return ZoneTime();
+  // Seconds whose microseconds do not fit are out of range; the conversion checks the rest.
+  constexpr int64_t kMaxSeconds = std::numeric_limits<int64_t>::max() / 1'000'000 - 1;
+  if (timestamp.seconds() < -kMaxSeconds || timestamp.seconds() > kMaxSeconds) {
+    throw std::out_of_range("Work-time timestamp is out of range: " + std::to_string(timestamp.seconds()) + " s");
+  }
   return AppTime::fromMicrosecondsSinceEpoch(timestamp.seconds() * 1'000'000 + timestamp.nanos() / 1000);
 }
 

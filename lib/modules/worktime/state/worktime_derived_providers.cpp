@@ -110,10 +110,13 @@ void SelectedWorktimeEntryDate::goToToday() {
   set(AppTime::now());
 }
 
+// The notifier families below name their options' type: clang 14 fails on bare braces there (it
+// tries them as the family's create function and breaks inside std::function instead of passing
+// over that constructor).
 const platform::NotifierProviderFamily<SelectedWorktimeEntryDate, int64_t> selectedWorktimeEntryDateProvider(
-    {.name = "selectedWorktimeEntryDateProvider"});
+    platform::ProviderOptions{.name = "selectedWorktimeEntryDateProvider"});
 const platform::NotifierProviderFamily<WorktimeEntryViewMode, int64_t> worktimeEntryViewModeProvider(
-    {.name = "worktimeEntryViewModeProvider"});
+    platform::ProviderOptions{.name = "worktimeEntryViewModeProvider"});
 
 const platform::ProviderFamily<std::vector<RequiredHoursModel>, int64_t> availableWorkDaysProvider(
     [](platform::Ref& ref, const int64_t& tenantId) {
@@ -196,11 +199,11 @@ QCoro::Task<void> SelectedWorktimeYear::previousYear() {
 }
 
 const platform::NotifierProviderFamily<SelectedAbsenceYear, int64_t> selectedAbsenceYearProvider(
-    {.name = "selectedAbsenceYearProvider"});
+    platform::ProviderOptions{.name = "selectedAbsenceYearProvider"});
 const platform::NotifierProviderFamily<SelectedWorkOverviewYear, int64_t> selectedWorkOverviewYearProvider(
-    {.name = "selectedWorkOverviewYearProvider"});
+    platform::ProviderOptions{.name = "selectedWorkOverviewYearProvider"});
 const platform::AsyncNotifierProviderFamily<SelectedHolidayYear, int64_t> selectedHolidayYearProvider(
-    {.name = "selectedHolidayYearProvider"});
+    platform::ProviderOptions{.name = "selectedHolidayYearProvider"});
 
 const platform::ProviderFamily<std::shared_ptr<const HolidayActions>, int64_t> holidayActionsProvider(
     [](platform::Ref& ref, const int64_t& tenantId) {

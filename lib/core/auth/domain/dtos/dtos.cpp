@@ -1,4 +1,5 @@
 #include <QJsonValue>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/auth/domain/dtos/auth_dto.h"
@@ -50,6 +51,8 @@ LoginDto LoginDto::fromJson(const QJsonObject& o) {
   d.message = text(o, "message", true);
   const auto id = o.find("userId");
   if (id == o.end() || (!id->isDouble() && !id->isNull())) typeError("userId");
+  // Beyond ±9e15 a JSON number is no exact integer, and beyond the 64-bit range it converts to nothing.
+  if (id->isDouble() && !(std::fabs(id->toDouble()) <= 9.0e15)) typeError("userId");
   d.userId = id->isNull() ? 0 : static_cast<int64_t>(id->toDouble());
   d.userName = text(o, "userName", true);
   d.password = text(o, "password", false);
