@@ -24,6 +24,11 @@ SuperTreeView::SuperTreeView(QWidget* parent) : QTreeView(parent), tile_(new Sup
   // The selection model follows the current row; the tile draws the controller's selection.
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFocusPolicy(Qt::StrongFocus);
+  // The style would fill the indentation of the current row with the highlight: the tile alone
+  // draws the selection.
+  QPalette noHighlight = palette();
+  noHighlight.setColor(QPalette::Highlight, Qt::transparent);
+  setPalette(noHighlight);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setItemDelegate(tile_);
   setFrameShape(QFrame::NoFrame);
