@@ -9,13 +9,15 @@
 #include <cmath>
 #include <vector>
 
+#include "shared/layout/environment_banner_geometry.h"
+
 namespace velmora {
 
 namespace {
 
-constexpr double kDistance = 40.0;   // from the corner to the middle of the band, along the diagonal
-constexpr double kThickness = 16.0;  // of the band
-constexpr int kShadowBlur = 6;
+constexpr double kDistance = EnvironmentBannerGeometry::kDistance;
+constexpr double kThickness = EnvironmentBannerGeometry::kThickness;
+constexpr int kShadowBlur = EnvironmentBannerGeometry::kShadowBlur;
 constexpr int kShadowAlpha = 128;  // black at 50 %
 
 // Box blur of an alpha buffer, three passes each way (close to a Gaussian of the same radius).

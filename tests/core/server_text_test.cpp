@@ -6,6 +6,8 @@
 #include "core/utils/server_text.h"
 #include "platform/state/provider_container.h"
 
+#include <QTextDocument>
+
 namespace velmora::test {
 namespace {
 
@@ -36,6 +38,40 @@ TEST(ServerTextTest, ShownTextIsCutToTheLimitWithoutSplittingACharacter) {
     EXPECT_LE(shown.size(), kShownServerTextLimit);
     EXPECT_EQ(shownServerText(shown), shown) << "shortening twice changes nothing";
   }
+}
+
+// What a tool tip shows for `tip`: Qt reads it as rich text whenever it looks like markup.
+QString toolTipAsShown(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
+}
+
+TEST(ServerTextTest, ToolTipsShowServerTextLiterally) {
+  const QString texts[] = {
+      QStringLiteral("<b>x</b>"),
+      QStringLiteral("<a href=\"https://example.org\">Jugendgruppe</a>"),
+      QStringLiteral("<img src=\"nope.png\"> Chor"),
+      QStringLiteral("Müller & Söhne"),
+      QStringLiteral("a &lt; b"),
+      QStringLiteral("Kirchgemeinde  Nord"),
+      QStringLiteral("<qt>Ministranten"),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(toolTipAsShown(serverToolTip(text)), text);
+  }
+  // A plain text stays as it is, so it reads the same everywhere else.
+  EXPECT_EQ(serverToolTip(QStringLiteral("Müller & Söhne")), QStringLiteral("Müller & Söhne"));
+  EXPECT_TRUE(serverToolTip(QString()).isEmpty());
+}
+
+TEST(ServerTextTest, ToolTipsOfHugeTextsAreCut) {
+  const QString huge = QStringLiteral("<b>") + QString(1 << 20, QLatin1Char('x'));
+  const QString tip = serverToolTip(huge);
+  EXPECT_LT(tip.size(), 2 * kShownServerTextLimit);
+  EXPECT_EQ(toolTipAsShown(tip), shownServerText(huge));
 }
 
 TEST(ServerTextTest, BodiesWithATokenAreWithheldOthersAreShortened) {

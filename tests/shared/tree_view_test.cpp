@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/utils/server_text.h"
 #include "shared/qt_printers.h"
+#include "shared/theme/app_theme.h"
 
+#include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -111,6 +116,124 @@ TEST_F(TreeViewTest, CheckBoxesReportTheCheckedNodes) {
   const QRect row = view.visualRect(view.treeModel()->indexForKey({2, 1}));
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, SuperTreeNodeTile::checkBoxRect(row).center());
   EXPECT_EQ(checked, (QList<int64_t>{2, 3}));
+}
+
+// The keyboard as a desktop user expects it: the current row moves with the arrows and selects
+// what it lands on (as a click would), Right and Left open and close branches or step in and out,
+// Enter selects, Space ticks, Escape is left to the page.
+TEST_F(TreeViewTest, KeysMoveSelectOpenAndClose) {
+  std::vector<int64_t> reported;
+  view.onSelectionChanged = [&](const std::optional<SuperTreeNode>& n) {
+    if (n) reported.push_back(n->id);
+  };
+  SuperTreeNode folder = *controller.getNode({4, 1});
+  folder.isSelectable = false;
+  controller.updateNode(folder);
+  view.setFocus();
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(1));
+  ASSERT_EQ(controller.selectedKey(), (SuperNodeKey{1, 1}));
+  const auto current = [&] { return view.treeModel()->nodeAt(view.currentIndex())->id; };
+
+  struct Step {
+    Qt::Key key;
+    int64_t current;
+    int64_t selected;
+    bool twoExpanded;
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, 2, 2, true},  {Qt::Key_Down, 3, 3, true},   // down through the open branches
+      {Qt::Key_Left, 2, 2, true},                                // a leaf: out to its parent
+      {Qt::Key_Left, 2, 2, false},                               // an open branch closes
+      {Qt::Key_Down, 4, 2, false},                               // onto a row that cannot be selected
+      {Qt::Key_Up, 2, 2, false},   {Qt::Key_Right, 2, 2, true},  // a closed branch opens
+      {Qt::Key_Right, 3, 3, true},                               // an open one: to its first child
+      {Qt::Key_Up, 2, 2, true},    {Qt::Key_Up, 1, 1, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    QTest::keyClick(&view, step.key);
+    EXPECT_EQ(current(), step.current);
+    EXPECT_EQ(controller.selectedKey(), (SuperNodeKey{step.selected, 1}));
+    EXPECT_EQ(controller.getNode({2, 1})->isExpanded, step.twoExpanded);
+    EXPECT_EQ(view.isExpanded(view.treeModel()->indexForKey({2, 1})), step.twoExpanded);
+  }
+  EXPECT_EQ(reported, (std::vector<int64_t>{1, 2, 3, 2, 3, 2, 1}));
+
+  // Enter on a row that cannot be selected opens and closes it instead.
+  SuperTreeNode two = *controller.getNode({2, 1});
+  two.isSelectable = false;
+  controller.updateNode(two);
+  QTest::keyClick(&view, Qt::Key_Down);
+  ASSERT_EQ(current(), 2);
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_FALSE(controller.getNode({2, 1})->isExpanded);
+  EXPECT_EQ(controller.selectedKey(), (SuperNodeKey{1, 1}));
+
+  view.setShowCheckboxes(true);
+  QTest::keyClick(&view, Qt::Key_Space);
+  EXPECT_TRUE(controller.getNode({2, 1})->isChecked);
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&view, &escape);
+  EXPECT_FALSE(escape.isAccepted()) << "Escape goes on to the page";
+}
+
+// A selection made elsewhere (the module picks a node) moves the current row with it, without a
+// second report; a right click opens the menu without selecting.
+TEST_F(TreeViewTest, TheCurrentRowFollowsTheControllersSelection) {
+  int reports = 0;
+  view.onSelectionChanged = [&](const std::optional<SuperTreeNode>&) { ++reports; };
+  controller.selectNode({3, 1});
+  EXPECT_EQ(view.currentIndex(), view.treeModel()->indexForKey({3, 1}));
+  EXPECT_EQ(reports, 1);
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(controller.selectedKey(), (SuperNodeKey{4, 1}));
+
+  QTest::mouseClick(view.viewport(), Qt::RightButton, {}, centreOf(1));
+  EXPECT_EQ(controller.selectedKey(), (SuperNodeKey{4, 1}));
+}
+
+// The focused tree outlines its current row in the primary colour; without focus, no outline.
+TEST_F(TreeViewTest, TheFocusedRowIsOutlined) {
+  controller.selectNode({2, 1});
+  const QColor primary = currentTheme().colorScheme.primary;
+  const auto outlined = [&] {
+    const QRect row = view.visualRect(view.currentIndex());
+    const QImage image = view.viewport()->grab().toImage();
+    return image.pixelColor(row.left() + 1, row.center().y()) == primary &&
+           image.pixelColor(row.right() - 1, row.center().y()) == primary;
+  };
+  view.clearFocus();
+  EXPECT_FALSE(outlined());
+  view.activateWindow();
+  view.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+  EXPECT_TRUE(outlined());
+  EXPECT_EQ(view.focusPolicy(), Qt::StrongFocus);
+}
+
+// Node titles come from the server: a tool tip shows them as they are, however they look.
+TEST_F(TreeViewTest, ToolTipsShowTitlesLiterally) {
+  const QString titles[] = {QStringLiteral("<b>x</b>"), QStringLiteral("<a href=\"x\">Chor</a>"),
+                            QStringLiteral("<img src=\"x\">"), QStringLiteral("Jung & Alt")};
+  for (const QString& title : titles) {
+    SCOPED_TRACE(title.toStdString());
+    controller.updateNode(controller.getNode({4, 1})->copyWith({.title = title}));
+    const QString tip =
+        view.treeModel()->data(view.treeModel()->indexForKey({4, 1}), Qt::ToolTipRole).toString();
+    QString shown = tip;
+    if (Qt::mightBeRichText(tip)) {
+      QTextDocument document;
+      document.setHtml(tip);
+      shown = document.toPlainText();
+    }
+    EXPECT_EQ(shown, title);
+  }
+  // A huge title is cut before it is laid out anywhere.
+  controller.updateNode(controller.getNode({4, 1})->copyWith({.title = QString(1 << 20, QLatin1Char('g'))}));
+  EXPECT_LE(view.treeModel()->data(view.treeModel()->indexForKey({4, 1}), Qt::ToolTipRole).toString().size(),
+            kShownServerTextLimit);
+  view.viewport()->grab();  // paints the row with the cut title
 }
 
 TEST(TreeView, ExpansionFollowsAControllerRebuild) {

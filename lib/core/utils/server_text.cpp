@@ -1,6 +1,7 @@
 #include "core/utils/server_text.h"
 
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QVariant>
 
 #include "core/logging/app_logger.h"
@@ -29,6 +30,12 @@ QString shownServerText(const QString& text, const QString& source) {
                      .source = source});
   }
   return shown;
+}
+
+QString serverToolTip(const QString& text) {
+  const QString shown = shownServerText(text);
+  if (!Qt::mightBeRichText(shown)) return shown;
+  return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
 }
 
 bool holdsToken(const QString& text) {

@@ -25,6 +25,12 @@ QString shownServerText(const QString& text);
 // the log with `source`. For the place where a server text enters what the interface shows.
 QString shownServerText(const QString& text, const QString& source);
 
+// A server text as a tool tip (or an item's Qt::ToolTipRole) shows it: shortened like
+// shownServerText, and always read as plain text. Qt renders a tool tip as rich text whenever it
+// looks like markup, so such a text comes back as escaped rich text that shows the characters as
+// they are; any other text comes back unchanged (escaping it would show the entities).
+QString serverToolTip(const QString& text);
+
 // True when the text holds an access or refresh token (a JSON Web Token, or a token field with a value).
 bool holdsToken(const QString& text);
 

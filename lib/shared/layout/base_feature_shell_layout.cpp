@@ -47,7 +47,6 @@ BaseFeatureShellLayout::BaseFeatureShellLayout(const Parts& parts, FeatureShellD
   }
   buildDesktop();
   applyTheme();
-  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { applyTheme(); });
   if (drawerState_)
     connect(drawerState_, &FeatureShellDrawerState::changed, this, [this] { syncDrawer(true); });
   syncDrawer(false);
@@ -180,17 +179,11 @@ void BaseFeatureShellLayout::resizeEvent(QResizeEvent* event) {
 }
 
 void BaseFeatureShellLayout::applyTheme() {
-  const bool dark = currentTheme().isDark();
-  const QString frame = dark ? QStringLiteral("#3B3B3B") : QStringLiteral("#F3F3F3");
-  const QString panelColor = dark ? QStringLiteral("#242424") : QStringLiteral("#FFFFFF");
-  // Both colours through the style sheet: a style sheet set again would hand back the palette
-  // the widget had when it was first polished.
+  // The colours of the frame and its panels come from the application's style sheet (rules for
+  // this class), which a theme switch replaces once for every widget. A sheet of this widget's own
+  // would re-polish the whole module page a second time on every switch.
   if (objectName().isEmpty()) setObjectName(QStringLiteral("featureShellLayout"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }\n"
-                               "QFrame#shellResultPanel, QFrame#shellMainPanel, QFrame#shellDebugPanel "
-                               "{ background: %3; border-radius: 12px; }")
-                    .arg(objectName(), frame, panelColor));
 }
 
 }  // namespace velmora

@@ -181,6 +181,15 @@ QString buildStyleSheet(const AppTheme& theme) {
            "QToolButton[variant=\"icon\"][density=\"compact\"] { padding: 0px; min-width: 32px; min-height: 32px; }\n")
            .arg(css(alpha(s.onSurface, 0.08)), css(alpha(s.onSurface, 0.12)), css(s.secondaryContainer));
 
+  // A module's page: the frame around its panels and the panels.
+  q += QStringLiteral(
+           "velmora--BaseFeatureShellLayout { background: %1; }\n"
+           "velmora--BaseFeatureShellLayout QFrame#shellResultPanel,"
+           " velmora--BaseFeatureShellLayout QFrame#shellMainPanel,"
+           " velmora--BaseFeatureShellLayout QFrame#shellDebugPanel { background: %2; border-radius: 12px; "
+           "}\n")
+           .arg(theme.isDark() ? QStringLiteral("#3B3B3B") : QStringLiteral("#F3F3F3"),
+                theme.isDark() ? QStringLiteral("#242424") : QStringLiteral("#FFFFFF"));
   q += QStringLiteral("QProgressBar { background-color: %1; border: none; border-radius: 2px; max-height: 4px; }\n"
                       "QProgressBar::chunk { background-color: %2; border-radius: 2px; }\n")
            .arg(css(s.surfaceContainerHighest), css(s.primary));
@@ -209,7 +218,9 @@ void AppThemeManager::apply(const AppTheme& theme, QApplication* app) {
     const QPalette palette = buildPalette(theme);
     app->setPalette(palette);
     QToolTip::setPalette(palette);
-    app->setFont(theme.textTheme.bodyMedium.toFont());
+    // Every widget hears of a new application font and lays itself out again: only when it changes.
+    const QFont font = theme.textTheme.bodyMedium.toFont();
+    if (QApplication::font() != font) app->setFont(font);
     app->setStyleSheet(buildStyleSheet(theme));
   }
   emit themeChanged();

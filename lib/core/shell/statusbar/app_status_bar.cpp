@@ -5,12 +5,13 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
 #include "core/providers/app_info_provider.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/utils/server_text.h"
 #include "features/account/provider/account_provider.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 
@@ -25,6 +26,7 @@ AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* pare
   row->setSpacing(0);
   tenantIcon_ = new QLabel(this);
   tenant_ = new QLabel(this);
+  tenant_->setTextFormat(Qt::PlainText);
   dot_ = new QLabel(this);
   status_ = new QLabel(this);
   infoIcon_ = new QLabel(this);
@@ -101,7 +103,7 @@ void AppStatusBar::refresh() {
   const auto session = binding_.watch(sessionManagerProvider);
   std::optional<int64_t> tenant;
   if (const auto* value = session.valueOrNull(); value && !session.hasError()) tenant = value->activeTenantId;
-  tenant_->setText(tenantLabel(binding_.watch(tenantsProvider), tenant));
+  tenant_->setText(shownServerText(tenantLabel(binding_.watch(tenantsProvider), tenant)));
 
   const ConnectionLook look = connectionLook(binding_.watch(gatewayStatusProvider), blinking_);
   status_->setText(look.text);

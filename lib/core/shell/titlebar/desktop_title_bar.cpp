@@ -5,13 +5,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
-#include "core/services/system/window_control.h"
+#include "core/config/env.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/theme_provider.h"
+#include "core/services/system/window_control.h"
 #include "core/shell/titlebar/title_bar_right.h"
+#include "shared/layout/environment_banner_geometry.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 namespace {
@@ -55,7 +58,7 @@ DesktopTitleBar::DesktopTitleBar(platform::ProviderContainer* container, bool sh
   setObjectName(QStringLiteral("desktopTitleBar"));
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 6, 16, 6);
+  row->setContentsMargins(kSideMargin, kVerticalMargin, endMargin(AppEnv::track()), kVerticalMargin);
   row->setSpacing(0);
 
   auto* buttons = new QWidget(this);
@@ -89,6 +92,12 @@ DesktopTitleBar::DesktopTitleBar(platform::ProviderContainer* container, bool sh
   row->addWidget(right_);
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, qOverload<>(&QWidget::update));
   binding_.rebuild();
+}
+
+int DesktopTitleBar::endMargin(AppEnvironment track) {
+  if (track == AppEnvironment::stable) return kSideMargin;
+  // The account chip starts below the top margin; it stays clear of the band across the corner.
+  return std::max(kSideMargin, EnvironmentBannerGeometry::reach() - kVerticalMargin);
 }
 
 void DesktopTitleBar::setShowSearch(bool show) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/config/env.h"
 #include "platform/state/consumer_binding.h"
 
 class QToolButton;
@@ -20,6 +21,11 @@ class DesktopTitleBar : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 50;
+  static constexpr int kSideMargin = 16;
+  static constexpr int kVerticalMargin = 6;
+
+  // The room after the account chip: more on the tracks whose banner lies over the corner.
+  static int endMargin(AppEnvironment track);
 
   DesktopTitleBar(platform::ProviderContainer* container, bool showSearch = false, QWidget* parent = nullptr);
 

@@ -10,13 +10,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
 #include "core/providers/theme_provider.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/utils/server_text.h"
 #include "core/utils/string_super_utils.h"
 #include "features/account/presentation/widgets/account_tenant_menu.h"
 #include "features/account/provider/account_provider.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 namespace {
@@ -90,6 +91,7 @@ TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* pa
   chipRow->setContentsMargins(6, 4, 6, 4);
   chipRow->setSpacing(8);
   userName_ = new QLabel(chip_);
+  userName_->setTextFormat(Qt::PlainText);
   avatar_ = new QLabel(chip_);
   avatar_->setFixedSize(28, 28);
   avatar_->setAlignment(Qt::AlignCenter);
@@ -107,7 +109,7 @@ void TitleBarRight::refresh() {
 
   const auto session = binding_.watch(sessionManagerProvider);
   const SessionModel* value = session.hasError() ? nullptr : session.valueOrNull();
-  userName_->setText(value ? value->userName : QString());
+  userName_->setText(value ? shownServerText(value->userName) : QString());
   chip_->setToolTip(value ? QStringLiteral("User Id: ") + QString::number(value->userId) : QString());
 
   const auto tenants = binding_.watch(tenantsProvider);

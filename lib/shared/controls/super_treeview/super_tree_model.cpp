@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QMimeData>
 
+#include "core/utils/server_text.h"
+
 namespace velmora {
 
 SuperTreeModel::SuperTreeModel(SuperTreeviewController* controller, QObject* parent)
@@ -97,8 +99,9 @@ QVariant SuperTreeModel::data(const QModelIndex& index, int role) const {
   if (!node) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return node->title;
+    case Qt::ToolTipRole:
+      return serverToolTip(node->title);
     case Qt::CheckStateRole:
       if (!checkable_) return {};
       return node->isChecked ? Qt::Checked : Qt::Unchecked;

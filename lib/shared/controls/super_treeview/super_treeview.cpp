@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +21,14 @@ SuperTreeView::SuperTreeView(QWidget* parent) : QTreeView(parent), tile_(new Sup
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setExpandsOnDoubleClick(false);
-  setSelectionMode(QAbstractItemView::NoSelection);
+  // The selection model follows the current row; the tile draws the controller's selection.
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setFocusPolicy(Qt::StrongFocus);
+  // The style would fill the indentation of the current row with the highlight: the tile alone
+  // draws the selection.
+  QPalette noHighlight = palette();
+  noHighlight.setColor(QPalette::Highlight, Qt::transparent);
+  setPalette(noHighlight);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setItemDelegate(tile_);
   setFrameShape(QFrame::NoFrame);
@@ -63,7 +71,14 @@ void SuperTreeView::wireController() {
   controller_->onSelectionCleared = [self] {
     if (self && self->onSelectionChanged) self->onSelectionChanged(std::nullopt);
   };
-  connections_ << connect(model_, &QAbstractItemModel::modelReset, this, [this] { syncExpansion(); });
+  connections_ << connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    syncExpansion();
+    followSelectedNode();
+  });
+  connections_ << connect(controller_, &SuperTreeviewController::selectedNodeChanged, this,
+                          [this] { followSelectedNode(); });
+  connections_ << connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                          [this](const QModelIndex& current) { currentMoved(current); });
   connections_ << connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& index) {
     if (const SuperTreeNode* node = model_->nodeAt(index)) {
       if (isExpanded(index) != node->isExpanded) {
@@ -74,7 +89,24 @@ void SuperTreeView::wireController() {
   });
   connections_ << connect(model_, &SuperTreeModel::checkToggled, this, [this] { reportChecked(); });
   syncExpansion();
+  followSelectedNode();
   if (onSelectionChanged) onSelectionChanged(controller_->selectedNode());
+}
+
+void SuperTreeView::followSelectedNode() {
+  if (!controller_ || !model_) return;
+  const auto selected = controller_->selectedNode();
+  const QModelIndex index = selected ? model_->indexForKey(selected->key()) : QModelIndex();
+  if (!index.isValid() || index == currentIndex()) return;
+  followingSelection_ = true;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  followingSelection_ = false;
+}
+
+void SuperTreeView::currentMoved(const QModelIndex& current) {
+  if (followingSelection_ || !controller_) return;
+  const SuperTreeNode* node = model_ ? model_->nodeAt(current) : nullptr;
+  if (node && node->isSelectable) controller_->selectNode(node->key());
 }
 
 void SuperTreeView::syncExpansion(const QModelIndex& parent) {
@@ -129,6 +161,8 @@ void SuperTreeView::mousePressEvent(QMouseEvent* event) {
     }
     if (node->isSelectable) controller_->selectNode(key);
   }
+  // Only the left button moves the current row (a right click opens the menu without selecting).
+  if (event->button() != Qt::LeftButton) return event->accept();
   QTreeView::mousePressEvent(event);  // starts drags
 }
 
@@ -138,6 +172,57 @@ void SuperTreeView::mouseReleaseEvent(QMouseEvent* event) {
 
 void SuperTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
+}
+
+void SuperTreeView::focusInEvent(QFocusEvent* event) {
+  // Focus alone puts the current row on the first row when there is none; it selects nothing.
+  followingSelection_ = true;
+  QTreeView::focusInEvent(event);
+  followingSelection_ = false;
+}
+
+void SuperTreeView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex index = currentIndex();
+  const SuperTreeNode* node = model_ ? model_->nodeAt(index) : nullptr;
+  if (event->key() == Qt::Key_Escape) return event->ignore();
+  const bool plainKey = (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
+  if (!node || !controller_ || !plainKey) return QTreeView::keyPressEvent(event);
+  const SuperNodeKey key = node->key();
+  const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+  int keyCode = event->key();
+  if (rightToLeft && (keyCode == Qt::Key_Left || keyCode == Qt::Key_Right))
+    keyCode = keyCode == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+  switch (keyCode) {
+    case Qt::Key_Right:
+      if (node->hasChildren() && !node->isExpanded) {
+        controller_->toggleExpanded(key);
+      } else if (node->hasChildren()) {
+        setCurrentIndex(model_->index(0, 0, index));
+      }
+      return event->accept();
+    case Qt::Key_Left:
+      if (node->hasChildren() && node->isExpanded) {
+        controller_->toggleExpanded(key);
+      } else if (index.parent().isValid()) {
+        setCurrentIndex(index.parent());
+      }
+      return event->accept();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (node->isSelectable) {
+        controller_->selectNode(key);
+      } else if (node->hasChildren()) {
+        controller_->toggleExpanded(key);
+      }
+      return event->accept();
+    case Qt::Key_Space:
+      if (!model_->isCheckable()) break;
+      model_->setData(index, node->isChecked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+      return event->accept();
+    default:
+      break;
+  }
+  QTreeView::keyPressEvent(event);
 }
 
 void SuperTreeView::contextMenuEvent(QContextMenuEvent* event) {

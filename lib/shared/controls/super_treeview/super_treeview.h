@@ -16,7 +16,11 @@ class SuperTreeModel;
 class SuperTreeNodeTile;
 
 // Shows a tree controller: indented rows with expand chevrons, optional check boxes, dragging a node
-// onto another (validated with canMoveNode) and a context menu per node. A drop only reports the
+// onto another (validated with canMoveNode) and a context menu per node. The current row (the one
+// with the focus outline) selects its node when it is selectable, whether a click or the keyboard
+// moved it: Up and Down move, Right opens a branch or goes to its first child, Left closes it or
+// goes to the parent, Enter selects the node (or opens and closes a branch), Space ticks its check
+// box; Escape is left to the page. A drop only reports the
 // requested move; the module moves the node once the backend accepted it.
 class SuperTreeView : public QTreeView {
   Q_OBJECT
@@ -67,6 +71,8 @@ class SuperTreeView : public QTreeView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
   void startDrag(Qt::DropActions supportedActions) override;
@@ -79,12 +85,16 @@ class SuperTreeView : public QTreeView {
   void wireController();
   void syncExpansion(const QModelIndex& parent = {});
   void reportChecked();
+  // Puts the current index on the controller's selected node (without selecting anything anew).
+  void followSelectedNode();
+  void currentMoved(const QModelIndex& current);
   void setDropTarget(std::optional<SuperNodeKey> key);
 
   QPointer<SuperTreeviewController> controller_;
   SuperTreeModel* model_ = nullptr;
   SuperTreeNodeTile* tile_;
   bool dragAndDrop_ = false;
+  bool followingSelection_ = false;
   ContextMenuHandler contextMenuHandler_;
   QList<QMetaObject::Connection> connections_;
 };

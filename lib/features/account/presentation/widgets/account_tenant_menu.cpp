@@ -10,13 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
 #include "core/utils/string_super_utils.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "features/account/provider/account_provider.h"
@@ -24,6 +23,8 @@
 #include "shared/components/app_buttons.h"
 #include "shared/components/flow_layout.h"
 #include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 namespace {
@@ -163,6 +164,7 @@ AccountTenantMenu::AccountTenantMenu(platform::ProviderContainer* container, std
   row->setContentsMargins(14, 8, 14, 8);
   userName_ = new QLabel(header_);
   userName_->setObjectName(QStringLiteral("accountMenuUserName"));
+  userName_->setTextFormat(Qt::PlainText);
   QFont bold = userName_->font();
   bold.setWeight(QFont::DemiBold);
   userName_->setFont(bold);
@@ -194,8 +196,9 @@ void AccountTenantMenu::refresh() {
   const QString name = value ? value->userName
                              : localizedText(*l10n, QStringLiteral("Benutzer"), QStringLiteral("User"),
                                              QStringLiteral("Utilisateur"), QStringLiteral("Utente"));
-  userName_->setText(userName_->fontMetrics().elidedText(name, Qt::ElideRight, qMax(80, userName_->width())));
-  userName_->setToolTip(name);
+  userName_->setText(userName_->fontMetrics().elidedText(shownServerText(name), Qt::ElideRight,
+                                                         qMax(80, userName_->width())));
+  userName_->setToolTip(serverToolTip(name));
   logout_->setText(localizedText(*l10n, QStringLiteral("Abmelden"), QStringLiteral("Log out"),
                                  QStringLiteral("Se déconnecter"), QStringLiteral("Disconnetti")));
   logout_->setEnabled(value != nullptr);
@@ -301,10 +304,11 @@ QWidget* AccountTenantMenu::buildTenantRow(int64_t id, const QString& name, bool
   texts->setSpacing(0);
   auto* label = new QLabel(row);
   label->setObjectName(QStringLiteral("tenantName"));
+  label->setTextFormat(Qt::PlainText);
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   VelmoraTextStylesX::apply(label, UITextRole::body, UIRegion::contextMenu);
-  label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, 220));
-  label->setToolTip(name);
+  label->setText(label->fontMetrics().elidedText(shownServerText(name), Qt::ElideRight, 220));
+  label->setToolTip(serverToolTip(name));
   texts->addWidget(label);
   if (selectable) {
     texts->addSpacing(2);

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/utils/server_text.h"
 #include "shared/components/elided_label.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_icons.h"
@@ -31,15 +32,15 @@ PersonSearchResultTile::PersonSearchResultTile(const ResultPersonModel& hit, con
   row->addWidget(icon, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout();
   column->setSpacing(2);
-  title_ = new ElidedLabel(hit.title, 1, this);
+  title_ = new ElidedLabel(shownServerText(hit.title), 1, this);
   title_->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::body, UIRegion::dialog));
   column->addWidget(title_);
-  subtitle_ = new ElidedLabel(hit.subtitle, 1, this);
+  subtitle_ = new ElidedLabel(shownServerText(hit.subtitle), 1, this);
   subtitle_->setTextStyle(
       VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::dialog, colors.onSurfaceVariant));
   column->addWidget(subtitle_);
   if (!preview.trimmed().isEmpty()) {
-    preview_ = new ElidedLabel(preview, 1, this);
+    preview_ = new ElidedLabel(shownServerText(preview), 1, this);
     preview_->setObjectName(QStringLiteral("personSearchPreview"));
     preview_->setTextStyle(
         VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::dialog, colors.onSurfaceVariant));

@@ -7,13 +7,16 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
 #include "shared/components/elided_label.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
@@ -41,6 +44,7 @@ constexpr double kResultDragSourceOpacity = 0.45;
 constexpr double kResultDragImageOpacity = 0.85;
 constexpr int kResultDragImageMinWidth = 220;
 constexpr int kResultDragImageMaxWidth = 420;
+constexpr int kResultFocusOutlineWidth = 2;
 
 }  // namespace
 
@@ -75,8 +79,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return item->title;
     case Qt::ToolTipRole:
-      // A tool tip that looks like markup is shown as rich text: hand it escaped.
-      return item->title.toHtmlEscaped();
+      return serverToolTip(item->title);
     case SubtitleRole:
       return item->subtitle;
     case IdRole:
@@ -88,8 +91,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-// Paints a row: the divider above it (not above the first), then the item's tile; the row being
-// dragged is dimmed.
+// Paints a row: the divider above it (not above the first), then the item's tile, outlined when it
+// is the current row of a focused list; the row being dragged is dimmed.
 class InsideResultViewBase::TileDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -110,21 +113,32 @@ class InsideResultViewBase::TileDelegate : public QStyledItemDelegate {
     if (index.row() == draggedRow) painter->setOpacity(kResultDragSourceOpacity);
     const QRect tile = option.rect.adjusted(0, 1, 0, 0);
     ResultTileBuilder::paint(painter, tile, *item, index.row() == model->selectedRow(), option.widget);
+    if (option.state & QStyle::State_HasFocus) {
+      // The keyboard's row: an outline in the primary colour, visible on any background.
+      painter->setOpacity(1.0);
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(QPen(currentTheme().colorScheme.primary, kResultFocusOutlineWidth));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRoundedRect(QRectF(tile).adjusted(3, 2, -3, -2), 8, 8);
+    }
     painter->restore();
   }
 };
 
-// The rows: taps, double taps, drags and context menus go to the result view; the list itself
-// keeps no selection (the selected row is the configured item).
+// The rows: taps, double taps, drags and context menus go to the result view. The selected row is
+// the configured item; the list's current row follows it, and when the keyboard moves the current
+// row (Up, Down, Page Up, Page Down, Home, End) that row is tapped, as a click would. Enter opens
+// the current row (a double tap where the view has one, else a tap); Escape is left to the page.
 class InsideResultViewBase::List : public QListView {
  public:
   List(InsideResultViewBase* view, QWidget* parent) : QListView(parent), view_(view) {
     setObjectName(QStringLiteral("resultList"));
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
     // Same height for every row: the view lays out 100,000 rows without asking for each size.
     setUniformItemSizes(true);
     setLayoutMode(QListView::SinglePass);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -133,7 +147,86 @@ class InsideResultViewBase::List : public QListView {
     viewport()->setCursor(Qt::PointingHandCursor);
   }
 
+  ~List() override {
+    // Deleted with the keyboard: the page was replaced (see focusOutEvent).
+    if (hasFocus()) handKeyboardToShownList(5);
+  }
+
+  // Puts the current row on the selected one without tapping it.
+  void followSelectedRow(int row) {
+    const QModelIndex index = model()->index(row, 0);
+    if (!index.isValid() || index == currentIndex()) return;
+    following_ = true;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    following_ = false;
+    scrollTo(index);
+  }
+
+  void watchCurrentRow() {
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+      if (following_ || !current.isValid() || current.row() == view_->model_->selectedRow()) return;
+      // After this event: the tap replaces the rows, which must not happen inside the change.
+      QMetaObject::invokeMethod(
+          this,
+          [self = QPointer<List>(this), row = current.row()] {
+            if (self && self->currentIndex().row() == row) self->view_->itemTapped(row);
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
  protected:
+  void hideEvent(QHideEvent* event) override {
+    // Hidden with the keyboard (see focusOutEvent).
+    if (hasFocus()) handKeyboardToShownList(5);
+    QListView::hideEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QListView::focusOutEvent(event);
+    // Focus taken away without the user's doing, or the list deleted while it had it: the page is
+    // being replaced (a route change builds a module's page afresh). The list shown in its place
+    // takes the keyboard back, so the arrows go on working.
+    if (event->reason() == Qt::OtherFocusReason) handKeyboardToShownList(5);
+  }
+  static void handKeyboardToShownList(int turns) {
+    QTimer::singleShot(0, qApp, [turns] {
+      QWidget* window = QApplication::activeWindow();
+      QWidget* focused = QApplication::focusWidget();
+      // Where the user typed or picked something else, the focus stays.
+      if (!window || (focused && (focused->testAttribute(Qt::WA_InputMethodEnabled) ||
+                                  qobject_cast<QAbstractItemView*>(focused))))
+        return;
+      for (QListView* list : window->findChildren<QListView*>(QStringLiteral("resultList"))) {
+        if (list->isVisible()) return list->setFocus(Qt::OtherFocusReason);
+      }
+      if (turns > 1) handKeyboardToShownList(turns - 1);
+    });
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    // Focus alone puts the current row on the first row without a selected one; it opens nothing.
+    following_ = true;
+    QListView::focusInEvent(event);
+    following_ = false;
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Escape:
+        return event->ignore();
+      case Qt::Key_Return:
+      case Qt::Key_Enter: {
+        const int row = currentIndex().row();
+        if (row < 0) return event->ignore();
+        if (view_->doubleTap_) {
+          view_->itemDoubleTapped(row);
+        } else {
+          view_->itemTapped(row);
+        }
+        return event->accept();
+      }
+      default:
+        QListView::keyPressEvent(event);
+    }
+  }
   void mousePressEvent(QMouseEvent* event) override {
     pressedRow_ = -1;
     if (event->button() == Qt::LeftButton) {
@@ -177,6 +270,7 @@ class InsideResultViewBase::List : public QListView {
   InsideResultViewBase* view_;
   QPoint pressPos_;
   int pressedRow_ = -1;
+  bool following_ = false;
 };
 
 // Answers right clicks on the empty placeholder.
@@ -203,16 +297,21 @@ InsideResultViewBase::InsideResultViewBase(QWidget* parent) : QWidget(parent) {
   headerLayout->setContentsMargins(8, 8, 8, 8);
   header_ = new ElidedLabel(QString(), 1, headerBox);
   header_->setObjectName(QStringLiteral("resultHeader"));
-  header_->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::title, UIRegion::search));
+  // The font of the style, the colour of the palette: it follows a theme switch.
+  TextStyle headerStyle = VelmoraTextStylesX::textStyle(this, UITextRole::title, UIRegion::search);
+  headerStyle.color.reset();
+  header_->setTextStyle(headerStyle);
   headerLayout->addWidget(header_);
   column_->addWidget(headerBox);
   column_->addWidget(resultViewDivider(this));
 
   model_ = new ResultListModel(this);
-  list_ = new List(this, this);
+  auto* list = new List(this, this);
+  list_ = list;
   delegate_ = new TileDelegate(list_);
   list_->setItemDelegate(delegate_);
   list_->setModel(model_);
+  list->watchCurrentRow();
   column_->addWidget(list_, 1);
 }
 
@@ -299,7 +398,7 @@ void InsideResultViewBase::clearPlaceholder() {
 }
 
 void InsideResultViewBase::display(Content content) {
-  header_->setText(content.header);
+  header_->setText(shownServerText(content.header));
   draggable_ = content.draggable;
   doubleTap_ = content.doubleTap;
   contextMenu_ = content.contextMenu;
@@ -307,6 +406,7 @@ void InsideResultViewBase::display(Content content) {
   clearPlaceholder();
   const bool empty = content.items.empty();
   model_->setItems(std::move(content.items), content.selectedIndex);
+  static_cast<List*>(list_)->followSelectedRow(content.selectedIndex);
 
   if (!empty) {
     list_->show();

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/utils/server_text.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
 
@@ -52,7 +53,7 @@ void ResultTileBuilder::paintPlain(QPainter* painter, const QRect& rect, const R
                         withSubtitle ? titleMetrics.height() : area.height());
   // drawText with a plain string never interprets markup.
   painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                    titleMetrics.elidedText(item.title, Qt::ElideRight, titleRect.width()));
+                    titleMetrics.elidedText(shownServerText(item.title), Qt::ElideRight, titleRect.width()));
   if (withSubtitle) {
     const TextStyle subtitleStyle = VelmoraTextStylesX::textStyle(context, UITextRole::label, UIRegion::resultView,
                                                                   colors.onSurfaceVariant);
@@ -61,8 +62,9 @@ void ResultTileBuilder::paintPlain(QPainter* painter, const QRect& rect, const R
     painter->setFont(subtitleFont);
     painter->setPen(selected ? colors.onPrimaryContainer : colors.onSurfaceVariant);
     const QRect subtitleRect(area.left(), titleRect.bottom() + 2, area.width(), subtitleMetrics.height());
-    painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      subtitleMetrics.elidedText(item.subtitle, Qt::ElideRight, subtitleRect.width()));
+    painter->drawText(
+        subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
+        subtitleMetrics.elidedText(shownServerText(item.subtitle), Qt::ElideRight, subtitleRect.width()));
   }
   painter->restore();
 }

@@ -12,6 +12,7 @@
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/helpers/person_field_generator.h"
 #include "modules/members/presentation/main/persons_list_widget.h"
@@ -233,7 +234,7 @@ QWidget* MembersMain::buildContent(const MembersMainState& state) {
       if (router && !router->pop()) router->go(QStringLiteral("/members"));
     });
     barRow->addWidget(back);
-    auto* titleLabel = new QLabel(title(), bar);
+    auto* titleLabel = new QLabel(shownServerText(title()), bar);
     titleLabel->setObjectName(QStringLiteral("membersMainTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
     barRow->addWidget(titleLabel, 1);

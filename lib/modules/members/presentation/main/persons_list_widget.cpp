@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "core/utils/server_text.h"
 #include "modules/members/helpers/person_field_generator.h"
 #include "modules/members/helpers/person_icon_helper.h"
 #include "modules/members/helpers/person_state_helper.h"
@@ -36,8 +37,8 @@ QLabel* membersPlainLabel(const QString& text, int pixelSize, QFont::Weight weig
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
   label->setFont(font);
-  label->setText(text);
-  label->setToolTip(text.toHtmlEscaped());
+  label->setText(shownServerText(text));
+  label->setToolTip(serverToolTip(text));
   return label;
 }
 
@@ -88,12 +89,17 @@ PersonsListWidget::PersonsListWidget(const MembersMainState& state, Qt::Orientat
     tile->setStyleSheet(selected ? QStringLiteral("QFrame#%1 { background: palette(highlight); border-radius: 8px; }")
                                        .arg(tile->objectName())
                                  : QStringLiteral("QFrame#%1 { border-radius: 8px; }").arg(tile->objectName()));
+    // The names of the selected tile in the highlight's own text colour, in either theme.
+    const auto nameOnTile = [selected](QLabel* label) {
+      if (selected) label->setForegroundRole(QPalette::HighlightedText);
+      return label;
+    };
     if (vertical) {
       auto* row = new QHBoxLayout(tile);
       row->setContentsMargins(6, 4, 6, 4);
       row->setSpacing(8);
       row->addWidget(new PersonStatusAvatar(icon, status, 35, tile));
-      auto* name = membersPlainLabel(part1 + QLatin1Char(' ') + part2, 14, QFont::Normal, tile);
+      auto* name = nameOnTile(membersPlainLabel(part1 + QLatin1Char(' ') + part2, 14, QFont::Normal, tile));
       name->setObjectName(QStringLiteral("memberPersonName"));
       name->setMinimumWidth(0);
       name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -104,11 +110,11 @@ PersonsListWidget::PersonsListWidget(const MembersMainState& state, Qt::Orientat
       column->setContentsMargins(4, 4, 4, 4);
       column->setSpacing(4);
       column->addWidget(new PersonStatusAvatar(icon, status, 50, tile), 0, Qt::AlignHCenter);
-      auto* first = membersPlainLabel(part1, 13, QFont::DemiBold, tile);
+      auto* first = nameOnTile(membersPlainLabel(part1, 13, QFont::DemiBold, tile));
       first->setObjectName(QStringLiteral("memberPersonName"));
       first->setAlignment(Qt::AlignHCenter);
       first->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      auto* second = membersPlainLabel(part2, 12, QFont::Normal, tile);
+      auto* second = nameOnTile(membersPlainLabel(part2, 12, QFont::Normal, tile));
       second->setAlignment(Qt::AlignHCenter);
       second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       column->addWidget(first);

@@ -8,6 +8,7 @@
 
 #include "core/utils/app_time.h"
 #include "core/utils/field_label_localizer.h"
+#include "core/utils/server_text.h"
 
 namespace velmora {
 
@@ -45,7 +46,7 @@ QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString&
 
   const QString caption = label(field.field, l10n);
   if (!caption.isEmpty()) {
-    auto* labelWidget = new QLabel(caption, box);
+    auto* labelWidget = new QLabel(shownServerText(caption), box);
     labelWidget->setObjectName(QStringLiteral("memberFieldLabel"));
     labelWidget->setTextFormat(Qt::PlainText);
     QFont font = labelWidget->font();
@@ -69,7 +70,7 @@ QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString&
     if (table != txtMap.end()) {
       for (const TxtModel& txt : table->second) {
         const QString entryValue = QString::number(txt.id);
-        combo->addItem(txt.txtName, entryValue);
+        combo->addItem(shownServerText(txt.txtName), entryValue);
         if (!value.isEmpty() && entryValue == value) selected = combo->count() - 1;
       }
     }
@@ -82,7 +83,7 @@ QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString&
     edit->setFont(valueFont);
     edit->setFrame(false);
     edit->setReadOnly(true);
-    edit->setText(kind == QLatin1String("date") ? formatDate(value) : value);
+    edit->setText(shownServerText(kind == QLatin1String("date") ? formatDate(value) : value));
     edit->setCursorPosition(0);
     column->addWidget(edit);
   }

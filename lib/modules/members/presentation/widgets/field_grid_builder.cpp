@@ -4,13 +4,14 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include "core/utils/server_text.h"
 namespace velmora {
 
 QWidget* FieldGridBuilder::sectionTitle(const QString& title, QWidget* parent) {
   auto* holder = new QWidget(parent);
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 4);
-  auto* label = new QLabel(title, holder);
+  auto* label = new QLabel(shownServerText(title), holder);
   label->setObjectName(QStringLiteral("memberFieldSection"));
   label->setTextFormat(Qt::PlainText);
   label->setStyleSheet(QStringLiteral(

@@ -3,6 +3,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/utils/server_text.h"
 #include "modules/members/domain/field_section_layout.h"
 
 namespace velmora {
@@ -41,7 +42,7 @@ FieldSectionBuilder::FieldSectionBuilder(const std::vector<ResolvedViewFieldMode
     }
     auto* header = new QToolButton(content);
     header->setObjectName(QStringLiteral("memberFieldSectionHeader"));
-    header->setText(*section.title);
+    header->setText(shownServerText(*section.title));
     header->setCheckable(true);
     header->setChecked(section.initiallyExpanded);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -1,9 +1,10 @@
 #include "shared/controls/super_treeview/widgets/super_tree_node_tile.h"
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
+#include "core/utils/server_text.h"
 #include "shared/controls/super_treeview/super_tree_model.h"
 #include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -48,6 +49,12 @@ void SuperTreeNodeTile::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setBrush(scheme.secondaryContainer);
     painter->drawRoundedRect(QRectF(row).adjusted(0, 1, 0, -1), 6, 6);
   }
+  if (option.state & QStyle::State_HasFocus) {
+    // The keyboard's row: an outline in the primary colour, visible on any background.
+    painter->setPen(QPen(scheme.primary, kFocusOutlineWidth));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(row).adjusted(1, 1.5, -1, -1.5), 6, 6);
+  }
   if (dropTarget_ && *dropTarget_ == node->key()) {
     QColor accept = scheme.primary;
     accept.setAlphaF(0.45f);
@@ -84,8 +91,9 @@ void SuperTreeNodeTile::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setPen(style.color.value_or(scheme.onSurface));
   const int available = std::max(0, std::min(300, right - x));
   const QRect textRect(x, row.top(), std::max(available, std::min(120, right - x)), row.height());
-  painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                    painter->fontMetrics().elidedText(node->title, Qt::ElideRight, textRect.width()));
+  painter->drawText(
+      textRect, Qt::AlignVCenter | Qt::AlignLeft,
+      painter->fontMetrics().elidedText(shownServerText(node->title), Qt::ElideRight, textRect.width()));
   painter->restore();
 }
 

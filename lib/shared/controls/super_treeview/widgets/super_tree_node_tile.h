@@ -9,7 +9,8 @@
 namespace velmora {
 
 // Paints one tree row: expand chevron (or a 24 px gap), the node's icon, the title and, when the
-// tree shows check boxes, a check box at the right. Indentation (16 per level) comes from the view.
+// tree shows check boxes, a check box at the right. The current row of a focused tree is outlined.
+// Indentation (16 per level) comes from the view.
 class SuperTreeNodeTile : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -18,6 +19,7 @@ class SuperTreeNodeTile : public QStyledItemDelegate {
   static constexpr int kIconSize = 16;
   static constexpr int kIconGap = 8;
   static constexpr int kCheckBoxWidth = 20;
+  static constexpr int kFocusOutlineWidth = 2;
 
   using QStyledItemDelegate::QStyledItemDelegate;
 

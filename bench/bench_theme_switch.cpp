@@ -1,0 +1,125 @@
+// What a theme switch costs the user: from picking the other theme to the repainted window, with
+// the members tab open (group tree, member list), signed in to the demo parish of the in-process
+// fake backend. The target is under 150 ms per switch.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "core/auth/data/auth_repository.h"
+#include "core/auth/providers/auth_provider.h"
+#include "core/config/config.h"
+#include "core/providers/theme_provider.h"
+#include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "core/shell/main_shell.h"
+#include "core/utils/app_time.h"
+#include "modules/members/presentation/results/members_result_view.h"
+#include "testing/fake_backend/fake_backend.h"
+
+using namespace velmora;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+fake::FakeBackend* gBackend = nullptr;
+
+void BM_ThemeSwitchWithMembersOpen(benchmark::State& state) {
+  fake::FakeBackend& backend = *gBackend;
+  AppTime::initialize();
+  AppConfig::install(AppConfig{backend.authBaseUrl(), backend.restBaseUrl(), QStringLiteral("127.0.0.1"),
+                               backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
+                               true});
+  auto stored = std::make_shared<AuthRepository>(
+      authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
+  QCoro::waitFor(stored->clearTokens());
+  QMainWindow window;
+  auto* root = new AppRoot(&window);
+  window.setCentralWidget(root);
+  window.resize(1280, 820);
+  window.show();
+  pumpUntil(
+      [&] {
+        return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
+      },
+      10000);
+  auto repository = root->container().read(authRepositoryProvider);
+  QCoro::waitFor(
+      repository->saveTokens(QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
+                             QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
+  root->container().invalidate(authNotifierProvider);
+  MainShell* shell = nullptr;
+  const bool signedIn = pumpUntil(
+      [&] {
+        shell = root->app() ? root->app()->findChild<MainShell*>() : nullptr;
+        return shell && shell->currentPage() == shell->framePage();
+      },
+      20000);
+  if (!signedIn) {
+    state.SkipWithError("the shell did not open after signing in");
+    return;
+  }
+  const std::vector<AppTabId> tabs = shell->visibleTabs();
+  const auto members = std::find(tabs.begin(), tabs.end(), AppTabId::members);
+  if (members == tabs.end()) {
+    state.SkipWithError("the members tab is not permitted");
+    return;
+  }
+  shell->onTabSelected(static_cast<int>(members - tabs.begin()));
+  const bool listShown = pumpUntil(
+      [&] {
+        for (auto* view : root->findChildren<MembersResultView*>())
+          if (view->isVisible() && view->resultView()->rowCount() > 0) return true;
+        return false;
+      },
+      20000);
+  if (!listShown) {
+    state.SkipWithError("the member list did not show");
+    return;
+  }
+  window.repaint();
+
+  bool dark = false;
+  for (auto _ : state) {
+    dark = !dark;
+    root->container().notifier(themeControllerProvider).setMode(dark ? ThemeMode::dark : ThemeMode::light);
+    root->container().flush();
+    QCoreApplication::processEvents();
+    window.repaint();
+  }
+  root->container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  root->container().flush();
+  QCoro::waitFor(repository->clearTokens());
+}
+BENCHMARK(BM_ThemeSwitchWithMembersOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QStandardPaths::setTestModeEnabled(true);
+  QApplication::setOrganizationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationName(QStringLiteral("Velmora Duza Bench"));
+  QApplication app(argc, argv);
+  fake::FakeBackend backend;
+  backend.start();
+  gBackend = &backend;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  backend.stop();
+  return 0;
+}
