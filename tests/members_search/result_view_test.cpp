@@ -56,7 +56,9 @@ TEST(ResultViewKey, OnlyTenantAndNodeTellListsApart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(key == c.other, c.equal);
-    if (c.equal) EXPECT_EQ(std::hash<ResultViewKey>{}(key), std::hash<ResultViewKey>{}(c.other));
+    if (c.equal) {
+      EXPECT_EQ(std::hash<ResultViewKey>{}(key), std::hash<ResultViewKey>{}(c.other));
+    }
   }
 }
 
