@@ -83,10 +83,11 @@ struct RepoCallLog {
 // as passing). Such failures are reported once, as a connection outage, and not by each caller.
 bool isUnreachable(std::exception_ptr error);
 
-// Whether the result failed because the backend could not be reached (code SYSTEM_UNAVAILABLE).
+// Whether the result failed because the backend could not be reached (not an error the backend
+// answered with, even one with code SYSTEM_UNAVAILABLE).
 template <typename T>
 bool isUnreachable(const RepoResult<T>& result) {
-  return result.isFailure() && result.error()->code() == communicator::SYSTEM_UNAVAILABLE;
+  return result.isUnreachable();
 }
 
 // Runs the call; an exception it throws is logged as `log` says and becomes a failure with the
@@ -101,12 +102,7 @@ QCoro::Task<RepoResult<T>> guarded(RepoCallLog log, QString failureMessage, Body
     failure = std::current_exception();
   }
   logException(log.source, log.text, std::move(log.data), failure);
-  if (isUnreachable(failure)) {
-    communicator::ProtoError error;
-    error.set_code(communicator::SYSTEM_UNAVAILABLE);
-    error.set_message(failureMessage.toStdString());
-    co_return RepoResult<T>::failure(std::move(error));
-  }
+  if (isUnreachable(failure)) co_return RepoResult<T>::unreachable(failureMessage);
   co_return RepoResult<T>::failureMessage(failureMessage);
 }
 

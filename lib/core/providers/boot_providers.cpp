@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/logging/app_logger.h"
+#include "core/utils/direct_wait.h"
 #include "platform/state/provider_errors.h"
 
 namespace velmora {
@@ -17,36 +18,12 @@ std::array<ModuleBootstrap, 4>& registry() {
   return bootstraps;
 }
 
-// Where a boot provider's build waits for its module's start. It is resumed straight from the
-// start's end or from the build's end (the scope reset, the provider invalidated), whichever comes
-// first, never from a later turn of the event loop.
-struct StartWait {
-  std::coroutine_handle<> handle;
-  bool done = false;
-  std::exception_ptr error;
-
-  void finish(std::exception_ptr failure) {
-    if (done) return;
-    done = true;
-    error = std::move(failure);
-    if (auto h = std::exchange(handle, {})) h.resume();
-  }
-};
-
-// Holds a plain pointer: the waiting frame owns the state.
-struct StartWaitAwaiter {
-  StartWait* wait;
-  bool await_ready() const noexcept { return wait->done; }
-  void await_suspend(std::coroutine_handle<> h) noexcept { wait->handle = h; }
-  void await_resume() const {
-    if (wait->error) std::rethrow_exception(wait->error);
-  }
-};
-
-// The module's start, run on by itself with its own hold on the build's ref and on the start
+// The module's start, run on by itself (the build waits for it on a DirectWait, resumed from the
+// start's end or from the build's end — the scope reset, the provider invalidated — whichever comes
+// first) with its own hold on the build's ref and on the start
 // function (a start may be a lambda whose captures its frame uses).
 QCoro::Task<void> runModuleStart(ModuleBootstrap bootstrap, std::shared_ptr<platform::Ref> ref, int64_t tenantId,
-                                 std::shared_ptr<StartWait> wait) {
+                                 std::shared_ptr<DirectWait> wait) {
   std::exception_ptr failure;
   try {
     co_await bootstrap(*ref, tenantId);
@@ -69,12 +46,12 @@ QCoro::Task<bool> runBootstrap(BootModule module, platform::Ref& ref, int64_t te
   // When the scope goes while the start still waits (on a stream, say), the build ends with it
   // instead of waiting for the start; the scope's calls are cancelled with it, so the start
   // resumes too, finds its scope gone and ends.
-  auto wait = std::make_shared<StartWait>();
+  auto wait = std::make_shared<DirectWait>();
   ref.onDispose([wait] {
     wait->finish(std::make_exception_ptr(platform::ProviderDisposedError("module start ended with its scope")));
   });
   runModuleStart(bootstrap, ref.shared_from_this(), tenantId, wait);
-  co_await StartWaitAwaiter{wait.get()};
+  co_await DirectWaitAwaiter{wait.get()};
   co_return true;
 }
 

@@ -26,12 +26,25 @@ class RepoResult {
     error.set_message(text.toStdString());
     return failure(std::move(error));
   }
+  // A failure made on the client because the backend could not be reached at all (code
+  // SYSTEM_UNAVAILABLE with the given text). Kept apart from an error the backend itself answered
+  // with, whatever its code: only this one is part of a connection outage.
+  static RepoResult unreachable(const QString& text) {
+    communicator::ProtoError error;
+    error.set_code(communicator::SYSTEM_UNAVAILABLE);
+    error.set_message(text.toStdString());
+    RepoResult result = failure(std::move(error));
+    result.unreachable_ = true;
+    return result;
+  }
 
   const std::optional<T>& data() const { return data_; }
   const std::optional<communicator::ProtoError>& error() const { return error_; }
 
   bool isSuccess() const { return !error_.has_value() || error_->code() == communicator::ERROR_NONE; }
   bool isFailure() const { return !isSuccess(); }
+  // Whether the call failed because the backend could not be reached (see `unreachable`).
+  bool isUnreachable() const { return unreachable_; }
 
   // The error's message; absent without an error.
   std::optional<QString> message() const {
@@ -45,6 +58,7 @@ class RepoResult {
 
   std::optional<T> data_;
   std::optional<communicator::ProtoError> error_;
+  bool unreachable_ = false;
 };
 
 }  // namespace velmora
