@@ -33,7 +33,7 @@ QCoro::Task<QJsonArray> PermissionRepository::fetchFieldPermissions() {
 QCoro::Task<QJsonArray> PermissionRepository::fetch(QString path, QString failureText) {
   QString token;
   try {
-    // Not as `cond ? co_await ... : QString()`: g++ 12 destroys the awaited QString of such a
+    // Not as a conditional operator around the await: g++ 12 destroys the awaited QString of such a
     // conditional twice, which frees the token the token store still holds.
     if (tokenSource_) token = co_await tokenSource_();
   } catch (const std::exception&) {
