@@ -2,7 +2,7 @@
 
 #include "app/app_router.h"
 #include "modules/documents/services/document_app.h"
-#include "modules/events/events_app.h"
+#include "modules/events/presentation/events_module.h"
 #include "modules/members/presentation/members_module.h"
 #include "modules/worktime/worktime_app.h"
 
@@ -34,7 +34,7 @@ ModuleList appModules() {
   return {
       tabModule(AppTabId::dashboard),
       membersModule(),
-      tabModule(AppTabId::events, eventsModuleCore()),
+      eventsModule(),
       tabModule(AppTabId::documents, documentsModuleCore()),
       tabModule(AppTabId::worktime, worktimeModuleCore()),
       tabModule(AppTabId::keyManagement),

@@ -18,7 +18,7 @@ struct InputDialogParts {
 };
 
 // Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals.
-InputDialogParts buildInputDialog(const QString& title, const QString& content) {
+InputDialogParts buildInputDialog(const QString& title, const QString& content, const QString& label) {
   // The field is created by the content builder and read by the actions; both run while the
   // dialog is built, before it is shown.
   auto field = std::make_shared<QPointer<QLineEdit>>();
@@ -43,9 +43,13 @@ InputDialogParts buildInputDialog(const QString& title, const QString& content) 
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, submit] { submit(dialog); });
     return QList<QWidget*>{cancel, ok};
   };
-  parts.content = [field, content, submit](AppDialog& dialog) -> QWidget* {
+  parts.content = [field, content, label, submit](AppDialog& dialog) -> QWidget* {
     auto* edit = new QLineEdit(content, &dialog);
     edit->setObjectName(QStringLiteral("inputDialogField"));
+    if (!label.isEmpty()) {
+      edit->setPlaceholderText(label);
+      edit->setAccessibleName(label);
+    }
     *field = edit;
     QObject::connect(edit, &QLineEdit::returnPressed, &dialog, [&dialog, submit] { submit(dialog); });
     QPointer<QLineEdit> guard(edit);
@@ -60,8 +64,8 @@ InputDialogParts buildInputDialog(const QString& title, const QString& content) 
 }  // namespace
 
 QCoro::Task<std::optional<QString>> showCustomInputDialog(QWidget* context, const QString& title,
-                                                          const QString& content) {
-  InputDialogParts parts = buildInputDialog(title, content);
+                                                          const QString& content, const QString& label) {
+  InputDialogParts parts = buildInputDialog(title, content, label);
   const QVariant result = co_await showAppDialog(context, std::move(parts.content), std::move(parts.options));
   if (!result.isValid()) co_return std::nullopt;
   co_return result.toString();

@@ -1,0 +1,193 @@
+#include "modules/events/presentation/drawer/events_drawer.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/utils/server_text.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "modules/events/models/event_tree_node_types.h"
+#include "modules/events/presentation/drawer/events_drawer_provider.h"
+#include "modules/events/presentation/events_texts.h"
+#include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
+#include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/templates/content_command_bar_template.h"
+#include "shared/controls/super_treeview/super_treeview.h"
+#include "shared/dialogs/confirmation_dialog.h"
+#include "shared/dialogs/input_dialog.h"
+
+namespace velmora {
+
+namespace {
+
+std::optional<int64_t> eventsActiveTenant(platform::ConsumerBinding& binding) {
+  const auto session = binding.watch(sessionManagerProvider);
+  const auto* value = session.valueOrNull();
+  if (!value || session.hasError() || value->activeTenantId == 0) return std::nullopt;
+  return value->activeTenantId;
+}
+
+}  // namespace
+
+EventsDrawer::EventsDrawer(platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("events_drawer_view"));
+  stack_ = new QStackedLayout(this);
+  busy_ = new QWidget(this);
+  auto* busyLayout = new QVBoxLayout(busy_);
+  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  stack_->addWidget(busy_);
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("eventsDrawerMessage"));
+  message_->setTextFormat(Qt::PlainText);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  stack_->addWidget(message_);
+  tree_ = new SuperTreeView(this);
+  tree_->setObjectName(QStringLiteral("eventsTree"));
+  tree_->setDragAndDropEnabled(false);
+  tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
+  stack_->addWidget(tree_);
+  binding_.rebuild();
+}
+
+void EventsDrawer::refresh() {
+  const std::optional<int64_t> tenant = eventsActiveTenant(binding_);
+  if (!tenant) {
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
+  const auto drawer = binding_.watch(eventsDrawerProvider(*tenant));
+  const EventsDrawerState* value = drawer.valueOrNull();
+  if (drawer.hasError()) {
+    message_->setText(events_texts::loadFailed(*binding_.watch(appLocalizationsProvider)));
+    stack_->setCurrentWidget(message_);
+    return;
+  }
+  if (!value) {
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
+  const std::shared_ptr<SuperTreeviewController> controller =
+      binding_.read(eventsDrawerTreeViewControllerProvider(*tenant));
+  if (shownController_ != controller || shownTenant_ != *tenant) {
+    shownController_ = controller;
+    shownTenant_ = *tenant;
+    tree_->setTreeController(controller.get());
+    const int64_t tenantId = *tenant;
+    platform::ProviderContainer* container = container_;
+    tree_->onCheckedChanged = [container, tenantId](const QList<SuperTreeNode>& checked) {
+      QList<SuperTreeNode> rooms;
+      for (const SuperTreeNode& node : checked)
+        if (node.type == static_cast<int>(EventTreeNodeTypes::room)) rooms.push_back(node);
+      try {
+        container->notifier(eventsDrawerProvider(tenantId)).roomsTicked(rooms);
+      } catch (...) {
+      }
+    };
+  }
+  tree_->setShowCheckboxes(value->showRoomOverlay);
+  // While an overlay is saved the ticks must not change under it.
+  tree_->setEnabled(!value->isSavingOverlay);
+  stack_->setCurrentWidget(tree_);
+}
+
+EventsDrawerCommandBar::EventsDrawerCommandBar(platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("eventsDrawerCommandBar"));
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  binding_.rebuild();
+}
+
+void EventsDrawerCommandBar::refresh() {
+  const std::optional<int64_t> tenant = eventsActiveTenant(binding_);
+  const bool hasState = tenant && binding_.watch(eventsDrawerProvider(*tenant)).valueOrNull() != nullptr;
+  if (!hasState) {
+    if (content_) content_->deleteLater();
+    content_ = nullptr;
+    shownTenant_ = 0;
+    return;
+  }
+  if (content_ && shownTenant_ == *tenant) return;
+  if (content_) content_->deleteLater();
+  shownTenant_ = *tenant;
+  const int64_t tenantId = *tenant;
+  const std::shared_ptr<SuperCommandBarController> controller =
+      binding_.read(eventsDrawerCommandBarControllerProvider(tenantId));
+  // The controller outlives this bar (it is the tenant's); a bar built later sets its own callbacks.
+  QPointer<EventsDrawerCommandBar> self(this);
+  controller->setCallbackOnAction(EventDrawerCommandKey::addOverlay, [self, tenantId] {
+    if (self) self->askToAdd(tenantId);
+  });
+  controller->setCallbackOnAction(EventDrawerCommandKey::updateOverlay, [self, tenantId] {
+    if (self) self->askToEdit(tenantId);
+  });
+  controller->setCallbackOnAction(EventDrawerCommandKey::deleteOverlay, [self, tenantId] {
+    if (self) self->askToDelete(tenantId);
+  });
+  content_ = new ContentCommandBarTemplate(new SuperCommandbar(controller.get()), this);
+  layout_->addWidget(content_);
+}
+
+QCoro::Task<void> EventsDrawerCommandBar::askToAdd(int64_t tenantId) {
+  QPointer<EventsDrawerCommandBar> self(this);
+  platform::ProviderContainer* container = container_;
+  const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  const QString title = events_texts::addOverlayTitle(l10n);
+  const QString label = events_texts::overlayNameLabel(l10n);
+  auto dialog = showCustomInputDialog(this, title, QString(), label);
+  const std::optional<QString> name = co_await std::move(dialog);
+  if (!self || !name || name->trimmed().isEmpty()) co_return;
+  auto& notifier = container->notifier(eventsDrawerProvider(tenantId));
+  RoomOverlayModel overlay;
+  overlay.name = name->trimmed();
+  overlay.tenantId = tenantId;
+  overlay.items = notifier.buildOverlayItemsFromCheckedTree(0);
+  co_await notifier.addOverlay(std::move(overlay));
+}
+
+QCoro::Task<void> EventsDrawerCommandBar::askToEdit(int64_t tenantId) {
+  QPointer<EventsDrawerCommandBar> self(this);
+  platform::ProviderContainer* container = container_;
+  const std::optional<RoomOverlayModel> selected =
+      container->notifier(eventsDrawerProvider(tenantId)).selectedOverlay();
+  if (!selected) co_return;
+  const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  const QString title = events_texts::editOverlayTitle(l10n);
+  const QString label = events_texts::overlayNameLabel(l10n);
+  auto dialog = showCustomInputDialog(this, title, selected->name, label);
+  const std::optional<QString> name = co_await std::move(dialog);
+  if (!self || !name || name->trimmed().isEmpty()) co_return;
+  auto& notifier = container->notifier(eventsDrawerProvider(tenantId));
+  RoomOverlayModel changed = selected->copyWithName(name->trimmed());
+  changed.items = notifier.buildOverlayItemsFromCheckedTree(selected->id);
+  auto save = notifier.editOverlay(std::move(changed));
+  co_await std::move(save);
+}
+
+QCoro::Task<void> EventsDrawerCommandBar::askToDelete(int64_t tenantId) {
+  QPointer<EventsDrawerCommandBar> self(this);
+  platform::ProviderContainer* container = container_;
+  const std::optional<RoomOverlayModel> selected =
+      container->notifier(eventsDrawerProvider(tenantId)).selectedOverlay();
+  if (!selected) co_return;
+  const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  const QString title = events_texts::deleteOverlayTitle(l10n);
+  const QString message = events_texts::deleteOverlayMessage(l10n, shownServerText(selected->name));
+  auto dialog = showConfirmationDialog(this, title, message, events_texts::cancelLabel(l10n),
+                                       events_texts::deleteLabel(l10n));
+  const bool confirmed = co_await std::move(dialog);
+  if (!self || !confirmed) co_return;
+  co_await container->notifier(eventsDrawerProvider(tenantId)).deleteSelectedOverlay();
+}
+
+}  // namespace velmora

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QList>
+
+#include "modules/events/models/room_overlay_item_model.h"
+#include "modules/events/models/room_overlay_model.h"
+#include "platform/state/notifier_provider.h"
+#include "platform/state/providers.h"
+#include "shared/controls/super_treeview/models/super_tree_node.h"
+
+namespace velmora {
+
+class SuperCommandBarController;
+class SuperTreeviewController;
+
+// The location drawer of a tenant: whether the tree edits an overlay, and whether one is being saved.
+struct EventsDrawerState {
+  bool showRoomOverlay = false;
+  bool isSavingOverlay = false;
+
+  EventsDrawerState copyWith(std::optional<bool> overlayMode,
+                             std::optional<bool> saving = std::nullopt) const {
+    EventsDrawerState next = *this;
+    if (overlayMode) next.showRoomOverlay = *overlayMode;
+    if (saving) next.isSavingOverlay = *saving;
+    return next;
+  }
+  bool operator==(const EventsDrawerState&) const = default;
+};
+
+// The actions of the drawer's command bar.
+enum class EventDrawerCommandKey {
+  addOverlay = 0,
+  updateOverlay = 1,
+  deleteOverlay = 2,
+  isOverlaySwitch = 3,
+  overlayDropdown = 4
+};
+
+// The tree controller of a tenant's location tree, kept until logout.
+extern const platform::ProviderFamily<std::shared_ptr<SuperTreeviewController>, int64_t>
+    eventsDrawerTreeViewControllerProvider;
+
+// The drawer command bar's controller of a tenant: the overlay chooser, the overlay-mode switch and
+// the add, update and delete buttons (whose callbacks the bar widget sets). A language change
+// relabels the actions and keeps the chosen overlay.
+extern const platform::ProviderFamily<std::shared_ptr<SuperCommandBarController>, int64_t>
+    eventsDrawerCommandBarControllerProvider;
+
+// The location tree of a tenant and its room overlays. The tree follows the tenant's building and
+// room stores (a pushed building or room shows at once); the chosen tree node or the ticked rooms
+// decide what the calendar shows.
+class EventsDrawerNotifier : public platform::AsyncNotifier<EventsDrawerState> {
+ public:
+  explicit EventsDrawerNotifier(int64_t tenantId) : tenantId_(tenantId) {}
+  QCoro::Task<EventsDrawerState> build() override;
+
+  void reload();
+  // Reloads after a failed load.
+  void checkState();
+  // The tenant node is selected and the calendar shows all of the tenant's appointments.
+  void initSelection();
+  void setSelectedOverlay(int overlayId);
+  QCoro::Task<void> setOverlayMode(bool enabled);
+  QCoro::Task<void> addOverlay(RoomOverlayModel overlay);
+  QCoro::Task<bool> editOverlay(RoomOverlayModel overlay);
+  QCoro::Task<void> deleteSelectedOverlay();
+  void applyCheckedOverlayToTreeView();
+  std::vector<RoomOverlayItemModel> buildOverlayItemsFromCheckedTree(int64_t overlayId) const;
+  void syncCheckedRoomParents();
+  int selectedOverlayId() const;
+  std::optional<RoomOverlayModel> selectedOverlay() const;
+
+  // From the tree: a node was chosen; the room nodes ticked now.
+  void nodeSelected(const SuperTreeNode& node);
+  void roomsTicked(const QList<SuperTreeNode>& rooms);
+
+ private:
+  SuperTreeviewController* tree() const;
+  SuperCommandBarController* commandBar() const;
+  void refreshOverlayDropdown(std::optional<int> selectId = std::nullopt);
+  void syncOverlayActions();
+  void publish();
+  void showAllOfTenant();
+  void rebuildNodes(const QString& tenantName);
+  void followStores();
+  QString tenantName_;
+
+  int64_t tenantId_;
+  bool built_ = false;
+  bool following_ = false;
+  std::optional<EventsDrawerState> last_;
+};
+
+extern const platform::AsyncNotifierProviderFamily<EventsDrawerNotifier, int64_t> eventsDrawerProvider;
+
+}  // namespace velmora
