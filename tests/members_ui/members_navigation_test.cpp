@@ -180,6 +180,13 @@ TEST_F(MembersNavigationRoad, TheListFollowsTheGroupClickedInTheTree) {
   EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Seniorenrunde") && listRows() == 7; }))
       << listTitle().toStdString();
   EXPECT_TRUE(membersQueried(105));
+
+  // A person's detail opens beside the list, in a module page built anew around it: the tree
+  // shown with it still drives the list.
+  openFirstPerson();
+  clickTreeRow(QStringLiteral("Kirchenpflege"));
+  EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }))
+      << listTitle().toStdString();
 }
 
 TEST_F(MembersNavigationRoad, EachParishKeepsItsOwnSelectedGroup) {
@@ -239,6 +246,16 @@ TEST_F(MembersNavigationRoad, AnOpenDetailPageFollowsALanguageSwitch) {
   for (QLabel* label : hint->findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.contains(QStringLiteral("No person selected.")))
       << texts.join(QLatin1Char('|')).toStdString();
+
+  // A switch while the hint shows: it speaks the new language at once.
+  container().notifier(appLocaleProvider).setLocale(QLocale(QLocale::French));
+  EXPECT_TRUE(pumpUntil([&] {
+    QWidget* shown = shownMembers<QWidget>(QStringLiteral("membersSelectPersonPlaceholder"));
+    if (!shown) return false;
+    for (QLabel* label : shown->findChildren<QLabel*>())
+      if (label->text() == QStringLiteral("Aucune personne sélectionnée.")) return true;
+    return false;
+  }));
 }
 
 TEST_F(MembersNavigationRoad, TheDetailLeavesRoomForTheListAndCanBeLeftAtEveryWidth) {
