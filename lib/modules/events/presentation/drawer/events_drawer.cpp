@@ -32,45 +32,28 @@ std::optional<int64_t> eventsActiveTenant(platform::ConsumerBinding& binding) {
 }  // namespace
 
 EventsDrawer::EventsDrawer(platform::ProviderContainer* container, QWidget* parent)
-    : QWidget(parent),
+    : TreeDrawer(QStringLiteral("eventsTree"), QStringLiteral("eventsDrawerMessage"), parent),
       container_(container),
       binding_(
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("events_drawer_view"));
-  stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
-  stack_->addWidget(busy_);
-  message_ = new QLabel(this);
-  message_->setObjectName(QStringLiteral("eventsDrawerMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  stack_->addWidget(message_);
-  tree_ = new SuperTreeView(this);
-  tree_->setObjectName(QStringLiteral("eventsTree"));
-  tree_->setDragAndDropEnabled(false);
-  tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
-  stack_->addWidget(tree_);
   binding_.rebuild();
 }
 
 void EventsDrawer::refresh() {
   const std::optional<int64_t> tenant = eventsActiveTenant(binding_);
   if (!tenant) {
-    stack_->setCurrentWidget(busy_);
+    showBusy();
     return;
   }
   const auto drawer = binding_.watch(eventsDrawerProvider(*tenant));
   const EventsDrawerState* value = drawer.valueOrNull();
   if (drawer.hasError()) {
-    message_->setText(events_texts::loadFailed(*binding_.watch(appLocalizationsProvider)));
-    stack_->setCurrentWidget(message_);
+    showMessage(events_texts::loadFailed(*binding_.watch(appLocalizationsProvider)));
     return;
   }
   if (!value) {
-    stack_->setCurrentWidget(busy_);
+    showBusy();
     return;
   }
   const std::shared_ptr<SuperTreeviewController> controller =
@@ -94,7 +77,7 @@ void EventsDrawer::refresh() {
   tree_->setShowCheckboxes(value->showRoomOverlay);
   // While an overlay is saved the ticks must not change under it.
   tree_->setEnabled(!value->isSavingOverlay);
-  stack_->setCurrentWidget(tree_);
+  showTree();
 }
 
 EventsDrawerCommandBar::EventsDrawerCommandBar(platform::ProviderContainer* container, QWidget* parent)

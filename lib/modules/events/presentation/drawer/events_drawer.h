@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/state/consumer_binding.h"
+#include "shared/controls/super_treeview/tree_drawer.h"
 
 class QLabel;
 class QStackedLayout;
@@ -20,21 +21,15 @@ class SuperTreeviewController;
 // The events drawer: the active tenant's locations as a tree (tenant, buildings, rooms). Choosing a
 // node chooses what the calendar shows; in overlay mode the tree shows check boxes, and while an
 // overlay is saved it takes no input.
-class EventsDrawer : public QWidget {
+class EventsDrawer : public TreeDrawer {
   Q_OBJECT
  public:
   explicit EventsDrawer(platform::ProviderContainer* container, QWidget* parent = nullptr);
-
-  SuperTreeView* treeView() const { return tree_; }
 
  private:
   void refresh();
 
   platform::ProviderContainer* container_;
-  QStackedLayout* stack_ = nullptr;
-  QWidget* busy_ = nullptr;
-  QLabel* message_ = nullptr;
-  SuperTreeView* tree_ = nullptr;
   std::shared_ptr<SuperTreeviewController> shownController_;
   int64_t shownTenant_ = 0;
   platform::ConsumerBinding binding_;

@@ -469,52 +469,42 @@ QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
   syncOverlayActions();
 }
 
-QCoro::Task<void> EventsDrawerNotifier::addOverlay(RoomOverlayModel overlay) {
+QCoro::Task<std::optional<RoomOverlayModel>> EventsDrawerNotifier::sendOverlay(
+    RoomOverlayModel overlay, communicator::ProtoOperation operation, QString failureText) {
   auto self = keepSelf();
-  const AppLocalizations* l10n = ref().read(appLocalizationsProvider);
-  const QString failed = events_texts::overlaySaveFailed(*l10n);
   platform::ProviderContainer* container = &ref().container();
   std::optional<RoomOverlayModel> stored;
   try {
     const std::shared_ptr<EventsRepository> repository = ref().read(eventsRepositoryProvider);
-    auto command = repository->commandRoomOverlay(tenantId_, std::move(overlay), communicator::CRUD_ADD);
+    auto command = repository->commandRoomOverlay(tenantId_, std::move(overlay), operation);
     const RepoResult<RoomOverlayModel> result = co_await std::move(command);
-    if (result.isSuccess() && result.data()) stored = *result.data();
+    // A deletion needs no overlay back; the others need the stored one.
+    if (result.isSuccess() && (result.data() || operation == communicator::CRUD_DELETE))
+      stored = result.data().value_or(RoomOverlayModel{});
   } catch (const std::exception&) {
   }
-  if (!mounted()) co_return;
-  if (!stored) {
-    container->notifier(errorBusProvider).show(failed);
-    co_return;
-  }
+  if (!stored && mounted()) container->notifier(errorBusProvider).show(failureText);
+  co_return mounted() ? stored : std::nullopt;
+}
+
+QCoro::Task<void> EventsDrawerNotifier::addOverlay(RoomOverlayModel overlay) {
+  auto self = keepSelf();
+  const QString failed = events_texts::overlaySaveFailed(*ref().read(appLocalizationsProvider));
+  auto send = sendOverlay(std::move(overlay), communicator::CRUD_ADD, failed);
+  const std::optional<RoomOverlayModel> stored = co_await std::move(send);
+  if (!stored) co_return;
   ref().notifier(roomOverlayNotifierProvider(tenantId_)).addOverlay(*stored);
-  refreshOverlayDropdown(static_cast<int>(stored->id));
-  publish();
-  setSelectedOverlay(static_cast<int>(stored->id));
+  showStoredOverlay(static_cast<int>(stored->id));
 }
 
 QCoro::Task<bool> EventsDrawerNotifier::editOverlay(RoomOverlayModel overlay) {
   auto self = keepSelf();
-  const AppLocalizations* l10n = ref().read(appLocalizationsProvider);
-  const QString failed = events_texts::overlayUpdateFailed(*l10n);
-  platform::ProviderContainer* container = &ref().container();
-  std::optional<RoomOverlayModel> stored;
-  try {
-    const std::shared_ptr<EventsRepository> repository = ref().read(eventsRepositoryProvider);
-    auto command = repository->commandRoomOverlay(tenantId_, std::move(overlay), communicator::CRUD_UPDATE);
-    const RepoResult<RoomOverlayModel> result = co_await std::move(command);
-    if (result.isSuccess() && result.data()) stored = *result.data();
-  } catch (const std::exception&) {
-  }
-  if (!mounted()) co_return false;
-  if (!stored) {
-    container->notifier(errorBusProvider).show(failed);
-    co_return false;
-  }
+  const QString failed = events_texts::overlayUpdateFailed(*ref().read(appLocalizationsProvider));
+  auto send = sendOverlay(std::move(overlay), communicator::CRUD_UPDATE, failed);
+  const std::optional<RoomOverlayModel> stored = co_await std::move(send);
+  if (!stored) co_return false;
   ref().notifier(roomOverlayNotifierProvider(tenantId_)).upsertOverlay(*stored);
-  refreshOverlayDropdown(static_cast<int>(stored->id));
-  publish();
-  setSelectedOverlay(static_cast<int>(stored->id));
+  showStoredOverlay(static_cast<int>(stored->id));
   co_return true;
 }
 
@@ -523,26 +513,18 @@ QCoro::Task<void> EventsDrawerNotifier::deleteSelectedOverlay() {
   if (!last_) co_return;
   const std::optional<RoomOverlayModel> overlay = selectedOverlay();
   if (!overlay) co_return;
-  const AppLocalizations* l10n = ref().read(appLocalizationsProvider);
-  const QString failed = events_texts::overlayDeleteFailed(*l10n);
-  platform::ProviderContainer* container = &ref().container();
-  bool deleted = false;
-  try {
-    const std::shared_ptr<EventsRepository> repository = ref().read(eventsRepositoryProvider);
-    auto command = repository->commandRoomOverlay(tenantId_, *overlay, communicator::CRUD_DELETE);
-    const RepoResult<RoomOverlayModel> result = co_await std::move(command);
-    deleted = result.isSuccess();
-  } catch (const std::exception&) {
-  }
-  if (!mounted()) co_return;
-  if (!deleted) {
-    container->notifier(errorBusProvider).show(failed);
-    co_return;
-  }
+  const QString failed = events_texts::overlayDeleteFailed(*ref().read(appLocalizationsProvider));
+  auto send = sendOverlay(*overlay, communicator::CRUD_DELETE, failed);
+  const std::optional<RoomOverlayModel> deleted = co_await std::move(send);
+  if (!deleted) co_return;
   ref().notifier(roomOverlayNotifierProvider(tenantId_)).removeOverlay(overlay->id);
-  refreshOverlayDropdown(0);
+  showStoredOverlay(0);
+}
+
+void EventsDrawerNotifier::showStoredOverlay(int overlayId) {
+  refreshOverlayDropdown(overlayId);
   publish();
-  setSelectedOverlay(0);
+  setSelectedOverlay(overlayId);
 }
 
 void EventsDrawerNotifier::nodeSelected(const SuperTreeNode& node) {

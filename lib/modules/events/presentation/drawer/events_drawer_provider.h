@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include "communicator.pb.h"
 #include "modules/events/models/room_overlay_item_model.h"
 #include "modules/events/models/room_overlay_model.h"
 #include "platform/state/notifier_provider.h"
@@ -87,6 +88,13 @@ class EventsDrawerNotifier : public platform::AsyncNotifier<EventsDrawerState> {
   void syncOverlayActions();
   void publish();
   void showAllOfTenant();
+  // Sends the overlay command; the stored overlay (an empty one for a deletion), or none after a
+  // failure, which is shown on the error bus with `failureText`.
+  QCoro::Task<std::optional<RoomOverlayModel>> sendOverlay(RoomOverlayModel overlay,
+                                                           communicator::ProtoOperation operation,
+                                                           QString failureText);
+  // Refills the chooser, chooses the overlay and shows it.
+  void showStoredOverlay(int overlayId);
   void rebuildNodes(const QString& tenantName);
   void followStores();
   QString tenantName_;

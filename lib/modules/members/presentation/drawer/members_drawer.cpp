@@ -30,8 +30,14 @@ class MembersCommandBar : public QWidget {
  public:
   MembersCommandBar(platform::ProviderContainer* container, CommandBarKey key, char32_t icon, bool drawer,
                     QWidget* parent)
-      : QWidget(parent), key_(key), icon_(icon), drawer_(drawer), binding_(this, [this] { refresh(); }, container) {
-    setObjectName(drawer ? QStringLiteral("membersDrawerCommandBar") : QStringLiteral("membersMainCommandBar"));
+      : QWidget(parent),
+        key_(key),
+        icon_(icon),
+        drawer_(drawer),
+        binding_(
+            this, [this] { refresh(); }, container) {
+    setObjectName(drawer ? QStringLiteral("membersDrawerCommandBar")
+                         : QStringLiteral("membersMainCommandBar"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     binding_.rebuild();
@@ -89,47 +95,33 @@ QWidget* createMembersMainCommandBar(platform::ProviderContainer* container, QWi
 }
 
 MembersDrawer::MembersDrawer(platform::ProviderContainer* container, QWidget* parent)
-    : QWidget(parent), container_(container), binding_(this, [this] { refresh(); }, container) {
+    : TreeDrawer(QStringLiteral("membersTree"), QStringLiteral("membersDrawerMessage"), parent),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("member_drawer_view"));
-  stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
-  stack_->addWidget(busy_);
-  message_ = new QLabel(this);
-  message_->setObjectName(QStringLiteral("membersDrawerMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  stack_->addWidget(message_);
-  tree_ = new SuperTreeView(this);
-  tree_->setObjectName(QStringLiteral("membersTree"));
   tree_->setShowCheckboxes(false);
-  tree_->setDragAndDropEnabled(false);
-  tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
-  stack_->addWidget(tree_);
   binding_.rebuild();
 }
 
 void MembersDrawer::refresh() {
   const std::optional<int64_t> tenant = membersActiveTenant(binding_);
   if (!tenant) {
-    stack_->setCurrentWidget(busy_);
+    showBusy();
     return;
   }
   const auto drawer = binding_.watch(membersDrawerProvider(*tenant));
   if (drawer.isLoading()) {
-    stack_->setCurrentWidget(busy_);
+    showBusy();
     return;
   }
   const MembersDrawerState* value = drawer.valueOrNull();
   if (drawer.hasError() || !value) {
     const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
-    message_->setText(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
-                                    QStringLiteral("Member management could not be loaded."),
-                                    QStringLiteral("La gestion des membres n’a pas pu être chargée."),
-                                    QStringLiteral("Non è stato possibile caricare la gestione dei membri.")));
-    stack_->setCurrentWidget(message_);
+    showMessage(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
+                              QStringLiteral("Member management could not be loaded."),
+                              QStringLiteral("La gestion des membres n’a pas pu être chargée."),
+                              QStringLiteral("Non è stato possibile caricare la gestione dei membri.")));
     return;
   }
   if (shownController_ != value->controller) {
@@ -142,17 +134,18 @@ void MembersDrawer::refresh() {
     const int64_t tenantId = *tenant;
     platform::ProviderContainer* container = container_;
     SuperTreeviewController* controller = shownController_.get();
-    connect(controller, &SuperTreeviewController::selectedNodeChanged, this, [container, tenantId, controller] {
-      const std::optional<SuperTreeNode> node = controller->selectedNode();
-      if (!node) return;
-      try {
-        container->notifier(membersDrawerProvider(tenantId)).setSelectedNode(*node, node->title);
-      } catch (...) {
-        // The drawer's state went away meanwhile.
-      }
-    });
+    connect(controller, &SuperTreeviewController::selectedNodeChanged, this,
+            [container, tenantId, controller] {
+              const std::optional<SuperTreeNode> node = controller->selectedNode();
+              if (!node) return;
+              try {
+                container->notifier(membersDrawerProvider(tenantId)).setSelectedNode(*node, node->title);
+              } catch (...) {
+                // The drawer's state went away meanwhile.
+              }
+            });
   }
-  stack_->setCurrentWidget(tree_);
+  showTree();
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/state/consumer_binding.h"
+#include "shared/controls/super_treeview/tree_drawer.h"
 
 class QStackedLayout;
 class QLabel;
@@ -19,21 +20,15 @@ class SuperCommandBarController;
 
 // The drawer of the members module: the group tree of the active tenant. A selection tells the
 // member list which groups to show.
-class MembersDrawer : public QWidget {
+class MembersDrawer : public TreeDrawer {
   Q_OBJECT
  public:
   explicit MembersDrawer(platform::ProviderContainer* container, QWidget* parent = nullptr);
-
-  SuperTreeView* treeView() const { return tree_; }
 
  private:
   void refresh();
 
   platform::ProviderContainer* container_;
-  QStackedLayout* stack_ = nullptr;
-  QWidget* busy_ = nullptr;
-  QLabel* message_ = nullptr;
-  SuperTreeView* tree_ = nullptr;
   std::shared_ptr<SuperTreeviewController> shownController_;
   platform::ConsumerBinding binding_;
 };

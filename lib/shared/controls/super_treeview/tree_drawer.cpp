@@ -1,0 +1,45 @@
+#include "shared/controls/super_treeview/tree_drawer.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/widgets/circular_progress_indicator.h"
+#include "shared/controls/super_treeview/super_treeview.h"
+
+namespace velmora {
+
+TreeDrawer::TreeDrawer(const QString& treeName, const QString& messageName, QWidget* parent)
+    : QWidget(parent) {
+  stack_ = new QStackedLayout(this);
+  busy_ = new QWidget(this);
+  auto* busyLayout = new QVBoxLayout(busy_);
+  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  stack_->addWidget(busy_);
+  message_ = new QLabel(this);
+  message_->setObjectName(messageName);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  stack_->addWidget(message_);
+  tree_ = new SuperTreeView(this);
+  tree_->setObjectName(treeName);
+  tree_->setDragAndDropEnabled(false);
+  tree_->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
+  stack_->addWidget(tree_);
+}
+
+void TreeDrawer::showBusy() {
+  stack_->setCurrentWidget(busy_);
+}
+
+void TreeDrawer::showMessage(const QString& text) {
+  message_->setText(text);
+  stack_->setCurrentWidget(message_);
+}
+
+void TreeDrawer::showTree() {
+  stack_->setCurrentWidget(tree_);
+}
+
+}  // namespace velmora

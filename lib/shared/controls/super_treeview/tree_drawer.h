@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QStackedLayout;
+
+namespace velmora {
+
+class SuperTreeView;
+
+// The body of a module's drawer: a progress indicator while its tree loads, a centred text when
+// the load failed, and otherwise the tree. `treeName` and `messageName` name the tree and the
+// text for the pages' tests and style sheets.
+class TreeDrawer : public QWidget {
+  Q_OBJECT
+ public:
+  TreeDrawer(const QString& treeName, const QString& messageName, QWidget* parent = nullptr);
+
+  SuperTreeView* treeView() const { return tree_; }
+
+ protected:
+  void showBusy();
+  // The text is shown as plain text.
+  void showMessage(const QString& text);
+  void showTree();
+
+  SuperTreeView* tree_ = nullptr;
+
+ private:
+  QStackedLayout* stack_ = nullptr;
+  QWidget* busy_ = nullptr;
+  QLabel* message_ = nullptr;
+};
+
+}  // namespace velmora
