@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QJsonArray>
@@ -235,6 +236,61 @@ TEST_F(DialogRoad, ThePersonSearchOverTheShellClosesEveryWay) {
     EXPECT_EQ(selection.has_value(), c.chosen);
     EXPECT_TRUE(!dialog || !dialog->isVisible());
     expectWindowTakesInput();
+    delete dialog.data();
+  }
+}
+
+// Over the shell the person search takes the height its rules give for the window: its 420 high
+// list where the window leaves room, else 82 % of the window's height with the list giving way,
+// and its last hit can always be scrolled fully into view.
+TEST_F(DialogRoad, ThePersonSearchOverTheShellTakesTheHeightTheWindowAllows) {
+  openSignedIn();
+  // The host's lower limit for the window, so that its lowest height can be tried.
+  window_->setMinimumSize(1050, 600);
+  const struct {
+    int windowHeight;
+    bool fullList;
+  } cases[] = {{820, true}, {600, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windowHeight);
+    window_->resize(1280, c.windowHeight);
+    ASSERT_TRUE(pumpUntil([&] { return window_->height() == c.windowHeight; }));
+    auto task = showPersonSearchDialog(shell(), QStringLiteral("er"), kSearchTenant);
+    QPointer<PersonSearchDialog> dialog = window_->findChild<PersonSearchDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+      return dialog->isVisible() && dialog->content() == PersonSearchDialog::Content::results &&
+             !dialog->controller()->isLoading();
+    }));
+    ASSERT_GE(dialog->tiles().size(), 6) << "enough hits to scroll";
+    QWidget* viewport = dialog->tiles().back()->parentWidget()->parentWidget();
+    auto* list = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget());
+    ASSERT_NE(list, nullptr);
+    const int allowed = static_cast<int>(c.windowHeight * 0.82);
+    EXPECT_LE(dialog->height(), allowed);
+    if (c.fullList) {
+      EXPECT_EQ(list->height(), 420);
+      EXPECT_LT(dialog->height(), allowed);
+    } else {
+      EXPECT_EQ(dialog->height(), allowed) << "the window leaves room for more";
+      EXPECT_LT(list->height(), 420);
+    }
+
+    // To the last hit by keyboard: it scrolls fully into view, inside the dialog.
+    QTest::keyClick(dialog->input(), Qt::Key_Down);
+    while (QApplication::focusWidget() != dialog->tiles().back()) {
+      QWidget* before = QApplication::focusWidget();
+      QTest::keyClick(before, Qt::Key_Down);
+      ASSERT_NE(QApplication::focusWidget(), before);
+    }
+    PersonSearchResultTile* last = dialog->tiles().back();
+    EXPECT_TRUE(dialog->rect().contains(QRect(last->mapTo(dialog, QPoint(0, 0)), last->size())));
+    EXPECT_TRUE(viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())));
+
+    QTest::keyClick(dialog->input(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
     delete dialog.data();
   }
 }

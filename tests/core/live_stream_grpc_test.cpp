@@ -158,6 +158,31 @@ TEST_F(LiveStreamGrpcTest, AStreamEndedAsSoonAsItsCallIsSeenIsOpenedAgain) {
   EXPECT_TRUE(pumpUntil([&] { return clock.activeTimers() == 0; }));
 }
 
+// The client quits while the service waits out a reconnect pause: the wait ends with the service,
+// so the pause's timer stops, the waiting coroutine finishes (LeakSanitizer sees no frame left at
+// exit) and nothing reconnects later.
+TEST_F(LiveStreamGrpcTest, AServiceThatGoesDuringAReconnectPauseLeavesNothingBehind) {
+  signIn();
+  platform::FakeClock clock;
+  auto live = std::make_unique<LiveStreamService>(
+      makeGrpcLiveStreamTransport(std::make_shared<GrpcLiveClient>(auth_, endpoint_), clock), clock,
+      LiveStreamService::MessageCallback{});
+  run(live->startLiveStream(true));
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 1; }, 30'000));
+  backend().endLiveStreams();
+  ASSERT_TRUE(pumpUntil([&] { return !live->isActive(); }, 30'000)) << "the stream was never ended";
+  ASSERT_EQ(clock.activeTimers(), 1);  // the first pause
+
+  live.reset();
+  EXPECT_EQ(clock.activeTimers(), 0) << "the pause still waits for a service that went";
+
+  // Past every pause of the schedule: no attempt is made.
+  clock.advance(LiveStreamService::kReconnectStepMs * 15);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(liveCalls(backend()), 1u);
+  EXPECT_EQ(clock.activeTimers(), 0);
+}
+
 // A client goes only after its calls have taken their last step on gRPC's threads: a call still
 // open is cancelled and waited for, so the channel never goes with that step on a gRPC thread.
 TEST_F(LiveStreamGrpcTest, AClientEndsItsOpenCallBeforeItGoes) {

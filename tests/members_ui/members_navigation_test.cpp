@@ -258,6 +258,36 @@ TEST_F(MembersNavigationRoad, AnOpenDetailPageFollowsALanguageSwitch) {
   }));
 }
 
+// Below the width for the list beside it, the detail's bar names a person the route gives no name
+// for by its id; that fallback follows a language switch like the rest of the page.
+TEST_F(MembersNavigationRoad, TheNarrowDetailsFallbackTitleFollowsALanguageSwitch) {
+  openMembers();
+  ASSERT_TRUE(pumpUntil([&] { return listRows() > 0; }, 10000));
+  const int64_t personId = list()->shownItems().front().model.bwId;
+  window_->resize(899, 820);
+  root_->app()->router()->go(QStringLiteral("/members/%1?tenantId=%2").arg(personId).arg(tenant()));
+  const auto barTitle = [&]() -> QString {
+    auto* page = shownMembers<QWidget>(QStringLiteral("membersNarrowDetail"));
+    auto* label = page ? page->findChild<QLabel*>(QStringLiteral("membersMainTitle")) : nullptr;
+    return label && label->isVisible() ? label->text() : QString();
+  };
+  const QString id = QString::number(personId);
+  ASSERT_TRUE(pumpUntil([&] { return barTitle() == QStringLiteral("Person #") + id; }, 10000))
+      << barTitle().toStdString();
+
+  const struct {
+    QLocale::Language language;
+    QString title;
+  } cases[] = {{QLocale::French, QStringLiteral("Personne n° ") + id},
+               {QLocale::Italian, QStringLiteral("Persona n. ") + id},
+               {QLocale::German, QStringLiteral("Person #") + id}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+    container().notifier(appLocaleProvider).setLocale(QLocale(c.language));
+    EXPECT_TRUE(pumpUntil([&] { return barTitle() == c.title; })) << barTitle().toStdString();
+  }
+}
+
 TEST_F(MembersNavigationRoad, TheDetailLeavesRoomForTheListAndCanBeLeftAtEveryWidth) {
   openMembers();
   platform::Router* router = root_->app()->router();

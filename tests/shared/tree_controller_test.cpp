@@ -231,8 +231,9 @@ TEST(TreeController, Selection) {
   c.initializeNodes({node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2))});
   QList<SuperNodeKey> selected;
   int cleared = 0;
-  c.onSelectionChanged = [&](const SuperTreeNode& n) { selected << n.key(); };
-  c.onSelectionCleared = [&] { ++cleared; };
+  QObject::connect(&c, &SuperTreeviewController::nodeSelected,
+                   [&](const SuperTreeNode& n) { selected << n.key(); });
+  QObject::connect(&c, &SuperTreeviewController::selectionCleared, [&] { ++cleared; });
 
   c.selectNode(folder(2));
   c.selectNode(folder(2));   // already selected: no second call

@@ -193,6 +193,47 @@ TEST_F(TreeViewTest, TheCurrentRowFollowsTheControllersSelection) {
   EXPECT_EQ(controller.selectedKey(), (SuperNodeKey{4, 1}));
 }
 
+// The drawers show two views of one controller: each hears every selection, whichever view or the
+// module made it, and a view that goes takes only its own subscription with it.
+TEST_F(TreeViewTest, EveryViewOfOneControllerHearsItsSelectionsUntilItGoes) {
+  std::vector<int64_t> first;
+  std::vector<int64_t> second;
+  view.onSelectionChanged = [&](const std::optional<SuperTreeNode>& n) { first.push_back(n ? n->id : 0); };
+  auto other = std::make_unique<SuperTreeView>();
+  other->onSelectionChanged = [&](const std::optional<SuperTreeNode>& n) { second.push_back(n ? n->id : 0); };
+  other->setTreeController(&controller);
+  other->resize(300, 400);
+  other->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+  second.clear();  // what it heard when it was wired
+
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(4));
+  QTest::mouseClick(other->viewport(), Qt::LeftButton, {},
+                    other->visualRect(other->treeModel()->indexForKey({3, 1})).center());
+  controller.clearSelection();
+  EXPECT_EQ(first, (std::vector<int64_t>{4, 3, 0}));
+  EXPECT_EQ(second, (std::vector<int64_t>{4, 3, 0}));
+  EXPECT_EQ(view.currentIndex(), view.treeModel()->indexForKey({3, 1}));  // the row followed the other view
+
+  // The other view goes: this one still hears, and nothing reaches the view that went.
+  other.reset();
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(2));
+  controller.selectNode({4, 1});
+  EXPECT_EQ(first, (std::vector<int64_t>{4, 3, 0, 2, 4}));
+  EXPECT_EQ(second, (std::vector<int64_t>{4, 3, 0}));
+
+  // A view that lets go of the controller leaves the others hearing.
+  auto later = std::make_unique<SuperTreeView>();
+  std::vector<int64_t> third;
+  later->onSelectionChanged = [&](const std::optional<SuperTreeNode>& n) { third.push_back(n ? n->id : 0); };
+  later->setTreeController(&controller);
+  third.clear();
+  view.setTreeController(nullptr);  // the fixture's view lets go of the controller
+  controller.selectNode({1, 1});
+  EXPECT_EQ(third, (std::vector<int64_t>{1}));
+  EXPECT_EQ(first, (std::vector<int64_t>{4, 3, 0, 2, 4}));
+}
+
 // The focused tree outlines its current row in the primary colour; without focus, no outline.
 TEST_F(TreeViewTest, TheFocusedRowIsOutlined) {
   controller.selectNode({2, 1});

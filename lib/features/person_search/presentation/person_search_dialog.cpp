@@ -42,6 +42,15 @@ constexpr int kPersonSearchListHeight = 420;
 constexpr int kPersonSearchListMinHeight = 120;
 constexpr double kPersonSearchMaxHeightShare = 0.82;
 
+// The list of hits asks for its full 420 whatever it holds, so the dialog opens at the height its
+// rules give for the window (the full list, or 82 % of the window on low ones) and keeps it while
+// the hint, the spinner and the hits take turns.
+class PersonSearchList : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), kPersonSearchListHeight}; }
+};
+
 }  // namespace
 
 QCoro::Task<std::optional<PersonSearchSelection>> showPersonSearchDialog(QWidget* context, QString initialQuery,
@@ -122,7 +131,7 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   listProgress_->setTextVisible(false);
   listProgress_->setFixedHeight(2);
   listLayout->addWidget(listProgress_);
-  listScroll_ = new QScrollArea(listPage_);
+  listScroll_ = new PersonSearchList(listPage_);
   listScroll_->setFrameShape(QFrame::NoFrame);
   // The keyboard goes from the input straight to the hits.
   listScroll_->setFocusPolicy(Qt::NoFocus);
@@ -132,7 +141,7 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   // inside the dialog and its last tile can be scrolled to.
   listScroll_->setMinimumHeight(kPersonSearchListMinHeight);
   listScroll_->setMaximumHeight(kPersonSearchListHeight);
-  listScroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  listScroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   listScroll_->viewport()->setAutoFillBackground(false);
   listLayout->addWidget(listScroll_);
   stack_->addWidget(listPage_);

@@ -92,7 +92,12 @@ QWidget* membersNarrowDetail(QWidget* detail, const AppLocalizations& l10n, std:
   auto* title = new QLabel(bar);
   title->setObjectName(QStringLiteral("membersMainTitle"));
   title->setTextFormat(Qt::PlainText);
-  if (auto* main = qobject_cast<MembersMain*>(detail)) title->setText(main->title());
+  if (auto* main = qobject_cast<MembersMain*>(detail)) {
+    title->setText(main->title());
+    // The fallback title ("Person #" and the id) follows a language switch like the page below.
+    QObject::connect(main, &MembersMain::titleChanged, title,
+                     [title, main] { title->setText(main->title()); });
+  }
   row->addWidget(title, 1);
   column->addWidget(bar);
   column->addWidget(detail, 1);

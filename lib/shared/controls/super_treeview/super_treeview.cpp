@@ -36,20 +36,14 @@ SuperTreeView::SuperTreeView(QWidget* parent) : QTreeView(parent), tile_(new Sup
 }
 
 SuperTreeView::~SuperTreeView() {
-  if (controller_) {
-    controller_->onSelectionChanged = {};
-    controller_->onSelectionCleared = {};
-  }
+  // Nothing of the controller reaches the view's members once they start to go.
+  for (const auto& c : connections_) disconnect(c);
 }
 
 void SuperTreeView::setTreeController(SuperTreeviewController* controller) {
   if (controller_ == controller) return;
   for (const auto& c : connections_) disconnect(c);
   connections_.clear();
-  if (controller_) {
-    controller_->onSelectionChanged = {};
-    controller_->onSelectionCleared = {};
-  }
   const bool checkable = model_ && model_->isCheckable();
   auto* oldModel = model_;
   controller_ = controller;
@@ -64,13 +58,14 @@ void SuperTreeView::setTreeController(SuperTreeviewController* controller) {
 }
 
 void SuperTreeView::wireController() {
-  QPointer<SuperTreeView> self(this);
-  controller_->onSelectionChanged = [self](const SuperTreeNode& node) {
-    if (self && self->onSelectionChanged) self->onSelectionChanged(node);
-  };
-  controller_->onSelectionCleared = [self] {
-    if (self && self->onSelectionChanged) self->onSelectionChanged(std::nullopt);
-  };
+  // Each view of the controller hears its selection; the connections end with this view.
+  connections_ << connect(controller_, &SuperTreeviewController::nodeSelected, this,
+                          [this](const SuperTreeNode& node) {
+                            if (onSelectionChanged) onSelectionChanged(node);
+                          });
+  connections_ << connect(controller_, &SuperTreeviewController::selectionCleared, this, [this] {
+    if (onSelectionChanged) onSelectionChanged(std::nullopt);
+  });
   connections_ << connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     syncExpansion();
     followSelectedNode();

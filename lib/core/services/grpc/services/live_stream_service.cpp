@@ -86,17 +86,34 @@ void LiveStreamService::retire(std::unique_ptr<platform::ClockTimer>& timer) {
   QTimer::singleShot(0, [dropped] {});
 }
 
-QCoro::Task<void> LiveStreamService::sleep(int ms) {
+QCoro::Task<bool> LiveStreamService::sleep(int ms) {
   auto done = UiCompletion<bool>::create();
-  auto timer = clock_->createTimer();  // lives in this frame until it fired
+  auto timer = clock_->createTimer();  // lives in this frame until the wait ended
   timer->setSingleShot(true);
   timer->setCallback([done] { done->complete(true); });
   timer->start(ms);
-  co_await *done;
+  pendingSleeps_.push_back(done);
+  const bool elapsed = co_await *done;
+  if (!elapsed) {
+    // Ended by the service, which may be going: only this frame is touched from here on.
+    timer->stop();
+    co_return false;
+  }
+  std::erase(pendingSleeps_, done);
   retire(timer);  // we resumed inside its tick
+  co_return true;
+}
+
+void LiveStreamService::endPendingSleeps() {
+  // Each waiting coroutine resumes here and finishes, which frees its frame.
+  const auto pending = std::exchange(pendingSleeps_, {});
+  for (const auto& done : pending) done->complete(false);
 }
 
 LiveStreamService::~LiveStreamService() {
+  // A reconnect waiting out its pause ends now rather than being left suspended for good.
+  stopped_ = true;
+  endPendingSleeps();
   // Without dispose() the call is torn down quietly.
   retire(heartbeatTimer_);
   retire(watchdogTimer_);
@@ -348,8 +365,8 @@ QCoro::Task<void> LiveStreamService::handleReconnect() {
   for (int attempt = 1; attempt <= kReconnectAttempts; ++attempt) {
     if (halted()) co_return;
     active_ = false;
-    co_await sleep(kReconnectStepMs * attempt);
-    if (!self || halted()) co_return;
+    const bool elapsed = co_await sleep(kReconnectStepMs * attempt);
+    if (!elapsed || !self || halted()) co_return;
     std::exception_ptr failure;
     try {
       co_await startLiveStream(false);
@@ -375,6 +392,7 @@ void LiveStreamService::dispose() {
   disposed_ = true;
   AppLogger::info(QStringLiteral("[GrpcGatewayService] dispose() – Cleaning up resources"), systemArgs(kDisposeSource));
   stopped_ = true;
+  endPendingSleeps();
   stopWatchdog();
   stopHeartbeat(true);  // queues SYSTEM_ACTION_INACTIVE on the stream
   retire(heartbeatTimer_);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,9 @@ class ClockTimer;
 }  // namespace velmora::platform
 
 namespace velmora {
+
+template <typename T>
+class UiCompletion;
 
 // The live push stream of the gateway: opens LiveData, keeps it alive with a heartbeat every
 // 3 s, restarts it when the echo stays away for more than 7 s, reconnects up to five times
@@ -84,7 +88,11 @@ class LiveStreamService : public QObject {
   int64_t nowUtcMicros() const;
   std::unique_ptr<platform::ClockTimer> periodic(int intervalMs, std::function<void()> tick);
   static void retire(std::unique_ptr<platform::ClockTimer>& timer);
-  QCoro::Task<void> sleep(int ms);
+  // Completes with true once `ms` passed, or with false when the service ended the wait first
+  // (dispose or destruction); after false the caller must not touch the service.
+  QCoro::Task<bool> sleep(int ms);
+  // Ends every pending sleep at once, so that no coroutine stays suspended on a service that goes.
+  void endPendingSleeps();
   void startDetached(bool isAppColdStart);
   void reconnectDetached();
 
@@ -103,6 +111,7 @@ class LiveStreamService : public QObject {
   std::unique_ptr<platform::ClockTimer> watchdogTimer_;
   std::optional<int64_t> lastEcho_;
   uint64_t callGeneration_ = 0;  // tells handlers of an older call apart
+  std::vector<std::shared_ptr<UiCompletion<bool>>> pendingSleeps_;
 };
 
 }  // namespace velmora

@@ -142,6 +142,7 @@ void MembersMain::refresh() {
   if (l10n != shownL10n_) {
     shownL10n_ = l10n;
     shown_.reset();
+    emit titleChanged();
   }
   const auto detail = binding_.watch(membersMainProvider(MembersMainKey{personId_, tenantId_}));
   if (detail.isLoading() && !detail.hasValue()) {

@@ -31,6 +31,10 @@ class MembersMain : public QWidget {
 
   static constexpr int kTabCount = 6;
 
+ signals:
+  // The title reads differently (the language switched); title() gives the new one.
+  void titleChanged();
+
  private:
   void refresh();
   void showMessage(const QString& text, bool busy);

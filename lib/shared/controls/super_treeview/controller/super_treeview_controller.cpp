@@ -289,7 +289,7 @@ void SuperTreeviewController::deleteSubtree(const SuperNodeKey& key) {
   removeKeys(keys);
   if (selectionRemoved) {
     selectedKey_.reset();
-    if (onSelectionCleared) onSelectionCleared();
+    emit selectionCleared();
     emit selectedNodeChanged();
   }
   relink();
@@ -345,7 +345,9 @@ void SuperTreeviewController::selectNode(const SuperNodeKey& key) {
   }
   setNode(entry, entry->node.copyWith({.isSelected = true}));
   selectedKey_ = key;
-  if (onSelectionChanged) onSelectionChanged(entry->node);
+  // A copy: a listener may change the tree before the next one hears of the selection.
+  const SuperTreeNode selected = entry->node;
+  emit nodeSelected(selected);
   emit selectedNodeChanged();
   emit changed();
 }
@@ -356,7 +358,7 @@ void SuperTreeviewController::clearSelection(bool notify) {
       setNode(previous, previous->node.copyWith({.isSelected = false}));
   }
   selectedKey_.reset();
-  if (onSelectionCleared) onSelectionCleared();
+  emit selectionCleared();
   emit selectedNodeChanged();
   if (notify) emit changed();
 }

@@ -65,11 +65,12 @@ class SuperTreeviewController : public QObject {
   int nodeCount() const { return static_cast<int>(store_.size()); }
   QHash<int64_t, QString> getPathByIdMap() const;
 
-  // Set by the view.
-  std::function<void(const SuperTreeNode&)> onSelectionChanged;
-  std::function<void()> onSelectionCleared;
-
  signals:
+  // Every view of the controller hears these; a view that goes stops hearing them by itself.
+  // A node was selected (by a view, the keyboard or the module).
+  void nodeSelected(const velmora::SuperTreeNode& node);
+  // The selection was cleared, or the selected node was removed.
+  void selectionCleared();
   // Listeners: something about the tree changed (structure or selection).
   void changed();
   // One node's value changed (expansion, check mark, selection mark, update): its tile repaints.
