@@ -238,6 +238,8 @@ TEST(AppThemeTest, ButtonVariantsAndTextFieldsKeepTheirMetrics) {
     button.setProperty(ButtonVariant::kProperty, QString::fromLatin1(c.variant));
     if (c.compact)
       button.setProperty(ButtonVariant::kDensityProperty, QString::fromLatin1(ButtonVariant::kCompact));
+    button.ensurePolished();
+    EXPECT_EQ(button.minimumSize(), c.minimum);  // a crowded layout shrinks the button no further
     const QSize hint = button.sizeHint();
     EXPECT_GE(hint.width(), c.minimum.width());
     EXPECT_GE(hint.height(), c.minimum.height());

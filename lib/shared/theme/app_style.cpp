@@ -194,7 +194,18 @@ AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"
 
 void AppStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
-  if (widget && widget->inherits("QTipLabel")) widget->setContentsMargins(4, 0, 4, 0);
+  if (!widget) return;
+  if (widget->inherits("QTipLabel")) widget->setContentsMargins(4, 0, 4, 0);
+  // A variant's minimum size is the widget's own minimum, as a style sheet's min-width and
+  // min-height are: a crowded layout may shrink the button down to it, not below.
+  if (const auto look = pushLook(widget, State_Enabled)) {
+    if (!look->minimumContents.isEmpty()) {
+      widget->setMinimumSize(look->minimumContents + QSize(2 * (look->paddingHorizontal + look->borderWidth),
+                                                           2 * (look->paddingVertical + look->borderWidth)));
+    }
+  } else if (const auto icon = iconButtonLook(widget); icon && !icon->minimum.isEmpty()) {
+    widget->setMinimumSize(icon->minimum);
+  }
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
