@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -92,6 +93,23 @@ void BM_ThemeSwitchWithMembersOpen(benchmark::State& state) {
     return;
   }
   window.repaint();
+
+  // With VELMORA_THEME_SCREENSHOTS set to a folder, the window is saved there in both themes first.
+  const QString shots = qEnvironmentVariable("VELMORA_THEME_SCREENSHOTS");
+  if (!shots.isEmpty()) {
+    for (const bool shotDark : {false, true}) {
+      root->container()
+          .notifier(themeControllerProvider)
+          .setMode(shotDark ? ThemeMode::dark : ThemeMode::light);
+      root->container().flush();
+      QCoreApplication::processEvents();
+      window.grab().save(shots +
+                         (shotDark ? QStringLiteral("/theme-dark.png") : QStringLiteral("/theme-light.png")));
+    }
+    root->container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+    root->container().flush();
+    QCoreApplication::processEvents();
+  }
 
   bool dark = false;
   for (auto _ : state) {

@@ -1,5 +1,11 @@
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "shared/theme/app_theme.h"
@@ -149,24 +155,128 @@ TEST(AppThemeTest, ComponentThemesFollowTheScheme) {
   EXPECT_EQ(dark.appBar.background, s.surface);
 }
 
-TEST(AppThemeTest, SwitchingRegeneratesPaletteAndStyleSheet) {
+// The colour a few pixels inside the left edge, halfway down: the fill of a rounded box.
+QColor fillOf(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  return image.pixelColor(4, image.height() / 2);
+}
+
+// The colour of the left edge, halfway down: the border of a box.
+QColor borderOf(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  return image.pixelColor(0, image.height() / 2);
+}
+
+// A switch sets the palette and keeps the style; widgets already on screen paint the new theme
+// without an application style sheet, and a widget's own sheet that names palette colours takes
+// the new ones.
+TEST(AppThemeTest, SwitchingRecoloursLiveWidgetsWithoutAnApplicationStyleSheet) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   ASSERT_NE(app, nullptr);
-  int changes = 0;
-  auto conn = QObject::connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, [&] { ++changes; });
-  AppThemeManager::instance().apply(buildDarkTheme());
-  EXPECT_TRUE(currentTheme().isDark());
-  EXPECT_EQ(app->palette().color(QPalette::Window), QColor(36, 36, 36));
-  EXPECT_TRUE(app->styleSheet().contains(AppColorSchemes::dark().primary.name()));
-  QLineEdit edit;
-  edit.ensurePolished();
   AppThemeManager::instance().apply(buildLightTheme());
-  EXPECT_FALSE(currentTheme().isDark());
-  EXPECT_EQ(app->palette().color(QPalette::Window), QColor(Qt::white));
-  EXPECT_TRUE(app->styleSheet().contains(AppColorSchemes::light().primary.name()));
-  EXPECT_FALSE(app->styleSheet().contains(AppColorSchemes::dark().primary.name()));
+  QWidget page;
+  page.setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(&page);
+  auto* filled = new QPushButton(QStringLiteral("Speichern"), &page);
+  filled->setProperty(ButtonVariant::kProperty, QString::fromLatin1(ButtonVariant::kFilled));
+  column->addWidget(filled);
+  auto* edit = new QLineEdit(&page);
+  column->addWidget(edit);
+  auto* own = new QFrame(&page);
+  own->setObjectName(QStringLiteral("ownSheet"));
+  own->setStyleSheet(QStringLiteral("#ownSheet { background: palette(mid); }"));
+  own->setFixedSize(40, 20);
+  column->addWidget(own);
+  page.show();
+  QCoreApplication::processEvents();
+  const QStyle* style = app->style();
+
+  int changes = 0;
+  auto conn =
+      QObject::connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, [&] { ++changes; });
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+    AppThemeManager::instance().apply(theme);
+    EXPECT_EQ(currentTheme().isDark(), dark);
+    EXPECT_EQ(app->palette().color(QPalette::Window), dark ? QColor(36, 36, 36) : QColor(Qt::white));
+    EXPECT_TRUE(app->styleSheet().isEmpty());
+    EXPECT_EQ(app->style(), style);  // the style stays: nothing is polished again
+
+    EXPECT_EQ(fillOf(filled), theme.colorScheme.primary);
+    EXPECT_EQ(fillOf(own), theme.colorScheme.outlineVariant);
+    EXPECT_EQ(fillOf(edit), theme.inputDecoration.fillColor);
+    const QColor border = theme.inputDecoration.border.color;
+    const QColor under = theme.inputDecoration.fillColor;
+    const double a = border.alphaF();
+    const QColor edge = borderOf(edit);
+    EXPECT_NEAR(edge.redF(), border.redF() * a + under.redF() * (1 - a), 0.03);
+    EXPECT_NEAR(edge.greenF(), border.greenF() * a + under.greenF() * (1 - a), 0.03);
+    EXPECT_NEAR(edge.blueF(), border.blueF() * a + under.blueF() * (1 - a), 0.03);
+  }
   EXPECT_EQ(changes, 2);
   QObject::disconnect(conn);
+}
+
+// The button variants and text fields keep their shape: padding, minimum size and a border
+// that thickens on focus without moving the text.
+TEST(AppThemeTest, ButtonVariantsAndTextFieldsKeepTheirMetrics) {
+  AppThemeManager::instance().apply(buildLightTheme());
+  const AppTheme& theme = currentTheme();
+  struct Case {
+    const char* variant;
+    bool compact;
+    QSize minimum;
+  };
+  const QSize filledMinimum = theme.filledButton.minimumSize.toSize();
+  for (const Case& c :
+       {Case{ButtonVariant::kFilled, false, filledMinimum}, Case{ButtonVariant::kTonal, false, filledMinimum},
+        Case{ButtonVariant::kOutlined, false, theme.outlinedButton.minimumSize.toSize()},
+        Case{ButtonVariant::kFilled, true, QSize(0, 0)}}) {
+    SCOPED_TRACE(std::string(c.variant) + (c.compact ? " compact" : ""));
+    QPushButton button(QStringLiteral("Ok"));
+    button.setProperty(ButtonVariant::kProperty, QString::fromLatin1(c.variant));
+    if (c.compact)
+      button.setProperty(ButtonVariant::kDensityProperty, QString::fromLatin1(ButtonVariant::kCompact));
+    button.ensurePolished();
+    EXPECT_EQ(button.minimumSize(), c.minimum);  // a crowded layout shrinks the button no further
+    const QSize hint = button.sizeHint();
+    EXPECT_GE(hint.width(), c.minimum.width());
+    EXPECT_GE(hint.height(), c.minimum.height());
+    if (c.compact) {
+      const QSize text = button.fontMetrics().size(Qt::TextShowMnemonic, QStringLiteral("Ok"));
+      EXPECT_EQ(hint, text + QSize(16, 8));
+    }
+  }
+
+  // Icon buttons: the icon (compact: at least 32 px), three pixels of slack and the padding.
+  struct IconCase {
+    int icon;
+    bool compact;
+    int side;
+  };
+  for (const IconCase& c :
+       {IconCase{16, false, 31}, IconCase{20, false, 35}, IconCase{20, true, 35}, IconCase{40, true, 43}}) {
+    SCOPED_TRACE(std::to_string(c.icon) + (c.compact ? " compact" : ""));
+    QToolButton button;
+    button.setProperty(ButtonVariant::kProperty, QString::fromLatin1(ButtonVariant::kIcon));
+    if (c.compact)
+      button.setProperty(ButtonVariant::kDensityProperty, QString::fromLatin1(ButtonVariant::kCompact));
+    button.setIconSize(QSize(c.icon, c.icon));
+    EXPECT_EQ(button.sizeHint(), QSize(c.side, c.side));
+  }
+
+  QLineEdit edit;
+  edit.resize(200, edit.sizeHint().height());
+  edit.show();
+  const int expected =
+      edit.fontMetrics().height() + 2 + 2 * (qRound(theme.inputDecoration.paddingVertical) + 1);
+  EXPECT_EQ(edit.sizeHint().height(), expected);
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  const QRect unfocused = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+  option.state |= QStyle::State_HasFocus;
+  EXPECT_EQ(edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit), unfocused);
 }
 
 }  // namespace

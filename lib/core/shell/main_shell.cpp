@@ -90,6 +90,7 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
   auto* loadingColumn = new QVBoxLayout(loadingPage_);
   auto* spinner = new QProgressBar(loadingPage_);
   spinner->setRange(0, 0);
+  setThemedStyleSheet(spinner, progressBarStyleSheet);
   spinner->setTextVisible(false);
   spinner->setFixedWidth(120);
   loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);

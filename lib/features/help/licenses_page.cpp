@@ -99,6 +99,7 @@ LicensesPage::LicensesPage(platform::ProviderContainer* container, QWidget* pare
   list_->setMaximumWidth(280);
   text_ = new QPlainTextEdit(this);
   text_->setReadOnly(true);
+  setThemedStyleSheet(text_, textAreaStyleSheet);
   text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QFont mono(QStringLiteral("DejaVu Sans Mono"));
   mono.setStyleHint(QFont::Monospace);

@@ -6,6 +6,8 @@
 #include <QEasingCurve>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -25,8 +27,32 @@ QWidget* commandBarStrip(QWidget* bar, QWidget* parent) {
   return strip;
 }
 
+// The frame around a module's panels, and the panels on it.
+QColor frameColor() {
+  return currentTheme().isDark() ? QColor(0x3B3B3B) : QColor(0xF3F3F3);
+}
+QColor panelColor() {
+  return currentTheme().isDark() ? QColor(0x242424) : QColor(0xFFFFFF);
+}
+
+// A panel paints its rounded card in the colour of the theme in force, so a theme switch only
+// repaints it.
+class ShellPanel final : public QFrame {
+ public:
+  using QFrame::QFrame;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(path, panelColor());
+  }
+};
+
 QFrame* panel(QWidget* content, QWidget* parent, const char* name) {
-  auto* frame = new QFrame(parent);
+  auto* frame = new ShellPanel(parent);
   frame->setObjectName(QString::fromLatin1(name));
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +72,6 @@ BaseFeatureShellLayout::BaseFeatureShellLayout(const Parts& parts, FeatureShellD
     return;
   }
   buildDesktop();
-  applyTheme();
   if (drawerState_)
     connect(drawerState_, &FeatureShellDrawerState::changed, this, [this] { syncDrawer(true); });
   syncDrawer(false);
@@ -178,12 +203,10 @@ void BaseFeatureShellLayout::resizeEvent(QResizeEvent* event) {
   applyWidths();
 }
 
-void BaseFeatureShellLayout::applyTheme() {
-  // The colours of the frame and its panels come from the application's style sheet (rules for
-  // this class), which a theme switch replaces once for every widget. A sheet of this widget's own
-  // would re-polish the whole module page a second time on every switch.
-  if (objectName().isEmpty()) setObjectName(QStringLiteral("featureShellLayout"));
-  setAttribute(Qt::WA_StyledBackground, true);
+void BaseFeatureShellLayout::paintEvent(QPaintEvent*) {
+  if (!desktop_) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), frameColor());
 }
 
 }  // namespace velmora

@@ -46,12 +46,12 @@ class BaseFeatureShellLayout : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void buildDesktop();
   void syncDrawer(bool animate);
   void applyWidths();
-  void applyTheme();
   double restWidth() const;
 
   Parts parts_;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <functional>
 
 #include "shared/theme/button_theme.h"
 #include "shared/theme/color_schemes.h"
@@ -10,6 +11,7 @@
 #include "shared/theme/typography.h"
 
 class QApplication;
+class QWidget;
 
 namespace velmora {
 
@@ -22,7 +24,8 @@ struct AppBarTheme {
 };
 
 // One complete theme. Painted widgets read it through `AppThemeManager::current()`; ordinary widgets
-// get it through the application palette and the generated style sheet.
+// get it through the application palette and the application style (`AppStyle`), which paints text
+// fields, button variants and tool tips from it.
 struct AppTheme {
   ColorScheme colorScheme;
   AppTextTheme textTheme;
@@ -44,11 +47,20 @@ AppTheme buildLightTheme();
 AppTheme buildDarkTheme();
 AppTheme buildTheme(const ColorScheme& scheme);
 
-// The application palette and style sheet derived from a theme.
+// The application palette derived from a theme.
 QPalette buildPalette(const AppTheme& theme);
-QString buildStyleSheet(const AppTheme& theme);
 
-// Dynamic property names the style sheet keys on. A QPushButton with property "variant" set to
+// Style sheets for the few kinds of widget the application style leaves to a sheet of their own:
+// menus, thin progress bars and multi-line text fields. Set them with `setThemedStyleSheet`.
+QString menuStyleSheet(const AppTheme& theme);
+QString progressBarStyleSheet(const AppTheme& theme);
+QString textAreaStyleSheet(const AppTheme& theme);
+
+// Sets the sheet built from the theme in force on `widget`, and builds and sets it again on every
+// theme switch while the widget lives. Only that widget is polished again, not the application.
+void setThemedStyleSheet(QWidget* widget, std::function<QString(const AppTheme&)> build);
+
+// Dynamic property names the application style keys on. A QPushButton with property "variant" set to
 // one of the values below takes that look; a QToolButton with "variant" = "icon" is a flat icon button.
 namespace ButtonVariant {
 inline constexpr const char* kProperty = "variant";
@@ -63,9 +75,11 @@ inline constexpr const char* kDensityProperty = "density";
 inline constexpr const char* kCompact = "compact";
 }  // namespace ButtonVariant
 
-// Holds the theme in force and applies it to the application: palette, style sheet and default
-// font are regenerated on every switch. Lives for the whole process (themes survive no reset,
-// but the theme mode does not: the app root sets it again after a reset).
+// Holds the theme in force and applies it to the application: palette and default font are set
+// again on every switch; the application style reads the theme when it paints. A widget with a
+// style sheet of its own took its palette (and any "palette(mid)" of its sheet) when it was
+// polished, so exactly those widgets are polished again. Lives for the whole process (themes survive no
+// reset, but the theme mode does not: the app root sets it again after a reset).
 class AppThemeManager : public QObject {
   Q_OBJECT
  public:
@@ -74,7 +88,7 @@ class AppThemeManager : public QObject {
   // The theme in force (light until something else is applied).
   const AppTheme& current() const { return current_; }
 
-  // Loads the bundled fonts once, then sets palette, style sheet and font of `app` (the running
+  // Loads the bundled fonts once, then sets style (once), palette and font of `app` (the running
   // QApplication when null) and announces the change.
   void apply(const AppTheme& theme, QApplication* app = nullptr);
 

@@ -90,6 +90,7 @@ AppMessageCard::AppMessageCard(const AppMessage& message, std::function<void(int
   progressColumn->setSpacing(4);
   progress_ = new QProgressBar(progressBox_);
   progress_->setRange(0, 1000);
+  setThemedStyleSheet(progress_, progressBarStyleSheet);
   progress_->setTextVisible(false);
   progress_->setFixedHeight(4);
   progressLabel_ = new ElidedLabel(QString(), 1, progressBox_);

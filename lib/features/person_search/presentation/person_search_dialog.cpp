@@ -128,6 +128,7 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   listLayout->setSpacing(0);
   listProgress_ = new QProgressBar(listPage_);
   listProgress_->setRange(0, 0);
+  setThemedStyleSheet(listProgress_, progressBarStyleSheet);
   listProgress_->setTextVisible(false);
   listProgress_->setFixedHeight(2);
   listLayout->addWidget(listProgress_);

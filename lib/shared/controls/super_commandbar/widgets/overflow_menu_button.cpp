@@ -17,6 +17,7 @@ OverflowMenuButton::OverflowMenuButton(SuperCommandBarController* controller, QW
   setIconSize(QSize(20, 20));
   setFixedWidth(28);
   setPopupMode(QToolButton::InstantPopup);
+  setThemedStyleSheet(menu_, menuStyleSheet);
   setMenu(menu_);
   connect(menu_, &QMenu::aboutToShow, this, [this] { rebuildEntries(); });
   if (controller_) {

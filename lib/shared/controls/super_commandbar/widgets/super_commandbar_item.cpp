@@ -238,6 +238,7 @@ void SuperCommandbarItem::openSplitMenuNow() {
   if (!a.isEnabled || !a.splitItems || a.splitItems->isEmpty() || splitMenu_ || datePicker_ || !control_)
     return;
   auto* menu = new QMenu(this);
+  setThemedStyleSheet(menu, menuStyleSheet);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setMinimumWidth(std::max(40, control_->width()));
   for (const auto& item : *a.splitItems) {

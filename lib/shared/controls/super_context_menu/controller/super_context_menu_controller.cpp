@@ -50,9 +50,10 @@ QCoro::Task<std::optional<int>> ContextMenuPresenter::show(QWidget* context, QPo
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setFont(font);
   menu->setFixedWidth(qRound(width));
-  menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0px %2px; }")
-                          .arg(ContextMenuMetrics::kEntryHeight - 2)
-                          .arg(ContextMenuMetrics::kHorizontalPadding));
+  const QString entryRule = QStringLiteral("QMenu::item { min-height: %1px; padding: 0px %2px; }")
+                                .arg(ContextMenuMetrics::kEntryHeight - 2)
+                                .arg(ContextMenuMetrics::kHorizontalPadding);
+  setThemedStyleSheet(menu, [entryRule](const AppTheme& theme) { return menuStyleSheet(theme) + entryRule; });
   const QColor defaultIconColor = currentTheme().colorScheme.onSurface;
   for (int i = 0; i < entries.size(); ++i) {
     const auto& entry = entries[i];

@@ -1,0 +1,347 @@
+#include "shared/theme/app_style.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolButton>
+#include <cmath>
+#include <optional>
+
+#include "shared/theme/app_theme.h"
+
+namespace velmora {
+
+namespace {
+
+int roundedPx(double v) {
+  return static_cast<int>(std::lround(v));
+}
+
+QColor fadedBy(QColor c, double opacity) {
+  c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
+  return c;
+}
+
+bool hasVariant(const QWidget* widget, const char* variant) {
+  return widget && widget->property(ButtonVariant::kProperty).toString() == QLatin1String(variant);
+}
+
+bool isCompact(const QWidget* widget) {
+  return widget && widget->property(ButtonVariant::kDensityProperty).toString() ==
+                       QLatin1String(ButtonVariant::kCompact);
+}
+
+// How a push button of one variant looks in one state.
+struct PushLook {
+  QColor background;
+  QColor foreground;
+  QColor border;
+  int borderWidth = 0;
+  int radius = 0;
+  int paddingHorizontal = 0;
+  int paddingVertical = 0;
+  QSize minimumContents{0, 0};  // without padding and border
+};
+
+std::optional<PushLook> pushLook(const QWidget* widget, QStyle::State state) {
+  if (!qobject_cast<const QPushButton*>(widget)) return std::nullopt;
+  const QString variant = widget->property(ButtonVariant::kProperty).toString();
+  if (variant.isEmpty()) return std::nullopt;
+  const AppTheme& theme = currentTheme();
+  const ColorScheme& s = theme.colorScheme;
+  const bool enabled = state & QStyle::State_Enabled;
+  const bool hover = enabled && (state & QStyle::State_MouseOver);
+  const bool pressed = enabled && (state & QStyle::State_Sunken);
+  const QColor disabledFill = fadedBy(s.onSurface, 0.12);
+  const QColor disabledText = fadedBy(s.onSurface, 0.38);
+  auto shape = [](PushLook& look, const ButtonTheme& b, int border, bool withMinimum) {
+    look.radius = roundedPx(b.borderRadius);
+    look.paddingHorizontal = roundedPx(b.paddingHorizontal);
+    look.paddingVertical = roundedPx(b.paddingVertical);
+    look.borderWidth = border;
+    if (withMinimum) {
+      look.minimumContents =
+          QSize(roundedPx(std::max(0.0, b.minimumSize.width() - 2 * b.paddingHorizontal - 2 * border)),
+                roundedPx(std::max(0.0, b.minimumSize.height() - 2 * b.paddingVertical - 2 * border)));
+    }
+  };
+  PushLook look;
+  if (variant == QLatin1String(ButtonVariant::kFilled)) {
+    shape(look, theme.filledButton, 0, true);
+    look.background = pressed ? s.primary.darker(110) : hover ? s.primary.lighter(108) : s.primary;
+    look.foreground = s.onPrimary;
+    if (!enabled) {
+      look.background = disabledFill;
+      look.foreground = disabledText;
+    }
+  } else if (variant == QLatin1String(ButtonVariant::kTonal)) {
+    shape(look, theme.filledButton, 0, true);
+    look.background = hover ? s.secondaryContainer.darker(106) : s.secondaryContainer;
+    look.foreground = s.onSecondaryContainer;
+    if (!enabled) {
+      look.background = disabledFill;
+      look.foreground = disabledText;
+    }
+  } else if (variant == QLatin1String(ButtonVariant::kOutlined)) {
+    const ButtonTheme& ob = theme.outlinedButton;
+    shape(look, ob, roundedPx(ob.side ? ob.side->width : 1), true);
+    look.border = ob.side ? ob.side->color : s.outline;
+    look.background = hover ? fadedBy(s.primary, 0.08) : QColor(Qt::transparent);
+    look.foreground = ob.foreground.value_or(s.primary);
+    if (!enabled) {
+      look.foreground = disabledText;
+      look.border = disabledFill;
+    }
+  } else if (variant == QLatin1String(ButtonVariant::kText) ||
+             variant == QLatin1String(ButtonVariant::kDangerText)) {
+    const bool danger = variant == QLatin1String(ButtonVariant::kDangerText);
+    shape(look, theme.textButton, 0, false);
+    const QColor accent = danger ? s.error : s.primary;
+    look.background = hover ? fadedBy(accent, 0.08) : QColor(Qt::transparent);
+    look.foreground = danger ? s.error : theme.textButton.foreground.value_or(s.primary);
+    if (!enabled) look.foreground = disabledText;
+  } else {
+    return std::nullopt;
+  }
+  if (isCompact(widget)) {
+    look.paddingVertical = 4;
+    look.paddingHorizontal = 8;
+    look.minimumContents = QSize(0, 0);
+  }
+  return look;
+}
+
+// A flat icon button: a rounded highlight while hovered, pressed or checked.
+struct IconButtonLook {
+  int padding = 6;
+  QSize minimum{0, 0};
+};
+
+std::optional<IconButtonLook> iconButtonLook(const QWidget* widget) {
+  if (!qobject_cast<const QToolButton*>(widget) || !hasVariant(widget, ButtonVariant::kIcon))
+    return std::nullopt;
+  IconButtonLook look;
+  if (isCompact(widget)) {
+    look.padding = 0;
+    look.minimum = QSize(32, 32);
+  }
+  return look;
+}
+
+// A text field's frame in one state: the border width changes with focus and errors, the padding
+// shrinks to match so the text stays where it is.
+struct FieldLook {
+  QColor fill;
+  QColor border;
+  int borderWidth = 1;
+  int radius = 0;
+  int insetHorizontal = 0;  // border and padding
+  int insetVertical = 0;
+};
+
+bool isTextField(const QWidget* widget) {
+  return qobject_cast<const QLineEdit*>(widget) != nullptr;
+}
+
+FieldLook fieldLook(const QWidget* widget, QStyle::State state) {
+  const AppTheme& theme = currentTheme();
+  const InputDecorationTheme& in = theme.inputDecoration;
+  FieldLook look;
+  look.fill = in.fillColor;
+  look.border = in.border.color;
+  look.radius = roundedPx(in.borderRadius);
+  look.insetHorizontal = roundedPx(in.paddingHorizontal) + 1;
+  look.insetVertical = roundedPx(in.paddingVertical) + 1;
+  if (state & QStyle::State_HasFocus) {
+    look.borderWidth = static_cast<int>(std::ceil(in.focusedBorder.width));
+    look.border = in.focusedBorder.color;
+  }
+  if (widget && widget->property("error").toBool()) {
+    look.borderWidth = static_cast<int>(std::ceil(in.errorBorder.width));
+    look.border = in.errorBorder.color;
+  }
+  if (!(state & QStyle::State_Enabled)) look.border = fadedBy(theme.colorScheme.onSurface, 0.12);
+  return look;
+}
+
+// A rounded box the way style sheets draw one: the border inside the rectangle.
+void paintBox(QPainter* painter, const QRect& rect, const QColor& fill, const QColor& border, int borderWidth,
+              int radius) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  const QRectF outer(rect);
+  if (fill.isValid() && fill.alpha() > 0) {
+    QPainterPath path;
+    path.addRoundedRect(outer, radius, radius);
+    painter->fillPath(path, fill);
+  }
+  if (borderWidth > 0 && border.isValid() && border.alpha() > 0) {
+    const double half = borderWidth / 2.0;
+    const double inner = std::max(0.0, radius - half);
+    painter->setPen(QPen(border, borderWidth));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(outer.adjusted(half, half, -half, -half), inner, inner);
+  }
+  painter->restore();
+}
+
+}  // namespace
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void AppStyle::polish(QWidget* widget) {
+  QProxyStyle::polish(widget);
+  if (!widget) return;
+  if (widget->inherits("QTipLabel")) widget->setContentsMargins(4, 0, 4, 0);
+  // A variant's minimum size is the widget's own minimum, as a style sheet's min-width and
+  // min-height are: a crowded layout may shrink the button down to it, not below.
+  if (const auto look = pushLook(widget, State_Enabled)) {
+    if (!look->minimumContents.isEmpty()) {
+      widget->setMinimumSize(look->minimumContents + QSize(2 * (look->paddingHorizontal + look->borderWidth),
+                                                           2 * (look->paddingVertical + look->borderWidth)));
+    }
+  } else if (const auto icon = iconButtonLook(widget); icon && !icon->minimum.isEmpty()) {
+    widget->setMinimumSize(icon->minimum);
+  }
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+  switch (element) {
+    case PE_PanelLineEdit:
+      if (isTextField(widget)) {
+        const FieldLook look = fieldLook(widget, option->state);
+        paintBox(painter, option->rect, look.fill, look.border, look.borderWidth, look.radius);
+        return;
+      }
+      break;
+    case PE_FrameLineEdit:
+      if (isTextField(widget)) return;  // the panel draws the border
+      break;
+    case PE_PanelTipLabel: {
+      const TooltipTheme& tip = currentTheme().tooltip;
+      painter->fillRect(option->rect, tip.background);
+      paintBox(painter, option->rect, QColor(), tip.border.color, std::max(1, roundedPx(tip.border.width)),
+               roundedPx(tip.borderRadius));
+      return;
+    }
+    default:
+      break;
+  }
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const {
+  if (element == CE_PushButton) {
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+      if (const auto look = pushLook(widget, option->state)) {
+        paintBox(painter, option->rect, look->background, look->border, look->borderWidth, look->radius);
+        QStyleOptionButton label(*button);
+        const int inset = look->borderWidth;
+        label.rect = option->rect.adjusted(inset, inset, -inset, -inset);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+          label.palette.setColor(group, QPalette::ButtonText, look->foreground);
+        QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
+        if (option->state & State_HasFocus) {
+          QStyleOptionFocusRect focus;
+          focus.QStyleOption::operator=(*option);
+          focus.rect = option->rect.adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1);
+          QProxyStyle::drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+        }
+        return;
+      }
+    }
+  }
+  QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                  QPainter* painter, const QWidget* widget) const {
+  if (control == CC_ToolButton) {
+    if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+      if (const auto look = iconButtonLook(widget)) {
+        const ColorScheme& s = currentTheme().colorScheme;
+        const bool enabled = option->state & State_Enabled;
+        QColor background;
+        if (enabled && (option->state & State_MouseOver)) background = fadedBy(s.onSurface, 0.08);
+        if (enabled && (option->state & State_Sunken)) background = fadedBy(s.onSurface, 0.12);
+        if (option->state & State_On) background = s.secondaryContainer;
+        if (background.isValid()) paintBox(painter, option->rect, background, QColor(), 0, 16);
+        QStyleOptionToolButton label(*tool);
+        label.rect = option->rect.adjusted(look->padding, look->padding, -look->padding, -look->padding);
+        label.state &= ~(State_Sunken | State_AutoRaise);
+        QProxyStyle::drawControl(CE_ToolButtonLabel, &label, painter, widget);
+        if ((tool->features & QStyleOptionToolButton::HasMenu) &&
+            !(tool->features & QStyleOptionToolButton::MenuButtonPopup) &&
+            !(tool->features & QStyleOptionToolButton::PopupDelay)) {
+          // An instant-popup menu shows the small arrow in the bottom right corner.
+          const int size = QProxyStyle::pixelMetric(PM_MenuButtonIndicator, option, widget);
+          QStyleOptionToolButton arrow(*tool);
+          arrow.rect = QRect(option->rect.right() - size + 1, option->rect.bottom() - size + 1, size, size);
+          QProxyStyle::drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+        }
+        return;
+      }
+    }
+  }
+  QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                                 const QWidget* widget) const {
+  switch (type) {
+    case CT_PushButton:
+      if (const auto look = pushLook(widget, option->state)) {
+        const QSize contents = contentsSize.expandedTo(look->minimumContents);
+        return contents + QSize(2 * (look->paddingHorizontal + look->borderWidth),
+                                2 * (look->paddingVertical + look->borderWidth));
+      }
+      break;
+    case CT_ToolButton:
+      if (const auto look = iconButtonLook(widget)) {
+        // The icon (at least the minimum), three pixels of slack as buttons with a box of their own
+        // have always had, and the padding.
+        return contentsSize.expandedTo(look->minimum) + QSize(3 + 2 * look->padding, 3 + 2 * look->padding);
+      }
+      break;
+    case CT_LineEdit:
+      if (isTextField(widget)) {
+        const FieldLook look = fieldLook(widget, option->state);
+        return contentsSize + QSize(2 * look.insetHorizontal, 2 * look.insetVertical);
+      }
+      break;
+    default:
+      break;
+  }
+  return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+}
+
+QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+  if (element == SE_LineEditContents && isTextField(widget)) {
+    const FieldLook look = fieldLook(widget, option->state);
+    return visualRect(option->direction, option->rect,
+                      option->rect.adjusted(look.insetHorizontal, look.insetVertical, -look.insetHorizontal,
+                                            -look.insetVertical));
+  }
+  return QProxyStyle::subElementRect(element, option, widget);
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+  switch (metric) {
+    case PM_ToolTipLabelFrameWidth:
+      return 4;
+    case PM_ButtonShiftHorizontal:
+    case PM_ButtonShiftVertical:
+      if (pushLook(widget, option ? option->state : QStyle::State()) || iconButtonLook(widget)) return 0;
+      break;
+    default:
+      break;
+  }
+  return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+}  // namespace velmora

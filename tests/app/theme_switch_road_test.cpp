@@ -1,0 +1,131 @@
+// A theme switch with the members tab open: once the switch has returned and the event loop has
+// run once, what the window shows is in the new theme everywhere (title bar, command bar, group
+// tree, member list and its header, text fields), in both directions.
+#include <QLineEdit>
+#include <QMainWindow>
+#include <map>
+
+#include "app/app.h"
+#include "app_road_fixture.h"
+#include "core/providers/theme_provider.h"
+#include "core/shell/main_shell.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "modules/members/presentation/results/members_result_view.h"
+#include "platform/router/router.h"
+#include "shared/components/elided_label.h"
+#include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_treeview/super_treeview.h"
+#include "shared/theme/app_theme.h"
+
+using namespace velmora;
+
+namespace {
+
+double luminance(const QColor& c) {
+  return (0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF());
+}
+
+// The colour covering most of `rect` in `image`: the background of what is shown there.
+QColor dominantColour(const QImage& image, const QRect& rect) {
+  std::map<QRgb, int> counts;
+  const QRect area = rect.intersected(image.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb best = 0;
+  int most = -1;
+  for (const auto& [rgb, count] : counts)
+    if (count > most) best = rgb, most = count;
+  return QColor::fromRgb(best);
+}
+
+// Where `widget` lies in the window's own image (which may be drawn at a device pixel ratio).
+QRect inWindow(QWidget* widget, QWidget* window, qreal ratio) {
+  const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
+               qRound(r.height() * ratio));
+}
+
+template <typename T>
+T* visibleChild(QWidget* parent, const QString& name = QString()) {
+  for (T* candidate : parent->findChildren<T*>(name))
+    if (candidate->isVisible() && candidate->width() > 0 && candidate->height() > 0) return candidate;
+  return nullptr;
+}
+
+class ThemeSwitchRoad : public test::AppRoadFixture {
+ protected:
+  void SetUp() override {
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("anna.muster"));
+  }
+  void TearDown() override {
+    if (root_) {
+      container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+      container().flush();
+    }
+    AppRoadFixture::TearDown();
+  }
+};
+
+TEST_F(ThemeSwitchRoad, EveryVisiblePartShowsTheNewThemeAfterOneTurnOfTheEventLoop) {
+  openApp();
+  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+  MainShell* shell = this->shell();
+  root_->app()->router()->go(QStringLiteral("/members"));
+  MembersResultView* results = nullptr;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        results = visibleChild<MembersResultView>(shell);
+        return results && results->resultView()->rowCount() > 0;
+      },
+      15000));
+  SuperTreeView* tree = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (tree = visibleChild<SuperTreeView>(shell)) != nullptr; }, 5000));
+  SuperCommandbar* commandBar = visibleChild<SuperCommandbar>(shell);
+  ASSERT_NE(commandBar, nullptr);
+  DesktopTitleBar* titleBar = visibleChild<DesktopTitleBar>(window_.get());
+  ASSERT_NE(titleBar, nullptr);
+  QWidget* header = results->resultView()->header();
+  ASSERT_NE(header, nullptr);
+  ASSERT_TRUE(header->isVisible());
+  QLineEdit* field = visibleChild<QLineEdit>(window_.get());
+
+  struct Part {
+    const char* name;
+    QWidget* widget;
+  };
+  std::vector<Part> parts = {{"title bar", titleBar},
+                             {"command bar", commandBar},
+                             {"group tree", tree},
+                             {"member list", results->resultView()},
+                             {"list header", header}};
+  if (field) parts.push_back({"text field", field});
+
+  for (const bool dark : {true, false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    container().notifier(themeControllerProvider).setMode(dark ? ThemeMode::dark : ThemeMode::light);
+    container().flush();
+    QCoreApplication::processEvents();  // one turn: what the user sees next
+    ASSERT_EQ(currentTheme().isDark(), dark);
+
+    const QImage shot = window_->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (const Part& part : parts) {
+      SCOPED_TRACE(part.name);
+      const QColor background = dominantColour(shot, inWindow(part.widget, window_.get(), ratio));
+      if (dark) {
+        EXPECT_LT(luminance(background), 0.3) << background.name().toStdString();
+      } else {
+        EXPECT_GT(luminance(background), 0.7) << background.name().toStdString();
+      }
+    }
+    EXPECT_EQ(dominantColour(shot, inWindow(titleBar, window_.get(), ratio)),
+              dark ? QColor(0x252525) : QColor(0xEBEBEB));
+    // The header and the tree write in the text colour of the new scheme.
+    const QColor text = currentTheme().colorScheme.onSurface;
+    EXPECT_EQ(header->palette().color(QPalette::Active, header->foregroundRole()), text);
+    EXPECT_EQ(tree->palette().color(QPalette::Active, QPalette::Text), text);
+  }
+}
+
+}  // namespace
