@@ -10,14 +10,15 @@
 
 #include "app/app.h"
 #include "app/app_modules.h"
-#include "core/config/config.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/config/config.h"
+#include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
+#include "platform/router/router.h"
 #include "support/fake_backend_fixture.h"
-#include "core/services/grpc/helper/ui_dispatcher.h"
 #include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
 
@@ -71,6 +72,24 @@ class AppRoadFixture : public FakeBackendFixture {
     window_->resize(1280, 820);
     window_->show();
     return root_;
+  }
+  // Opens the application, waits for the shell and selects the module's tab; false (with the reason
+  // in the failure) when the shell did not come or the tab is not offered.
+  ::testing::AssertionResult openAppOnTab(AppTabId tab) {
+    openApp();
+    if (!FakeBackendFixture::pumpUntil([&] { return shellFrameShown(); }, 15000))
+      return ::testing::AssertionFailure() << "the shell did not show";
+    MainShell* main = shell();
+    const std::vector<AppTabId> tabs = main->visibleTabs();
+    const auto index = static_cast<int>(std::find(tabs.begin(), tabs.end(), tab) - tabs.begin());
+    if (index >= static_cast<int>(tabs.size()))
+      return ::testing::AssertionFailure() << "the tab is not permitted";
+    main->onTabSelected(index);
+    const QString location = appTabLocation(tab);
+    if (!FakeBackendFixture::pumpUntil(
+            [&] { return root_->app()->router()->location().startsWith(location); }, 5000))
+      return ::testing::AssertionFailure() << "the tab's page did not show";
+    return ::testing::AssertionSuccess();
   }
   MainShell* shell() const { return root_ && root_->app() ? root_->app()->findChild<MainShell*>() : nullptr; }
   bool shellFrameShown() const { return shell() && shell()->currentPage() == shell()->framePage(); }

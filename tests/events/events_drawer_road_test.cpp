@@ -36,16 +36,8 @@ class EventsDrawerRoad : public AppRoadFixture {
   }
 
   void openEvents() {
-    openApp();
-    ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
-    MainShell* main = shell();
-    tenant_ = *main->activeTenantId();
-    const std::vector<AppTabId> tabs = main->visibleTabs();
-    const auto index = static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::events) - tabs.begin());
-    ASSERT_LT(index, static_cast<int>(tabs.size())) << "the events tab is permitted";
-    main->onTabSelected(index);
-    ASSERT_TRUE(
-        pumpUntil([&] { return root_->app()->router()->location().startsWith(QStringLiteral("/events")); }));
+    ASSERT_TRUE(openAppOnTab(AppTabId::events));
+    tenant_ = *shell()->activeTenantId();
     ASSERT_TRUE(
         pumpUntil([&] { return tree() && tree()->model() && tree()->model()->rowCount() == 1; }, 15000));
   }

@@ -17,16 +17,8 @@ class MembersAppFixture : public AppRoadFixture {
 
   // Opens the application and selects the members tab.
   void openMembers() {
-    openApp();
-    ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
-    MainShell* main = shell();
-    tenant_ = *main->activeTenantId();
-    const std::vector<AppTabId> tabs = main->visibleTabs();
-    const auto index = static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::members) - tabs.begin());
-    ASSERT_LT(index, static_cast<int>(tabs.size())) << "the members tab is permitted";
-    main->onTabSelected(index);
-    ASSERT_TRUE(pumpUntil([&] { return root_->app()->router()->location().startsWith(QStringLiteral("/members")); },
-                          5000));
+    ASSERT_TRUE(openAppOnTab(AppTabId::members));
+    tenant_ = *shell()->activeTenantId();
   }
 
   int64_t tenant() const { return tenant_; }
