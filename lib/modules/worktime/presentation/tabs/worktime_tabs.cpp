@@ -1,0 +1,166 @@
+#include "modules/worktime/presentation/tabs/worktime_tabs.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/utils/app_time.h"
+#include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
+#include "modules/worktime/presentation/widgets/date_navigator_widgets.h"
+#include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
+#include "modules/worktime/state/worktime_derived_providers.h"
+#include "platform/state/provider_container.h"
+
+namespace velmora {
+
+namespace {
+
+int64_t tabTenant(platform::ConsumerBinding& binding) {
+  const auto session = binding.watch(sessionManagerProvider);
+  const auto* value = session.valueOrNull();
+  return value && !session.hasError() ? value->activeTenantId : 0;
+}
+
+QString tabEntryText(const HourModel& hour) {
+  QString text =
+      shortenedText(hour.projectArticleName.isEmpty() ? hour.projectName : hour.projectArticleName, 120);
+  const auto start = HourModel::formatTimeOfDay(hour.startTime);
+  const auto end = HourModel::formatTimeOfDay(hour.endTime);
+  if (start && end && (hour.startTime->count() != 0 || hour.endTime->count() != 0))
+    text += QStringLiteral("  ") + *start + QStringLiteral(" - ") + *end;
+  text += QStringLiteral("  ") + AppTime::doubleHoursToFormatted(hour.workHours, true);
+  return text;
+}
+
+}  // namespace
+
+WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("worktimeEntriesTab"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 12);
+  column->setSpacing(12);
+  live_ = new WorkingInputLiveContent(container, this);
+  column->addWidget(live_);
+  const auto dateNotifier = [this]() -> SelectedWorktimeEntryDate& {
+    return container_->notifier(selectedWorktimeEntryDateProvider(tenant_));
+  };
+  day_ = new DayDateNavigatorWidget(
+      {[dateNotifier] { dateNotifier().previousDay(); }, [dateNotifier] { dateNotifier().nextDay(); },
+       [dateNotifier] { dateNotifier().goToToday(); }},
+      this);
+  day_->setObjectName(QStringLiteral("worktimeDayNavigator"));
+  week_ = new WeekDateNavigatorWidget(
+      {[dateNotifier] { dateNotifier().previousWeek(); }, [dateNotifier] { dateNotifier().nextWeek(); },
+       [dateNotifier] { dateNotifier().goToToday(); }},
+      this);
+  week_->setObjectName(QStringLiteral("worktimeWeekNavigator"));
+  column->addWidget(day_);
+  column->addWidget(week_);
+  entries_ = new QListWidget(this);
+  entries_->setObjectName(QStringLiteral("worktimeEntriesList"));
+  entries_->setUniformItemSizes(true);
+  column->addWidget(entries_, 1);
+  empty_ = new QLabel(this);
+  empty_->setObjectName(QStringLiteral("worktimeEntriesEmpty"));
+  empty_->setTextFormat(Qt::PlainText);
+  empty_->setAlignment(Qt::AlignCenter);
+  column->addWidget(empty_, 1);
+  binding_.rebuild();
+}
+
+void WorktimeEntriesTab::refresh() {
+  tenant_ = tabTenant(binding_);
+  if (tenant_ == 0) return;
+  const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
+  const ZoneTime date = binding_.watch(selectedWorktimeEntryDateProvider(tenant_));
+  const bool week = binding_.watch(worktimeEntryViewModeProvider(tenant_)) == WorktimeEntryViewModeType::week;
+  day_->setVisible(!week);
+  week_->setVisible(week);
+  day_->setDate(date);
+  week_->setDate(date);
+  const std::vector<HourModel> hours = week ? binding_.watch(hoursForSelectedWeekProvider(tenant_))
+                                            : binding_.watch(hoursForSelectedDayProvider(tenant_));
+  entries_->clear();
+  for (const HourModel& hour : hours) {
+    auto* item = new QListWidgetItem(tabEntryText(hour), entries_);
+    item->setData(Qt::UserRole, QVariant::fromValue<qint64>(hour.id));
+    item->setToolTip(serverToolTip(hour.comment));
+  }
+  empty_->setText(localizedText(l10n, QStringLiteral("Keine Einträge"), QStringLiteral("No entries"),
+                                QStringLiteral("Aucune saisie"), QStringLiteral("Nessuna registrazione")));
+  entries_->setVisible(!hours.empty());
+  empty_->setVisible(hours.empty());
+}
+
+WorktimeYearTab::WorktimeYearTab(WorktimeTab tab, platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent),
+      tab_(tab),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
+  setObjectName(tab == WorktimeTab::work      ? QStringLiteral("worktimeWorkTab")
+                : tab == WorktimeTab::holiday ? QStringLiteral("worktimeHolidayTab")
+                                              : QStringLiteral("worktimeAbsenceTab"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 12);
+  const auto step = [this](bool forward) {
+    if (tenant_ == 0) return;
+    QCoro::Task<void> task = [&]() -> QCoro::Task<void> {
+      switch (tab_) {
+        case WorktimeTab::holiday:
+          return forward ? container_->notifier(selectedHolidayYearProvider(tenant_)).nextYear()
+                         : container_->notifier(selectedHolidayYearProvider(tenant_)).previousYear();
+        case WorktimeTab::absence:
+          return forward ? container_->notifier(selectedAbsenceYearProvider(tenant_)).nextYear()
+                         : container_->notifier(selectedAbsenceYearProvider(tenant_)).previousYear();
+        default:
+          return forward ? container_->notifier(selectedWorkOverviewYearProvider(tenant_)).nextYear()
+                         : container_->notifier(selectedWorkOverviewYearProvider(tenant_)).previousYear();
+      }
+    }();
+    (void)task;
+  };
+  navigator_ = new YearDateNavigatorWidget({[step] { step(false); }, [step] { step(true); }, {}}, this);
+  navigator_->setObjectName(QStringLiteral("worktimeYearNavigator"));
+  column->addWidget(navigator_);
+  summary_ = new QLabel(this);
+  summary_->setObjectName(QStringLiteral("worktimeYearSummary"));
+  summary_->setTextFormat(Qt::PlainText);
+  summary_->setAlignment(Qt::AlignCenter);
+  column->addWidget(summary_, 1);
+  binding_.rebuild();
+}
+
+void WorktimeYearTab::refresh() {
+  tenant_ = tabTenant(binding_);
+  if (tenant_ == 0) return;
+  ZoneTime year = AppTime::now();
+  switch (tab_) {
+    case WorktimeTab::holiday: {
+      const auto value = binding_.watch(selectedHolidayYearProvider(tenant_));
+      if (const ZoneTime* selected = value.valueOrNull()) year = *selected;
+      break;
+    }
+    case WorktimeTab::absence:
+      year = binding_.watch(selectedAbsenceYearProvider(tenant_));
+      break;
+    default:
+      year = binding_.watch(selectedWorkOverviewYearProvider(tenant_));
+      break;
+  }
+  navigator_->setDate(year);
+}
+
+QWidget* createWorktimeTab(WorktimeTab tab, platform::ProviderContainer* container) {
+  if (tab == WorktimeTab::entries) return new WorktimeEntriesTab(container);
+  return new WorktimeYearTab(tab, container);
+}
+
+}  // namespace velmora
