@@ -110,3 +110,42 @@ TEST_F(WorktimeLiveRoad, TheSecondTimerRunsOnlyWhileTheLiveCaptureIsShown) {
 
 }  // namespace
 }  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(WorktimeLiveRoad, ARefusedClockOutAsksAndKeepingLeavesTheRecordingRunning) {
+  openWorktime();
+  ASSERT_TRUE(pumpUntil([&] { return mainButton() && mainButton()->isEnabled(); }));
+  QTest::mouseClick(mainButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return mainButton()->text() == QStringLiteral("Pause") && mainButton()->isEnabled(); }));
+  // Five minutes round to nothing on the quarter-hour grid: the rule refuses the booking.
+  passMinutes(5);
+  const int hoursBefore = backendHourCount();
+  QTest::mouseClick(clockOutButton(), Qt::LeftButton);
+  QAbstractButton* keep = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (keep = button(QStringLiteral("Erfassung behalten"))) != nullptr; }));
+  QPointer<QWidget> dialog = keep->window();
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Erfassung nicht speicherbar"));
+  EXPECT_TRUE(button(QStringLiteral("Erneut versuchen")));
+  EXPECT_TRUE(button(QStringLiteral("Erfassung verwerfen")));
+  QTest::mouseClick(keep, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  // Nothing was booked and the recording goes on.
+  ASSERT_TRUE(pumpUntil([&] { return mainButton()->isEnabled(); }));
+  EXPECT_EQ(mainButton()->text(), QStringLiteral("Pause"));
+  EXPECT_EQ(backendHourCount(), hoursBefore);
+  passMinutes(55);
+  ASSERT_TRUE(pumpUntil([&] { return live()->workLabel()->text() == QStringLiteral("01:00:00"); }))
+      << live()->workLabel()->text().toStdString();
+
+  // The next clock-out books it.
+  QTest::mouseClick(clockOutButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return mainButton()->text() == QStringLiteral("Start") && mainButton()->isEnabled(); }));
+  EXPECT_EQ(backendHourCount(), hoursBefore + 1);
+}
+
+}  // namespace
+}  // namespace velmora::test

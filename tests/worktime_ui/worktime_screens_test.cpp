@@ -11,6 +11,8 @@
 #include "modules/worktime/presentation/widgets/worktime_live_controls.h"
 #include "modules/worktime/presentation/work_input/worktime_input_content.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
+#include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
+#include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/dialogs/app_dialog.h"
 #include "worktime_app_fixture.h"
 
@@ -20,13 +22,47 @@ namespace {
 void worktimeScreenshot(QWidget* widget, const QString& name) {
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
   ASSERT_TRUE(QDir().mkpath(dir));
-  QCoreApplication::processEvents();
+  // Layouts settle level by level: each pass handles what the one before posted.
+  for (int pass = 0; pass < 8; ++pass) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
   const QImage image = widget->grab().toImage();
   ASSERT_FALSE(image.isNull());
   EXPECT_TRUE(image.save(dir + QStringLiteral("/worktime-") + name + QStringLiteral(".png")));
 }
 
-class WorktimeScreens : public WorktimeAppFixture {};
+class WorktimeScreens : public WorktimeAppFixture {
+ protected:
+  // The command bars lay themselves out a moment after a change: the screenshot waits for that.
+  void shoot(const QString& name, const QString& shownToday = QStringLiteral("Heute")) {
+    QString dump;
+    EXPECT_TRUE(pumpUntil([&] {
+      int shownBars = 0;
+      dump.clear();
+      bool todayShown = false;
+      for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == shownToday) todayShown = true;
+      if (!shownToday.isEmpty() && !todayShown) return false;
+      for (SuperCommandbar* bar : window_->findChildren<SuperCommandbar*>()) {
+        dump += QStringLiteral("[%1 vis=%2 disp=%3 n=%4 pend=%5 items=%6]")
+                    .arg(bar->parentWidget() ? bar->parentWidget()->parentWidget()->objectName() : QString())
+                    .arg(bar->isVisible())
+                    .arg(bar->controller()->isDisposed())
+                    .arg(bar->controller()->actions().size())
+                    .arg(bar->controller()->isLayoutPending())
+                    .arg(bar->items().size());
+        if (!bar->isVisible()) continue;
+        if (bar->controller()->isLayoutPending()) return false;
+        ++shownBars;
+      }
+      return shownBars == 2;
+    })) << name.toStdString()
+        << dump.toStdString();
+    worktimeScreenshot(window_.get(), name);
+  }
+};
 
 TEST_F(WorktimeScreens, EveryTabInBothThemesAndTheFourLanguages) {
   openWorktime();
@@ -45,16 +81,16 @@ TEST_F(WorktimeScreens, EveryTabInBothThemesAndTheFourLanguages) {
     container().notifier(themeControllerProvider).setMode(mode);
     container().flush();
     QCoreApplication::processEvents();
-    worktimeScreenshot(window_.get(), mode == ThemeMode::dark ? QStringLiteral("entries-dark")
-                                                              : QStringLiteral("entries-light"));
+    shoot(mode == ThemeMode::dark ? QStringLiteral("entries-dark") : QStringLiteral("entries-light"));
   }
   container().notifier(themeControllerProvider).setMode(ThemeMode::light);
   container().flush();
 
-  for (const char* language : {"en", "fr", "it"}) {
+  for (const auto& [language, today] :
+       {std::pair{"en", "Today"}, std::pair{"fr", "Aujourd'hui"}, std::pair{"it", "Oggi"}}) {
     container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
     ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Erfassen")).isValid() == false; }));
-    worktimeScreenshot(window_.get(), QStringLiteral("entries-") + QString::fromLatin1(language));
+    shoot(QStringLiteral("entries-") + QString::fromLatin1(language), QString::fromUtf8(today));
   }
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
   ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Erfassen")).isValid(); }));
@@ -63,7 +99,7 @@ TEST_F(WorktimeScreens, EveryTabInBothThemesAndTheFourLanguages) {
        {std::pair{"Arbeit", "work"}, std::pair{"Ferien", "holiday"}, std::pair{"Absenzen", "absence"}}) {
     clickTreeRow(QString::fromUtf8(node));
     ASSERT_TRUE(pumpUntil([&] { return location().endsWith(QString::fromLatin1(name)); }));
-    worktimeScreenshot(window_.get(), QString::fromLatin1(name));
+    shoot(QString::fromLatin1(name), QString());
   }
 
   clickTreeRow(QStringLiteral("Erfassen"));

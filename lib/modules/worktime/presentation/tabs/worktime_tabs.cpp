@@ -9,6 +9,7 @@
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
 #include "modules/worktime/presentation/widgets/date_navigator_widgets.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
 #include "modules/worktime/state/worktime_derived_providers.h"
@@ -33,6 +34,20 @@ QString tabEntryText(const HourModel& hour) {
     text += QStringLiteral("  ") + *start + QStringLiteral(" - ") + *end;
   text += QStringLiteral("  ") + AppTime::doubleHoursToFormatted(hour.workHours, true);
   return text;
+}
+
+QString tabLanguage(const AppLocalizations& l10n) {
+  switch (languageOf(l10n)) {
+    case AppLanguage::en:
+      return QStringLiteral("en");
+    case AppLanguage::fr:
+      return QStringLiteral("fr");
+    case AppLanguage::it:
+      return QStringLiteral("it");
+    case AppLanguage::de:
+      break;
+  }
+  return QStringLiteral("de");
 }
 
 }  // namespace
@@ -83,6 +98,10 @@ void WorktimeEntriesTab::refresh() {
   const bool week = binding_.watch(worktimeEntryViewModeProvider(tenant_)) == WorktimeEntryViewModeType::week;
   day_->setVisible(!week);
   week_->setVisible(week);
+  (void)binding_.watch(appLocaleProvider);
+  const QString language = tabLanguage(l10n);
+  day_->setLanguage(language, worktimeLocaleName(*container_));
+  week_->setLanguage(language, worktimeLocaleName(*container_));
   day_->setDate(date);
   week_->setDate(date);
   const std::vector<HourModel> hours = week ? binding_.watch(hoursForSelectedWeekProvider(tenant_))

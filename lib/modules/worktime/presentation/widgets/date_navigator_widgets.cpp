@@ -114,12 +114,19 @@ bool DateNavigatorRow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void DateNavigatorRow::setLanguage(const QString& language, const QString& localeName) {
+  if (language == language_ && localeName == localeName_) return;
+  language_ = language;
+  localeName_ = localeName;
+  relabel();
+}
+
 QString DateNavigatorRow::language() const {
-  return locale().name().left(2);
+  return language_.isEmpty() ? QLocale().name().left(2) : language_;
 }
 
 QString DateNavigatorRow::localeName() const {
-  return locale().name();
+  return localeName_.isEmpty() ? QLocale().name() : localeName_;
 }
 
 QString DayDateNavigatorWidget::labelFor(const ZoneTime& date) const {

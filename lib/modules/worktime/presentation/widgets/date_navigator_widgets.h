@@ -24,6 +24,9 @@ class DateNavigatorRow : public QWidget {
   DateNavigatorRow(Callbacks callbacks, QWidget* parent = nullptr);
 
   void setDate(const ZoneTime& date);
+  // The language of the text table ("de", "en", "fr", "it") and the ICU locale of the dates; the
+  // default locale until set.
+  void setLanguage(const QString& language, const QString& localeName);
   ZoneTime date() const { return date_; }
   QString labelText() const;
   QToolButton* backButton() const { return back_; }
@@ -42,6 +45,8 @@ class DateNavigatorRow : public QWidget {
  private:
   Callbacks callbacks_;
   ZoneTime date_;
+  QString language_;
+  QString localeName_;
   QToolButton* back_ = nullptr;
   QToolButton* forward_ = nullptr;
   QWidget* labelButton_ = nullptr;

@@ -140,8 +140,11 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
   connect(mode_, &QCheckBox::clicked, this, [this](bool on) {
     container_->notifier(worktimeInputProvider(tenantId_)).toggleTimeSpaceWithBreak(on);
   });
+  // The dialog is narrower than a row of four fields needs: the fields stand one below the other.
   auto* timesRow = new QGridLayout;
   timesRow->setHorizontalSpacing(12);
+  timesRow->setVerticalSpacing(8);
+  timesRow->setColumnStretch(1, 1);
   const QString timeLabels[4] = {
       worktimeText(l10n, "Von", "From", "De", "Da"), worktimeText(l10n, "Bis", "To", "À", "A"),
       worktimeText(l10n, "Pause", "Break", "Pause", "Pausa"),
@@ -156,10 +159,9 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
     times_[i]->setObjectName(QString::fromLatin1(timeNames[i]));
     times_[i]->setProperty(ButtonVariant::kProperty, ButtonVariant::kOutlined);
     times_[i]->setIcon(AppIcons::icon(0xE03A));
-    times_[i]->setLayoutDirection(Qt::RightToLeft);
     times_[i]->setAccessibleName(timeLabels[i]);
-    timesRow->addWidget(caption, 0, i);
-    timesRow->addWidget(times_[i], 1, i);
+    timesRow->addWidget(caption, i, 0);
+    timesRow->addWidget(times_[i], i, 1);
     connect(times_[i], &QPushButton::clicked, this, [this, i, label = timeLabels[i]] {
       const WorktimeInputState* s = container_->notifier(worktimeInputProvider(tenantId_)).current();
       if (!s) return;
