@@ -9,6 +9,7 @@
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/widgets/date_navigator_widgets.h"
+#include "modules/worktime/presentation/widgets/timer_monitor_card.h"
 #include "modules/worktime/presentation/work_input/worktime_input_content.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
 #include "modules/worktime/state/worktime_derived_providers.h"
@@ -142,6 +143,51 @@ TEST_F(WorktimeShellRoad, AddHourOpensTheFormOnTheSelectedDayAndEveryWayOutClose
   ASSERT_TRUE(pumpUntil([&] { return (dialog = shownAnywhere<AppDialog>()) != nullptr; }));
   dialog->close();
   ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(WorktimeShellRoad, EntriesOpenWithEnterAndDeleteAsksFirst) {
+  openWorktime();
+  auto* tab = static_cast<WorktimeEntriesTab*>(nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return (tab = shown<WorktimeEntriesTab>()) != nullptr; }));
+  // Today shows the live capture; the day before its totals against the required hours.
+  ASSERT_TRUE(pumpUntil([&] { return tab->liveContent()->isVisible(); }));
+  EXPECT_FALSE(tab->totalsCard()->isVisible());
+  QTest::mouseClick(tab->dayNavigator()->backButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return tab->totalsCard()->isVisible() && !tab->liveContent()->isVisible(); }));
+  EXPECT_EQ(tab->totalsCard()->rings()->actualText(), QStringLiteral("8:24 Stunden"));
+  ASSERT_TRUE(pumpUntil([&] { return tab->entries()->count() == 1; }));
+
+  // Enter opens the entry in the form, titled with its date.
+  tab->entries()->setFocus();
+  tab->entries()->setCurrentRow(0);
+  QTest::keyClick(tab->entries(), Qt::Key_Return);
+  QPointer<AppDialog> dialog;
+  ASSERT_TRUE(pumpUntil([&] { return (dialog = shownAnywhere<AppDialog>()) != nullptr; }));
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Stundeneintrag ändern (25.3.2025)"));
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+
+  // Delete asks; cancelling keeps the entry, confirming deletes it in the backend.
+  const int deletes = callCount(communicator::WT_COMMAND_HOUR_DATA);
+  QTest::keyClick(tab->entries(), Qt::Key_Delete);
+  QAbstractButton* cancel = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (cancel = button(QStringLiteral("Abbrechen"))) != nullptr; }));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return button(QStringLiteral("Abbrechen")) == nullptr; }));
+  EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), deletes);
+  QTest::keyClick(tab->entries(), Qt::Key_Delete);
+  QAbstractButton* ok = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (ok = button(QStringLiteral("OK"))) != nullptr; }));
+  QTest::mouseClick(ok, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return tab->entries()->count() == 0; }));
+  EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), deletes + 1);
+  EXPECT_TRUE(tab->totalsCard()->isVisible());
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
 #include "modules/worktime/presentation/widgets/date_navigator_widgets.h"
+#include "modules/worktime/presentation/widgets/timer_monitor_card.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
+#include "modules/worktime/presentation/worktime_add_dialogs.h"
 #include "modules/worktime/state/worktime_derived_providers.h"
+#include "modules/worktime/state/worktime_stores.h"
 #include "platform/state/provider_container.h"
 
 namespace velmora {
@@ -63,6 +68,9 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
   column->setSpacing(12);
   live_ = new WorkingInputLiveContent(container, this);
   column->addWidget(live_);
+  totals_ = new TimerMonitorCard(QString(), nullptr, this);
+  totals_->setObjectName(QStringLiteral("worktimeTotalsCard"));
+  column->addWidget(totals_);
   const auto dateNotifier = [this]() -> SelectedWorktimeEntryDate& {
     return container_->notifier(selectedWorktimeEntryDateProvider(tenant_));
   };
@@ -81,6 +89,8 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
   entries_ = new QListWidget(this);
   entries_->setObjectName(QStringLiteral("worktimeEntriesList"));
   entries_->setUniformItemSizes(true);
+  entries_->installEventFilter(this);
+  connect(entries_, &QListWidget::itemActivated, this, [this] { editCurrent(); });
   column->addWidget(entries_, 1);
   empty_ = new QLabel(this);
   empty_->setObjectName(QStringLiteral("worktimeEntriesEmpty"));
@@ -106,16 +116,71 @@ void WorktimeEntriesTab::refresh() {
   week_->setDate(date);
   const std::vector<HourModel> hours = week ? binding_.watch(hoursForSelectedWeekProvider(tenant_))
                                             : binding_.watch(hoursForSelectedDayProvider(tenant_));
+  // Above the entries: the live capture on today (when the user may see it), else the totals.
+  const WorktimeAuthorizations rights = binding_.watch(worktimeAuthorizationsProvider(tenant_));
+  const bool liveShown = !week && rights.startStop != WorktimeAuthorizationLevel::none &&
+                         AppDate::isSameDay(date, AppTime::now());
+  live_->setVisible(liveShown);
+  totals_->setVisible(!liveShown);
+  (void)binding_.watch(requiredHoursProvider(tenant_));
+  RequiredHours& required = container_->notifier(requiredHoursProvider(tenant_));
+  if (week) {
+    const ZoneTime monday = AppDate::startOfWeek(date);
+    totals_->setTitle(localizedText(l10n, QStringLiteral("KW "), QStringLiteral("CW "),
+                                    QStringLiteral("Sem. "), QStringLiteral("Sett. ")) +
+                      QString::number(AppDate::getWeekInYear(monday)));
+    totals_->setDurations(
+        binding_.watch(selectedWeekEntryTotalsProvider(tenant_)).total,
+        AppTime::doubleHoursToDuration(totalEffectiveRequiredHours(required.getForWeek(monday))));
+  } else {
+    const auto day = required.getByDate(date);
+    totals_->setTitle(localizedText(l10n, QStringLiteral("Arbeitszeit"), QStringLiteral("Working hours"),
+                                    QStringLiteral("Temps de travail"), QStringLiteral("Ore lavorative")));
+    totals_->setDurations(
+        binding_.watch(selectedDayEntryTotalsProvider(tenant_)).total,
+        day ? AppTime::doubleHoursToDuration(day->effectiveRequiredHours()) : Duration::zero());
+  }
+  shown_ = hours;
   entries_->clear();
   for (const HourModel& hour : hours) {
     auto* item = new QListWidgetItem(tabEntryText(hour), entries_);
     item->setData(Qt::UserRole, QVariant::fromValue<qint64>(hour.id));
     item->setToolTip(serverToolTip(hour.comment));
   }
-  empty_->setText(localizedText(l10n, QStringLiteral("Keine Einträge"), QStringLiteral("No entries"),
-                                QStringLiteral("Aucune saisie"), QStringLiteral("Nessuna registrazione")));
+  empty_->setText(localizedText(l10n, QStringLiteral("Für diesen Tag wurden noch keine Stunden eingetragen"),
+                                QStringLiteral("No hours have been entered for this day yet"),
+                                QStringLiteral("Aucune heure n’a encore été saisie pour ce jour"),
+                                QStringLiteral("Non sono ancora state inserite ore per questo giorno")));
   entries_->setVisible(!hours.empty());
   empty_->setVisible(hours.empty());
+}
+
+const HourModel* WorktimeEntriesTab::currentHour() const {
+  const int row = entries_->currentRow();
+  return row >= 0 && row < static_cast<int>(shown_.size()) ? &shown_[static_cast<size_t>(row)] : nullptr;
+}
+
+bool WorktimeEntriesTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == entries_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    deleteCurrent();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void WorktimeEntriesTab::editCurrent() {
+  const HourModel* hour = currentHour();
+  if (!hour || tenant_ == 0) return;
+  auto task = openWorktimeEditDialog(window(), container_, tenant_, *hour);
+  (void)task;
+}
+
+void WorktimeEntriesTab::deleteCurrent() {
+  const HourModel* hour = currentHour();
+  if (!hour || tenant_ == 0) return;
+  auto task = deleteWorktimeEntry(window(), container_, tenant_, *hour);
+  (void)task;
 }
 
 WorktimeYearTab::WorktimeYearTab(WorktimeTab tab, platform::ProviderContainer* container, QWidget* parent)
