@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include "core/shell/app_message/app_message_provider.h"
+#include "modules/worktime/presentation/tabs/worktime_tabs.h"
+#include "modules/worktime/presentation/widgets/date_navigator_widgets.h"
 #include "modules/worktime/presentation/widgets/worktime_project_selector.h"
 #include "modules/worktime/presentation/work_input/worktime_input_content.h"
 #include "modules/worktime/state/worktime_input_provider.h"
@@ -93,6 +95,39 @@ TEST_F(WorktimeInputFormRoad, TheAbsenceActionPreselectsAnAbsenceWithTheDateRang
   auto* from = form->findChild<QLabel*>(QStringLiteral("worktimeInputRangeFrom"));
   ASSERT_TRUE(pumpUntil([&] { return from->text().contains(QStringLiteral("26.03.2025")); }))
       << from->text().toStdString();
+  QPointer<QWidget> window = form->window();
+  QTest::keyClick(window, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !window || !window->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(WorktimeInputFormRoad, AnApprovedEntryOpensBlockedWithoutSaving) {
+  openWorktime();
+  WorktimeEntriesTab* tab = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (tab = shown<WorktimeEntriesTab>()) != nullptr; }));
+  // Monday's entry is approved.
+  QTest::mouseClick(tab->dayNavigator()->backButton(), Qt::LeftButton);
+  QTest::mouseClick(tab->dayNavigator()->backButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] {
+    return tab->dayNavigator()->labelText() == QStringLiteral("Montag, 24. März 2025") &&
+           tab->entries()->count() == 1;
+  })) << tab->dayNavigator()->labelText().toStdString();
+  tab->entries()->setFocus();
+  tab->entries()->setCurrentRow(0);
+  QTest::keyClick(tab->entries(), Qt::Key_Enter);
+  WorktimeInputContent* form = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (form = shownAnywhere<WorktimeInputContent>()) && form->isLoaded(); }));
+  ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
+  EXPECT_EQ(form->projectSelector()->combo(3)->currentText(), QStringLiteral("Gottesdienst"));
+  EXPECT_FALSE(form->projectSelector()->isEnabled());
+  EXPECT_FALSE(form->workForm()->isEnabled());
+  EXPECT_FALSE(form->saveButton()->isVisible());
+  EXPECT_EQ(form->remarkField()->toPlainText(), QStringLiteral("Sonntagsgottesdienst vorbereitet"));
   QPointer<QWidget> window = form->window();
   QTest::keyClick(window, Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return !window || !window->isVisible(); }));
