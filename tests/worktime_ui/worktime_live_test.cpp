@@ -3,6 +3,7 @@
 // ring moves.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,7 +11,9 @@
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/widgets/timer_monitor_card.h"
 #include "modules/worktime/presentation/widgets/worktime_live_controls.h"
+#include "modules/worktime/presentation/widgets/worktime_project_selector.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
+#include "modules/worktime/presentation/work_input_live/worktime_live_project_selector.h"
 #include "modules/worktime/state/worktime_input_live_provider.h"
 #include "testing/fake_backend/data_store.h"
 #include "worktime_app_fixture.h"
@@ -145,6 +148,53 @@ TEST_F(WorktimeLiveRoad, ARefusedClockOutAsksAndKeepingLeavesTheRecordingRunning
   ASSERT_TRUE(pumpUntil(
       [&] { return mainButton()->text() == QStringLiteral("Start") && mainButton()->isEnabled(); }));
   EXPECT_EQ(backendHourCount(), hoursBefore + 1);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(WorktimeLiveRoad, SwitchingTheProjectBooksTheRunningRecordingAndStartsOnTheNewArticle) {
+  openWorktime();
+  ASSERT_TRUE(pumpUntil([&] { return mainButton() && mainButton()->isEnabled(); }));
+  QTest::mouseClick(mainButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return mainButton()->text() == QStringLiteral("Pause") && mainButton()->isEnabled(); }));
+  passMinutes(30);
+  const int hoursBefore = backendHourCount();
+
+  QTest::mouseClick(live()->projectButton(), Qt::LeftButton);
+  WorktimeLiveProjectSelector* chooser = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (chooser = shownAnywhere<WorktimeLiveProjectSelector>()) != nullptr; }));
+  QPointer<QWidget> dialog = chooser->window();
+  EXPECT_EQ(chooser->confirmButton()->text(), QStringLiteral("Wechseln"));
+  // The other project: its only structure and segment are taken at once; three articles remain.
+  QComboBox* project = chooser->selector()->combo(0);
+  project->setFocus();
+  const int verwaltung = project->findText(QStringLiteral("Verwaltung"));
+  ASSERT_GE(verwaltung, 0);
+  project->setCurrentIndex(verwaltung);
+  emit project->activated(verwaltung);
+  QComboBox* article = chooser->selector()->combo(3);
+  ASSERT_TRUE(pumpUntil([&] { return article->count() == 3; })) << article->count();
+  EXPECT_EQ(chooser->selector()->combo(1)->currentText(), QStringLiteral("Sekretariat"));
+  EXPECT_FALSE(chooser->confirmButton()->isEnabled());
+  const int weiterbildung = article->findText(QStringLiteral("Weiterbildung"));
+  article->setCurrentIndex(weiterbildung);
+  emit article->activated(weiterbildung);
+  ASSERT_TRUE(pumpUntil([&] { return chooser->confirmButton()->isEnabled(); }));
+  QTest::mouseClick(chooser->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+
+  // The half hour is booked and a new recording runs on the new article.
+  ASSERT_TRUE(pumpUntil([&] { return backendHourCount() == hoursBefore + 1; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return mainButton()->text() == QStringLiteral("Pause") &&
+           live()->projectButton()->accessibleName().contains(QStringLiteral("Weiterbildung"));
+  })) << live()->projectButton()->accessibleName().toStdString();
+  EXPECT_EQ(live()->workLabel()->text(), QStringLiteral("00:00:00"));
 }
 
 }  // namespace
