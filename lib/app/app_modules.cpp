@@ -4,7 +4,7 @@
 #include "modules/documents/services/document_app.h"
 #include "modules/events/presentation/events_module.h"
 #include "modules/members/presentation/members_module.h"
-#include "modules/worktime/worktime_app.h"
+#include "modules/worktime/presentation/worktime_shell.h"
 
 namespace velmora {
 namespace {
@@ -36,7 +36,7 @@ ModuleList appModules() {
       membersModule(),
       eventsModule(),
       tabModule(AppTabId::documents, documentsModuleCore()),
-      tabModule(AppTabId::worktime, worktimeModuleCore()),
+      worktimeModule(),
       tabModule(AppTabId::keyManagement),
       searchModule(),
   };

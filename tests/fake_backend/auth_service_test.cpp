@@ -180,13 +180,15 @@ TEST_F(AuthServiceTest, TokenCarriesUserAndPerTenantGzipClaims) {
   EXPECT_EQ(payload->value("nameid").toString(), "4711");
   EXPECT_EQ(payload->value("unique_name").toString(), "anna.muster");
   EXPECT_GT(payload->value("exp").toInteger(), QDateTime::currentSecsSinceEpoch() + 800);
-  // Tenant 101: bits 0-11, 70 and 71 -> nine bytes, most significant first.
+  // Tenant 101: bits 0-11 and 70-81 -> eleven bytes, most significant first.
   const auto claim101 =
       gunzip(QByteArray::fromBase64(payload->value("ApplicationActionPermission_101").toString().toLatin1()));
-  ASSERT_EQ(claim101.size(), 9);
-  EXPECT_EQ(static_cast<unsigned char>(claim101[0]), 0xC0);
-  EXPECT_EQ(static_cast<unsigned char>(claim101[7]), 0x0F);
-  EXPECT_EQ(static_cast<unsigned char>(claim101[8]), 0xFF);
+  ASSERT_EQ(claim101.size(), 11);
+  EXPECT_EQ(static_cast<unsigned char>(claim101[0]), 0x03);
+  EXPECT_EQ(static_cast<unsigned char>(claim101[1]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(claim101[2]), 0xC0);
+  EXPECT_EQ(static_cast<unsigned char>(claim101[9]), 0x0F);
+  EXPECT_EQ(static_cast<unsigned char>(claim101[10]), 0xFF);
   EXPECT_TRUE(payload->contains("FieldPermission_102"));
   EXPECT_EQ(backend().tokens().check(token).tenantIds, (std::set<int>{101, 102}));
   EXPECT_EQ(backend().tokens().check(backend().accessTokenFor("beat.keller")).tenantIds,
@@ -211,7 +213,7 @@ TEST_F(AuthServiceTest, CataloguesNeedAValidBearerAndUseLittleEndianMasks) {
   const auto actions = get(authPort(), "/api/Auth/get-all-application-action-permissions", bearer);
   ASSERT_EQ(actions.status, 200);
   const auto list = actions.json.value("data").toArray();
-  ASSERT_EQ(list.size(), 7);
+  ASSERT_EQ(list.size(), 12);
   const auto zembra = list.at(4).toObject();
   EXPECT_EQ(zembra.value("profileactionSys").toString(), "zembra");
   EXPECT_EQ(QByteArray::fromBase64(zembra.value("profileactionPermissionMaskRead").toString().toLatin1()),

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include <QString>
 
 #include "core/utils/time_of_day.h"
 #include "core/utils/zone_time.h"
@@ -10,8 +13,13 @@
 
 namespace velmora {
 
-// What the hour entry form holds when it is saved (the part the saving reads).
+// The hour entry form: the lists it offers, the choice on each level, the times or the total, the
+// date or date range and what the save checks need. Saving reads it as it stands.
 struct WorktimeInputState {
+  std::vector<ProjectModel> projectList;
+  std::vector<ProjectStructureModel> projectStructureList;  // of the selected project
+  std::vector<ProjectSegmentModel> projectSegmentList;      // of the selected structure
+  std::vector<ProjectArticleModel> projectArticleList;      // of the selected structure and segment
   std::optional<ProjectModel> selectedProject;
   std::optional<ProjectStructureModel> selectedProjectStructure;
   std::optional<ProjectSegmentModel> selectedProjectSegment;
@@ -23,9 +31,14 @@ struct WorktimeInputState {
   TimeOfDay breakDuration;
   TimeOfDay totalHours;
   bool isLunch = false;
+  int initialKm = 0;
+  QString initialComment;
+  std::optional<QString> validationMessage;
   // The form works with start, end and break (else with a number of hours).
   bool uiHelperTimeSpacewithBreak = false;
   double maxWorkHoursPerDay = 0.0;
+  // The booking window allows changes.
+  bool isEditable = true;
   std::optional<ZoneTime> selectedStartDate;
   std::optional<ZoneTime> selectedEndDate;
   std::optional<WorktimeConfigModel> config;

@@ -1,0 +1,137 @@
+// The entry form in its dialog, driven as a user does: a refused save keeps the dialog with
+// everything entered and shows the rule's sentence; a valid save books the entry and closes it.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "core/shell/app_message/app_message_provider.h"
+#include "modules/worktime/presentation/tabs/worktime_tabs.h"
+#include "modules/worktime/presentation/widgets/date_navigator_widgets.h"
+#include "modules/worktime/presentation/widgets/worktime_project_selector.h"
+#include "modules/worktime/presentation/work_input/worktime_input_content.h"
+#include "modules/worktime/state/worktime_input_provider.h"
+#include "shared/dialogs/app_dialog.h"
+#include "testing/fake_backend/data_store.h"
+#include "worktime_app_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+class WorktimeInputFormRoad : public WorktimeAppFixture {
+ protected:
+  WorktimeInputContent* openForm(const QString& action) {
+    QAbstractButton* add = nullptr;
+    if (!pumpUntil([&] { return (add = button(action)) && add->isEnabled(); })) return nullptr;
+    QTest::mouseClick(add, Qt::LeftButton);
+    WorktimeInputContent* form = nullptr;
+    if (!pumpUntil([&] { return (form = shownAnywhere<WorktimeInputContent>()) && form->isLoaded(); }))
+      return nullptr;
+    return form;
+  }
+  QStringList messages() {
+    QStringList out;
+    for (const AppMessage& m : container().read(appMessageBusProvider)) out << m.message;
+    return out;
+  }
+};
+
+TEST_F(WorktimeInputFormRoad, ARefusedSaveKeepsTheFormAndAValidOneBooksAndCloses) {
+  openWorktime();
+  WorktimeInputContent* form = openForm(QStringLiteral("Stundeneintrag hinzufügen"));
+  ASSERT_TRUE(form);
+  QPointer<AppDialog> dialog = qobject_cast<AppDialog*>(form->window());
+  ASSERT_TRUE(dialog);
+  // The last productive entry's article is preselected: the work fields show.
+  ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
+  EXPECT_EQ(form->projectSelector()->combo(3)->currentText(), QStringLiteral("Gottesdienst"));
+  // Work with a total only.
+  auto* mode = form->findChild<QCheckBox*>(QStringLiteral("worktimeInputMode"));
+  ASSERT_TRUE(mode);
+  if (mode->isVisible() && mode->isChecked()) {
+    QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return !mode->isChecked(); }));
+  }
+  ASSERT_TRUE(pumpUntil([&] { return form->timeButton(3)->isEnabled(); }));
+  // Nine hours on a day that already has two: more than the day's ten.
+  form->pickTime(3, {9, 0});
+  ASSERT_TRUE(pumpUntil([&] { return form->timeButton(3)->text() == QStringLiteral("09:00"); }));
+  form->remarkField()->setFocus();
+  QTest::keyClicks(form->remarkField(), QStringLiteral("Predigt"));
+  const int commands = callCount(communicator::WT_COMMAND_HOUR_DATA);
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  const QString rule = QStringLiteral("Die maximale Anzahl Stunden pro Tag kann nicht überschritten werden.");
+  ASSERT_TRUE(pumpUntil([&] { return messages().contains(rule); })) << messages().join('|').toStdString();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(form->remarkField()->toPlainText(), QStringLiteral("Predigt"));
+  EXPECT_EQ(form->timeButton(3)->text(), QStringLiteral("09:00"));
+  EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), commands);
+
+  // Two hours fit: the entry is booked with the remark and the dialog closes.
+  form->pickTime(3, {2, 0});
+  ASSERT_TRUE(pumpUntil([&] { return form->saveButton()->isEnabled(); }));
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), commands + 1);
+  bool booked = false;
+  for (const auto& value :
+       backend().store().records(static_cast<int>(kWorktimeTenant), QStringLiteral("hours")))
+    if (value.toObject().value(QStringLiteral("comment")).toString() == QStringLiteral("Predigt"))
+      booked = true;
+  EXPECT_TRUE(booked);
+}
+
+TEST_F(WorktimeInputFormRoad, TheAbsenceActionPreselectsAnAbsenceWithTheDateRange) {
+  openWorktime();
+  clickTreeRow(QStringLiteral("Absenzen"));
+  WorktimeInputContent* form = openForm(QStringLiteral("Absenzeneintrag hinzufügen"));
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(pumpUntil([&] { return form->timeOffForm()->isVisible(); }));
+  EXPECT_EQ(form->projectSelector()->combo(3)->currentText(), QStringLiteral("Arztbesuch"));
+  auto* from = form->findChild<QLabel*>(QStringLiteral("worktimeInputRangeFrom"));
+  ASSERT_TRUE(pumpUntil([&] { return from->text().contains(QStringLiteral("26.03.2025")); }))
+      << from->text().toStdString();
+  QPointer<QWidget> window = form->window();
+  QTest::keyClick(window, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !window || !window->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(WorktimeInputFormRoad, AnApprovedEntryOpensBlockedWithoutSaving) {
+  openWorktime();
+  WorktimeEntriesTab* tab = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (tab = shown<WorktimeEntriesTab>()) != nullptr; }));
+  // Monday's entry is approved.
+  QTest::mouseClick(tab->dayNavigator()->backButton(), Qt::LeftButton);
+  QTest::mouseClick(tab->dayNavigator()->backButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] {
+    return tab->dayNavigator()->labelText() == QStringLiteral("Montag, 24. März 2025") &&
+           tab->entries()->count() == 1;
+  })) << tab->dayNavigator()->labelText().toStdString();
+  tab->entries()->setFocus();
+  tab->entries()->setCurrentRow(0);
+  QTest::keyClick(tab->entries(), Qt::Key_Enter);
+  WorktimeInputContent* form = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (form = shownAnywhere<WorktimeInputContent>()) && form->isLoaded(); }));
+  ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
+  EXPECT_EQ(form->projectSelector()->combo(3)->currentText(), QStringLiteral("Gottesdienst"));
+  EXPECT_FALSE(form->projectSelector()->isEnabled());
+  EXPECT_FALSE(form->workForm()->isEnabled());
+  EXPECT_FALSE(form->saveButton()->isVisible());
+  EXPECT_EQ(form->remarkField()->toPlainText(), QStringLiteral("Sonntagsgottesdienst vorbereitet"));
+  QPointer<QWidget> window = form->window();
+  QTest::keyClick(window, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !window || !window->isVisible(); }));
+}
+
+}  // namespace
+}  // namespace velmora::test
