@@ -77,7 +77,11 @@ QPalette buildPalette(const AppTheme& theme) {
   const QColor disabledText = alpha(s.onSurface, 0.38);
   p.setColor(QPalette::Disabled, QPalette::Window, theme.scaffoldBackground);
   p.setColor(QPalette::Disabled, QPalette::Base, s.surface);
-  p.setColor(QPalette::Disabled, QPalette::Button, alpha(s.onSurface, 0.12));
+  // Opaque: Fusion fills controls such as a disabled combo box with this colour and drops its alpha.
+  const QColor disabledFill = QColor::fromRgbF(s.surface.redF() * 0.88 + s.onSurface.redF() * 0.12,
+                                               s.surface.greenF() * 0.88 + s.onSurface.greenF() * 0.12,
+                                               s.surface.blueF() * 0.88 + s.onSurface.blueF() * 0.12);
+  p.setColor(QPalette::Disabled, QPalette::Button, disabledFill);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
     p.setColor(QPalette::Disabled, role, disabledText);
   }

@@ -77,13 +77,18 @@ void SuperTreeNodeTile::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
   int right = row.right();
   if (model->isCheckable()) {
-    QStyleOptionButton box;
-    box.rect = checkBoxRect(row);
-    box.state = QStyle::State_Enabled | (node->isChecked ? QStyle::State_On : QStyle::State_Off);
+    // The style's own indicator size, centred in the check box's column (the whole column takes
+    // the click).
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect column = checkBoxRect(row);
+    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
+    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
+    QStyleOptionButton box;
+    box.rect = QRect(column.center().x() - w / 2, column.center().y() - h / 2, w, h);
+    box.state = QStyle::State_Enabled | (node->isChecked ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-    right = box.rect.left() - 4;
+    right = column.left() - 4;
   }
   const TextStyle style = VelmoraTextStylesX::textStyle(
       option.widget, node->isSelected ? UITextRole::title : UITextRole::body, UIRegion::treeView);
