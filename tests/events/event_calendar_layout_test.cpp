@@ -4,6 +4,7 @@
 
 #include "core/utils/app_time.h"
 #include "modules/events/domain/event_calendar_layout.h"
+#include "modules/events/state/events_calendar_controller.h"
 
 namespace velmora::test {
 namespace {
@@ -176,6 +177,62 @@ TEST(EventCalendarLayoutTest, SeriesAndAppointmentsOverSeveralDays) {
   AppointmentModel member = plain;
   member.recurrenceId = 1002;
   EXPECT_TRUE(isRecurringAppointment(member));
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(EventsCalendarControllerTest, PagingMovesTheShownDayByOneViewAndTheAgendaStays) {
+  const QDate today(2027, 1, 30);
+  struct Case {
+    CalendarViewType view;
+    QDate afterForward;
+    QDate afterTwoBack;
+  };
+  const std::vector<Case> cases = {
+      {CalendarViewType::day, QDate(2027, 1, 31), QDate(2027, 1, 29)},
+      {CalendarViewType::week, QDate(2027, 2, 6), QDate(2027, 1, 23)},
+      {CalendarViewType::workWeek, QDate(2027, 2, 6), QDate(2027, 1, 23)},
+      // The 30th of January plus a month is the last day of February.
+      {CalendarViewType::month, QDate(2027, 2, 28), QDate(2026, 12, 28)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(calendarViewTypeLabel(c.view, AppLanguage::en).toStdString());
+    EventsCalendarController controller;
+    controller.setView(c.view);
+    controller.forward(today);
+    EXPECT_EQ(controller.displayDate(), c.afterForward);
+    controller.backward(today);
+    controller.backward(today);
+    EXPECT_EQ(controller.displayDate(), c.afterTwoBack);
+  }
+  EventsCalendarController agenda;
+  agenda.setView(CalendarViewType::agenda);
+  agenda.forward(today);
+  EXPECT_FALSE(agenda.displayDate().has_value());
+}
+
+TEST(EventsCalendarControllerTest, APickedDateIsSelectedAndShownAndTellsItsListeners) {
+  EventsCalendarController controller;
+  std::vector<QDate> shown;
+  std::vector<CalendarViewType> views;
+  QObject::connect(&controller, &EventsCalendarController::displayDateChanged,
+                   [&](const QDate& date) { shown.push_back(date); });
+  QObject::connect(&controller, &EventsCalendarController::viewChanged,
+                   [&](CalendarViewType view) { views.push_back(view); });
+  EXPECT_EQ(controller.view(), CalendarViewType::week);
+  controller.pickDate(QDate(2027, 3, 4));
+  controller.pickDate(QDate(2027, 3, 4));  // the same day again tells nothing
+  controller.setView(CalendarViewType::month);
+  controller.setView(CalendarViewType::month);
+  EXPECT_EQ(controller.selectedDate(), QDate(2027, 3, 4));
+  EXPECT_EQ(shown, std::vector<QDate>{QDate(2027, 3, 4)});
+  EXPECT_EQ(views, std::vector<CalendarViewType>{CalendarViewType::month});
+  controller.setDisplayDate(QDate());  // an invalid day is ignored
+  EXPECT_EQ(controller.displayDate(), QDate(2027, 3, 4));
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QDate>
+#include <QObject>
+
+#include "modules/events/domain/event_calendar_layout.h"
+#include "platform/state/providers.h"
+
+namespace velmora {
+
+// The calendar of a tenant as the command bar and the views share it: the chosen view, the day the
+// user selected and the day the view shows. Paging moves the shown day by one view (a day, a week
+// or a month); the agenda does not page.
+class EventsCalendarController : public QObject {
+  Q_OBJECT
+ public:
+  CalendarViewType view() const { return view_; }
+  std::optional<QDate> selectedDate() const { return selected_; }
+  std::optional<QDate> displayDate() const { return display_; }
+  // The shown day, or `today` when none was set.
+  QDate displayDateOr(const QDate& today) const { return display_.value_or(today); }
+
+  void setView(CalendarViewType view);
+  void setSelectedDate(const QDate& date);
+  void setDisplayDate(const QDate& date);
+  // Both the selected and the shown day (a date picked in the command bar).
+  void pickDate(const QDate& date);
+  // One view forward or back from the shown day (or from `today`); nothing in the agenda.
+  void forward(const QDate& today);
+  void backward(const QDate& today);
+
+ signals:
+  void viewChanged(velmora::CalendarViewType view);
+  void displayDateChanged(const QDate& date);
+  void selectedDateChanged(const QDate& date);
+
+ private:
+  void page(int direction, const QDate& today);
+
+  CalendarViewType view_ = CalendarViewType::week;
+  std::optional<QDate> selected_;
+  std::optional<QDate> display_;
+};
+
+// Per tenant, kept until logout.
+extern const platform::ProviderFamily<std::shared_ptr<EventsCalendarController>, int64_t>
+    calendarControllerProvider;
+
+}  // namespace velmora
