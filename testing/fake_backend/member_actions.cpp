@@ -106,9 +106,9 @@ std::vector<ProtoQuery> memberSearchResults(const RequestContext& context, const
   if (!request.has_data() || !proto::tryUnpackInto(request.data(), &search)) {
     return {reply::error(request, kMemberValidationFailed, "expected core.ProtoSearchText")};
   }
-  const QStringList wanted = memberSearchWords(search.containstext().empty() && search.notcontainstext().empty() && request.filters().empty()
-              ? search.rawquery()
-              : search.containstext());
+  const bool onlyRawQuery =
+      search.containstext().empty() && search.notcontainstext().empty() && request.filters().empty();
+  const QStringList wanted = memberSearchWords(onlyRawQuery ? search.rawquery() : search.containstext());
   const QStringList unwanted = memberSearchWords(search.notcontainstext());
   std::vector<QJsonObject> hits;
   for (const auto& value : context.store.records(context.tenantId, "memberPersons")) {

@@ -63,29 +63,32 @@ std::vector<ProtoQuery> eventSearchResults(const RequestContext& context, const 
   core::ProtoSearchText search;
   if (!searchTextOf(request, &search))
     return {reply::error(request, communicator::VALIDATION_FAILED, "expected core.ProtoSearchText")};
-  const QStringList wanted = searchWords(search.containstext().empty() && search.notcontainstext().empty() && request.filters().empty()
-              ? search.rawquery()
-              : search.containstext());
+  const QStringList wanted = searchWords(search.containstext().empty() && search.notcontainstext().empty() &&
+                                                 request.filters().empty()
+                                             ? search.rawquery()
+                                             : search.containstext());
   const QStringList unwanted = searchWords(search.notcontainstext());
   std::vector<QJsonObject> hits;
   for (const auto& value : context.store.records(context.tenantId, "appointments")) {
     const QJsonObject record = value.toObject();
     const QString text = record.value("name").toString() + u' ' + record.value("description").toString();
     if (matchesWords(text, wanted, unwanted) &&
-        matchesSearchFilters(context, request, QStringLiteral("appointment"), searchInt(record.value("id")), record))
+        matchesSearchFilters(context, request, QStringLiteral("appointment"), searchInt(record.value("id")),
+                             record))
       hits.push_back(record);
   }
   std::stable_sort(hits.begin(), hits.end(), [](const QJsonObject& a, const QJsonObject& b) {
     return searchInt(a.value("startTime")) < searchInt(b.value("startTime"));
   });
   std::vector<ProtoQuery> items;
-  for (const QJsonObject& record : page(hits, request)) items.push_back(reply::item(request, appointmentSummaryOf(record)));
+  for (const QJsonObject& record : page(hits, request))
+    items.push_back(reply::item(request, appointmentSummaryOf(record)));
   return items;
 }
 
 // The ids listed for the user (getId) in a history collection.
-std::vector<qint64> historyIds(const RequestContext& context, const ProtoQuery& request, const char* collection,
-                               const char* key) {
+std::vector<qint64> historyIds(const RequestContext& context, const ProtoQuery& request,
+                               const char* collection, const char* key) {
   std::vector<qint64> ids;
   for (const auto& value : context.store.records(context.tenantId, QString::fromLatin1(collection))) {
     const QJsonObject history = value.toObject();
@@ -116,9 +119,10 @@ std::vector<ProtoQuery> documentSearchResults(const RequestContext& context, con
   core::ProtoSearchText search;
   if (!searchTextOf(request, &search))
     return {reply::error(request, communicator::VALIDATION_FAILED, "expected core.ProtoSearchText")};
-  const QStringList wanted = searchWords(search.containstext().empty() && search.notcontainstext().empty() && request.filters().empty()
-              ? search.rawquery()
-              : search.containstext());
+  const QStringList wanted = searchWords(search.containstext().empty() && search.notcontainstext().empty() &&
+                                                 request.filters().empty()
+                                             ? search.rawquery()
+                                             : search.containstext());
   const QStringList unwanted = searchWords(search.notcontainstext());
   const QStringList inContents = searchWords(search.filecontentstext());
   std::vector<qint64> ids;
@@ -158,8 +162,8 @@ std::vector<ProtoQuery> documentSearchHistory(const RequestContext& context, con
 
 }  // namespace
 
-bool matchesSearchFilters(const RequestContext& context, const ProtoQuery& request, const QString& kind, qint64 id,
-                          const QJsonObject& record) {
+bool matchesSearchFilters(const RequestContext& context, const ProtoQuery& request, const QString& kind,
+                          qint64 id, const QJsonObject& record) {
   if (request.filters().empty()) return true;
   QJsonObject values;
   for (const auto& value : context.store.records(context.tenantId, QStringLiteral("searchFieldValues"))) {
@@ -178,9 +182,10 @@ bool matchesSearchFilters(const RequestContext& context, const ProtoQuery& reque
       actual = values.value(key).toVariant().toString();
     } else if (kind == QLatin1String("person") && key == QLatin1String("geburtsdatum") &&
                record.contains("birthDateTs")) {
-      actual = QDateTime::fromMSecsSinceEpoch(searchInt(record.value("birthDateTs")), QTimeZone("Europe/Zurich"))
-                   .date()
-                   .toString(QStringLiteral("dd.MM.yyyy"));
+      actual =
+          QDateTime::fromMSecsSinceEpoch(searchInt(record.value("birthDateTs")), QTimeZone("Europe/Zurich"))
+              .date()
+              .toString(QStringLiteral("dd.MM.yyyy"));
     } else {
       return false;
     }

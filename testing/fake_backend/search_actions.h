@@ -15,10 +15,10 @@ struct RequestContext;
 // answer honours.
 //
 // Collections per tenant (fixtures/search.json):
-//   searchFieldValues      {"kind": "person"|"appointment"|"document", "id", "values": {"<search key>": text}}
-//   eventSearchHistory     {"userId", "appointmentIds": [...]}: newest first
-//   documentSearchHistory  {"userId", "documentIds": [...]}
-//   documentContents       {"id": document id, "text"}: what a file-contents search finds
+//   searchFieldValues      {"kind": "person"|"appointment"|"document", "id", "values": {"<search key>":
+//   text}} eventSearchHistory     {"userId", "appointmentIds": [...]}: newest first documentSearchHistory
+//   {"userId", "documentIds": [...]} documentContents       {"id": document id, "text"}: what a file-contents
+//   search finds
 void registerSearchActions(ActionRegistry& registry);
 
 // Whether the record (of the kind, with the id) passes every filter of the query: its value

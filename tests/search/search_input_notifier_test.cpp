@@ -66,7 +66,8 @@ TEST_F(SearchInputNotifierTest, TheFirstStateHasTheRoutesCategoryTheHistoryAndTh
   open(QStringLiteral("/members/1001"));
   EXPECT_EQ(state().selectedCategory, SearchCategory::persons);
   EXPECT_EQ(state().availableCategories,
-            (std::vector<SearchCategory>{SearchCategory::persons, SearchCategory::events, SearchCategory::documents}));
+            (std::vector<SearchCategory>{SearchCategory::persons, SearchCategory::events,
+                                         SearchCategory::documents}));
   EXPECT_EQ(titlesOf(state().recentResults),
             (std::vector<QString>{QStringLiteral("Peter Meier"), QStringLiteral("Élodie Dubois"),
                                   QStringLiteral("Hans Müller")}));
@@ -122,7 +123,7 @@ TEST_F(SearchInputNotifierTest, AStaleQuickAnswerNeverReplacesANewerOne) {
   notifier().setQuery(QStringLiteral("müller"));
   ASSERT_TRUE(pumpUntil([&] { return state().query == QStringLiteral("müller"); }));
   clock_.advance(250);
-  ASSERT_TRUE(pumpUntil([&] { return callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
   notifier().setQuery(QStringLiteral("meier"));
   ASSERT_TRUE(pumpUntil([&] { return state().query == QStringLiteral("meier"); }));
   clock_.advance(250);
@@ -139,7 +140,7 @@ TEST_F(SearchInputNotifierTest, AStaleQuickAnswerNeverReplacesANewerOne) {
   notifier().setQuery(QStringLiteral("weber"));
   ASSERT_TRUE(pumpUntil([&] { return state().query == QStringLiteral("weber"); }));
   clock_.advance(250);
-  ASSERT_TRUE(pumpUntil([&] { return callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS) == 3; }));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
   notifier().clear();
   backend().faults().releaseHangs();
   ASSERT_TRUE(pumpUntil([&] { return settled(); }, 10000));
@@ -170,7 +171,8 @@ TEST_F(SearchInputNotifierTest, SubmittingRunsTheCompleteSearchAndNormalisesTheT
   EXPECT_EQ(state().query, QStringLiteral("ort:Basel müller -Lukas"));
   EXPECT_EQ(titlesOf(state().inlineResults),
             (std::vector<QString>{QStringLiteral("Hans Müller"), QStringLiteral("Ursula Müller")}));
-  const auto call = backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).back();
+  const auto call =
+      backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).back();
   ASSERT_EQ(call.query->filters_size(), 1);
   EXPECT_EQ(call.query->filters(0).fieldsearchkeylabel(), "ort");
   EXPECT_EQ(call.query->pagesize(), 50);
@@ -182,8 +184,8 @@ TEST_F(SearchInputNotifierTest, SubmittingRunsTheCompleteSearchAndNormalisesTheT
 
   // Another category turns the committed search into a quick search there.
   notifier().setCategory(SearchCategory::events);
-  ASSERT_TRUE(pumpUntil([&] { return state().selectedCategory == SearchCategory::events && !state().isLoading; },
-                        10000));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return state().selectedCategory == SearchCategory::events && !state().isLoading; }, 10000));
   EXPECT_FALSE(state().hasCommittedSearch);
   EXPECT_EQ(state().query, QStringLiteral("müller -Lukas"));
   EXPECT_EQ(callsOf(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS), 1u);
@@ -195,7 +197,8 @@ TEST_F(SearchInputNotifierTest, SubmittingAFieldValueAloneSearches) {
   open(QStringLiteral("/members"));
   notifier().submitSearch();
   EXPECT_EQ(callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS), 0u);
-  notifier().updateFilterValue(SearchCategory::persons, 120, SearchFilterValue::ofText(QStringLiteral("Lugano")));
+  notifier().updateFilterValue(SearchCategory::persons, 120,
+                               SearchFilterValue::ofText(QStringLiteral("Lugano")));
   notifier().submitSearch(false);
   ASSERT_TRUE(pumpUntil([&] { return state().hasCommittedSearch && !state().isLoading; }, 10000));
   EXPECT_EQ(state().query, QStringLiteral("ort:Lugano"));
@@ -218,10 +221,11 @@ TEST_F(SearchInputNotifierTest, SavingTheSearchFieldsSendsOnlyTheDifference) {
   gender.fieldModulSysname = QStringLiteral("personendaten");
   notifier().addFilterField(SearchCategory::persons, gender);
   notifier().removeFilterField(SearchCategory::persons, 3);
-  notifier().updateFilterValue(SearchCategory::persons, 120, SearchFilterValue::ofText(QStringLiteral("Bern")));
+  notifier().updateFilterValue(SearchCategory::persons, 120,
+                               SearchFilterValue::ofText(QStringLiteral("Bern")));
   notifier().saveFilterConfiguration(SearchCategory::persons);
-  ASSERT_TRUE(pumpUntil([&] { return callsOf(communicator::PROF_COMMAND_FIELDCONFSEARCH) == 2 && !state().isLoading; },
-                        10000));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return callsOf(communicator::PROF_COMMAND_FIELDCONFSEARCH) == 2 && !state().isLoading; }, 10000));
   const auto commands = backend().recorder().callsWithAction(communicator::PROF_COMMAND_FIELDCONFSEARCH);
   EXPECT_EQ(commands[0].command->operation(), communicator::CRUD_ADD);
   EXPECT_EQ(commands[1].command->operation(), communicator::CRUD_DELETE);

@@ -39,8 +39,8 @@ class SearchRepositoryTest : public DocumentsFixture {
     return *repo_;
   }
 
-  std::vector<ResultModelPtr> quick(const QString& text, std::optional<SearchCategory> category, int pageSize = 10,
-                                    std::vector<communicator::ProtoFilter> filters = {}) {
+  std::vector<ResultModelPtr> quick(const QString& text, std::optional<SearchCategory> category,
+                                    int pageSize = 10, std::vector<communicator::ProtoFilter> filters = {}) {
     return run(repo().fetchQuickSearch(101, pageSize, searchFor(text), std::move(filters), category));
   }
 
@@ -76,7 +76,8 @@ TEST_F(SearchRepositoryTest, AQuickSearchOverAllCategoriesListsPersonsThenAppoin
                                        {"endTime", "1768509000000"}});
   putDocument(199, "Orgelplan", 2);
 
-  for (const std::optional<SearchCategory> category : {std::optional<SearchCategory>(), std::optional(SearchCategory::all)}) {
+  for (const std::optional<SearchCategory> category :
+       {std::optional<SearchCategory>(), std::optional(SearchCategory::all)}) {
     backend().recorder().clear();
     const auto hits = quick(QStringLiteral("orgel"), category);
     EXPECT_EQ(idsOf(hits),
@@ -92,7 +93,8 @@ TEST_F(SearchRepositoryTest, AQuickSearchOverAllCategoriesListsPersonsThenAppoin
     EXPECT_EQ(hits[2]->entityId, QStringLiteral("199"));
 
     // Each category's query carried the text and the page; the documents' the batch of 100.
-    for (int action : {communicator::MEM_QUERY_STREAM_SEARCH_RESULTS, communicator::EVT_QUERY_STREAM_SEARCH_RESULTS}) {
+    for (int action :
+         {communicator::MEM_QUERY_STREAM_SEARCH_RESULTS, communicator::EVT_QUERY_STREAM_SEARCH_RESULTS}) {
       const auto queries = queriesOf(action);
       ASSERT_EQ(queries.size(), 1u) << action;
       EXPECT_EQ(queries[0].pagenumber(), 1);
@@ -123,7 +125,8 @@ TEST_F(SearchRepositoryTest, AQuickSearchOfOneCategoryAsksOnlyThatCategory) {
 TEST_F(SearchRepositoryTest, DocumentCandidatesArePagedAndSortedOutUntilEnoughAreFound) {
   // 150 candidates "Akte 1000" .. "Akte 1149": every 25th lies in a reachable folder, the rest
   // under a folder without right (6) or in the deleted one (7).
-  for (qint64 id = 1000; id < 1150; ++id) putDocument(id, QStringLiteral("Akte %1").arg(id), id % 25 == 0 ? 2 : (id % 2 ? 6 : 7));
+  for (qint64 id = 1000; id < 1150; ++id)
+    putDocument(id, QStringLiteral("Akte %1").arg(id), id % 25 == 0 ? 2 : (id % 2 ? 6 : 7));
   // In the first batch too: another tenant's document in a reachable folder, a link to a
   // document in an unreachable folder, and a link to a readable document.
   putDocument(1001, QStringLiteral("Akte fremd"), 2, 102);
@@ -133,10 +136,11 @@ TEST_F(SearchRepositoryTest, DocumentCandidatesArePagedAndSortedOutUntilEnoughAr
   // Ten wanted: batch 1 gives 1000, 1005, 1025, 1050, 1075 (five), batch 2 (50 candidates, the
   // last) gives 1100 and 1125.
   const auto hits = quick(QStringLiteral("akte"), SearchCategory::documents, 10);
-  EXPECT_EQ(idsOf(hits), (std::vector<QString>{QStringLiteral("documents:1000"), QStringLiteral("documents:1005"),
-                                               QStringLiteral("documents:1025"), QStringLiteral("documents:1050"),
-                                               QStringLiteral("documents:1075"), QStringLiteral("documents:1100"),
-                                               QStringLiteral("documents:1125")}));
+  EXPECT_EQ(idsOf(hits),
+            (std::vector<QString>{QStringLiteral("documents:1000"), QStringLiteral("documents:1005"),
+                                  QStringLiteral("documents:1025"), QStringLiteral("documents:1050"),
+                                  QStringLiteral("documents:1075"), QStringLiteral("documents:1100"),
+                                  QStringLiteral("documents:1125")}));
   const auto batches = queriesOf(communicator::DOC_QUERY_STREAM_SEARCH_RESULTS);
   ASSERT_EQ(batches.size(), 2u);
   EXPECT_EQ(batches[0].pagenumber(), 1);
@@ -165,13 +169,15 @@ TEST_F(SearchRepositoryTest, ACandidateErrorFailsTheSearchWhileAMemberErrorOnlyE
   putDocument(199, QStringLiteral("Müller Brief"), 2);
   (void)repo();
   fake::ActionFault memberFault;
-  memberFault.errorItems = {fake::ErrorItem{.position = 1, .code = communicator::SYSTEM_INTERNAL_ERROR, .message = "x"}};
+  memberFault.errorItems = {
+      fake::ErrorItem{.position = 1, .code = communicator::SYSTEM_INTERNAL_ERROR, .message = "x"}};
   backend().faults().setActionFault(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS, memberFault);
   EXPECT_EQ(idsOf(quick(QStringLiteral("müller"), SearchCategory::all)),
             std::vector<QString>{QStringLiteral("documents:199")});
 
   fake::ActionFault candidateFault;
-  candidateFault.errorItems = {fake::ErrorItem{.position = 0, .code = communicator::SYSTEM_INTERNAL_ERROR, .message = "kaputt"}};
+  candidateFault.errorItems = {
+      fake::ErrorItem{.position = 0, .code = communicator::SYSTEM_INTERNAL_ERROR, .message = "kaputt"}};
   backend().faults().setActionFault(communicator::DOC_QUERY_STREAM_SEARCH_RESULTS, candidateFault);
   EXPECT_THROW(quick(QStringLiteral("müller"), SearchCategory::all), std::exception);
 }
@@ -179,7 +185,8 @@ TEST_F(SearchRepositoryTest, ACandidateErrorFailsTheSearchWhileAMemberErrorOnlyE
 // The complete search pages 50 per category and keys its lists by category.
 TEST_F(SearchRepositoryTest, ACompleteSearchGivesFiftyPerCategoryByCategory) {
   backend().store().upsert(101, "appointments", QJsonObject{{"id", 1999}, {"name", "Müller Apéro"}});
-  const auto all = run(repo().fetchCompleteSearch(101, searchFor(QStringLiteral("müller")), {}, std::nullopt));
+  const auto all =
+      run(repo().fetchCompleteSearch(101, searchFor(QStringLiteral("müller")), {}, std::nullopt));
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all.at(SearchCategory::persons).size(), 3u);
   EXPECT_EQ(idsOf(all.at(SearchCategory::events)), std::vector<QString>{QStringLiteral("events:1999")});
@@ -202,8 +209,8 @@ TEST_F(SearchRepositoryTest, AFieldFilterNarrowsThePersons) {
   const auto hits = quick(QString(), SearchCategory::persons, 50, {ort});
   ASSERT_FALSE(hits.empty());
   for (const auto& hit : hits)
-    EXPECT_TRUE(hit->title.endsWith(QStringLiteral("Meier")) || hit->title.endsWith(QStringLiteral("Gerber")) ||
-                hit->title.endsWith(QStringLiteral("Wyss")))
+    EXPECT_TRUE(hit->title.endsWith(QStringLiteral("Meier")) ||
+                hit->title.endsWith(QStringLiteral("Gerber")) || hit->title.endsWith(QStringLiteral("Wyss")))
         << hit->title.toStdString();
   const auto sent = queriesOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).at(0);
   ASSERT_EQ(sent.filters_size(), 1);
@@ -213,13 +220,32 @@ TEST_F(SearchRepositoryTest, AFieldFilterNarrowsThePersons) {
 // The recent hits of the user: persons, appointments, documents.
 TEST_F(SearchRepositoryTest, TheHistoryListsTheUsersRecentHitsOfEveryCategory) {
   const auto hits = run(repo().fetchHistory(101, 4711, std::nullopt));
-  EXPECT_EQ(idsOf(hits), (std::vector<QString>{QStringLiteral("persons:1004"), QStringLiteral("persons:1017"),
-                                               QStringLiteral("persons:1001"), QStringLiteral("events:1003"),
-                                               QStringLiteral("events:1001"), QStringLiteral("documents:101")}));
+  EXPECT_EQ(idsOf(hits),
+            (std::vector<QString>{QStringLiteral("persons:1004"), QStringLiteral("persons:1017"),
+                                  QStringLiteral("persons:1001"), QStringLiteral("events:1003"),
+                                  QStringLiteral("events:1001"), QStringLiteral("documents:101")}));
   EXPECT_EQ(queriesOf(communicator::DOC_QUERY_STREAM_SEARCH_HISTORY).at(0).getid(), 4711);
   EXPECT_EQ(idsOf(run(repo().fetchHistory(101, 4711, SearchCategory::events))),
             (std::vector<QString>{QStringLiteral("events:1003"), QStringLiteral("events:1001")}));
   EXPECT_TRUE(run(repo().fetchHistory(101, 1, std::nullopt)).empty());
+}
+
+// A search over all asks only for the categories the user may use: no member query for a tenant
+// without the members module.
+TEST_F(SearchRepositoryTest, ASearchOverAllAsksOnlyThePermittedCategories) {
+  const SearchCategories withoutPersons{SearchCategory::events, SearchCategory::documents};
+  (void)repo();
+  EXPECT_EQ(idsOf(run(repo().fetchHistory(101, 4711, std::nullopt, withoutPersons))),
+            (std::vector<QString>{QStringLiteral("events:1003"), QStringLiteral("events:1001"),
+                                  QStringLiteral("documents:101")}));
+  EXPECT_TRUE(run(repo().fetchQuickSearch(101, 10, searchFor(QStringLiteral("müller")), {},
+                                          SearchCategory::all, withoutPersons))
+                  .empty());
+  (void)run(
+      repo().fetchCompleteSearch(101, searchFor(QStringLiteral("müller")), {}, std::nullopt, withoutPersons));
+  EXPECT_EQ(queriesOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).size(), 0u);
+  EXPECT_EQ(queriesOf(communicator::MEM_QUERY_STREAM_SEARCH_HISTORY).size(), 0u);
+  EXPECT_EQ(queriesOf(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS).size(), 2u);
 }
 
 TEST(SearchResultModels, ADocumentWithoutNameIsUnnamedAndAnEmptyNameStaysEmpty) {

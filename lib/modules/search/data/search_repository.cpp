@@ -1,5 +1,6 @@
 #include "modules/search/data/search_repository.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <stdexcept>
@@ -34,8 +35,14 @@ namespace {
 
 const QString kSource = QStringLiteral("SearchRepository");
 
-bool includes(std::optional<SearchCategory> category, SearchCategory part) {
-  return !category || *category == SearchCategory::all || *category == part;
+bool includes(std::optional<SearchCategory> category, SearchCategory part,
+              const SearchCategories& permitted) {
+  if (category && *category != SearchCategory::all) return *category == part;
+  return std::find(permitted.begin(), permitted.end(), part) != permitted.end();
+}
+
+QCoro::Task<std::vector<ResultModelPtr>> nothingFound() {
+  co_return std::vector<ResultModelPtr>{};
 }
 
 communicator::ProtoQuery searchQuery(communicator::ProtoAction action, const core::ProtoSearchText& request,
@@ -71,23 +78,32 @@ class DocumentSearchError : public std::runtime_error {
 
 }  // namespace
 
-SearchRepository::SearchRepository(std::shared_ptr<GrpcGatewayService> gateway, DocumentRepositorySource documents,
-                                   QString searchLoadFailedHint)
+SearchRepository::SearchRepository(std::shared_ptr<GrpcGatewayService> gateway,
+                                   DocumentRepositorySource documents, QString searchLoadFailedHint)
     : gateway_(std::move(gateway)),
       documents_(std::move(documents)),
       searchLoadFailedHint_(std::move(searchLoadFailedHint)) {}
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchQuickSearch(
-    int64_t tenantId, int pageSize, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters,
-    std::optional<SearchCategory> category) {
-  if (category == SearchCategory::persons) co_return co_await fetchMemberSearch(tenantId, pageSize, request, filters);
-  if (category == SearchCategory::events) co_return co_await fetchEventSearch(tenantId, pageSize, request, filters);
+    int64_t tenantId, int pageSize, core::ProtoSearchText request,
+    std::vector<communicator::ProtoFilter> filters, std::optional<SearchCategory> category,
+    SearchCategories permitted) {
+  if (category == SearchCategory::persons)
+    co_return co_await fetchMemberSearch(tenantId, pageSize, request, filters);
+  if (category == SearchCategory::events)
+    co_return co_await fetchEventSearch(tenantId, pageSize, request, filters);
   if (category == SearchCategory::documents)
     co_return co_await fetchDocumentSearch(tenantId, pageSize, request, filters);
-  // All three at once (tasks start when made); then in the fixed order.
-  auto persons = fetchMemberSearch(tenantId, pageSize, request, filters);
-  auto events = fetchEventSearch(tenantId, pageSize, request, filters);
-  auto documents = fetchDocumentSearch(tenantId, pageSize, request, filters);
+  // All at once (tasks start when made); then in the fixed order.
+  auto persons = includes(category, SearchCategory::persons, permitted)
+                     ? fetchMemberSearch(tenantId, pageSize, request, filters)
+                     : nothingFound();
+  auto events = includes(category, SearchCategory::events, permitted)
+                    ? fetchEventSearch(tenantId, pageSize, request, filters)
+                    : nothingFound();
+  auto documents = includes(category, SearchCategory::documents, permitted)
+                       ? fetchDocumentSearch(tenantId, pageSize, request, filters)
+                       : nothingFound();
   std::vector<ResultModelPtr> hits = co_await std::move(persons);
   std::vector<ResultModelPtr> eventHits = co_await std::move(events);
   std::vector<ResultModelPtr> documentHits = co_await std::move(documents);
@@ -98,26 +114,32 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchQuickSearch(
 
 QCoro::Task<std::map<SearchCategory, std::vector<ResultModelPtr>>> SearchRepository::fetchCompleteSearch(
     int64_t tenantId, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters,
-    std::optional<SearchCategory> category) {
+    std::optional<SearchCategory> category, SearchCategories permitted) {
   std::map<SearchCategory, std::vector<ResultModelPtr>> byCategory;
-  if (includes(category, SearchCategory::persons))
-    byCategory[SearchCategory::persons] = co_await fetchMemberSearch(tenantId, kCompletePageSize, request, filters);
-  if (includes(category, SearchCategory::events))
-    byCategory[SearchCategory::events] = co_await fetchEventSearch(tenantId, kCompletePageSize, request, filters);
-  if (includes(category, SearchCategory::documents))
+  if (includes(category, SearchCategory::persons, permitted))
+    byCategory[SearchCategory::persons] =
+        co_await fetchMemberSearch(tenantId, kCompletePageSize, request, filters);
+  if (includes(category, SearchCategory::events, permitted))
+    byCategory[SearchCategory::events] =
+        co_await fetchEventSearch(tenantId, kCompletePageSize, request, filters);
+  if (includes(category, SearchCategory::documents, permitted))
     byCategory[SearchCategory::documents] =
         co_await fetchDocumentSearch(tenantId, kCompletePageSize, request, filters);
   co_return byCategory;
 }
 
-QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchHistory(int64_t tenantId, int64_t userId,
-                                                                        std::optional<SearchCategory> category) {
+QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchHistory(
+    int64_t tenantId, int64_t userId, std::optional<SearchCategory> category, SearchCategories permitted) {
   if (category == SearchCategory::persons) co_return co_await fetchMemberHistory(tenantId, userId);
   if (category == SearchCategory::events) co_return co_await fetchEventHistory(tenantId, userId);
   if (category == SearchCategory::documents) co_return co_await fetchDocumentHistory(tenantId, userId);
-  auto persons = fetchMemberHistory(tenantId, userId);
-  auto events = fetchEventHistory(tenantId, userId);
-  auto documents = fetchDocumentHistory(tenantId, userId);
+  auto persons = includes(category, SearchCategory::persons, permitted) ? fetchMemberHistory(tenantId, userId)
+                                                                        : nothingFound();
+  auto events = includes(category, SearchCategory::events, permitted) ? fetchEventHistory(tenantId, userId)
+                                                                      : nothingFound();
+  auto documents = includes(category, SearchCategory::documents, permitted)
+                       ? fetchDocumentHistory(tenantId, userId)
+                       : nothingFound();
   std::vector<ResultModelPtr> hits = co_await std::move(persons);
   std::vector<ResultModelPtr> eventHits = co_await std::move(events);
   std::vector<ResultModelPtr> documentHits = co_await std::move(documents);
@@ -127,7 +149,8 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchHistory(int64_t 
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberSearch(
-    int64_t tenantId, int pageSize, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters) {
+    int64_t tenantId, int pageSize, core::ProtoSearchText request,
+    std::vector<communicator::ProtoFilter> filters) {
   std::exception_ptr failure;
   try {
     communicator::ProtoQuery query =
@@ -143,32 +166,37 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberSearch(
   } catch (...) {
     failure = std::current_exception();
   }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchMemberSearch"), repo::tenantData(tenantId), failure);
+  repo::logException(kSource, QStringLiteral("Exception in _fetchMemberSearch"), repo::tenantData(tenantId),
+                     failure);
   co_return std::vector<ResultModelPtr>{};
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventSearch(
-    int64_t tenantId, int pageSize, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters) {
+    int64_t tenantId, int pageSize, core::ProtoSearchText request,
+    std::vector<communicator::ProtoFilter> filters) {
   std::exception_ptr failure;
   try {
     communicator::ProtoQuery query =
         searchQuery(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS, request, 1, pageSize, filters);
-    std::vector<ResultAppointmentModel> hits = co_await GrpcGatewayService::collectQueryStream<ResultAppointmentModel>(
-        gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-          return ResultAppointmentModel::fromModel(
-              EventsMapper::fromProtoToSummary(proto::unpack<event::ProtoAppointmentSummary>(item.data())));
-        });
+    std::vector<ResultAppointmentModel> hits =
+        co_await GrpcGatewayService::collectQueryStream<ResultAppointmentModel>(
+            gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
+              return ResultAppointmentModel::fromModel(EventsMapper::fromProtoToSummary(
+                  proto::unpack<event::ProtoAppointmentSummary>(item.data())));
+            });
     std::vector<ResultModelPtr> out;
     append(out, std::move(hits));
     co_return out;
   } catch (...) {
     failure = std::current_exception();
   }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchEventSearch"), repo::tenantData(tenantId), failure);
+  repo::logException(kSource, QStringLiteral("Exception in _fetchEventSearch"), repo::tenantData(tenantId),
+                     failure);
   co_return std::vector<ResultModelPtr>{};
 }
 
-QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberHistory(int64_t tenantId, int64_t userId) {
+QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberHistory(int64_t tenantId,
+                                                                              int64_t userId) {
   std::exception_ptr failure;
   try {
     communicator::ProtoQuery query =
@@ -185,58 +213,66 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberHistory(in
   } catch (...) {
     failure = std::current_exception();
   }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchMemberHistory"), repo::tenantData(tenantId), failure);
+  repo::logException(kSource, QStringLiteral("Exception in _fetchMemberHistory"), repo::tenantData(tenantId),
+                     failure);
   co_return std::vector<ResultModelPtr>{};
 }
 
-QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventHistory(int64_t tenantId, int64_t userId) {
+QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventHistory(int64_t tenantId,
+                                                                             int64_t userId) {
   std::exception_ptr failure;
   try {
     communicator::ProtoQuery query =
         repo::makeQuery(communicator::EVT_QUERY_STREAM_SEARCH_HISTORY, event::ProtoAppointmentSummary());
     query.set_getid(userId);
-    std::vector<ResultAppointmentModel> hits = co_await GrpcGatewayService::collectQueryStream<ResultAppointmentModel>(
-        gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-          return ResultAppointmentModel::fromModel(
-              EventsMapper::fromProtoToSummary(proto::unpack<event::ProtoAppointmentSummary>(item.data())));
-        });
+    std::vector<ResultAppointmentModel> hits =
+        co_await GrpcGatewayService::collectQueryStream<ResultAppointmentModel>(
+            gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
+              return ResultAppointmentModel::fromModel(EventsMapper::fromProtoToSummary(
+                  proto::unpack<event::ProtoAppointmentSummary>(item.data())));
+            });
     std::vector<ResultModelPtr> out;
     append(out, std::move(hits));
     co_return out;
   } catch (...) {
     failure = std::current_exception();
   }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchEventHistory"), repo::tenantData(tenantId), failure);
+  repo::logException(kSource, QStringLiteral("Exception in _fetchEventHistory"), repo::tenantData(tenantId),
+                     failure);
   co_return std::vector<ResultModelPtr>{};
 }
 
-QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentHistory(int64_t tenantId, int64_t userId) {
+QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentHistory(int64_t tenantId,
+                                                                                int64_t userId) {
   std::exception_ptr failure;
   try {
     communicator::ProtoQuery query =
         repo::makeQuery(communicator::DOC_QUERY_STREAM_SEARCH_HISTORY, document::ProtoDocument());
     query.set_getid(userId);
-    std::vector<ResultDocumentModel> hits = co_await GrpcGatewayService::collectQueryStream<ResultDocumentModel>(
-        gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-          return ResultDocumentModel::fromModel(
-              DocumentMapper::mapDocument(proto::unpack<document::ProtoDocument>(item.data())));
-        });
+    std::vector<ResultDocumentModel> hits =
+        co_await GrpcGatewayService::collectQueryStream<ResultDocumentModel>(
+            gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
+              return ResultDocumentModel::fromModel(
+                  DocumentMapper::mapDocument(proto::unpack<document::ProtoDocument>(item.data())));
+            });
     std::vector<ResultModelPtr> out;
     append(out, std::move(hits));
     co_return out;
   } catch (...) {
     failure = std::current_exception();
   }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchDocumentHistory"), repo::tenantData(tenantId),
-                     failure);
+  repo::logException(kSource, QStringLiteral("Exception in _fetchDocumentHistory"),
+                     repo::tenantData(tenantId), failure);
   co_return std::vector<ResultModelPtr>{};
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearch(
-    int64_t tenantId, int pageSize, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters) {
+    int64_t tenantId, int pageSize, core::ProtoSearchText request,
+    std::vector<communicator::ProtoFilter> filters) {
   std::exception_ptr failure;
   try {
-    co_return co_await fetchDocumentSearchUnlogged(tenantId, pageSize, std::move(request), std::move(filters));
+    co_return co_await fetchDocumentSearchUnlogged(tenantId, pageSize, std::move(request),
+                                                   std::move(filters));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -245,11 +281,11 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearch(
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::vector<int64_t>> SearchRepository::fetchCandidateIds(int64_t tenantId, int batch,
-                                                                      core::ProtoSearchText request,
-                                                                      std::vector<communicator::ProtoFilter> filters) {
-  communicator::ProtoQuery query =
-      searchQuery(communicator::DOC_QUERY_STREAM_SEARCH_RESULTS, request, batch, kCandidateBatchSize, filters);
+QCoro::Task<std::vector<int64_t>> SearchRepository::fetchCandidateIds(
+    int64_t tenantId, int batch, core::ProtoSearchText request,
+    std::vector<communicator::ProtoFilter> filters) {
+  communicator::ProtoQuery query = searchQuery(communicator::DOC_QUERY_STREAM_SEARCH_RESULTS, request, batch,
+                                               kCandidateBatchSize, filters);
   std::vector<int64_t> ids;
   std::exception_ptr failure;
   bool ended = false;
@@ -261,7 +297,8 @@ QCoro::Task<std::vector<int64_t>> SearchRepository::fetchCandidateIds(int64_t te
       if (item.has_error() && item.error().code() != communicator::ERROR_NONE) {
         // No candidates is no hits, not a failed search.
         if (item.error().code() != communicator::DATA_NOT_FOUND)
-          failure = std::make_exception_ptr(DocumentSearchError(QString::fromStdString(item.error().message())));
+          failure =
+              std::make_exception_ptr(DocumentSearchError(QString::fromStdString(item.error().message())));
         ended = true;
       } else if (item.has_data()) {
         ids.push_back(proto::unpack<document::ProtoDocument>(item.data()).id());
@@ -274,7 +311,8 @@ QCoro::Task<std::vector<int64_t>> SearchRepository::fetchCandidateIds(int64_t te
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUnlogged(
-    int64_t tenantId, int pageSize, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters) {
+    int64_t tenantId, int pageSize, core::ProtoSearchText request,
+    std::vector<communicator::ProtoFilter> filters) {
   const size_t wanted = pageSize > 0 ? static_cast<size_t>(pageSize) : 20;
   std::vector<ResultModelPtr> hits;
   std::unordered_set<int64_t> taken;
@@ -308,7 +346,8 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
         if (id > 0 && seen.insert(id).second) readIds.push_back(id);
     }
     if (!readIds.empty()) {
-      const RepoResult<std::vector<DocumentModel>> read = co_await documents->queryDocumentsByIds(tenantId, readIds);
+      const RepoResult<std::vector<DocumentModel>> read =
+          co_await documents->queryDocumentsByIds(tenantId, readIds);
       if (read.isFailure() || !read.data())
         throw DocumentSearchError(read.message().value_or(searchLoadFailedHint_));
       for (const DocumentModel& document : *read.data()) readable.emplace(document.id, document);
@@ -356,7 +395,9 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
       }
     }
 
-    const auto toVector = [](const std::set<int64_t>& ids) { return std::vector<int64_t>(ids.begin(), ids.end()); };
+    const auto toVector = [](const std::set<int64_t>& ids) {
+      return std::vector<int64_t>(ids.begin(), ids.end());
+    };
     QVariantMap data = repo::tenantData(tenantId);
     data.insert(QStringLiteral("candidatePage"), batch);
     data.insert(QStringLiteral("candidateIds"), idList(candidateIds));
@@ -377,8 +418,8 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
 
     for (int64_t id : candidateIds) {
       const auto it = readable.find(id);
-      if (it == readable.end() || wrongTenant.count(id) || outsideTree.count(id) || unreadableLinks.count(id) ||
-          taken.count(id))
+      if (it == readable.end() || wrongTenant.count(id) || outsideTree.count(id) ||
+          unreadableLinks.count(id) || taken.count(id))
         continue;
       taken.insert(id);
       hits.push_back(std::make_shared<const ResultDocumentModel>(ResultDocumentModel::fromModel(it->second)));
@@ -388,7 +429,8 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
   }
 }
 
-core::ProtoSearchText SearchRepository::buildProtoSearchText(const QString& query, const SearchInputState& state) {
+core::ProtoSearchText SearchRepository::buildProtoSearchText(const QString& query,
+                                                             const SearchInputState& state) {
   core::ProtoSearchText text;
   text.set_rawquery(query.toStdString());
   text.set_containstext(state.containsText().toStdString());
@@ -398,7 +440,8 @@ core::ProtoSearchText SearchRepository::buildProtoSearchText(const QString& quer
   return text;
 }
 
-std::vector<communicator::ProtoFilter> SearchRepository::buildProtoFiltersFromState(const SearchInputState& state) {
+std::vector<communicator::ProtoFilter> SearchRepository::buildProtoFiltersFromState(
+    const SearchInputState& state) {
   std::vector<communicator::ProtoFilter> filters;
   if (!state.selectedCategory) return filters;
   for (const SearchFilterEntry& entry : state.selectedEntries()) {

@@ -23,6 +23,12 @@
 namespace velmora {
 
 class DocumentRepository;
+
+// The categories a search over all may ask the backend for (those the user may use in the tenant).
+using SearchCategories = std::vector<SearchCategory>;
+inline SearchCategories allSearchCategories() {
+  return {SearchCategory::persons, SearchCategory::events, SearchCategory::documents};
+}
 class GrpcGatewayService;
 struct SearchInputState;
 
@@ -45,22 +51,23 @@ class SearchRepository {
                    QString searchLoadFailedHint);
 
   // The hits of one category, or of all (also for no category: the three run at once and come
-  // persons, then appointments, then documents). Person and appointment parts never fail (a
-  // failure is logged and finds nothing); a failing document part fails the whole search.
-  QCoro::Task<std::vector<ResultModelPtr>> fetchQuickSearch(int64_t tenantId, int pageSize,
-                                                            core::ProtoSearchText request,
-                                                            std::vector<communicator::ProtoFilter> filters,
-                                                            std::optional<SearchCategory> category);
+  // persons, then appointments, then documents; only the `permitted` ones are asked). Person and appointment
+  // parts never fail (a failure is logged and finds nothing); a failing document part fails the whole search.
+  QCoro::Task<std::vector<ResultModelPtr>> fetchQuickSearch(
+      int64_t tenantId, int pageSize, core::ProtoSearchText request,
+      std::vector<communicator::ProtoFilter> filters, std::optional<SearchCategory> category,
+      SearchCategories permitted = allSearchCategories());
 
   // Up to 50 hits per category, by category: one key for one category, else persons, events and
   // documents, searched one after the other.
   QCoro::Task<std::map<SearchCategory, std::vector<ResultModelPtr>>> fetchCompleteSearch(
       int64_t tenantId, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters,
-      std::optional<SearchCategory> category);
+      std::optional<SearchCategory> category, SearchCategories permitted = allSearchCategories());
 
   // The user's recent hits of one category or of all (persons, appointments, documents). Never fails.
   QCoro::Task<std::vector<ResultModelPtr>> fetchHistory(int64_t tenantId, int64_t userId,
-                                                        std::optional<SearchCategory> category);
+                                                        std::optional<SearchCategory> category,
+                                                        SearchCategories permitted = allSearchCategories());
 
   // The search text message for the box's text and the state: the text, the contained and
   // excluded texts, and the file-contents text when the documents category has it.
@@ -77,18 +84,19 @@ class SearchRepository {
   QCoro::Task<std::vector<ResultModelPtr>> fetchEventSearch(int64_t tenantId, int pageSize,
                                                             core::ProtoSearchText request,
                                                             std::vector<communicator::ProtoFilter> filters);
-  QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearch(int64_t tenantId, int pageSize,
-                                                               core::ProtoSearchText request,
-                                                               std::vector<communicator::ProtoFilter> filters);
-  QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearchUnlogged(int64_t tenantId, int pageSize,
-                                                                       core::ProtoSearchText request,
-                                                                       std::vector<communicator::ProtoFilter> filters);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearch(
+      int64_t tenantId, int pageSize, core::ProtoSearchText request,
+      std::vector<communicator::ProtoFilter> filters);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearchUnlogged(
+      int64_t tenantId, int pageSize, core::ProtoSearchText request,
+      std::vector<communicator::ProtoFilter> filters);
   QCoro::Task<std::vector<ResultModelPtr>> fetchMemberHistory(int64_t tenantId, int64_t userId);
   QCoro::Task<std::vector<ResultModelPtr>> fetchEventHistory(int64_t tenantId, int64_t userId);
   QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentHistory(int64_t tenantId, int64_t userId);
   // The ids of one batch of document candidates, in the order received; an error item other than
   // DATA_NOT_FOUND (which means no candidates) throws.
-  QCoro::Task<std::vector<int64_t>> fetchCandidateIds(int64_t tenantId, int batch, core::ProtoSearchText request,
+  QCoro::Task<std::vector<int64_t>> fetchCandidateIds(int64_t tenantId, int batch,
+                                                      core::ProtoSearchText request,
                                                       std::vector<communicator::ProtoFilter> filters);
 
   std::shared_ptr<GrpcGatewayService> gateway_;

@@ -11,7 +11,8 @@ namespace velmora {
 struct ResultDocumentModel : ResultModel {
   DocumentModel model;
 
-  static ResultDocumentModel fromModel(const DocumentModel& document, SearchResultType type = SearchResultType::normal);
+  static ResultDocumentModel fromModel(const DocumentModel& document,
+                                       SearchResultType type = SearchResultType::normal);
 
   bool operator==(const ResultDocumentModel&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "modules/search/state/search_input_notifier.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 #include <stdexcept>
@@ -26,7 +27,8 @@ namespace {
 
 // Every category's entries: the fields named by the user's search-field records, in field order.
 SearchFilterEntriesByCategory entriesFrom(const std::vector<FieldModel>& fields,
-                                          const std::vector<FieldConfSearchModel>& records, bool searchableOnly) {
+                                          const std::vector<FieldConfSearchModel>& records,
+                                          bool searchableOnly) {
   SearchFilterEntriesByCategory entries{
       {SearchCategory::persons, {}}, {SearchCategory::documents, {}}, {SearchCategory::events, {}}};
   std::set<int64_t> chosen;
@@ -34,12 +36,15 @@ SearchFilterEntriesByCategory entriesFrom(const std::vector<FieldModel>& fields,
   for (const FieldModel& field : fields) {
     if (searchableOnly && !field.fieldSearchable) continue;
     if (!chosen.count(field.id)) continue;
-    entries[SearchResultMapper::mapFieldToSearchCategory(field)].push_back(SearchFilterEntry{field, std::nullopt});
+    entries[SearchResultMapper::mapFieldToSearchCategory(field)].push_back(
+        SearchFilterEntry{field, std::nullopt});
   }
   return entries;
 }
 
-bool hasValue(const SearchFilterEntry& entry) { return entry.value && !entry.value->isEmpty(); }
+bool hasValue(const SearchFilterEntry& entry) {
+  return entry.value && !entry.value->isEmpty();
+}
 
 SearchFilterValue textValue(const QString& text) {
   return text.isEmpty() ? SearchFilterValue::empty() : SearchFilterValue::ofText(text);
@@ -56,7 +61,9 @@ struct SearchInputNotifier::Applied {
 
 SearchInputNotifier::SearchInputNotifier(SearchInputKey key) : key_(std::move(key)) {}
 
-SearchInputNotifier::~SearchInputNotifier() { stopDebounce(); }
+SearchInputNotifier::~SearchInputNotifier() {
+  stopDebounce();
+}
 
 void SearchInputNotifier::stopDebounce() {
   if (debounce_) debounce_->stop();
@@ -89,6 +96,8 @@ QCoro::Task<SearchInputState> SearchInputNotifier::build() {
   next.selectedCategory = SearchService::getCategoryForLocation(key_.searchKey.location);
   // The permissions are filled while the session is built.
   const SessionModel session = co_await container.future(sessionManagerProvider);
+  // After every wait: the scope may have gone meanwhile (then nothing reads this state).
+  if (!mounted()) co_return next;
   const auto permissions = container.read(actionPermissionsManagerProvider);
   if (permissions) {
     if (permissions->checkPermission(tenantId, QStringLiteral("personendaten")) > 0)
@@ -98,17 +107,27 @@ QCoro::Task<SearchInputState> SearchInputNotifier::build() {
     if (permissions->checkPermission(tenantId, QStringLiteral("dokumentverwaltung")) > 0)
       next.availableCategories.push_back(SearchCategory::documents);
   }
+  // The route's category only when the user may search it here (a tenant switch can start the
+  // search input of a tenant without that module while the old route still shows).
+  if (next.selectedCategory && std::find(next.availableCategories.begin(), next.availableCategories.end(),
+                                         *next.selectedCategory) == next.availableCategories.end())
+    next.selectedCategory.reset();
 
   const std::shared_ptr<SearchRepository> repo = container.read(searchRepositoryProvider);
-  next.recentResults = co_await repo->fetchHistory(tenantId, session.userId, next.selectedCategory);
+  // A search over all asks only for the categories the user may use in the tenant.
+  next.recentResults =
+      co_await repo->fetchHistory(tenantId, session.userId, next.selectedCategory, next.availableCategories);
+  if (!mounted()) co_return next;
   const std::vector<FieldModel> fields = co_await container.future(fieldsProvider);
+  if (!mounted()) co_return next;
   const std::vector<FieldConfSearchModel> records = co_await container.future(fieldConfSearchProvider);
   next.filterEntriesByCategory = entriesFrom(fields, records, true);
   co_return next;
 }
 
 QString SearchInputNotifier::queryTextOf(const SearchInputState& state) {
-  return SearchQueryParser::build(state.containsText(), SearchQueryFilters::queryFiltersOf(state.selectedEntries()),
+  return SearchQueryParser::build(state.containsText(),
+                                  SearchQueryFilters::queryFiltersOf(state.selectedEntries()),
                                   state.notContainsText());
 }
 
@@ -136,17 +155,21 @@ QCoro::Task<SearchInputNotifier::Applied> SearchInputNotifier::applyText(SearchI
   co_return applied;
 }
 
-QCoro::Task<std::vector<ResultModelPtr>> SearchInputNotifier::loadSearch(SearchInputState state, bool complete) {
+QCoro::Task<std::vector<ResultModelPtr>> SearchInputNotifier::loadSearch(SearchInputState state,
+                                                                         bool complete) {
   const std::shared_ptr<SearchRepository> repo = repository();
   const QString text = queryTextOf(state);
   core::ProtoSearchText request = SearchRepository::buildProtoSearchText(text, state);
   std::vector<communicator::ProtoFilter> filters = SearchRepository::buildProtoFiltersFromState(state);
   if (!complete) {
-    co_return co_await repo->fetchQuickSearch(key_.tenantId, kQuickPageSize, std::move(request), std::move(filters),
-                                              state.selectedCategory);
+    auto quick = repo->fetchQuickSearch(key_.tenantId, kQuickPageSize, std::move(request), std::move(filters),
+                                        state.selectedCategory, state.availableCategories);
+    std::vector<ResultModelPtr> hits = co_await std::move(quick);
+    co_return hits;
   }
   const std::map<SearchCategory, std::vector<ResultModelPtr>> byCategory =
-      co_await repo->fetchCompleteSearch(key_.tenantId, std::move(request), std::move(filters), state.selectedCategory);
+      co_await repo->fetchCompleteSearch(key_.tenantId, std::move(request), std::move(filters),
+                                         state.selectedCategory, state.availableCategories);
   std::vector<ResultModelPtr> all;
   for (const auto& [category, hits] : byCategory) all.insert(all.end(), hits.begin(), hits.end());
   co_return all;
@@ -227,10 +250,11 @@ QCoro::Task<void> SearchInputNotifier::submitSearch(bool applyParsedFiltersFromQ
   auto self = keepSelf();
   const SearchInputState* now = current();
   if (!now || now->isLoading) co_return;
-  const bool somethingToSearch = !SearchText::trim(now->query).isEmpty() ||
-                                 std::any_of(now->selectedEntries().begin(), now->selectedEntries().end(), hasValue) ||
-                                 !now->containsText().isEmpty() || !now->notContainsText().isEmpty() ||
-                                 now->isFileContentsFilterActive();
+  const bool somethingToSearch =
+      !SearchText::trim(now->query).isEmpty() ||
+      std::any_of(now->selectedEntries().begin(), now->selectedEntries().end(), hasValue) ||
+      !now->containsText().isEmpty() || !now->notContainsText().isEmpty() ||
+      now->isFileContentsFilterActive();
   if (!somethingToSearch) {
     SearchInputState next = *now;
     next.hasCommittedSearch = false;
@@ -305,9 +329,10 @@ QCoro::Task<void> SearchInputNotifier::setCategory(std::optional<SearchCategory>
   next.hasInvalidQueryFilter = applied.hasInvalidQueryFilter;
   next.containsFilter = applied.containsFilter;
   next.notContainsFilter = applied.notContainsFilter;
-  const bool somethingToSearch = !SearchText::trim(next.query).isEmpty() ||
-                                 std::any_of(next.selectedEntries().begin(), next.selectedEntries().end(), hasValue) ||
-                                 !next.containsText().isEmpty() || !next.notContainsText().isEmpty();
+  const bool somethingToSearch =
+      !SearchText::trim(next.query).isEmpty() ||
+      std::any_of(next.selectedEntries().begin(), next.selectedEntries().end(), hasValue) ||
+      !next.containsText().isEmpty() || !next.notContainsText().isEmpty();
   if (!somethingToSearch) {
     next.isLoading = false;
     next.quickResults.clear();
@@ -447,7 +472,8 @@ void SearchInputNotifier::removeFilterField(SearchCategory category, int64_t fie
   publish(std::move(next));
 }
 
-void SearchInputNotifier::updateFilterValue(SearchCategory category, int64_t fieldId, SearchFilterValue value) {
+void SearchInputNotifier::updateFilterValue(SearchCategory category, int64_t fieldId,
+                                            SearchFilterValue value) {
   const SearchInputState* now = current();
   if (!now) return;
   SearchInputState next = *now;
@@ -469,7 +495,9 @@ QCoro::Task<void> SearchInputNotifier::saveFilterConfiguration(SearchCategory ca
   try {
     const std::shared_ptr<CoreRepository> core = container.read(coreRepositoryProvider);
     const SessionModel session = co_await container.future(sessionManagerProvider);
+    if (!mounted()) co_return;
     const std::vector<FieldModel> fields = co_await container.future(fieldsProvider);
+    if (!mounted()) co_return;
     const std::vector<FieldConfSearchModel> records = co_await container.future(fieldConfSearchProvider);
     if (!mounted() || !current()) co_return;
     std::map<int64_t, const FieldModel*> fieldById;
@@ -498,12 +526,14 @@ QCoro::Task<void> SearchInputNotifier::saveFilterConfiguration(SearchCategory ca
       if (storedIds.count(fieldId)) continue;
       const RepoResult<FieldConfSearchModel> added = co_await core->commandFieldConfSearch(
           key_.tenantId, FieldConfSearchModel{0, session.userId, fieldId}, communicator::CRUD_ADD);
+      if (!mounted()) co_return;
       if (added.isFailure()) throw std::runtime_error(added.message().value_or(QString()).toStdString());
     }
     for (const FieldConfSearchModel& record : stored) {
       if (wantedIds.count(record.fieldId)) continue;
       const RepoResult<FieldConfSearchModel> removed =
           co_await core->commandFieldConfSearch(key_.tenantId, record, communicator::CRUD_DELETE);
+      if (!mounted()) co_return;
       if (removed.isFailure()) throw std::runtime_error(removed.message().value_or(QString()).toStdString());
     }
     container.invalidate(fieldConfSearchProvider);

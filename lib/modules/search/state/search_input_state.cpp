@@ -8,15 +8,19 @@
 namespace velmora {
 namespace {
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString valueText(const SearchFilterValue& value) {
-  return value.isEmpty() ? QStringLiteral("empty") : SearchFilterValueText::toBackendText(value).value_or(QString());
+  return value.isEmpty() ? QStringLiteral("empty")
+                         : SearchFilterValueText::toBackendText(value).value_or(QString());
 }
 
 QString resultsText(const std::vector<ResultModelPtr>& results) {
   QStringList items;
-  for (const ResultModelPtr& result : results) items << (result ? result->toString() : QStringLiteral("null"));
+  for (const ResultModelPtr& result : results)
+    items << (result ? result->toString() : QStringLiteral("null"));
   return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -47,7 +51,9 @@ const std::vector<SearchFilterEntry>& SearchInputState::selectedEntries() const 
   return it == filterEntriesByCategory.end() ? noEntries() : it->second;
 }
 
-QString SearchInputState::containsText() const { return SearchText::trim(containsFilter.text().value_or(QString())); }
+QString SearchInputState::containsText() const {
+  return SearchText::trim(containsFilter.text().value_or(QString()));
+}
 QString SearchInputState::notContainsText() const {
   return SearchText::trim(notContainsFilter.text().value_or(QString()));
 }
@@ -56,7 +62,8 @@ QString SearchInputState::fileContentsText() const {
 }
 
 bool SearchInputState::isFileContentsFilterActive() const {
-  return selectedCategory == SearchCategory::documents && isFileContentsFilterAdded && !fileContentsText().isEmpty();
+  return selectedCategory == SearchCategory::documents && isFileContentsFilterAdded &&
+         !fileContentsText().isEmpty();
 }
 
 bool SearchInputState::hasActiveFilters() const {
@@ -98,12 +105,14 @@ QString SearchInputState::toString() const {
          (selectedCategory ? searchCategoryName(*selectedCategory) : QStringLiteral("null")) +
          QStringLiteral(", availableCategories: [") + categories.join(QStringLiteral(", ")) +
          QStringLiteral("], filterEntriesByCategory: {") + groups.join(QStringLiteral(", ")) +
-         QStringLiteral("}, containsFilter: ") + valueText(containsFilter) + QStringLiteral(", notContainsFilter: ") +
-         valueText(notContainsFilter) + QStringLiteral(", isFileContentsFilterAdded: ") +
-         boolText(isFileContentsFilterAdded) + QStringLiteral(", fileContentsFilter: ") +
-         valueText(fileContentsFilter) + QStringLiteral(", recentResults: ") + resultsText(recentResults) +
-         QStringLiteral(", quickResults: ") + resultsText(quickResults) + QStringLiteral(", inlineResults: ") +
-         resultsText(inlineResults) + QStringLiteral(", hasCommittedSearch: ") + boolText(hasCommittedSearch) +
+         QStringLiteral("}, containsFilter: ") + valueText(containsFilter) +
+         QStringLiteral(", notContainsFilter: ") + valueText(notContainsFilter) +
+         QStringLiteral(", isFileContentsFilterAdded: ") + boolText(isFileContentsFilterAdded) +
+         QStringLiteral(", fileContentsFilter: ") + valueText(fileContentsFilter) +
+         QStringLiteral(", recentResults: ") + resultsText(recentResults) +
+         QStringLiteral(", quickResults: ") + resultsText(quickResults) +
+         QStringLiteral(", inlineResults: ") + resultsText(inlineResults) +
+         QStringLiteral(", hasCommittedSearch: ") + boolText(hasCommittedSearch) +
          QStringLiteral(", isLoading: ") + boolText(isLoading) + QStringLiteral(", errorMessage: ") +
          errorMessage.value_or(QStringLiteral("null")) + QLatin1Char(')');
 }
