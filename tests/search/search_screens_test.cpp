@@ -180,6 +180,10 @@ TEST_F(SearchScreens, ThePagesFollowTheThemeAndTheLanguage) {
         [&] { return resultView() && resultView()->headingText() == QString::fromUtf8(c.heading); }, 10000))
         << c.locale;
     EXPECT_EQ(resultView()->sectionTitles(), std::vector<QString>{QString::fromUtf8(c.section)});
+    // The theme has reached the page before its picture is taken.
+    const bool dark = c.mode == ThemeMode::dark;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (resultView()->palette().color(QPalette::Window).lightness() < 128) == dark; }));
     const QString suffix = QString::fromLatin1(c.locale).left(2) +
                            (c.mode == ThemeMode::dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
     screenshot(QStringLiteral("search_result_page_") + suffix);

@@ -10,6 +10,7 @@
 #include "core/extensions/context_extensions.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/theme_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/server_text.h"
 #include "modules/search/presentation/search_hit_list.h"
@@ -18,6 +19,7 @@
 #include "platform/router/router.h"
 #include "platform/state/provider_container.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 namespace {
@@ -140,8 +142,12 @@ void FullResultView::refresh() {
       tenantId_};
   const platform::AsyncValue<SearchInputState> value = binding_.watch(inputSearchProvider(key));
   const SearchInputState* state = value.valueOrNull();
-  if (state && shown_ && *shown_ == *state && shownL10n_ == l10n && column_->count() > 0) return;
+  // The icons take the theme's colours when drawn: a theme switch draws the page again.
+  const int theme = static_cast<int>(binding_.watch(themeControllerProvider));
+  if (state && shown_ && *shown_ == *state && shownL10n_ == l10n && shownTheme_ == theme && column_->count() > 0)
+    return;
   shownL10n_ = l10n;
+  shownTheme_ = theme;
   clearContent();
   const auto centred = [&](const QString& text, const QString& hint) {
     column_->addStretch(1);
@@ -195,7 +201,7 @@ void FullResultView::refresh() {
   if (!state->hasCommittedSearch) {
     auto* icon = new QLabel(content_);
     icon->setPixmap(
-        AppIcons::pixmap(kSearchIcon, 48, palette().color(QPalette::WindowText), devicePixelRatioF()));
+        AppIcons::pixmap(kSearchIcon, 48, currentTheme().colorScheme.onSurface, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column_->addStretch(1);
     column_->addWidget(icon);
@@ -262,7 +268,7 @@ void FullResultView::refresh() {
       row->setContentsMargins(0, 0, 0, 0);
       auto* icon = new QLabel(header);
       icon->setPixmap(
-          AppIcons::pixmap(iconOf(category), 20, palette().color(QPalette::WindowText), devicePixelRatioF()));
+          AppIcons::pixmap(iconOf(category), 20, currentTheme().colorScheme.onSurface, devicePixelRatioF()));
       row->addWidget(icon);
       QLabel* title = plainLabel(header, QStringLiteral("fullResultSection"));
       title->setText(texts.sectionTitle(category));

@@ -66,6 +66,7 @@ class FullResultView : public QWidget {
   std::vector<QString> sectionTitles_;
   std::optional<SearchInputState> shown_;
   const AppLocalizations* shownL10n_ = nullptr;
+  int shownTheme_ = -1;
   platform::ConsumerBinding binding_;
 };
 
