@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "core/generated/app_localizations.h"
 #include "modules/search/state/search_input_notifier.h"
 #include "platform/state/consumer_binding.h"
 
