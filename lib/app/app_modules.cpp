@@ -4,6 +4,7 @@
 #include "modules/documents/services/document_app.h"
 #include "modules/events/presentation/events_module.h"
 #include "modules/members/presentation/members_module.h"
+#include "modules/search/presentation/search_module.h"
 #include "modules/worktime/presentation/worktime_shell.h"
 
 namespace velmora {
@@ -21,13 +22,6 @@ ModuleDescriptor tabModule(AppTabId tab, ModuleCore core = {}) {
   return module;
 }
 
-ModuleDescriptor searchModule() {
-  ModuleDescriptor module;
-  module.core.key = QStringLiteral("search");
-  module.branchIndex = static_cast<int>(AppBranch::search);
-  return module;
-}
-
 }  // namespace
 
 ModuleList appModules() {
@@ -38,7 +32,7 @@ ModuleList appModules() {
       tabModule(AppTabId::documents, documentsModuleCore()),
       worktimeModule(),
       tabModule(AppTabId::keyManagement),
-      searchModule(),
+      searchModule(static_cast<int>(AppBranch::search)),
   };
 }
 

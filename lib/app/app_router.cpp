@@ -11,6 +11,7 @@
 #include "core/auth/presentation/pages/login_page.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/updater/update_gate.h"
 #include "core/updater/presentation/update_required_page.h"
 #include "features/help/licenses_page.h"
@@ -35,6 +36,10 @@ std::vector<platform::Route> buildRoutes(platform::ProviderContainer* container,
     branch.routes = moduleRoutes(static_cast<AppBranch>(index), modules, container);
     branches.push_back(std::move(branch));
   }
+  // The search module's box goes into the title bar's search slot.
+  decltype(ModuleDescriptor::titleBarSearch) titleBarSearch;
+  for (const ModuleDescriptor& module : modules)
+    if (module.titleBarSearch) titleBarSearch = module.titleBarSearch;
   return {
       Route::page(
           kUpdate, [container](const platform::RouteState&) { return new UpdateRequiredPage(container); },
@@ -54,9 +59,15 @@ std::vector<platform::Route> buildRoutes(platform::ProviderContainer* container,
           kLicenses, [container](const platform::RouteState&) { return new LicensesPage(container); },
           QStringLiteral("help_licenses")),
       Route::statefulShell(
-          [container, router](const platform::RouteState&, platform::StatefulNavigationShell* shell) {
-            return new MainShell(shell, container,
-                                 [router]() -> platform::Router* { return router->data(); });
+          [container, router, titleBarSearch](const platform::RouteState&, platform::StatefulNavigationShell* shell) {
+            auto* main = new MainShell(shell, container, [router]() -> platform::Router* { return router->data(); });
+            if (titleBarSearch) {
+              QPointer<DesktopTitleBar> titleBar = main->titleBar();
+              titleBar->setSearchWidget(titleBarSearch(container, [titleBar] {
+                if (titleBar) titleBar->notifySearchClosed();
+              }));
+            }
+            return main;
           },
           std::move(branches)),
   };

@@ -2,6 +2,7 @@
 
 #include "testing/fake_backend/action_registry.h"
 #include "testing/fake_backend/member_actions.h"
+#include "testing/fake_backend/search_actions.h"
 
 namespace velmora::fake {
 
@@ -13,6 +14,7 @@ const std::vector<BackendArea>& backendAreas() {
       {QStringLiteral("documents"), registerDocumentActions, QStringLiteral("documents.json")},
       {QStringLiteral("worktime"), registerWorktimeActions, QStringLiteral("worktime.json")},
       {QStringLiteral("worktime_timer"), registerWorktimeTimerActions, QStringLiteral("worktime_timer.json")},
+      {QStringLiteral("search"), registerSearchActions, QStringLiteral("search.json")},
   };
   return areas;
 }

@@ -19,6 +19,7 @@
 #include "core.pb.h"
 #include "member.pb.h"
 #include "testing/fake_backend/action_registry.h"
+#include "testing/fake_backend/search_actions.h"
 #include "wire/any_packing.h"
 
 namespace velmora::fake {
@@ -98,13 +99,16 @@ QStringList memberSearchWords(const std::string& text) {
 }
 
 // 307: persons whose first or last name contains every word of containsText and none of
-// notContainsText (rawQuery when containsText is empty), by last and first name; paged.
+// notContainsText (rawQuery when it is the whole search) and that pass the field filters, by last
+// and first name; paged.
 std::vector<ProtoQuery> memberSearchResults(const RequestContext& context, const ProtoQuery& request) {
   core::ProtoSearchText search;
   if (!request.has_data() || !proto::tryUnpackInto(request.data(), &search)) {
     return {reply::error(request, kMemberValidationFailed, "expected core.ProtoSearchText")};
   }
-  const QStringList wanted = memberSearchWords(search.containstext().empty() ? search.rawquery() : search.containstext());
+  const bool onlyRawQuery =
+      search.containstext().empty() && search.notcontainstext().empty() && request.filters().empty();
+  const QStringList wanted = memberSearchWords(onlyRawQuery ? search.rawquery() : search.containstext());
   const QStringList unwanted = memberSearchWords(search.notcontainstext());
   std::vector<QJsonObject> hits;
   for (const auto& value : context.store.records(context.tenantId, "memberPersons")) {
@@ -114,7 +118,9 @@ std::vector<ProtoQuery> memberSearchResults(const RequestContext& context, const
     const bool all = std::all_of(wanted.begin(), wanted.end(), [&](const QString& w) { return name.contains(w); });
     const bool none =
         std::none_of(unwanted.begin(), unwanted.end(), [&](const QString& w) { return name.contains(w); });
-    if (all && none) hits.push_back(person);
+    if (all && none &&
+        matchesSearchFilters(context, request, QStringLiteral("person"), memberInt(person.value("bwId")), person))
+      hits.push_back(person);
   }
   std::stable_sort(hits.begin(), hits.end(), [](const QJsonObject& a, const QJsonObject& b) {
     const QString la = a.value("lastName").toString(), lb = b.value("lastName").toString();

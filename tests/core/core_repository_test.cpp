@@ -112,7 +112,8 @@ TEST_F(CoreRepositoryTest, DashboardAndSearchFieldRoundTrips) {
   EXPECT_EQ(added.data()->fieldId, 4);
   const auto list = runResult(repo.queryStreamFieldConfSearch(101));
   ASSERT_TRUE(list.isSuccess());
-  EXPECT_EQ(list.data()->size(), 3u);
+  // The demo user's three search fields and the new one.
+  EXPECT_EQ(list.data()->size(), 4u);
 }
 
 TEST_F(CoreRepositoryTest, StoresLoadTheFirstTenantOnceAndKeepIt) {

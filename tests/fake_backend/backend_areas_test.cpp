@@ -64,7 +64,8 @@ TEST(BackendAreas, AnInconsistentAreaFixtureIsRejectedByName) {
 TEST(BackendAreas, TheDefaultParishCarriesEveryAreasFixture) {
   const DemoData data = DemoData::loadDefault();
   EXPECT_FALSE(data.sharedCollections.at("txts").isEmpty());
-  EXPECT_EQ(data.tenantCollections.at(101).at("fieldConfSearch").size(), 2);
+  // Two search fields from the profile core's file, one ("ort") from the search area's.
+  EXPECT_EQ(data.tenantCollections.at(101).at("fieldConfSearch").size(), 3);
   const QDir folder = QFileInfo(DemoData::defaultFixturePath()).absoluteDir();
   for (const BackendArea& area : backendAreas()) {
     if (area.fixtureFile.isEmpty()) continue;

@@ -200,13 +200,13 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   ASSERT_TRUE(stub->Command(context.get(), add, &added).ok());
   core::ProtoFieldConfSearch stored;
   ASSERT_TRUE(velmora::proto::tryUnpackInto(added.data(), &stored));
-  EXPECT_EQ(stored.id(), 3);
+  EXPECT_EQ(stored.id(), 4);
   EXPECT_EQ(stored.userid(), 4711);
   context = dataContext(token_, 101);
   EXPECT_EQ(
       readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_FIELDCONFSEARCH), &status)
           .size(),
-      3u);
+      4u);
 
   // Dashboard layout: stored per user and read back.
   ProtoQuery answer;

@@ -28,6 +28,8 @@
 #include "core/utils/localized_text.h"
 #include "core/widgets/no_connection_screen.h"
 #include "features/account/provider/account_provider.h"
+#include "core/extensions/context_extensions.h"
+#include "modules/search/state/search_input_notifier.h"
 #include "modules/worktime/presentation/dialogs/forgotten_clock_out_dialog.h"
 #include "modules/worktime/state/forgotten_clock_out_watch.h"
 #include "modules/worktime/state/worktime_notices.h"
@@ -500,7 +502,16 @@ void MainShell::goToTab(int64_t tenantId, AppTabId tab) {
     shell_->goBranch(item.branchIndex, true);
   }
   container_->notifier(tenantNavStoreProvider).setActiveTab(tenantId, tab);
-  // The search box's category follows the tab here once the search module provides its input.
+  // The search box's category follows the tab (when the box's search input exists).
+  const auto input =
+      inputSearchProvider(SearchInputKey{SearchFamilyKey{QString(), ContextExtensions::isDesktopLayout()}, tenantId});
+  if (container_->exists(input)) {
+    std::optional<SearchCategory> category;
+    if (item.permissionKey == QLatin1String("personendaten")) category = SearchCategory::persons;
+    if (item.permissionKey == QLatin1String("dokumentverwaltung")) category = SearchCategory::documents;
+    if (item.permissionKey == QLatin1String("raumverwaltung")) category = SearchCategory::events;
+    container_->notifier(input).setCategory(category);
+  }
 }
 
 void MainShell::showError(const QString& text) {

@@ -49,6 +49,9 @@ struct ModuleDescriptor {
   TabViewFactories views;
   // The tab was selected again (or first entered) while the module is permitted.
   std::function<void(platform::ProviderContainer* container, int64_t tenantId)> onActivated;
+  // The box the title bar places in its search slot (the search module's); `onSearchClosed` runs
+  // whenever its panel closes.
+  std::function<QWidget*(platform::ProviderContainer* container, std::function<void()> onSearchClosed)> titleBarSearch;
 };
 
 using ModuleList = std::vector<ModuleDescriptor>;

@@ -41,6 +41,10 @@ class DesktopTitleBar : public QWidget {
   // Gives the search box the keyboard focus when there is one.
   bool focusSearch();
   void setOnSearchClosed(std::function<void()> callback) { onSearchClosed_ = std::move(callback); }
+  // The search box's panel closed.
+  void notifySearchClosed() {
+    if (onSearchClosed_) onSearchClosed_();
+  }
 
   TitleBarRight* right() const { return right_; }
   QToolButton* minimizeButton() const { return minimize_; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +13,8 @@
 
 #include "communicator.pb.h"
 #include "core.pb.h"
+#include "modules/search/models/result_appointment_model.h"
+#include "modules/search/models/result_document_model.h"
 #include "modules/search/models/result_model.h"
 #include "modules/search/models/result_person_model.h"
 #include "modules/search/models/search_category.h"
@@ -18,35 +22,90 @@
 
 namespace velmora {
 
-class GrpcGatewayService;
+class DocumentRepository;
 
-// Runs the search against the backend and turns every hit into a ResultModel.
-//
-// The person part is here; the appointment and document parts join when their modules' records
-// exist, until then those categories find nothing.
+// The categories a search over all may ask the backend for (those the user may use in the tenant).
+using SearchCategories = std::vector<SearchCategory>;
+inline SearchCategories allSearchCategories() {
+  return {SearchCategory::persons, SearchCategory::events, SearchCategory::documents};
+}
+class GrpcGatewayService;
+struct SearchInputState;
+
+// Runs the global search against the backend and turns every hit into a ResultModel: the quick
+// search while the user types, the complete search, and the user's recent hits. Persons and
+// appointments come straight from the backend; documents are proposed by the backend as
+// candidates, and only those the user may open are kept (readable, of the searched tenant, in a
+// reachable folder, not a link to something unreadable), fetched in batches until enough are found.
 class SearchRepository {
  public:
-  SearchRepository(std::shared_ptr<GrpcGatewayService> gateway, QString searchLoadFailedHint);
+  // Hands out the documents repository when the document search first needs it.
+  using DocumentRepositorySource = std::function<QCoro::Task<std::shared_ptr<DocumentRepository>>()>;
 
-  // The hits of one category, or of all (also for no category: persons, then appointments, then
-  // documents). The person part never fails: a failure is logged and finds nothing.
-  QCoro::Task<std::vector<ResultModelPtr>> fetchQuickSearch(int64_t tenantId, int pageSize,
-                                                            core::ProtoSearchText request,
-                                                            std::vector<communicator::ProtoFilter> filters,
-                                                            std::optional<SearchCategory> category);
+  // Candidates asked for per batch, and the most batches one document search reads.
+  static constexpr int kCandidateBatchSize = 100;
+  static constexpr int kMaxCandidateBatches = 100;
+  static constexpr int kCompletePageSize = 50;
+
+  SearchRepository(std::shared_ptr<GrpcGatewayService> gateway, DocumentRepositorySource documents,
+                   QString searchLoadFailedHint);
+
+  // The hits of one category, or of all (also for no category: the three run at once and come
+  // persons, then appointments, then documents; only the `permitted` ones are asked). Person and appointment
+  // parts never fail (a failure is logged and finds nothing); a failing document part fails the whole search.
+  QCoro::Task<std::vector<ResultModelPtr>> fetchQuickSearch(
+      int64_t tenantId, int pageSize, core::ProtoSearchText request,
+      std::vector<communicator::ProtoFilter> filters, std::optional<SearchCategory> category,
+      SearchCategories permitted = allSearchCategories());
+
+  // Up to 50 hits per category, by category: one key for one category, else persons, events and
+  // documents, searched one after the other.
+  QCoro::Task<std::map<SearchCategory, std::vector<ResultModelPtr>>> fetchCompleteSearch(
+      int64_t tenantId, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters,
+      std::optional<SearchCategory> category, SearchCategories permitted = allSearchCategories());
+
+  // The user's recent hits of one category or of all (persons, appointments, documents). Never fails.
+  QCoro::Task<std::vector<ResultModelPtr>> fetchHistory(int64_t tenantId, int64_t userId,
+                                                        std::optional<SearchCategory> category,
+                                                        SearchCategories permitted = allSearchCategories());
+
+  // The search text message for the box's text and the state: the text, the contained and
+  // excluded texts, and the file-contents text when the documents category has it.
+  static core::ProtoSearchText buildProtoSearchText(const QString& query, const SearchInputState& state);
+  // One filter per entry of the selected category whose value has a backend text, in entry order.
+  static std::vector<communicator::ProtoFilter> buildProtoFiltersFromState(const SearchInputState& state);
 
   const QString& searchLoadFailedHint() const { return searchLoadFailedHint_; }
 
  private:
-  QCoro::Task<std::vector<ResultPersonModel>> fetchMemberSearch(int64_t tenantId, int pageSize,
-                                                                core::ProtoSearchText request,
-                                                                std::vector<communicator::ProtoFilter> filters);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchMemberSearch(int64_t tenantId, int pageSize,
+                                                             core::ProtoSearchText request,
+                                                             std::vector<communicator::ProtoFilter> filters);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchEventSearch(int64_t tenantId, int pageSize,
+                                                            core::ProtoSearchText request,
+                                                            std::vector<communicator::ProtoFilter> filters);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearch(
+      int64_t tenantId, int pageSize, core::ProtoSearchText request,
+      std::vector<communicator::ProtoFilter> filters);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearchUnlogged(
+      int64_t tenantId, int pageSize, core::ProtoSearchText request,
+      std::vector<communicator::ProtoFilter> filters);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchMemberHistory(int64_t tenantId, int64_t userId);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchEventHistory(int64_t tenantId, int64_t userId);
+  QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentHistory(int64_t tenantId, int64_t userId);
+  // The ids of one batch of document candidates, in the order received; an error item other than
+  // DATA_NOT_FOUND (which means no candidates) throws.
+  QCoro::Task<std::vector<int64_t>> fetchCandidateIds(int64_t tenantId, int batch,
+                                                      core::ProtoSearchText request,
+                                                      std::vector<communicator::ProtoFilter> filters);
 
   std::shared_ptr<GrpcGatewayService> gateway_;
+  DocumentRepositorySource documents_;
   QString searchLoadFailedHint_;
 };
 
-// The search repository over the scope's gateway, with the failure text of the active language.
+// The search repository over the scope's gateway and documents repository, with the failure text
+// of the active language (a language switch gives a new repository).
 extern const platform::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider;
 
 }  // namespace velmora

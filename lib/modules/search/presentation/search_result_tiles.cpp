@@ -1,0 +1,164 @@
+#include "modules/search/presentation/search_result_tiles.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/utils/app_time.h"
+#include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
+#include "features/search_result/presentation/results/result_tile_builder.h"
+#include "modules/search/models/result_appointment_model.h"
+#include "modules/search/models/result_document_model.h"
+#include "modules/search/models/result_person_model.h"
+#include "platform/state/consumer_binding.h"
+#include "platform/state/provider_container.h"
+#include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::uint32_t kPersonIcon = 0xE491;
+constexpr std::uint32_t kEventIcon = 0xE23E;
+constexpr std::uint32_t kDocumentIcon = 0xE1BF;
+
+const AppLocalizations* localizationsOf(const QWidget* context) {
+  platform::ProviderContainer* container = context ? platform::providerContainerOf(context) : nullptr;
+  if (!container) return nullptr;
+  try {
+    return container->read(appLocalizationsProvider);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+QLocale localeOf(const AppLocalizations* l10n) {
+  switch (l10n ? languageOf(*l10n) : AppLanguage::de) {
+    case AppLanguage::en:
+      return QLocale(QLocale::English, QLocale::UnitedStates);
+    case AppLanguage::fr:
+      return QLocale(QLocale::French, QLocale::Switzerland);
+    case AppLanguage::it:
+      return QLocale(QLocale::Italian, QLocale::Switzerland);
+    case AppLanguage::de:
+      break;
+  }
+  return QLocale(QLocale::German, QLocale::Switzerland);
+}
+
+QString numericDatePattern(const AppLocalizations* l10n) {
+  switch (l10n ? languageOf(*l10n) : AppLanguage::de) {
+    case AppLanguage::en:
+      return QStringLiteral("M/d/yyyy");
+    case AppLanguage::fr:
+      return QStringLiteral("dd/MM/yyyy");
+    case AppLanguage::it:
+      return QStringLiteral("d/M/yyyy");
+    case AppLanguage::de:
+      break;
+  }
+  return QStringLiteral("d.M.yyyy");
+}
+
+void paintTile(QPainter* painter, const QRect& rect, std::optional<std::uint32_t> icon, const QString& title,
+               const QString& subtitle, bool selected, const QWidget* context) {
+  const auto& colors = currentTheme().colorScheme;
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (selected) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect).adjusted(4, 2, -4, -2), 8, 8);
+    painter->fillPath(path, colors.primaryContainer);
+  }
+  QRect area = rect.adjusted(12, 6, -12, -6);
+  const QColor foreground = selected ? colors.onPrimaryContainer : colors.onSurface;
+  if (icon) {
+    const QRect iconRect(area.left(), area.top() + (area.height() - 22) / 2, 22, 22);
+    AppIcons::paint(*painter, iconRect, *icon, selected ? colors.onPrimaryContainer : colors.primary, 20);
+    area.setLeft(iconRect.right() + 10);
+  }
+  const TextStyle titleStyle = VelmoraTextStylesX::textStyle(context, UITextRole::body, UIRegion::resultView);
+  const QFont titleFont = titleStyle.toFont();
+  const QFontMetrics titleMetrics(titleFont);
+  painter->setFont(titleFont);
+  painter->setPen(foreground);
+  const bool withSubtitle = !subtitle.isEmpty();
+  const QRect titleRect(area.left(), area.top(), area.width(),
+                        withSubtitle ? titleMetrics.height() : area.height());
+  painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    titleMetrics.elidedText(shownServerText(title), Qt::ElideRight, titleRect.width()));
+  if (!withSubtitle) return;
+  const TextStyle subtitleStyle = VelmoraTextStylesX::textStyle(
+      context, UITextRole::label, UIRegion::resultView, colors.onSurfaceVariant);
+  const QFont subtitleFont = subtitleStyle.toFont();
+  const QFontMetrics subtitleMetrics(subtitleFont);
+  painter->setFont(subtitleFont);
+  painter->setPen(selected ? colors.onPrimaryContainer : colors.onSurfaceVariant);
+  const QRect subtitleRect(area.left(), titleRect.bottom() + 2, area.width(), subtitleMetrics.height());
+  painter->drawText(
+      subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
+      subtitleMetrics.elidedText(shownServerText(subtitle), Qt::ElideRight, subtitleRect.width()));
+}
+
+}  // namespace
+
+void SearchResultTiles::install() {
+  ResultTileBuilder::setPainter(&SearchResultTiles::paint);
+}
+
+QString SearchResultTiles::personSubtitle(const ResultModel& item, const AppLocalizations* l10n) {
+  const auto* person = dynamic_cast<const ResultPersonModel*>(&item);
+  if (!person || !person->model.birthDate) return QString();
+  return person->model.birthDate->date().toString(numericDatePattern(l10n));
+}
+
+QString SearchResultTiles::appointmentSubtitle(const ResultModel& item, const AppLocalizations* l10n) {
+  const qsizetype split = item.subtitle.indexOf(QStringLiteral(" - "));
+  const QString startText = split < 0 ? item.subtitle : item.subtitle.left(split);
+  const QString endText = split < 0 ? QString() : item.subtitle.mid(split + 3);
+  const std::optional<ZoneTime> start = AppTime::tryParse(startText);
+  const std::optional<ZoneTime> end = AppTime::tryParse(endText);
+  if (!start || !end) return startText + QStringLiteral(" - ") + endText;
+  const ZoneTime& from = *start;
+  const ZoneTime& to = *end;
+  const QLocale locale = localeOf(l10n);
+  return locale.toString(from.date(), QStringLiteral("d. MMM")) + QLatin1Char(' ') +
+         from.time().toString(QStringLiteral("HH:mm")) + QString::fromUtf8(" – ") +
+         to.time().toString(QStringLiteral("HH:mm"));
+}
+
+QString SearchResultTiles::documentTitle(const ResultModel& item) {
+  const auto* document = dynamic_cast<const ResultDocumentModel*>(&item);
+  if (!document) return item.title;
+  QString ending = document->model.ending.value_or(QString()).trimmed();
+  if (ending.isEmpty()) ending = document->model.type.value_or(QString()).trimmed();
+  if (ending.isEmpty()) return item.title;
+  const QString withDot = QLatin1Char('.') + ending;
+  if (item.title.endsWith(withDot, Qt::CaseInsensitive)) return item.title;
+  return item.title + withDot;
+}
+
+void SearchResultTiles::paint(QPainter* painter, const QRect& rect, const ResultModel& item, bool selected,
+                              const QWidget* context) {
+  const AppLocalizations* l10n = localizationsOf(context);
+  switch (item.category) {
+    case SearchCategory::persons:
+      paintTile(painter, rect, kPersonIcon, item.title, personSubtitle(item, l10n), selected, context);
+      return;
+    case SearchCategory::events:
+      paintTile(painter, rect, kEventIcon, item.title, appointmentSubtitle(item, l10n), selected, context);
+      return;
+    case SearchCategory::documents:
+      paintTile(painter, rect, kDocumentIcon, documentTitle(item), item.subtitle, selected, context);
+      return;
+    case SearchCategory::all:
+      break;
+  }
+  paintTile(painter, rect, std::nullopt, item.title, QString(), selected, context);
+}
+
+}  // namespace velmora

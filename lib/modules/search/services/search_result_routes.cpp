@@ -1,0 +1,41 @@
+#include "modules/search/services/search_result_routes.h"
+
+#include <QUrl>
+
+namespace velmora {
+
+std::optional<QString> SearchResultRoutes::routeForResult(const ResultModel& result, int64_t tenantId) {
+  if (result.entityId.isEmpty()) return std::nullopt;
+  switch (result.category) {
+    case SearchCategory::persons:
+      return QStringLiteral("/members/") + QString::fromLatin1(QUrl::toPercentEncoding(result.entityId)) +
+             QStringLiteral("?tenantId=") + QString::number(tenantId) + QStringLiteral("&name=") +
+             QString::fromLatin1(QUrl::toPercentEncoding(result.title));
+    case SearchCategory::events:
+      return QStringLiteral("/events");
+    case SearchCategory::documents:
+      return QStringLiteral("/documents");
+    case SearchCategory::all:
+      break;
+  }
+  return std::nullopt;
+}
+
+QString SearchResultRoutes::locationAfterSubmit(std::optional<SearchCategory> category, int64_t tenantId) {
+  if (category == SearchCategory::documents) return QStringLiteral("/documents");
+  if (category == SearchCategory::persons) return QStringLiteral("/members");
+  if (category == SearchCategory::events) return QStringLiteral("/events");
+  return QStringLiteral("/fullsearch?tenantId=") + QString::number(tenantId);
+}
+
+std::optional<int64_t> SearchResultRoutes::parseTenantId(const std::optional<QString>& text) {
+  if (!text || text->isEmpty() || text->size() > 18) return std::nullopt;
+  for (const QChar c : *text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+  bool ok = false;
+  const qlonglong value = text->toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+}  // namespace velmora

@@ -1,0 +1,124 @@
+// The small rules of the search screens: the option list of a filter field, where a hit leads,
+// the file name of a document hit and the persons' strip by window width.
+#include <gtest/gtest.h>
+
+#include "modules/search/domain/search_option_ranking.h"
+#include "modules/search/models/result_document_model.h"
+#include "modules/search/models/result_person_model.h"
+#include "modules/search/presentation/full_result_view.h"
+#include "modules/search/presentation/search_result_tiles.h"
+#include "modules/search/services/search_result_routes.h"
+
+namespace velmora {
+namespace {
+
+TxtModel optionTxt(int64_t id, const QString& name) {
+  TxtModel entry;
+  entry.id = id;
+  entry.txtName = name;
+  return entry;
+}
+
+std::vector<QString> namesOf(const std::vector<TxtModel>& entries) {
+  std::vector<QString> names;
+  for (const TxtModel& entry : entries) names.push_back(entry.txtName);
+  return names;
+}
+
+// One per label and id, no empty labels, by label; typed text ranks starts, word starts, then
+// labels containing it.
+TEST(SearchOptionRanking, ListsEachEntryOnceAndRanksByWhereTheTextMatches) {
+  const std::vector<TxtModel> options = SearchOptionRanking::options(
+      {optionTxt(1, QStringLiteral("St. Gallen")), optionTxt(2, QStringLiteral("Basel")), optionTxt(2, QStringLiteral("Basel")),
+       optionTxt(3, QStringLiteral("  ")), optionTxt(4, QStringLiteral("Gallenstrasse")),
+       optionTxt(5, QStringLiteral("Magallen"))});
+  EXPECT_EQ(namesOf(options),
+            (std::vector<QString>{QStringLiteral("Basel"), QStringLiteral("Gallenstrasse"),
+                                  QStringLiteral("Magallen"), QStringLiteral("St. Gallen")}));
+  EXPECT_EQ(namesOf(SearchOptionRanking::filter(options, QStringLiteral(" gallen "))),
+            (std::vector<QString>{QStringLiteral("Gallenstrasse"), QStringLiteral("St. Gallen"),
+                                  QStringLiteral("Magallen")}));
+  EXPECT_TRUE(SearchOptionRanking::filter(options, QStringLiteral("zürich")).empty());
+
+  std::vector<TxtModel> many;
+  for (int i = 0; i < 20; ++i)
+    many.push_back(optionTxt(i, QStringLiteral("Ort %1").arg(i, 2, 10, QLatin1Char('0'))));
+  const auto listed = SearchOptionRanking::filter(SearchOptionRanking::options(many), QString());
+  ASSERT_EQ(listed.size(), 12u);
+  EXPECT_EQ(listed.front().txtName, QStringLiteral("Ort 00"));
+}
+
+TEST(SearchResultRoutes, APersonOpensItsMemberDetailAndOtherHitsTheirModule) {
+  ResultPersonModel anna =
+      ResultPersonModel::fromModel({17, QStringLiteral("Anna"), QStringLiteral("Muster"), {}});
+  EXPECT_EQ(SearchResultRoutes::routeForResult(anna, 3),
+            QStringLiteral("/members/17?tenantId=3&name=Anna%20Muster"));
+  ResultModel appointment;
+  appointment.category = SearchCategory::events;
+  appointment.entityId = QStringLiteral("5");
+  EXPECT_EQ(SearchResultRoutes::routeForResult(appointment, 3), QStringLiteral("/events"));
+  ResultModel other;
+  other.entityId = QStringLiteral("5");
+  EXPECT_FALSE(SearchResultRoutes::routeForResult(other, 3));
+
+  EXPECT_EQ(SearchResultRoutes::locationAfterSubmit(SearchCategory::persons, 3), QStringLiteral("/members"));
+  EXPECT_EQ(SearchResultRoutes::locationAfterSubmit(std::nullopt, 3),
+            QStringLiteral("/fullsearch?tenantId=3"));
+  EXPECT_EQ(SearchResultRoutes::locationAfterSubmit(SearchCategory::all, 3),
+            QStringLiteral("/fullsearch?tenantId=3"));
+
+  EXPECT_EQ(SearchResultRoutes::parseTenantId(QStringLiteral("101")), 101);
+  for (const char* bad : {"", "abc", "-3", "1e3", " 7", "99999999999999999999"})
+    EXPECT_FALSE(SearchResultRoutes::parseTenantId(QString::fromLatin1(bad))) << bad;
+  EXPECT_FALSE(SearchResultRoutes::parseTenantId(std::nullopt));
+}
+
+TEST(SearchResultTiles, ADocumentKeepsItsEndingOnceInAnyLetterCase) {
+  const struct {
+    const char* name;
+    const char* ending;
+    const char* type;
+    const char* shown;
+  } cases[] = {
+      {"Bericht.PDF", "pdf", "", "Bericht.PDF"},
+      {"Bericht", "pdf", "", "Bericht.pdf"},
+      {"Bericht", "", " docx ", "Bericht.docx"},
+      {"Bericht", "", "", "Bericht"},
+  };
+  for (const auto& c : cases) {
+    DocumentModel document;
+    document.id = 1;
+    document.name = QString::fromLatin1(c.name);
+    if (*c.ending) document.ending = QString::fromLatin1(c.ending);
+    if (*c.type) document.type = QString::fromLatin1(c.type);
+    EXPECT_EQ(SearchResultTiles::documentTitle(ResultDocumentModel::fromModel(document)),
+              QString::fromLatin1(c.shown))
+        << c.name;
+  }
+}
+
+TEST(FullResultView, ThePersonsStripFollowsTheWindowWidthAndGroupsComeInTheirOrder) {
+  EXPECT_EQ(FullResultView::stripCardWidth(1280), 340);
+  EXPECT_EQ(FullResultView::stripCardWidth(1000), 300);
+  EXPECT_EQ(FullResultView::stripHeight(1000), 96);
+  EXPECT_EQ(FullResultView::stripCardWidth(899), 260);
+  EXPECT_EQ(FullResultView::stripHeight(899), 92);
+
+  const auto hit = [](SearchCategory category, const char* id) {
+    auto result = std::make_shared<ResultModel>();
+    result->category = category;
+    result->id = QString::fromLatin1(id);
+    return ResultModelPtr(result);
+  };
+  const auto groups =
+      FullResultView::groupResults({hit(SearchCategory::events, "e1"), hit(SearchCategory::documents, "d1"),
+                                    hit(SearchCategory::persons, "p1"), hit(SearchCategory::events, "e2")});
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].first, SearchCategory::persons);
+  EXPECT_EQ(groups[1].first, SearchCategory::documents);
+  EXPECT_EQ(groups[2].first, SearchCategory::events);
+  EXPECT_EQ(groups[2].second.size(), 2u);
+}
+
+}  // namespace
+}  // namespace velmora

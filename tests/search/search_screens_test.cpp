@@ -1,0 +1,316 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// The global search on the whole application against the fake backend, driven as a user does:
+// Ctrl+E and typing in the title bar's box, the panel's faces, the keys, the full result page and
+// opening a hit in its module.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/app_road_fixture.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/utils/app_time.h"
+#include "modules/search/presentation/filter_search_panel.h"
+#include "modules/search/presentation/full_result_view.h"
+#include "modules/search/presentation/search_hit_list.h"
+#include "modules/search/presentation/search_panel_overlay.h"
+#include "platform/router/router.h"
+#include "platform/state/provider_container.h"
+#include "platform/time/clock.h"
+#include "shared/components/chip_selector.h"
+#include "testing/fake_backend/fake_backend.h"
+#include "wire/any_packing.h"
+
+namespace velmora::test {
+namespace {
+
+class SearchScreens : public AppRoadFixture {
+ protected:
+  void SetUp() override {
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("anna.muster"));
+  }
+  void TearDown() override {
+    AppRoadFixture::TearDown();
+    AppTime::setClock(nullptr);
+  }
+
+  void openSignedIn() {
+    openApp();
+    ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 10000));
+    // Typing pauses run on virtual time from here on.
+    AppTime::setClock(&clock_);
+  }
+  SearchPanelOverlay* box() const {
+    return shell() ? qobject_cast<SearchPanelOverlay*>(shell()->titleBar()->findChild<SearchPanelOverlay*>())
+                   : nullptr;
+  }
+  QLineEdit* input() const { return box()->input(); }
+  const SearchInputState& searchState() {
+    return *container().notifier(inputSearchProvider(*box()->inputKey())).current();
+  }
+  platform::Router* router() const { return root_->app()->router(); }
+  QString location() const { return router()->location(); }
+  size_t callsOf(int action) { return backend().recorder().callsWithAction(action).size(); }
+  FullResultView* resultView() const {
+    for (auto* view : root_->findChildren<FullResultView*>())
+      if (view->isVisible()) return view;
+    return nullptr;
+  }
+  QString panelHeading() const {
+    QWidget* panel = box()->panel();
+    if (!panel) return QString();
+    auto* heading = panel->findChild<QLabel*>(QStringLiteral("searchPanelHeading"));
+    return heading ? heading->text() : QString();
+  }
+  void type(const QString& text) {
+    QTest::keyClicks(input(), text);
+    pumpUntil([] { return false; }, 0);
+  }
+  void screenshot(const QString& name) {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(window_->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+  }
+
+  platform::FakeClock clock_{QDateTime::currentDateTimeUtc()};
+};
+
+// Ctrl+E focuses the box and opens the panel with the recent searches; typing two characters
+// shows the spinner and then the top results; Down and Enter run the complete search and show
+// the full result page of the tenant.
+TEST_F(SearchScreens, CtrlETypingArrowsAndEnterLeadToTheFullResultPage) {
+  openSignedIn();
+  shell()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell(), Qt::Key_E,
+                  Qt::ControlModifier);
+  ASSERT_TRUE(pumpUntil([&] { return input()->hasFocus() && box()->panel(); }));
+  EXPECT_EQ(panelHeading(), QStringLiteral("Letzte Suchen"));
+  ASSERT_NE(box()->recentList(), nullptr);
+  EXPECT_EQ(box()->recentList()->item(0)->text(), QStringLiteral("Peter Meier"));
+  EXPECT_EQ(box()->chips()->chips().size(), 4);  // "Alle" and the three categories
+  EXPECT_EQ(input()->placeholderText(), QStringLiteral("Nach Mitglieder, Events, Dokumente und mehr suchen"));
+
+  type(QStringLiteral("W"));
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() && box()->recentList(); }));
+  type(QStringLiteral("e"));
+  ASSERT_TRUE(pumpUntil([&] {
+    return box()->panel() && box()->panel()->findChild<QWidget*>(QStringLiteral("searchPanelSpinner"));
+  }));
+  EXPECT_EQ(callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS), 0u);
+  clock_.advance(250);
+  ASSERT_TRUE(pumpUntil([&] { return panelHeading() == QStringLiteral("Top Ergebnisse"); }, 10000));
+  ASSERT_NE(box()->topResults(), nullptr);
+  EXPECT_EQ(box()->topResults()->hits().size(), 4u);
+  EXPECT_EQ(box()->topResults()->hits()[0]->title, QStringLiteral("Andreas Weber"));
+  screenshot(QStringLiteral("search_overlay_light"));
+
+  QTest::keyClick(input(), Qt::Key_Down);
+  EXPECT_EQ(box()->topResults()->currentIndex().row(), 0);
+  QTest::keyClick(input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/fullsearch?tenantId=101"); }, 10000));
+  EXPECT_FALSE(box()->panel());
+  ASSERT_TRUE(pumpUntil([&] { return resultView() && !resultView()->lists().empty(); }, 10000));
+  EXPECT_EQ(resultView()->headingText(), QString::fromUtf8("Suchergebnisse für „We“"));
+  EXPECT_EQ(resultView()->sectionTitles(), std::vector<QString>{QStringLiteral("Personen")});
+  EXPECT_EQ(resultView()->lists()[0]->layout(), SearchHitList::Layout::horizontal);
+  EXPECT_EQ(resultView()->lists()[0]->cardWidth(), 340);  // a window 1280 wide
+  const auto complete =
+      backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).back();
+  EXPECT_EQ(complete.query->pagesize(), 50);
+  screenshot(QStringLiteral("search_result_page_light"));
+
+  // Enter on a person opens the member's detail.
+  SearchHitList* persons = resultView()->lists()[0];
+  persons->setFocus();
+  QTest::keyClick(persons, Qt::Key_Right);
+  QTest::keyClick(persons, Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/members/")); }, 10000));
+  EXPECT_EQ(location(), QStringLiteral("/members/1014?tenantId=101&name=Lea%20Weber"));
+}
+
+// The result page and the panel follow the theme and the language.
+TEST_F(SearchScreens, ThePagesFollowTheThemeAndTheLanguage) {
+  openSignedIn();
+  // A term in the box is contained text, an active filter: a new search starts from the reset.
+  const auto search = [&] {
+    QTest::mouseClick(box()->resetButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return searchState().query.isEmpty(); }));
+    input()->setFocus(Qt::ShortcutFocusReason);
+    type(QStringLiteral("We"));
+    ASSERT_TRUE(
+        pumpUntil([&] { return searchState().query == QStringLiteral("We") && searchState().isLoading; }));
+    clock_.advance(250);
+    ASSERT_TRUE(pumpUntil([&] { return box()->topResults() != nullptr; }, 10000));
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_TRUE(
+        pumpUntil([&] { return resultView() && !resultView()->lists().empty() && !box()->panel(); }, 10000));
+  };
+  search();
+  const struct {
+    ThemeMode mode;
+    const char* locale;
+    const char* heading;
+    const char* section;
+    const char* recent;
+  } cases[] = {
+      {ThemeMode::dark, "de_CH", "Suchergebnisse für „We“", "Personen", "Letzte Suchen"},
+      {ThemeMode::light, "en_GB", "Search results for “We”", "People", "Recent searches"},
+      {ThemeMode::dark, "fr_CH", "Résultats de recherche pour « We »", "Personnes", "Recherches récentes"},
+      {ThemeMode::light, "it_CH", "Risultati di ricerca per «We»", "Persone", "Ricerche recenti"},
+  };
+  for (const auto& c : cases) {
+    container().notifier(themeControllerProvider).setMode(c.mode);
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(c.locale)));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return resultView() && resultView()->headingText() == QString::fromUtf8(c.heading); }, 10000))
+        << c.locale;
+    EXPECT_EQ(resultView()->sectionTitles(), std::vector<QString>{QString::fromUtf8(c.section)});
+    // The theme has reached the page before its picture is taken.
+    const bool dark = c.mode == ThemeMode::dark;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (resultView()->palette().color(QPalette::Window).lightness() < 128) == dark; }));
+    const QString suffix = QString::fromLatin1(c.locale).left(2) +
+                           (c.mode == ThemeMode::dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
+    screenshot(QStringLiteral("search_result_page_") + suffix);
+    // The panel with the recent searches.
+    QTest::mouseClick(box()->resetButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return searchState().query.isEmpty(); }));
+    input()->setFocus(Qt::ShortcutFocusReason);
+    ASSERT_TRUE(
+        pumpUntil([&] { return box()->panel() && panelHeading() == QString::fromUtf8(c.recent); }, 10000))
+        << c.locale;
+    screenshot(QStringLiteral("search_overlay_") + suffix);
+    QTest::keyClick(input(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !box()->panel(); }));
+    // The term back for the next language.
+    search();
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+}
+
+// Escape closes the panel and gives the focus back to the shell; a click outside closes it too.
+TEST_F(SearchScreens, EscapeAndAClickOutsideCloseThePanel) {
+  openSignedIn();
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
+  QTest::keyClick(input(), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() == nullptr && !input()->hasFocus(); }));
+
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
+  QTest::mouseClick(shell()->statusBar(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() == nullptr; }));
+}
+
+// A recent search's tap fills the box and starts a quick search; a chip switches the category.
+TEST_F(SearchScreens, ARecentSearchFillsTheBoxAndAChipSwitchesTheCategory) {
+  openSignedIn();
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->recentList() != nullptr; }));
+  QListWidget* recent = box()->recentList();
+  QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, recent->visualItemRect(recent->item(0)).center());
+  ASSERT_TRUE(
+      pumpUntil([&] { return input()->text() == QStringLiteral("Peter Meier") && searchState().isLoading; }));
+  clock_.advance(250);
+  ASSERT_TRUE(
+      pumpUntil([&] { return box()->topResults() && box()->topResults()->hits().size() == 1; }, 10000));
+
+  // The chip "Events": the quick search runs for appointments only.
+  const size_t personsBefore = callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS);
+  QPushButton* events = box()->chips()->chips().at(2);
+  EXPECT_EQ(events->text(), QStringLiteral("Events"));
+  QTest::mouseClick(events, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return callsOf(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS) >= 2; }, 10000));
+  ASSERT_TRUE(
+      pumpUntil([&] { return box()->panel() && panelHeading().isEmpty() && box()->panelMessage(); }, 10000));
+  EXPECT_EQ(box()->panelMessage()->text(), QStringLiteral("Keine Ergebnisse"));
+  EXPECT_EQ(callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS), personsBefore);
+  EXPECT_TRUE(input()->hasFocus());
+}
+
+// On the members tab the box searches persons; a filter typed as text narrows the hits, and
+// submitting goes to the members page.
+TEST_F(SearchScreens, OnTheMembersTabAFilterNarrowsThePersons) {
+  openSignedIn();
+  MainShell* main = shell();
+  const auto tabs = main->visibleTabs();
+  const int members = static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::members) - tabs.begin());
+  main->onTabSelected(members);
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/members")); }, 10000));
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
+  EXPECT_EQ(input()->placeholderText(), QStringLiteral("Nach Mitglieder suchen"));
+  type(QStringLiteral("ort:Basel"));
+  clock_.advance(250);
+  ASSERT_TRUE(pumpUntil([&] { return box()->topResults() != nullptr; }, 10000));
+  for (const auto& hit : box()->topResults()->hits()) EXPECT_EQ(hit->category, SearchCategory::persons);
+  const auto quick =
+      backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).back();
+  ASSERT_EQ(quick.query->filters_size(), 1);
+  EXPECT_EQ(quick.query->filters(0).value(), "Basel");
+  EXPECT_EQ(callsOf(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS), 0u);
+
+  QTest::keyClick(input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return !box()->panel() && searchState().hasCommittedSearch && !searchState().isLoading; },
+      10000));
+  EXPECT_EQ(location(), QStringLiteral("/members"));
+
+  // With a value set, a click on the box opens the filter panel with the field.
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->filterPanel() != nullptr; }, 10000));
+  auto* ort = qobject_cast<QLineEdit*>(box()->filterPanel()->inputFor(120));
+  ASSERT_NE(ort, nullptr);
+  EXPECT_EQ(ort->text(), QStringLiteral("Basel"));
+  EXPECT_TRUE(ort->hasFocus() || box()->filterPanel()->inputFor(1)->hasFocus());
+  ort->clear();
+  QTest::keyClicks(ort, QStringLiteral("Bern"));
+  QTest::mouseClick(box()->filterPanel()->searchButton(), Qt::LeftButton);
+  ASSERT_TRUE(
+      pumpUntil([&] { return !box()->panel() && input()->text() == QStringLiteral("ort:Bern"); }, 10000));
+  const auto complete =
+      backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).back();
+  ASSERT_EQ(complete.query->filters_size(), 1);
+  EXPECT_EQ(complete.query->filters(0).value(), "Bern");
+}
+
+// The full result page needs a tenant of the session.
+TEST_F(SearchScreens, TheFullResultPageWithoutAPermittedTenantShowsTheMissingTenantText) {
+  openSignedIn();
+  for (const QString& target : {QStringLiteral("/fullsearch"), QStringLiteral("/fullsearch?tenantId=abc"),
+                                QStringLiteral("/fullsearch?tenantId=999")}) {
+    router()->go(target);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          for (auto* label : root_->findChildren<QLabel*>(QStringLiteral("fullSearchMissingTenant")))
+            if (label->isVisible())
+              return label->text() == QStringLiteral("Die Mandanten-ID fehlt für die Suche.");
+          return false;
+        },
+        10000))
+        << target.toStdString();
+  }
+  router()->go(QStringLiteral("/fullsearch?tenantId=101"));
+  ASSERT_TRUE(pumpUntil([&] { return resultView() != nullptr; }, 10000));
+  EXPECT_EQ(
+      resultView()->messageText(),
+      QStringLiteral("Allgemeine Suche\nGeben Sie einen Suchbegriff ein und bestätigen Sie mit Enter."));
+}
+
+}  // namespace
+}  // namespace velmora::test
