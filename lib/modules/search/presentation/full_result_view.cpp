@@ -1,5 +1,7 @@
 #include "modules/search/presentation/full_result_view.h"
 
+#include "modules/search/presentation/search_icons.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,8 +25,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr std::uint32_t kSearchIcon = 0xE567;
 
 std::uint32_t iconOf(SearchCategory category) {
   switch (category) {
@@ -144,7 +144,8 @@ void FullResultView::refresh() {
   const SearchInputState* state = value.valueOrNull();
   // The icons take the theme's colours when drawn: a theme switch draws the page again.
   const int theme = static_cast<int>(binding_.watch(themeControllerProvider));
-  if (state && shown_ && *shown_ == *state && shownL10n_ == l10n && shownTheme_ == theme && column_->count() > 0)
+  if (state && shown_ && *shown_ == *state && shownL10n_ == l10n && shownTheme_ == theme &&
+      column_->count() > 0)
     return;
   shownL10n_ = l10n;
   shownTheme_ = theme;

@@ -1,5 +1,7 @@
 #include "modules/search/presentation/search_panel_overlay.h"
 
+#include "modules/search/presentation/search_icons.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
@@ -33,7 +35,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::uint32_t kSearchIcon = 0xE567;
 constexpr std::uint32_t kFilterIcon = 0xE280;
 constexpr std::uint32_t kClearIcon = 0xE168;
 constexpr std::uint32_t kHistoryIcon = 0xE314;
