@@ -60,6 +60,50 @@ void append(std::vector<ResultModelPtr>& out, std::vector<Hit> hits) {
   for (Hit& hit : hits) out.push_back(std::make_shared<const Hit>(std::move(hit)));
 }
 
+ResultPersonModel personHit(const communicator::ProtoQuery& item) {
+  return ResultPersonModel::fromModel(
+      MembersMapper::fromProtoToSummary(proto::unpack<member::ProtoMemberSummary>(item.data())));
+}
+
+ResultAppointmentModel appointmentHit(const communicator::ProtoQuery& item) {
+  return ResultAppointmentModel::fromModel(
+      EventsMapper::fromProtoToSummary(proto::unpack<event::ProtoAppointmentSummary>(item.data())));
+}
+
+ResultDocumentModel documentHit(const communicator::ProtoQuery& item) {
+  return ResultDocumentModel::fromModel(
+      DocumentMapper::mapDocument(proto::unpack<document::ProtoDocument>(item.data())));
+}
+
+// The hits of one query stream as result models; a failure is logged with `operation` and gives none.
+template <class Hit>
+QCoro::Task<std::vector<ResultModelPtr>> collectHits(std::shared_ptr<GrpcGatewayService> gateway,
+                                                     int64_t tenantId, communicator::ProtoQuery query,
+                                                     Hit (*map)(const communicator::ProtoQuery&),
+                                                     QString operation) {
+  std::exception_ptr failure;
+  try {
+    auto stream = gateway->queryStream(std::move(query), tenantId);
+    auto collect = GrpcGatewayService::collectQueryStream<Hit>(std::move(stream), map);
+    std::vector<Hit> hits = co_await std::move(collect);
+    std::vector<ResultModelPtr> out;
+    append(out, std::move(hits));
+    co_return out;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  repo::logException(kSource, QStringLiteral("Exception in ") + operation, repo::tenantData(tenantId),
+                     failure);
+  co_return std::vector<ResultModelPtr>{};
+}
+
+communicator::ProtoQuery historyQuery(communicator::ProtoAction action,
+                                      const google::protobuf::Message& prototype, int64_t userId) {
+  communicator::ProtoQuery query = repo::makeQuery(action, prototype);
+  query.set_getid(userId);
+  return query;
+}
+
 void appendAll(std::vector<ResultModelPtr>& out, std::vector<ResultModelPtr> more) {
   out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -151,119 +195,43 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchHistory(
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberSearch(
     int64_t tenantId, int pageSize, core::ProtoSearchText request,
     std::vector<communicator::ProtoFilter> filters) {
-  std::exception_ptr failure;
-  try {
-    communicator::ProtoQuery query =
-        searchQuery(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS, request, 1, pageSize, filters);
-    std::vector<ResultPersonModel> hits = co_await GrpcGatewayService::collectQueryStream<ResultPersonModel>(
-        gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-          return ResultPersonModel::fromModel(
-              MembersMapper::fromProtoToSummary(proto::unpack<member::ProtoMemberSummary>(item.data())));
-        });
-    std::vector<ResultModelPtr> out;
-    append(out, std::move(hits));
-    co_return out;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchMemberSearch"), repo::tenantData(tenantId),
-                     failure);
-  co_return std::vector<ResultModelPtr>{};
+  return collectHits<ResultPersonModel>(
+      gateway_, tenantId,
+      searchQuery(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS, request, 1, pageSize, filters), personHit,
+      QStringLiteral("_fetchMemberSearch"));
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventSearch(
     int64_t tenantId, int pageSize, core::ProtoSearchText request,
     std::vector<communicator::ProtoFilter> filters) {
-  std::exception_ptr failure;
-  try {
-    communicator::ProtoQuery query =
-        searchQuery(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS, request, 1, pageSize, filters);
-    std::vector<ResultAppointmentModel> hits =
-        co_await GrpcGatewayService::collectQueryStream<ResultAppointmentModel>(
-            gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-              return ResultAppointmentModel::fromModel(EventsMapper::fromProtoToSummary(
-                  proto::unpack<event::ProtoAppointmentSummary>(item.data())));
-            });
-    std::vector<ResultModelPtr> out;
-    append(out, std::move(hits));
-    co_return out;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchEventSearch"), repo::tenantData(tenantId),
-                     failure);
-  co_return std::vector<ResultModelPtr>{};
+  return collectHits<ResultAppointmentModel>(
+      gateway_, tenantId,
+      searchQuery(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS, request, 1, pageSize, filters),
+      appointmentHit, QStringLiteral("_fetchEventSearch"));
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberHistory(int64_t tenantId,
                                                                               int64_t userId) {
-  std::exception_ptr failure;
-  try {
-    communicator::ProtoQuery query =
-        repo::makeQuery(communicator::MEM_QUERY_STREAM_SEARCH_HISTORY, member::ProtoMemberSummary());
-    query.set_getid(userId);
-    std::vector<ResultPersonModel> hits = co_await GrpcGatewayService::collectQueryStream<ResultPersonModel>(
-        gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-          return ResultPersonModel::fromModel(
-              MembersMapper::fromProtoToSummary(proto::unpack<member::ProtoMemberSummary>(item.data())));
-        });
-    std::vector<ResultModelPtr> out;
-    append(out, std::move(hits));
-    co_return out;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchMemberHistory"), repo::tenantData(tenantId),
-                     failure);
-  co_return std::vector<ResultModelPtr>{};
+  return collectHits<ResultPersonModel>(
+      gateway_, tenantId,
+      historyQuery(communicator::MEM_QUERY_STREAM_SEARCH_HISTORY, member::ProtoMemberSummary(), userId),
+      personHit, QStringLiteral("_fetchMemberHistory"));
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventHistory(int64_t tenantId,
                                                                              int64_t userId) {
-  std::exception_ptr failure;
-  try {
-    communicator::ProtoQuery query =
-        repo::makeQuery(communicator::EVT_QUERY_STREAM_SEARCH_HISTORY, event::ProtoAppointmentSummary());
-    query.set_getid(userId);
-    std::vector<ResultAppointmentModel> hits =
-        co_await GrpcGatewayService::collectQueryStream<ResultAppointmentModel>(
-            gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-              return ResultAppointmentModel::fromModel(EventsMapper::fromProtoToSummary(
-                  proto::unpack<event::ProtoAppointmentSummary>(item.data())));
-            });
-    std::vector<ResultModelPtr> out;
-    append(out, std::move(hits));
-    co_return out;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchEventHistory"), repo::tenantData(tenantId),
-                     failure);
-  co_return std::vector<ResultModelPtr>{};
+  return collectHits<ResultAppointmentModel>(
+      gateway_, tenantId,
+      historyQuery(communicator::EVT_QUERY_STREAM_SEARCH_HISTORY, event::ProtoAppointmentSummary(), userId),
+      appointmentHit, QStringLiteral("_fetchEventHistory"));
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentHistory(int64_t tenantId,
                                                                                 int64_t userId) {
-  std::exception_ptr failure;
-  try {
-    communicator::ProtoQuery query =
-        repo::makeQuery(communicator::DOC_QUERY_STREAM_SEARCH_HISTORY, document::ProtoDocument());
-    query.set_getid(userId);
-    std::vector<ResultDocumentModel> hits =
-        co_await GrpcGatewayService::collectQueryStream<ResultDocumentModel>(
-            gateway_->queryStream(std::move(query), tenantId), [](const communicator::ProtoQuery& item) {
-              return ResultDocumentModel::fromModel(
-                  DocumentMapper::mapDocument(proto::unpack<document::ProtoDocument>(item.data())));
-            });
-    std::vector<ResultModelPtr> out;
-    append(out, std::move(hits));
-    co_return out;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  repo::logException(kSource, QStringLiteral("Exception in _fetchDocumentHistory"),
-                     repo::tenantData(tenantId), failure);
-  co_return std::vector<ResultModelPtr>{};
+  return collectHits<ResultDocumentModel>(
+      gateway_, tenantId,
+      historyQuery(communicator::DOC_QUERY_STREAM_SEARCH_HISTORY, document::ProtoDocument(), userId),
+      documentHit, QStringLiteral("_fetchDocumentHistory"));
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearch(
