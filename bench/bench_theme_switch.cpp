@@ -21,55 +21,23 @@
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
 #include "modules/members/presentation/results/members_result_view.h"
+#include "support/signed_in_app.h"
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
+using velmora::bench::pumpUntil;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
 fake::FakeBackend* gBackend = nullptr;
 
 void BM_ThemeSwitchWithMembersOpen(benchmark::State& state) {
   fake::FakeBackend& backend = *gBackend;
   AppTime::initialize();
-  AppConfig::install(AppConfig{backend.authBaseUrl(), backend.restBaseUrl(), QStringLiteral("127.0.0.1"),
-                               backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
-                               true});
-  auto stored = std::make_shared<AuthRepository>(
-      authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
-  QCoro::waitFor(stored->clearTokens());
   QMainWindow window;
-  auto* root = new AppRoot(&window);
-  window.setCentralWidget(root);
-  window.resize(1280, 820);
-  window.show();
-  pumpUntil(
-      [&] {
-        return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
-      },
-      10000);
-  auto repository = root->container().read(authRepositoryProvider);
-  QCoro::waitFor(
-      repository->saveTokens(QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
-                             QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
-  root->container().invalidate(authNotifierProvider);
-  MainShell* shell = nullptr;
-  const bool signedIn = pumpUntil(
-      [&] {
-        shell = root->app() ? root->app()->findChild<MainShell*>() : nullptr;
-        return shell && shell->currentPage() == shell->framePage();
-      },
-      20000);
+  AppRoot* root = nullptr;
+  MainShell* shell = bench::openSignedIn(backend, window, root);
+  const bool signedIn = shell != nullptr;
   if (!signedIn) {
     state.SkipWithError("the shell did not open after signing in");
     return;
@@ -121,7 +89,7 @@ void BM_ThemeSwitchWithMembersOpen(benchmark::State& state) {
   }
   root->container().notifier(themeControllerProvider).setMode(ThemeMode::light);
   root->container().flush();
-  QCoro::waitFor(repository->clearTokens());
+  QCoro::waitFor(root->container().read(authRepositoryProvider)->clearTokens());
 }
 BENCHMARK(BM_ThemeSwitchWithMembersOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 

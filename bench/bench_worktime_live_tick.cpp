@@ -25,21 +25,13 @@
 #include "modules/worktime/presentation/widgets/worktime_live_controls.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
 #include "platform/time/clock.h"
+#include "support/signed_in_app.h"
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
+using velmora::bench::pumpUntil;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
 fake::FakeBackend* gBackend = nullptr;
 
@@ -48,34 +40,10 @@ void BM_WorktimeLiveTick(benchmark::State& state) {
   AppTime::initialize();
   platform::FakeClock clock(QDateTime(QDate(2025, 3, 26), QTime(9, 0), Qt::UTC));
   AppTime::setClock(&clock);
-  AppConfig::install(AppConfig{backend.authBaseUrl(), backend.restBaseUrl(), QStringLiteral("127.0.0.1"),
-                               backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
-                               true});
-  auto stored = std::make_shared<AuthRepository>(
-      authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
-  QCoro::waitFor(stored->clearTokens());
   QMainWindow window;
-  auto* root = new AppRoot(&window);
-  window.setCentralWidget(root);
-  window.resize(1280, 820);
-  window.show();
-  pumpUntil(
-      [&] {
-        return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
-      },
-      10000);
-  auto repository = root->container().read(authRepositoryProvider);
-  QCoro::waitFor(
-      repository->saveTokens(QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
-                             QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
-  root->container().invalidate(authNotifierProvider);
-  MainShell* shell = nullptr;
-  const bool signedIn = pumpUntil(
-      [&] {
-        shell = root->app() ? root->app()->findChild<MainShell*>() : nullptr;
-        return shell && shell->currentPage() == shell->framePage();
-      },
-      20000);
+  AppRoot* root = nullptr;
+  MainShell* shell = bench::openSignedIn(backend, window, root);
+  const bool signedIn = shell != nullptr;
   if (!signedIn) {
     state.SkipWithError("the shell did not open after signing in");
     return;
@@ -115,7 +83,7 @@ void BM_WorktimeLiveTick(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     live->repaint();
   }
-  QCoro::waitFor(repository->clearTokens());
+  QCoro::waitFor(root->container().read(authRepositoryProvider)->clearTokens());
   AppTime::setClock(nullptr);
 }
 BENCHMARK(BM_WorktimeLiveTick)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -1,0 +1,67 @@
+#pragma once
+// The whole application signed in to the in-process fake backend, for the benchmarks that measure
+// what a user meets on a page.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <functional>
+#include <variant>
+
+#include "app/app.h"
+#include "core/auth/data/auth_repository.h"
+#include "core/auth/providers/auth_provider.h"
+#include "core/config/config.h"
+#include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "core/shell/main_shell.h"
+#include "core/utils/app_time.h"
+#include "testing/fake_backend/fake_backend.h"
+
+namespace velmora::bench {
+
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// Opens the application in `window` (1280 × 820) with the user's tokens stored, and waits for the
+// shell's frame; the shell, or null when it did not open.
+inline MainShell* openSignedIn(fake::FakeBackend& backend, QMainWindow& window, AppRoot*& root,
+                               const QString& user = QStringLiteral("anna.muster")) {
+  AppTime::initialize();
+  AppConfig::install(AppConfig{backend.authBaseUrl(), backend.restBaseUrl(), QStringLiteral("127.0.0.1"),
+                               backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
+                               true});
+  auto stored = std::make_shared<AuthRepository>(
+      authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
+  QCoro::waitFor(stored->clearTokens());
+  root = new AppRoot(&window);
+  window.setCentralWidget(root);
+  window.resize(1280, 820);
+  window.show();
+  pumpUntil(
+      [&] {
+        return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
+      },
+      10000);
+  auto repository = root->container().read(authRepositoryProvider);
+  QCoro::waitFor(repository->saveTokens(QString::fromLatin1(backend.refreshTokenFor(user)),
+                                        QString::fromLatin1(backend.accessTokenFor(user))));
+  root->container().invalidate(authNotifierProvider);
+  MainShell* shell = nullptr;
+  const bool signedIn = pumpUntil(
+      [&] {
+        shell = root->app() ? root->app()->findChild<MainShell*>() : nullptr;
+        return shell && shell->currentPage() == shell->framePage();
+      },
+      20000);
+  return signedIn ? shell : nullptr;
+}
+
+}  // namespace velmora::bench
