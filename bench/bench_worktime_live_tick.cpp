@@ -91,16 +91,5 @@ BENCHMARK(BM_WorktimeLiveTick)->Unit(benchmark::kMillisecond)->Iterations(200);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QStandardPaths::setTestModeEnabled(true);
-  QApplication::setOrganizationName(QStringLiteral("Velmora"));
-  QApplication::setApplicationName(QStringLiteral("Velmora Duza Bench"));
-  QApplication app(argc, argv);
-  fake::FakeBackend backend;
-  backend.start();
-  gBackend = &backend;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  backend.stop();
-  return 0;
+  return bench::runWithFakeBackend(argc, argv, gBackend);
 }

@@ -2,9 +2,13 @@
 // The whole application signed in to the in-process fake backend, for the benchmarks that measure
 // what a user meets on a page.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <variant>
@@ -62,6 +66,24 @@ inline MainShell* openSignedIn(fake::FakeBackend& backend, QMainWindow& window, 
       },
       20000);
   return signedIn ? shell : nullptr;
+}
+
+// A benchmark program's main: an offscreen application with settings of its own and the fake backend
+// running (its address in `backendSlot`) while the benchmarks run.
+inline int runWithFakeBackend(int argc, char** argv, fake::FakeBackend*& backendSlot) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QStandardPaths::setTestModeEnabled(true);
+  QApplication::setOrganizationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationName(QStringLiteral("Velmora Duza Bench"));
+  QApplication app(argc, argv);
+  fake::FakeBackend backend;
+  backend.start();
+  backendSlot = &backend;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  backend.stop();
+  backendSlot = nullptr;
+  return 0;
 }
 
 }  // namespace velmora::bench
