@@ -15,16 +15,18 @@
 #include <string>
 
 #include "app/app.h"
-#include "core/config/config.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/config/config.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
+#include "support/signed_in_app.h"
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
+using velmora::bench::pumpUntil;
 
 namespace {
 
@@ -48,59 +50,23 @@ long vmHwmKb() {
   return -1;
 }
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 double gFirstPageMs = 0;
 bool gSignedIn = false;
 long gPeakKb = 0;
 
 // Measured once per process before the benchmark loop; the benchmark reports the figures.
 void measure(fake::FakeBackend& backend) {
-  AppTime::initialize();
-  AppConfig::install(AppConfig{backend.authBaseUrl(), backend.restBaseUrl(), QStringLiteral("127.0.0.1"),
-                               backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
-                               true});
-  auto repository = std::make_shared<AuthRepository>(
-      authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));
-  QCoro::waitFor(repository->clearTokens());
-
   QMainWindow window;
-  auto* root = new AppRoot(&window);
-  window.setCentralWidget(root);
-  window.resize(1280, 820);
-  window.show();
-  pumpUntil(
-      [&] {
-        return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
-      },
-      10000);
+  AppRoot* root = nullptr;
+  bench::openSignedOut(backend, window, root);
   window.repaint();
   gFirstPageMs = processAgeMs();
 
-  // Sign in to the demo parish (stored tokens, as after the confirmation) and wait for the shell.
-  // The tokens go through the scope's own repository: a store object reads its file only once.
-  auto signedInRepository = root->container().read(authRepositoryProvider);
-  QCoro::waitFor(signedInRepository->saveTokens(
-      QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
-      QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
-  root->container().invalidate(authNotifierProvider);
-  gSignedIn = pumpUntil(
-      [&] {
-        auto* shell = root->app() ? root->app()->findChild<MainShell*>() : nullptr;
-        return shell && shell->currentPage() == shell->framePage();
-      },
-      20000);
+  // Sign in to the demo parish and wait for the shell.
+  gSignedIn = bench::signIn(backend, root) != nullptr;
   pumpUntil([] { return false; }, 500);
   gPeakKb = vmHwmKb();
-  QCoro::waitFor(signedInRepository->clearTokens());
+  QCoro::waitFor(root->container().read(authRepositoryProvider)->clearTokens());
 }
 
 void BM_StartupFigures(benchmark::State& state) {

@@ -34,10 +34,8 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   return true;
 }
 
-// Opens the application in `window` (1280 × 820) with the user's tokens stored, and waits for the
-// shell's frame; the shell, or null when it did not open.
-inline MainShell* openSignedIn(fake::FakeBackend& backend, QMainWindow& window, AppRoot*& root,
-                               const QString& user = QStringLiteral("anna.muster")) {
+// Opens the application in `window` (1280 × 820) with no tokens stored and waits for the sign-in page.
+inline void openSignedOut(fake::FakeBackend& backend, QMainWindow& window, AppRoot*& root) {
   AppTime::initialize();
   AppConfig::install(AppConfig{backend.authBaseUrl(), backend.restBaseUrl(), QStringLiteral("127.0.0.1"),
                                backend.grpcPort(), QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"),
@@ -54,6 +52,12 @@ inline MainShell* openSignedIn(fake::FakeBackend& backend, QMainWindow& window, 
         return std::holds_alternative<AuthUnauthenticated>(root->container().read(authNotifierProvider));
       },
       10000);
+}
+
+// Stores the user's tokens (as after the confirmation) through the scope's own repository — a store
+// object reads its file only once — and waits for the shell's frame; the shell, or null.
+inline MainShell* signIn(fake::FakeBackend& backend, AppRoot* root,
+                         const QString& user = QStringLiteral("anna.muster")) {
   auto repository = root->container().read(authRepositoryProvider);
   QCoro::waitFor(repository->saveTokens(QString::fromLatin1(backend.refreshTokenFor(user)),
                                         QString::fromLatin1(backend.accessTokenFor(user))));
@@ -66,6 +70,13 @@ inline MainShell* openSignedIn(fake::FakeBackend& backend, QMainWindow& window, 
       },
       20000);
   return signedIn ? shell : nullptr;
+}
+
+// Both: the application signed in; the shell, or null when it did not open.
+inline MainShell* openSignedIn(fake::FakeBackend& backend, QMainWindow& window, AppRoot*& root,
+                               const QString& user = QStringLiteral("anna.muster")) {
+  openSignedOut(backend, window, root);
+  return signIn(backend, root, user);
 }
 
 // A benchmark program's main: an offscreen application with settings of its own and the fake backend

@@ -9,8 +9,6 @@
 #include "platform/state/consumer_binding.h"
 #include "shared/controls/super_treeview/tree_drawer.h"
 
-class QLabel;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace velmora {

@@ -97,9 +97,9 @@ class EventsDrawerNotifier : public platform::AsyncNotifier<EventsDrawerState> {
   void showStoredOverlay(int overlayId);
   void rebuildNodes(const QString& tenantName);
   void followStores();
-  QString tenantName_;
 
   int64_t tenantId_;
+  QString tenantName_;
   bool built_ = false;
   bool following_ = false;
   std::optional<EventsDrawerState> last_;
