@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTabBar>
@@ -14,11 +15,14 @@
 
 #include "app_road_fixture_members.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "modules/members/presentation/drawer/members_drawer.h"
 #include "modules/members/presentation/main/members_main_page.h"
 #include "modules/members/presentation/members_shell.h"
 #include "modules/members/presentation/results/members_result_view.h"
+#include "modules/search/presentation/search_panel_overlay.h"
+#include "modules/search/state/search_input_notifier.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
 #include "shared/components/elided_label.h"
@@ -187,6 +191,44 @@ TEST_F(MembersNavigationRoad, TheListFollowsTheGroupClickedInTheTree) {
   clickTreeRow(QStringLiteral("Kirchenpflege"));
   EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }))
       << listTitle().toStdString();
+}
+
+// A search submitted in the box on the members tab lists its person hits in place of the group;
+// choosing a group in the tree brings the group back and empties the box.
+TEST_F(MembersNavigationRoad, ASubmittedSearchListsItsHitsUntilAGroupIsChosen) {
+  openMembers();
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 0; }, 10000));
+  auto* box = shell()->titleBar()->findChild<SearchPanelOverlay*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return box->isEnabled() && box->inputKey() && box->isReady(); }, 10000));
+
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QTest::mouseClick(box->input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box->panel() != nullptr; }));
+  QTest::keyClicks(box->input(), QStringLiteral("ort:Basel"));
+  QTest::keyClick(box->input(), Qt::Key_Return);
+  const auto committed = [&] {
+    const SearchInputState* state = container().notifier(inputSearchProvider(*box->inputKey())).current();
+    return state && state->hasCommittedSearch && !state->isLoading ? state : nullptr;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return committed() != nullptr; }, 10000)) << [&] {
+    const SearchInputState* state = container().notifier(inputSearchProvider(*box->inputKey())).current();
+    return box->input()->text().toStdString() + " focus=" +
+           (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-") +
+           (state ? " state=" + state->toString().toStdString() : std::string(" nostate"));
+  }();
+  const std::vector<ResultModelPtr> hits = committed()->inlineResults;
+  ASSERT_FALSE(hits.empty());
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Suchergebnisse"); }))
+      << listTitle().toStdString();
+  ASSERT_EQ(listRows(), static_cast<int>(hits.size()));
+  for (size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(list()->shownItems()[i].title, hits[i]->title);
+
+  clickTreeRow(QStringLiteral("Kirchenpflege"));
+  EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }))
+      << listTitle().toStdString();
+  EXPECT_TRUE(box->input()->text().isEmpty());
 }
 
 TEST_F(MembersNavigationRoad, EachParishKeepsItsOwnSelectedGroup) {

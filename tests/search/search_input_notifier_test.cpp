@@ -160,14 +160,14 @@ TEST_F(SearchInputNotifierTest, SubmittingRunsTheCompleteSearchAndNormalisesTheT
   ASSERT_TRUE(entries.back().value);
   EXPECT_EQ(entries.back().value->text(), QStringLiteral("Basel"));
 
-  // While the quick search is pending, submitting does nothing.
-  notifier().submitSearch();
-  EXPECT_FALSE(state().hasCommittedSearch);
-  clock_.advance(250);
-  ASSERT_TRUE(pumpUntil([&] { return !state().isLoading; }, 10000));
-
+  // Enter within the typing pause searches at once; the pending quick search never runs.
   notifier().submitSearch();
   ASSERT_TRUE(pumpUntil([&] { return state().hasCommittedSearch && !state().isLoading; }, 10000));
+  clock_.advance(250);
+  pumpUntil([&] { return settled(); }, 5000);
+  EXPECT_EQ(callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS), 1u);
+  EXPECT_TRUE(state().hasCommittedSearch);
+  EXPECT_TRUE(state().quickResults.empty());
   EXPECT_EQ(state().query, QStringLiteral("ort:Basel müller -Lukas"));
   EXPECT_EQ(titlesOf(state().inlineResults),
             (std::vector<QString>{QStringLiteral("Hans Müller"), QStringLiteral("Ursula Müller")}));

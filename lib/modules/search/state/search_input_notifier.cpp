@@ -249,7 +249,10 @@ QCoro::Task<void> SearchInputNotifier::runQuickSearch(int counter) {
 QCoro::Task<void> SearchInputNotifier::submitSearch(bool applyParsedFiltersFromQuery) {
   auto self = keepSelf();
   const SearchInputState* now = current();
-  if (!now || now->isLoading) co_return;
+  // A complete search in flight is not started twice. A pending or running quick search is no
+  // reason to drop the submit: Enter pressed within the typing pause searches at once (the quick
+  // search is cancelled below and its answer dropped).
+  if (!now || (now->isLoading && completeRunning_ != 0 && completeRunning_ == submitCounter_)) co_return;
   const bool somethingToSearch =
       !SearchText::trim(now->query).isEmpty() ||
       std::any_of(now->selectedEntries().begin(), now->selectedEntries().end(), hasValue) ||
@@ -287,12 +290,14 @@ QCoro::Task<void> SearchInputNotifier::submitSearch(bool applyParsedFiltersFromQ
 
   std::vector<ResultModelPtr> hits;
   bool failed = false;
+  completeRunning_ = counter;
   try {
     hits = co_await loadSearch(next, true);
   } catch (...) {
     failed = true;
   }
   if (!mounted() || !current() || counter != submitCounter_) co_return;
+  completeRunning_ = 0;
   if (failed) {
     publishFailure();
     co_return;

@@ -101,6 +101,7 @@ class SearchInputNotifier : public platform::AsyncNotifier<SearchInputState> {
   std::unique_ptr<platform::ClockTimer> debounce_;
   int quickCounter_ = 0;
   int submitCounter_ = 0;
+  int completeRunning_ = 0;  // the submit counter of the complete search in flight, 0 for none
   int categoryCounter_ = 0;
 };
 

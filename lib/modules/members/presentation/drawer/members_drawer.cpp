@@ -9,6 +9,8 @@
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
+#include "modules/search/state/search_family_key.h"
+#include "modules/search/state/search_input_notifier.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/templates/content_command_bar_template.h"
@@ -135,7 +137,7 @@ void MembersDrawer::refresh() {
     platform::ProviderContainer* container = container_;
     SuperTreeviewController* controller = shownController_.get();
     connect(controller, &SuperTreeviewController::selectedNodeChanged, this,
-            [container, tenantId, controller] {
+            [this, container, tenantId, controller] {
               const std::optional<SuperTreeNode> node = controller->selectedNode();
               if (!node) return;
               try {
@@ -143,6 +145,9 @@ void MembersDrawer::refresh() {
               } catch (...) {
                 // The drawer's state went away meanwhile.
               }
+              // The list shows the chosen group, no longer the hits of a search.
+              const auto search = inputSearchProvider(SearchInputKey{SearchFamilyKey::fromContext(this), tenantId});
+              if (container->exists(search)) container->notifier(search).clear();
             });
   }
   showTree();

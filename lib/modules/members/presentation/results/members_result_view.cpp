@@ -12,6 +12,9 @@
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
+#include "modules/search/models/search_category.h"
+#include "modules/search/state/search_family_key.h"
+#include "modules/search/state/search_input_notifier.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
 
@@ -23,6 +26,19 @@ const QString kMembersResultLocation = QStringLiteral("/members");
 
 QHash<QString, QString> memberDetailQuery(const ResultViewKey& key, const ResultPersonModel& person) {
   return {{QStringLiteral("tenantId"), QString::number(key.tenantId)}, {QStringLiteral("name"), person.title}};
+}
+
+// The person hits of a complete search submitted in the members tab, or nothing when the list
+// shows the group's persons (no committed search, or one over another category).
+std::optional<std::vector<ResultPersonModel>> inlinePersonHits(const SearchInputState* search) {
+  if (!search || !search->hasCommittedSearch || search->selectedCategory != SearchCategory::persons)
+    return std::nullopt;
+  std::vector<ResultPersonModel> hits;
+  hits.reserve(search->inlineResults.size());
+  for (const ResultModelPtr& hit : search->inlineResults) {
+    if (const auto* person = dynamic_cast<const ResultPersonModel*>(hit.get())) hits.push_back(*person);
+  }
+  return hits;
 }
 
 std::optional<int64_t> membersSelectedId(const MembersResultViewState& state) {
@@ -92,11 +108,15 @@ void MembersResultView::refresh() {
     return;
   }
   const MembersResultViewState& state = *list.valueOrNull();
-  // Inline search hits of the search box are not part of this list yet: the list shows the
-  // group's persons.
+  // A complete search over persons submitted in the search box shows its hits in place of the
+  // group's persons until the search is cleared.
+  const SearchInputKey searchKey{SearchFamilyKey::fromContext(this), sessionValue->activeTenantId};
+  const auto search = binding_.watch(inputSearchProvider(searchKey));
+  std::optional<std::vector<ResultPersonModel>> hits = inlinePersonHits(search.valueOrNull());
   ListView::Config config;
   config.state = state;
-  config.isSearchActive = false;
+  config.isSearchActive = hits.has_value();
+  if (hits) config.searchResults = std::move(*hits);
   config.draggable = true;
   config.selectedItem = state.selectedItem();
   config.onItemTap = [this](const ResultPersonModel& person) { selectPerson(person); };
