@@ -15,6 +15,7 @@
 #include "core/shell/main_shell.h"
 #include "features/account/provider/account_provider.h"
 #include "platform/router/after_frame.h"
+#include "shared/virtual_timers.h"
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
@@ -91,6 +92,9 @@ TEST_F(ConnectionOutageRoad, OneOutageGivesOneMessageNamingTheParish) {
       pumpUntil([&] { return !tenantName(first).isEmpty() && !tenantName(second).isEmpty(); }, 10000));
   ASSERT_TRUE(pumpUntil([&] { return modulesStarted(first) && backend().openLiveStreams() > 0; }, 20000));
   settle();
+  // Timed messages go away only when the test says so, however slow this machine is.
+  auto timers = std::make_shared<test::VirtualTimers>();
+  container().notifier(appMessageBusProvider).setTimers(timers);
   recordMessages();
   ASSERT_TRUE(shown_.empty()) << shown_.begin()->second.message.toStdString();
 

@@ -44,6 +44,9 @@ class AppMessageBus : public platform::Notifier<QList<AppMessage>> {
   // an error outcome is shown as a new message so it is not lost; a success or info outcome is not.
   void finishProgress(int id, const QString& message, std::optional<QString> title, AppMessageType type);
 
+  // Where the dismissals of timed messages are scheduled from now on (tests put virtual time here).
+  void setTimers(std::shared_ptr<DelayedCalls> timers) { timers_ = std::move(timers); }
+
   // The messages now shown (empty before the first build).
   const QList<AppMessage>& messages() const { return state(); }
 
