@@ -108,8 +108,11 @@ TEST_F(WorktimeLiveRoad, StartPauseResumeAndClockOutBookTheEntryAndMoveTheRing) 
   EXPECT_EQ(cells, (QStringList{"1:30", "10:00", "11:45", "00:15"})) << cells.join('|').toStdString();
   EXPECT_TRUE(grid->index(row, 4).data().toString().endsWith(QStringLiteral(" / Gottesdienst")))
       << grid->index(row, 4).data().toString().toStdString();
-  EXPECT_EQ(live()->workLabel()->text(), QStringLiteral("00:00:00"));
-  EXPECT_EQ(live()->card()->rings()->actualText(), QStringLiteral("3:30 Stunden"));
+  // The recording is over: its time now counts only as the booked entry.
+  EXPECT_TRUE(pumpUntil([&] {
+    return live()->workLabel()->text() == QStringLiteral("00:00:00") &&
+           live()->card()->rings()->actualText() == QStringLiteral("3:30 Stunden");
+  })) << live()->workLabel()->text().toStdString() << " " << live()->card()->rings()->actualText().toStdString();
   EXPECT_FALSE(clockOutButton()->isEnabled());
 
   // The work tab's week balance counts the booked hour and a half.
