@@ -14,6 +14,7 @@ const std::vector<BackendArea>& backendAreas() {
       {QStringLiteral("documents"), registerDocumentActions, QStringLiteral("documents.json")},
       {QStringLiteral("worktime"), registerWorktimeActions, QStringLiteral("worktime.json")},
       {QStringLiteral("worktime_timer"), registerWorktimeTimerActions, QStringLiteral("worktime_timer.json")},
+      {QStringLiteral("worktime_year"), nullptr, QStringLiteral("worktime_year.json")},
       {QStringLiteral("search"), registerSearchActions, QStringLiteral("search.json")},
   };
   return areas;

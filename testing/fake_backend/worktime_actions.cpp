@@ -3,6 +3,7 @@
 // entries, required hours and balance years. A stored, changed or deleted hour entry is also
 // pushed to the tenant on the live stream, like the real service does.
 #include "testing/fake_backend/action_registry.h"
+#include "testing/fake_backend/worktime_booking_names.h"
 #include "wire/any_packing.h"
 #include "worktime.pb.h"
 
@@ -59,6 +60,7 @@ ProtoCommand worktimeCommandHour(const RequestContext& context, const ProtoComma
   }
   QJsonObject record = reply::toJson(hour);
   record.insert("userId", context.userId);
+  addBookingNames(context, record);
   worktime::ProtoHourData stored;
   reply::fromJson(context.store.upsert(context.tenantId, "hours", record), &stored);
   reply::pushToTenant(context, communicator::WT_COMMAND_HOUR_DATA, request.operation(), stored);

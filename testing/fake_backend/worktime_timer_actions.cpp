@@ -1,6 +1,7 @@
 // Handlers of the live-timer actions: the user's one timer per tenant ("liveTimers") and the
 // hours its closing books ("hours", the collection of the work-time area).
 #include "testing/fake_backend/action_registry.h"
+#include "testing/fake_backend/worktime_booking_names.h"
 #include "wire/any_packing.h"
 #include "worktime.pb.h"
 
@@ -36,6 +37,7 @@ worktime::ProtoHourData storeHour(const RequestContext& context, worktime::Proto
   hour.set_id(0);
   QJsonObject record = reply::toJson(hour);
   record.insert("userId", context.userId);
+  addBookingNames(context, record);
   worktime::ProtoHourData stored;
   reply::fromJson(context.store.upsert(context.tenantId, kHours, record), &stored);
   return stored;

@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include "core/shell/app_message/app_message_provider.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
@@ -115,10 +115,10 @@ TEST_F(WorktimeInputFormRoad, AnApprovedEntryOpensBlockedWithoutSaving) {
   QTest::mouseClick(tab->dayNavigator()->backButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] {
     return tab->dayNavigator()->labelText() == QStringLiteral("Montag, 24. März 2025") &&
-           tab->entries()->count() == 1;
+           tab->entriesModel()->rowCount() == 1;
   })) << tab->dayNavigator()->labelText().toStdString();
   tab->entries()->setFocus();
-  tab->entries()->setCurrentRow(0);
+  tab->entries()->setCurrentIndex(tab->entriesModel()->index(0, 0));
   QTest::keyClick(tab->entries(), Qt::Key_Enter);
   WorktimeInputContent* form = nullptr;
   ASSERT_TRUE(pumpUntil([&] { return (form = shownAnywhere<WorktimeInputContent>()) && form->isLoaded(); }));

@@ -1,19 +1,22 @@
 // The live capture on the entries tab, driven as a user does: start, pause, resume and clock out
-// on the virtual clock; the booked entry reaches the backend and the entries list, and the day's
-// ring moves.
+// on the virtual clock; the booked entry reaches the backend and the entries grid, and the day's
+// ring and the work tab's balances move.
 #include <gtest/gtest.h>
 
+#include <QBarSet>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 
+#include "modules/worktime/presentation/tabs/worktime_tab_parts.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/widgets/timer_monitor_card.h"
 #include "modules/worktime/presentation/widgets/worktime_live_controls.h"
 #include "modules/worktime/presentation/widgets/worktime_project_selector.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
 #include "modules/worktime/presentation/work_input_live/worktime_live_project_selector.h"
+#include "modules/worktime/state/worktime_derived_providers.h"
 #include "modules/worktime/state/worktime_input_live_provider.h"
 #include "testing/fake_backend/data_store.h"
 #include "worktime_app_fixture.h"
@@ -86,18 +89,39 @@ TEST_F(WorktimeLiveRoad, StartPauseResumeAndClockOutBookTheEntryAndMoveTheRing) 
       << live()->workLabel()->text().toStdString();
 
   const int hoursBefore = backendHourCount();
-  auto* entries = shown<QListWidget>(QStringLiteral("worktimeEntriesList"));
-  ASSERT_TRUE(entries);
-  const int rowsBefore = entries->count();
+  auto* tab = shown<WorktimeEntriesTab>();
+  ASSERT_TRUE(tab);
+  ASSERT_TRUE(tab->entries()->isVisible());
+  const int rowsBefore = tab->entriesModel()->rowCount();
+  const double weekBefore = container().read(workWeekOverviewProvider(kWorktimeTenant)).actualHours;
   QTest::mouseClick(clockOutButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] {
     return mainButton()->text() == QStringLiteral("Start") && mainButton()->isEnabled();
   })) << mainButton()->text().toStdString();
   EXPECT_EQ(backendHourCount(), hoursBefore + 1);
-  ASSERT_TRUE(pumpUntil([&] { return entries->count() == rowsBefore + 1; }));
-  EXPECT_EQ(live()->workLabel()->text(), QStringLiteral("00:00:00"));
-  EXPECT_EQ(live()->card()->rings()->actualText(), QStringLiteral("3:30 Stunden"));
+  ASSERT_TRUE(pumpUntil([&] { return tab->entriesModel()->rowCount() == rowsBefore + 1; }));
+  // The new row in the grid: 1:30 worked from 10:00 to 11:45 with a quarter-hour break.
+  const QAbstractItemModel* grid = tab->entries()->model();
+  const int row = rowsBefore;
+  QStringList cells;
+  for (int column = 0; column < 4; ++column) cells << grid->index(row, column).data().toString();
+  EXPECT_EQ(cells, (QStringList{"1:30", "10:00", "11:45", "00:15"})) << cells.join('|').toStdString();
+  EXPECT_TRUE(grid->index(row, 4).data().toString().endsWith(QStringLiteral(" / Gottesdienst")))
+      << grid->index(row, 4).data().toString().toStdString();
+  // The recording is over: its time now counts only as the booked entry.
+  EXPECT_TRUE(pumpUntil([&] {
+    return live()->workLabel()->text() == QStringLiteral("00:00:00") &&
+           live()->card()->rings()->actualText() == QStringLiteral("3:30 Stunden");
+  })) << live()->workLabel()->text().toStdString() << " " << live()->card()->rings()->actualText().toStdString();
   EXPECT_FALSE(clockOutButton()->isEnabled());
+
+  // The work tab's week balance counts the booked hour and a half.
+  clickTreeRow(QStringLiteral("Arbeit"));
+  WorkTimeWorkTab* work = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (work = shown<WorkTimeWorkTab>()) && work->weekBars(); }));
+  ASSERT_EQ(work->weekLegend().size(), 3);
+  EXPECT_EQ(work->weekLegend()[1]->text(), AppTime::doubleHoursToFormatted(weekBefore + 1.5, true));
+  EXPECT_DOUBLE_EQ(work->weekBars()->at(2), 2.0 + 1.5);  // Wednesday: the absence and the new entry
 }
 
 TEST_F(WorktimeLiveRoad, TheSecondTimerRunsOnlyWhileTheLiveCaptureIsShown) {

@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "core/providers/theme_provider.h"
+#include "modules/worktime/presentation/tabs/worktime_tab_parts.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/widgets/worktime_live_controls.h"
 #include "modules/worktime/presentation/work_input/worktime_input_content.h"
 #include "modules/worktime/presentation/work_input_live/worktime_input_live_page.h"
+#include "modules/worktime/state/worktime_derived_providers.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/dialogs/app_dialog.h"
@@ -95,11 +98,40 @@ TEST_F(WorktimeScreens, EveryTabInBothThemesAndTheFourLanguages) {
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
   ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Erfassen")).isValid(); }));
 
+  // The week of the entries tab: one card per day with required hours.
+  container().notifier(worktimeEntryViewModeProvider(kWorktimeTenant)).set(WorktimeEntryViewModeType::week);
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* tab = shown<WorktimeEntriesTab>();
+    return tab && tab->weekStrip()->isVisible() && !tab->dayCards().isEmpty();
+  }));
+  shoot(QStringLiteral("entries-week"), QString());
+  container().notifier(worktimeEntryViewModeProvider(kWorktimeTenant)).set(WorktimeEntryViewModeType::day);
+
   for (const auto& [node, name] :
        {std::pair{"Arbeit", "work"}, std::pair{"Ferien", "holiday"}, std::pair{"Absenzen", "absence"}}) {
     clickTreeRow(QString::fromUtf8(node));
     ASSERT_TRUE(pumpUntil([&] { return location().endsWith(QString::fromLatin1(name)); }));
-    shoot(QString::fromLatin1(name), QString());
+    ASSERT_TRUE(pumpUntil([&] {
+      auto* content = shown<QWidget>(QStringLiteral("worktimeTabContent"));
+      return content && !content->findChildren<WorktimeDoughnut*>().isEmpty();
+    }));
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      container().notifier(themeControllerProvider).setMode(mode);
+      container().flush();
+      QCoreApplication::processEvents();
+      shoot(QString::fromLatin1(name) +
+                (mode == ThemeMode::dark ? QStringLiteral("-dark") : QStringLiteral("-light")),
+            QString());
+    }
+    container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+    container().flush();
+    for (const char* language : {"en", "fr", "it"}) {
+      container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
+      ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Erfassen")).isValid() == false; }));
+      shoot(QString::fromLatin1(name) + QLatin1Char('-') + QString::fromLatin1(language), QString());
+    }
+    container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+    ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Erfassen")).isValid(); }));
   }
 
   clickTreeRow(QStringLiteral("Erfassen"));

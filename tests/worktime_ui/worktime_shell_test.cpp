@@ -64,8 +64,7 @@ TEST_F(WorktimeShellRoad, DrawerNodesLeadToTheTabsAndTheMainBarFollows) {
   clickTreeRow(QStringLiteral("Ferien"));
   ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/worktime/holiday"); }))
       << location().toStdString();
-  ASSERT_TRUE(
-      pumpUntil([&] { return shown<WorktimeYearTab>(QStringLiteral("worktimeHolidayTab")) != nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return shown<WorktimeHolidayTab>() != nullptr; }));
   ASSERT_TRUE(pumpUntil([&] { return mainBarShows(QStringLiteral("Jahr 2025")); }))
       << mainBarTexts().join('|').toStdString();
   EXPECT_TRUE(mainBarShows(QStringLiteral("Ferieneintrag hinzufügen")));
@@ -76,8 +75,7 @@ TEST_F(WorktimeShellRoad, DrawerNodesLeadToTheTabsAndTheMainBarFollows) {
   QTest::keyClick(tree(), Qt::Key_Up);
   ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/worktime/work"); }))
       << location().toStdString();
-  ASSERT_TRUE(
-      pumpUntil([&] { return shown<WorktimeYearTab>(QStringLiteral("worktimeWorkTab")) != nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return shown<WorkTimeWorkTab>() != nullptr; }));
   ASSERT_TRUE(pumpUntil([&] {
     return !mainBarShows(QStringLiteral("Ferieneintrag hinzufügen")) &&
            mainBarShows(QStringLiteral("Jahr 2025"));
@@ -161,11 +159,11 @@ TEST_F(WorktimeShellRoad, EntriesOpenWithEnterAndDeleteAsksFirst) {
   QTest::mouseClick(tab->dayNavigator()->backButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return tab->totalsCard()->isVisible() && !tab->liveContent()->isVisible(); }));
   EXPECT_EQ(tab->totalsCard()->rings()->actualText(), QStringLiteral("8:24 Stunden"));
-  ASSERT_TRUE(pumpUntil([&] { return tab->entries()->count() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return tab->entriesModel()->rowCount() == 1; }));
 
   // Enter opens the entry in the form, titled with its date.
   tab->entries()->setFocus();
-  tab->entries()->setCurrentRow(0);
+  tab->entries()->setCurrentIndex(tab->entriesModel()->index(0, 0));
   QTest::keyClick(tab->entries(), Qt::Key_Return);
   QPointer<AppDialog> dialog;
   ASSERT_TRUE(pumpUntil([&] { return (dialog = shownAnywhere<AppDialog>()) != nullptr; }));
@@ -185,7 +183,7 @@ TEST_F(WorktimeShellRoad, EntriesOpenWithEnterAndDeleteAsksFirst) {
   QAbstractButton* ok = nullptr;
   ASSERT_TRUE(pumpUntil([&] { return (ok = button(QStringLiteral("OK"))) != nullptr; }));
   QTest::mouseClick(ok, Qt::LeftButton);
-  ASSERT_TRUE(pumpUntil([&] { return tab->entries()->count() == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return tab->entriesModel()->rowCount() == 0; }));
   EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), deletes + 1);
   EXPECT_TRUE(tab->totalsCard()->isVisible());
 }

@@ -55,6 +55,20 @@ QCoro::Task<void> openWorktimeAddDialog(QWidget* context, platform::ProviderCont
   (void)result;
 }
 
+QCoro::Task<void> openWorktimeAddDialogForDay(QWidget* context, platform::ProviderContainer* container,
+                                              int64_t tenantId, ZoneTime day) {
+  if (!context || !container) co_return;
+  AppDialogOptions options;
+  options.title =
+      addDialogTitle(*container->read(appLocalizationsProvider), HourEntryType::work) + QLatin1Char(' ') +
+      WorktimeDateLabels::formatSkeleton(day, QStringLiteral("yMd"), worktimeLocaleName(*container));
+  DialogContentBuilder content = [container, tenantId, day](AppDialog& dialog) -> QWidget* {
+    return new WorktimeInputContent(container, tenantId, 0, day, HourEntryType::work, &dialog);
+  };
+  const QVariant result = co_await showAppDialog(context, std::move(content), std::move(options));
+  (void)result;
+}
+
 QCoro::Task<void> openWorktimeEditDialog(QWidget* context, platform::ProviderContainer* container,
                                          int64_t tenantId, HourModel hour) {
   if (!context || !container) co_return;
@@ -80,23 +94,23 @@ QCoro::Task<void> deleteWorktimeEntry(QWidget* context, platform::ProviderContai
   if (!context || !container) co_return;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
   auto& messages = container->notifier(appMessageBusProvider);
-  if (hour.approval) {
-    messages.error(
-        localizedText(l10n, QStringLiteral("Einträge können nicht gelöscht werden, wenn sie genehmigt sind."),
-                      QStringLiteral("Approved entries cannot be deleted."),
-                      QStringLiteral("Les saisies approuvées ne peuvent pas être supprimées."),
-                      QStringLiteral("Le registrazioni approvate non possono essere eliminate.")),
-        std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
-    co_return;
-  }
   if (!WorktimeService::checkIsHourEditable(hour.date, container->read(worktimeConfigProvider(tenantId)))) {
-    messages.error(
+    messages.info(
         localizedText(l10n,
                       QStringLiteral("Das Datum liegt zu weit in der Vergangenheit, um Einträge zu löschen."),
                       QStringLiteral("The date is too far in the past to delete entries."),
                       QStringLiteral("La date est trop ancienne pour supprimer des saisies."),
                       QStringLiteral("La data è troppo nel passato per eliminare registrazioni.")),
-        std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+        std::chrono::seconds(6));
+    co_return;
+  }
+  if (hour.approval) {
+    messages.info(
+        localizedText(l10n, QStringLiteral("Einträge können nicht gelöscht werden, wenn sie genehmigt sind."),
+                      QStringLiteral("Approved entries cannot be deleted."),
+                      QStringLiteral("Les saisies approuvées ne peuvent pas être supprimées."),
+                      QStringLiteral("Le registrazioni approvate non possono essere eliminate.")),
+        std::chrono::seconds(6));
     co_return;
   }
   const QString title =

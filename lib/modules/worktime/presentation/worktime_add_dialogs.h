@@ -21,12 +21,16 @@ namespace velmora {
 QCoro::Task<void> openWorktimeAddDialog(QWidget* context, platform::ProviderContainer* container,
                                         int64_t tenantId, HourEntryType type);
 
+// Opens the entry form for a new work entry on `day`, titled with that date.
+QCoro::Task<void> openWorktimeAddDialogForDay(QWidget* context, platform::ProviderContainer* container,
+                                              int64_t tenantId, ZoneTime day);
+
 // Opens the entry form for an existing entry, titled with its date.
 QCoro::Task<void> openWorktimeEditDialog(QWidget* context, platform::ProviderContainer* container,
                                          int64_t tenantId, HourModel hour);
 
-// Asks before deleting the entry; a locked entry (outside the edit window, or approved) is refused
-// with the reason instead.
+// Asks before deleting the entry; a locked entry is refused with the reason instead: outside the
+// edit window first (even when it is also approved), then approved.
 QCoro::Task<void> deleteWorktimeEntry(QWidget* context, platform::ProviderContainer* container,
                                       int64_t tenantId, HourModel hour);
 

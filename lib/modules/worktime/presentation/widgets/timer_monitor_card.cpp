@@ -180,4 +180,8 @@ void TimerMonitorCard::setTitle(const QString& title) {
   title_->setText(title);
 }
 
+QString TimerMonitorCard::title() const {
+  return title_->text();
+}
+
 }  // namespace velmora

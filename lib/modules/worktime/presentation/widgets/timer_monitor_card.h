@@ -49,6 +49,7 @@ class TimerMonitorCard : public QWidget {
   void setDurations(Duration actual, Duration target);
   void setTitle(const QString& title);
   WorktimeProgressRings* rings() const { return rings_; }
+  QString title() const;
 
  private:
   QLabel* title_ = nullptr;

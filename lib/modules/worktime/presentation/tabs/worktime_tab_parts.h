@@ -1,0 +1,127 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+#include "modules/worktime/domain/worktime_tab_figures.h"
+#include "shared/theme/app_icons.h"
+
+class QChart;
+class QChartView;
+class QLabel;
+class QPieSeries;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace velmora {
+
+class AppLocalizations;
+
+// The frame of the work, holiday and absence tabs: a centred progress indicator while a value
+// loads, the error text when it failed, else the tab's content in a vertical scroll area.
+class WorktimeTabFrame : public QWidget {
+  Q_OBJECT
+ public:
+  explicit WorktimeTabFrame(QWidget* parent = nullptr);
+  void showLoading();
+  void showError(const AppLocalizations& l10n, const QString& error);
+  void showContent();
+  // The column the tab fills (32 free at its bottom).
+  QVBoxLayout* content() const { return column_; }
+  QWidget* contentWidget() const { return contentWidget_; }
+  QLabel* errorLabel() const { return error_; }
+  QWidget* progress() const { return progress_; }
+  bool isLoadingShown() const;
+
+ private:
+  QStackedLayout* stack_ = nullptr;
+  QWidget* progress_ = nullptr;
+  QLabel* error_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* contentWidget_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+};
+
+// A rounded card with the given padding; its layout is `column()`.
+class WorktimeCard : public QFrame {
+  Q_OBJECT
+ public:
+  explicit WorktimeCard(int padding = 16, QWidget* parent = nullptr);
+  QVBoxLayout* column() const { return column_; }
+
+ private:
+  QVBoxLayout* column_ = nullptr;
+};
+
+// A doughnut (QtCharts) with texts in its centre. Each segment is a slice of the one pie series.
+class WorktimeDoughnut : public QWidget {
+  Q_OBJECT
+ public:
+  struct Segment {
+    QString label;
+    double value = 0.0;
+    QColor color;
+  };
+  WorktimeDoughnut(double holeSize, int height, QWidget* parent = nullptr);
+  void setSegments(const std::vector<Segment>& segments);
+  // The slices as shown: label and value, in order.
+  std::vector<Segment> segments() const;
+  QPieSeries* series() const { return series_; }
+  QChartView* chartView() const { return view_; }
+  // The texts in the centre, top to bottom.
+  QVBoxLayout* centre() const { return centre_; }
+
+ private:
+  QChartView* view_ = nullptr;
+  QChart* chart_ = nullptr;
+  QPieSeries* series_ = nullptr;
+  QVBoxLayout* centre_ = nullptr;
+};
+
+// A plain-text label of the given point size and weight.
+QLabel* worktimeLabel(const QString& text, double pointSize, QFont::Weight weight, QWidget* parent,
+                      const QString& objectName = {});
+// The colour of a signed figure: tertiary from 0 up, error below.
+QColor worktimeSignColor(double value);
+void setLabelColor(QLabel* label, const QColor& color);
+// A legend item: a 12-point dot in the colour, the label and the value (semi-bold).
+QWidget* worktimeLegendItem(const QColor& color, const QString& label, const QString& value, QWidget* parent);
+// A row of items that wraps onto further rows when it is narrow (spacing 16, runs 8 apart), centred.
+class WorktimeWrapRow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit WorktimeWrapRow(QWidget* parent = nullptr);
+  void addItem(QWidget* item);
+  QList<QWidget*> items() const { return items_; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int place(int width, bool apply) const;
+  QList<QWidget*> items_;
+};
+
+// One holiday or absence period: the icon, the period and the article of its first entry, and the
+// value at the right. It takes the focus (Tab) and shows it; it does nothing when pressed.
+QFrame* worktimeRangeTile(const IconGlyph& icon, const TimeOffRange& range, const QString& value,
+                          QWidget* parent);
+// The list of periods below a summary card: the tiles 8 apart, or the empty text centred.
+QWidget* worktimeRangeList(const std::vector<QFrame*>& tiles, const QString& emptyText, QWidget* parent);
+
+// The texts of the three tabs in the four languages.
+QString worktimeTabText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr,
+                        const char* it);
+
+}  // namespace velmora
