@@ -239,6 +239,7 @@ void SuperDashboard::relayout() {
       column.footer->setFixedHeight(260);
       column.layout->addWidget(column.footer);
     }
+    column.layout->addStretch(1);
   }
   // The focused card keeps the focus across the new layout.
   if (focused && focused->isVisible()) focused->setFocus();

@@ -154,9 +154,12 @@ QWidget* buildUpcomingRow(const UpcomingEventRow& row, QWidget* parent) {
   QColor border = color;
   border.setAlpha(70);
   pill->setStyleSheet(
-      QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:11px;padding:3px 10px;"
+      QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:11px;padding:0 10px;"
                      "color:%3;font-weight:bold;font-size:11px;}")
           .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb), color.name()));
+  pill->setFixedHeight(22);
+  pill->setAlignment(Qt::AlignCenter);
+  pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   head->addSpacing(6);
   head->addWidget(pill);
   column->addLayout(head);
@@ -226,8 +229,10 @@ void EventsUpcoming::rebuildRows() {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (i > 0) {
       auto* divider = new QFrame(this);
-      divider->setFrameShape(QFrame::HLine);
       divider->setObjectName(QStringLiteral("upcomingEventDivider"));
+      divider->setFixedHeight(1);
+      divider->setStyleSheet(QStringLiteral("background:%1;")
+                                 .arg(currentTheme().colorScheme.outlineVariant.name(QColor::HexArgb)));
       list_->addSpacing(6);
       list_->addWidget(divider);
       list_->addSpacing(6);

@@ -153,7 +153,7 @@ MembersMovements::MembersMovements(platform::ProviderContainer* container, int64
   auto* middleBox = new QWidget(content_);
   middleBox->setLayout(middle);
   middle->setContentsMargins(0, 0, 0, 0);
-  middleBox->setFixedHeight(130);
+  middleBox->setMinimumHeight(130);
   column->addWidget(middleBox);
   column->addSpacing(12);
   noItems_ = movementsLabel(content_, 12, 400);

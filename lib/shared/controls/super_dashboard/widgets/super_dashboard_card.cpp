@@ -23,6 +23,8 @@ SuperDashboardCard::SuperDashboardCard(SuperDashboard* dashboard, const QString&
     : QWidget(parent), dashboard_(dashboard), id_(id), content_(content) {
   setObjectName(QStringLiteral("dashboardCard_") + id);
   setMinimumHeight(100);
+  // A card is as high as its content asks; the grid scrolls instead of squeezing it.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   setAttribute(Qt::WA_Hover);
   auto* column = new QVBoxLayout(this);
   // 6 px outer margin above and below, 12 px padding inside.
