@@ -1,13 +1,17 @@
 // Start-up cost of the client: from the start of the process to the first painted login page,
-// and the peak memory after signing in to the demo parish, against the in-process fake backend.
+// from signing in to the dashboard painted with every card's data (target: under 500 ms, with the
+// login page of the same run as its reference), and the peak memory after signing in to the demo
+// parish, against the in-process fake backend.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QStandardPaths>
+#include <QTableView>
 
 #include <chrono>
 #include <ctime>
@@ -22,6 +26,11 @@
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
+#include "features/dashboard/presentations/dashboard_page.h"
+#include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
+#include "features/dashboard/presentations/members_birthday/members_bithday.h"
+#include "features/dashboard/presentations/members_movements/members_movements.h"
+#include "modules/worktime/presentation/widgets/worktime_dashboard_card.h"
 #include "support/signed_in_app.h"
 #include "testing/fake_backend/fake_backend.h"
 
@@ -51,8 +60,25 @@ long vmHwmKb() {
 }
 
 double gFirstPageMs = 0;
+double gDashboardMs = 0;
+bool gDashboardReady = false;
 bool gSignedIn = false;
 long gPeakKb = 0;
+
+// The dashboard is on screen and every card shows what the backend sent.
+bool dashboardShowsData(AppRoot* root) {
+  for (auto* page : root->findChildren<DashboardPage*>()) {
+    if (!page->isVisible()) continue;
+    const auto birthdays = page->findChildren<MembersBithday*>();
+    const auto movements = page->findChildren<MembersMovements*>();
+    const auto events = page->findChildren<EventsUpcoming*>();
+    const auto worktime = page->findChildren<WorktimeDashboardCard*>();
+    if (birthdays.size() != 1 || movements.size() != 1 || events.size() != 1 || worktime.size() != 1) return false;
+    return birthdays[0]->table()->isVisible() && movements[0]->table()->isVisible() && !events[0]->rows().empty() &&
+           worktime[0]->totalLabel()->isVisible();
+  }
+  return false;
+}
 
 // Measured once per process before the benchmark loop; the benchmark reports the figures.
 void measure(fake::FakeBackend& backend) {
@@ -62,8 +88,13 @@ void measure(fake::FakeBackend& backend) {
   window.repaint();
   gFirstPageMs = processAgeMs();
 
-  // Sign in to the demo parish and wait for the shell.
+  // Sign in to the demo parish and wait for the dashboard with every card's data.
+  QElapsedTimer toDashboard;
+  toDashboard.start();
   gSignedIn = bench::signIn(backend, root) != nullptr;
+  gDashboardReady = gSignedIn && pumpUntil([&] { return dashboardShowsData(root); }, 20000);
+  window.repaint();
+  gDashboardMs = static_cast<double>(toDashboard.nsecsElapsed()) / 1e6;
   pumpUntil([] { return false; }, 500);
   gPeakKb = vmHwmKb();
   QCoro::waitFor(root->container().read(authRepositoryProvider)->clearTokens());
@@ -76,6 +107,8 @@ void BM_StartupFigures(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(gFirstPageMs);
   state.counters["first_login_page_ms"] = gFirstPageMs;
+  state.counters["sign_in_to_dashboard_with_data_ms"] = gDashboardReady ? gDashboardMs : -1;
+  state.counters["dashboard_under_500_ms"] = gDashboardReady && gDashboardMs < 500 ? 1 : 0;
   state.counters["peak_rss_after_sign_in_MB"] = gPeakKb / 1024.0;
 }
 BENCHMARK(BM_StartupFigures)->Iterations(1);

@@ -1,6 +1,7 @@
 #include "app/app_modules.h"
 
 #include "app/app_router.h"
+#include "features/dashboard/routes/dashboard_routes.h"
 #include "modules/documents/services/document_app.h"
 #include "modules/events/presentation/events_module.h"
 #include "modules/members/presentation/members_module.h"
@@ -26,7 +27,7 @@ ModuleDescriptor tabModule(AppTabId tab, ModuleCore core = {}) {
 
 ModuleList appModules() {
   return {
-      tabModule(AppTabId::dashboard),
+      dashboardModule(),
       membersModule(),
       eventsModule(),
       tabModule(AppTabId::documents, documentsModuleCore()),

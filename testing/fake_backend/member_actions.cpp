@@ -169,8 +169,13 @@ std::vector<ProtoQuery> memberUpcomingBirthdays(const RequestContext& context, c
     const QJsonObject person = value.toObject();
     if (!person.contains("birthDateTs")) continue;
     const QDate birth = QDateTime::fromMSecsSinceEpoch(memberInt(person.value("birthDateTs")), zone).date();
-    QDate next(from.year(), birth.month(), std::min(birth.day(), QDate(from.year(), birth.month(), 1).daysInMonth()));
-    if (next < from) next = QDate(from.year() + 1, birth.month(), std::min(birth.day(), QDate(from.year() + 1, birth.month(), 1).daysInMonth()));
+    // A birthday on 29 February falls on 1 March in other years.
+    const auto birthdayIn = [&birth](int year) {
+      return QDate::isLeapYear(year) || birth.month() != 2 || birth.day() != 29 ? QDate(year, birth.month(), birth.day())
+                                                                                 : QDate(year, 3, 1);
+    };
+    QDate next = birthdayIn(from.year());
+    if (next < from) next = birthdayIn(from.year() + 1);
     member::ProtoUpcomingBirthday entry;
     entry.set_bwid(static_cast<int32_t>(memberInt(person.value("bwId"))));
     entry.set_fullname(

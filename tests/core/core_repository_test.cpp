@@ -99,7 +99,7 @@ TEST_F(CoreRepositoryTest, DashboardAndSearchFieldRoundTrips) {
   const auto cards = runResult(repo.queryDashboardConfig(101));
   ASSERT_TRUE(cards.isSuccess());
   ASSERT_EQ(cards.data()->size(), 2u);
-  EXPECT_EQ(cards.data()->at(0).cardkey(), "members_birthdays");
+  EXPECT_EQ(cards.data()->at(0).cardkey(), "events_upcoming");
   // A tenant without a stored configuration: an empty list.
   const auto none = runResult(repo.queryDashboardConfig(102));
   ASSERT_TRUE(none.isSuccess());

@@ -1,0 +1,176 @@
+#include "features/dashboard/presentations/dashboard_config_notifier.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/generated/app_localizations.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/super_global_provider.h"
+#include "core/services/grpc/providers/gateway_live_providers.h"
+#include "core/store/store_provider.h"
+#include "features/dashboard/mappers/dashboard_config_mapper.h"
+
+namespace velmora {
+namespace {
+
+using DashboardConfigValue = platform::AsyncValue<DashboardConfigState>;
+
+QString dashboardLoadFailedText(platform::Ref& ref) {
+  const AppLocalizations* l10n = ref.read(appLocalizationsProvider);
+  return l10n ? l10n->dashboardConfigLoadFailed()
+              : QStringLiteral("Dashboard-Konfiguration konnte nicht geladen werden.");
+}
+
+QString dashboardSaveFailedText(platform::Ref& ref) {
+  const AppLocalizations* l10n = ref.read(appLocalizationsProvider);
+  return l10n ? l10n->dashboardConfigSaveFailed()
+              : QStringLiteral("Dashboard-Konfiguration konnte nicht gespeichert werden.");
+}
+
+QString dashboardErrorText(const std::optional<QString>& message, const QString& fallback) {
+  return message && !message->trimmed().isEmpty() ? *message : fallback;
+}
+
+}  // namespace
+
+std::vector<DashboardCardConfigModel> DashboardConfigNotifier::reindexRows(
+    const std::vector<DashboardCardConfigModel>& cards) {
+  std::vector<DashboardCardConfigModel> result;
+  for (int column = 0; column <= 1; ++column) {
+    std::vector<DashboardCardConfigModel> group;
+    std::copy_if(cards.begin(), cards.end(), std::back_inserter(group),
+                 [column](const auto& card) { return card.columnIndex == column; });
+    std::stable_sort(group.begin(), group.end(),
+                     [](const auto& a, const auto& b) { return a.rowIndex < b.rowIndex; });
+    int row = 0;
+    for (const auto& card : group) result.push_back(card.copyWith(std::nullopt, row++));
+  }
+  return result;
+}
+
+std::vector<DashboardCardConfigModel> DashboardConfigNotifier::normalizeCards(
+    const std::vector<DashboardCardConfigModel>& defaults,
+    const std::vector<DashboardCardConfigModel>& saved) {
+  std::map<QString, DashboardCardConfigModel> byKey;
+  for (const auto& record : saved) byKey.insert_or_assign(record.cardKey, record);
+  std::vector<DashboardCardConfigModel> merged;
+  merged.reserve(defaults.size());
+  for (const auto& card : defaults) {
+    const auto found = byKey.find(card.cardKey);
+    merged.push_back(found == byKey.end() ? card
+                                          : card.copyWith(found->second.columnIndex, found->second.rowIndex,
+                                                          found->second.isVisible));
+  }
+  return reindexRows(merged);
+}
+
+QCoro::Task<DashboardConfigState> DashboardConfigNotifier::build() {
+  co_return DashboardConfigState{};
+}
+
+QCoro::Task<void> DashboardConfigNotifier::load(std::vector<DashboardCardConfigModel> defaults) {
+  auto self = keepSelf();
+  if (!mounted()) co_return;
+  defaults_ = std::move(defaults);
+  const DashboardConfigState* current = state().valueOrNull();
+  DashboardConfigState start = current ? *current : DashboardConfigState{};
+  start.errorMessage.reset();
+  start.isSaving = false;
+  setState(DashboardConfigValue::data(start));
+  try {
+    auto& container = ref().container();
+    co_await container.future(gatewayConnectionProvider);
+    if (!mounted()) co_return;
+    const auto repository = ref().read(coreRepositoryProvider);
+    const auto result = co_await repository->queryDashboardConfig(tenantId_);
+    if (!mounted()) co_return;
+    DashboardConfigState next;
+    if (result.isFailure()) {
+      const QString message = dashboardErrorText(result.message(), dashboardLoadFailedText(ref()));
+      if (!result.error() || result.error()->code() != communicator::SYSTEM_UNAVAILABLE) {
+        ref().notifier(errorBusProvider).show(message);
+      }
+      next.cards = normalizeCards(defaults_, {});
+      next.errorMessage = message;
+      next.layoutLoaded = false;
+    } else {
+      std::vector<DashboardCardConfigModel> saved;
+      if (result.data()) saved = DashboardConfigMapper::mapDashboardCardConfigs(*result.data());
+      next.cards = normalizeCards(defaults_, saved);
+      next.layoutLoaded = true;
+    }
+    setState(DashboardConfigValue::data(std::move(next)));
+  } catch (...) {
+    if (mounted()) setState(DashboardConfigValue::error(std::current_exception()));
+  }
+}
+
+void DashboardConfigNotifier::setCards(const std::vector<DashboardCardConfigModel>& cards) {
+  if (!mounted()) return;
+  const DashboardConfigState* current = state().valueOrNull();
+  if (!current) return;
+  DashboardConfigState next = *current;
+  next.cards = normalizeCards(defaults_, cards);
+  setState(DashboardConfigValue::data(std::move(next)));
+}
+
+QCoro::Task<void> DashboardConfigNotifier::save() {
+  auto self = keepSelf();
+  if (!mounted()) co_return;
+  const DashboardConfigState* current = state().valueOrNull();
+  if (!current || current->isSaving) co_return;
+  DashboardConfigState saving = *current;
+  if (!saving.layoutLoaded) {
+    // Only the defaults are known: storing them would replace the user's saved layout.
+    const QString message = dashboardSaveFailedText(ref());
+    ref().notifier(errorBusProvider).show(message);
+    saving.errorMessage = message;
+    setState(DashboardConfigValue::data(std::move(saving)));
+    co_return;
+  }
+  saving.isSaving = true;
+  saving.errorMessage.reset();
+  setState(DashboardConfigValue::data(saving));
+  try {
+    auto& container = ref().container();
+    co_await container.future(gatewayConnectionProvider);
+    if (!mounted()) co_return;
+    const auto repository = ref().read(coreRepositoryProvider);
+    std::vector<core::ProtoDashboardCardConfig> messages;
+    const auto config = DashboardConfigMapper::mapProtoDashboardConfig(saving.cards);
+    messages.assign(config.cards().begin(), config.cards().end());
+    const auto result = co_await repository->commandDashboardConfig(tenantId_, std::move(messages));
+    if (!mounted()) co_return;
+    DashboardConfigState next = saving;
+    next.isSaving = false;
+    if (result.isFailure()) {
+      const QString message = dashboardErrorText(result.message(), dashboardSaveFailedText(ref()));
+      ref().notifier(errorBusProvider).show(message);
+      next.errorMessage = message;
+    } else {
+      std::vector<DashboardCardConfigModel> stored = saving.cards;
+      if (result.data() && !result.data()->empty()) {
+        stored = DashboardConfigMapper::mapDashboardCardConfigs(*result.data());
+      }
+      next.cards = normalizeCards(defaults_, stored);
+    }
+    setState(DashboardConfigValue::data(std::move(next)));
+  } catch (const std::exception& error) {
+    if (!mounted()) co_return;
+    DashboardConfigState next = saving;
+    next.isSaving = false;
+    next.errorMessage = QString::fromUtf8(error.what());
+    setState(DashboardConfigValue::data(std::move(next)));
+  } catch (...) {
+    if (!mounted()) co_return;
+    DashboardConfigState next = saving;
+    next.isSaving = false;
+    next.errorMessage = dashboardSaveFailedText(ref());
+    setState(DashboardConfigValue::data(std::move(next)));
+  }
+}
+
+const platform::AsyncNotifierProviderFamily<DashboardConfigNotifier, int64_t> dashboardConfigNotifierProvider(
+    platform::ProviderOptions{.name = "dashboardConfigNotifierProvider", .keepAlive = true});
+
+}  // namespace velmora

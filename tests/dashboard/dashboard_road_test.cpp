@@ -1,0 +1,296 @@
+// The dashboard on the whole application against the fake backend: it is the first page after
+// sign-in with every card's data in the user's saved layout; a card is dragged with the mouse in
+// edit mode, "Fertig" saves the layout (the button waits while the save runs) and the next start
+// shows it; after a failed load the defaults show and "Fertig" keeps the saved layout.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app/app_road_fixture.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/super_global_provider.h"
+#include "core/providers/theme_provider.h"
+#include "features/dashboard/presentations/dashboard_page.h"
+#include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
+#include "features/dashboard/presentations/members_birthday/members_bithday.h"
+#include "features/dashboard/presentations/members_movements/members_movements.h"
+#include "modules/worktime/presentation/widgets/worktime_dashboard_card.h"
+#include "shared/controls/super_dashboard/super_dashboard.h"
+#include "shared/controls/super_dashboard/widgets/super_dashboard_card.h"
+
+// Card ids in failure messages.
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << list.join(QLatin1Char(',')).toStdString();
+}
+
+namespace velmora::test {
+namespace {
+
+const QString kEvents = QStringLiteral("events_upcoming");
+const QString kMovements = QStringLiteral("members_status_overview");
+const QString kBirthdays = QStringLiteral("members_birthdays_upcoming");
+const QString kWorktime = QStringLiteral("worktime_today");
+
+class DashboardRoad : public AppRoadFixture {
+ protected:
+  void SetUp() override {
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("anna.muster"));
+  }
+
+  DashboardPage* page() const {
+    if (!root_) return nullptr;
+    for (auto* candidate : root_->findChildren<DashboardPage*>())
+      if (candidate->isVisible()) return candidate;
+    return nullptr;
+  }
+  SuperDashboard* grid() const { return page() ? page()->dashboard() : nullptr; }
+  bool showsCards() const { return grid() && grid()->isVisible() && !grid()->columnIds(0).isEmpty(); }
+  QStringList column(int index) const { return grid() ? grid()->columnIds(index) : QStringList(); }
+
+  // Opens the application signed in and waits for the dashboard with its cards.
+  ::testing::AssertionResult openDashboard() {
+    openApp();
+    if (!pumpUntil([&] { return showsCards(); }, 20000))
+      return ::testing::AssertionFailure() << "the dashboard did not show its cards";
+    return ::testing::AssertionSuccess();
+  }
+  void errorsTo(std::vector<QString>* shown) {
+    errors_ = container().listen(
+        errorBusProvider, [shown](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
+          if (next) shown->push_back(next->message);
+        });
+  }
+  core::ProtoDashboardConfig lastSavedLayout() {
+    const auto calls = backend().recorder().callsWithAction(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
+    core::ProtoDashboardConfig config;
+    if (!calls.empty() && calls.back().command) calls.back().command->data().UnpackTo(&config);
+    return config;
+  }
+  // Drags the card by its header onto the upper half of the target card. The pressed card keeps
+  // the pointer until the release (as the window's implicit grab does), so every event goes to it.
+  void dragOnto(const QString& id, const QString& target) {
+    SuperDashboardCard* card = grid()->card(id);
+    SuperDashboardCard* onto = grid()->card(target);
+    const QPoint grip(60, 30);
+    QTest::mousePress(card->titleLabel(), Qt::LeftButton, {}, card->titleLabel()->mapFrom(card, grip));
+    QTest::mouseMove(card, grip + QPoint(0, 25));
+    EXPECT_TRUE(card->graphicsEffect()->isEnabled()) << "the card left behind is dimmed";
+    const QPoint upperHalf = card->mapFromGlobal(onto->mapToGlobal(QPoint(60, 25)));
+    QTest::mouseMove(card, upperHalf);
+    EXPECT_EQ(onto->dropMarker(), SuperDashboardCard::DropMarker::before)
+        << "the target shows where the card lands";
+    QTest::mouseRelease(card, Qt::LeftButton, {}, upperHalf);
+  }
+
+  platform::ProviderSubscription errors_;
+};
+
+TEST_F(DashboardRoad, FirstPageAfterSignInShowsEveryCardWithDataInTheSavedLayout) {
+  ASSERT_TRUE(openDashboard());
+  // The saved layout puts events above birthdays on the left, movements above work time on the right.
+  EXPECT_EQ(column(0), (QStringList{kEvents, kBirthdays}));
+  EXPECT_EQ(column(1), (QStringList{kMovements, kWorktime}));
+  EXPECT_EQ(grid()->card(kEvents)->titleLabel()->text(), QStringLiteral("Nächste Ereignisse"));
+  EXPECT_EQ(page()->editButton()->text(), QStringLiteral("Dashboard bearbeiten"));
+  EXPECT_FALSE(grid()->card(kEvents)->visibilitySwitch()->isVisible()) << "switches only in edit mode";
+
+  auto* birthdays = grid()->card(kBirthdays)->findChild<MembersBithday*>();
+  auto* movements = grid()->card(kMovements)->findChild<MembersMovements*>();
+  auto* events = grid()->card(kEvents)->findChild<EventsUpcoming*>();
+  auto* worktime = grid()->card(kWorktime)->findChild<WorktimeDashboardCard*>();
+  ASSERT_TRUE(birthdays && movements && events && worktime);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return birthdays->table()->isVisible() && movements->table()->isVisible() &&
+               !events->rows().empty() && worktime->totalLabel()->isVisible();
+      },
+      20000));
+  EXPECT_EQ(birthdays->table()->model()->rowCount(), 10);
+  EXPECT_EQ(birthdays->table()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Wird"));
+  EXPECT_EQ(movements->rangeBox()->currentText(), QStringLiteral("Dieses Jahr"));
+  EXPECT_TRUE(movements->totalLabel()->text().endsWith(QStringLiteral(" gesamt")));
+  EXPECT_GT(movements->table()->model()->rowCount(), 0);
+  EXPECT_EQ(backend().recorder().callsWithAction(communicator::PROF_QUERY_DASHBOARD_CONFIG).size(), 1u);
+}
+
+TEST_F(DashboardRoad, DraggedCardIsSavedWithFertigAndShownAfterTheNextStart) {
+  ASSERT_TRUE(openDashboard());
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return page()->isEditing(); }));
+  EXPECT_EQ(page()->editButton()->text(), QStringLiteral("Fertig"));
+  EXPECT_TRUE(grid()->card(kWorktime)->visibilitySwitch()->isVisible());
+  EXPECT_TRUE(grid()->card(kWorktime)->dragHandle()->isVisible());
+
+  dragOnto(kWorktime, kEvents);
+  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kWorktime; }));
+  EXPECT_EQ(column(0), (QStringList{kWorktime, kEvents, kBirthdays}));
+  EXPECT_EQ(column(1), (QStringList{kMovements}));
+  EXPECT_TRUE(backend().recorder().callsWithAction(communicator::PROF_COMMAND_DASHBOARD_CONFIG).empty())
+      << "moving does not save";
+
+  // The save hangs at the backend: meanwhile the button cannot be pressed again.
+  fake::ActionFault hold;
+  hold.hang = true;
+  hold.times = 1;
+  backend().faults().setActionFault(communicator::PROF_COMMAND_DASHBOARD_CONFIG, hold);
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] {
+    return !backend().recorder().callsWithAction(communicator::PROF_COMMAND_DASHBOARD_CONFIG).empty();
+  }));
+  EXPECT_FALSE(page()->editButton()->isEnabled());
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return !page()->isEditing() && page()->editButton()->isEnabled(); }));
+  EXPECT_EQ(page()->editButton()->text(), QStringLiteral("Dashboard bearbeiten"));
+  EXPECT_EQ(backend().recorder().callsWithAction(communicator::PROF_COMMAND_DASHBOARD_CONFIG).size(), 1u);
+  const auto saved = lastSavedLayout();
+  ASSERT_EQ(saved.cards_size(), 4);
+  EXPECT_EQ(saved.cards(0).cardkey(), kWorktime.toStdString());
+  EXPECT_EQ(saved.cards(0).columnindex(), 0);
+  EXPECT_EQ(saved.cards(0).rowindex(), 0);
+
+  // A new start of the client reads the layout back.
+  window_.reset();
+  root_ = nullptr;
+  ASSERT_TRUE(openDashboard());
+  EXPECT_EQ(column(0), (QStringList{kWorktime, kEvents, kBirthdays}));
+  EXPECT_EQ(column(1), (QStringList{kMovements}));
+}
+
+TEST_F(DashboardRoad, KeyboardMovesTheFocusedCardAndSpaceHidesIt) {
+  ASSERT_TRUE(openDashboard());
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return page()->isEditing(); }));
+  window_->activateWindow();
+  ASSERT_TRUE(pumpUntil([&] { return window_->isActiveWindow(); }));
+  SuperDashboardCard* events = grid()->card(kEvents);
+  events->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(pumpUntil([&] { return events->hasFocus(); }));
+
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList left;
+    QStringList right;
+  };
+  const std::vector<Step> steps = {
+      {Qt::Key_Down, Qt::ControlModifier, {kBirthdays, kEvents}, {kMovements, kWorktime}},
+      {Qt::Key_Down, Qt::ControlModifier, {kBirthdays, kEvents}, {kMovements, kWorktime}},  // already last
+      {Qt::Key_Right, Qt::ControlModifier, {kBirthdays}, {kMovements, kEvents, kWorktime}},
+      {Qt::Key_Up, Qt::ControlModifier, {kBirthdays}, {kEvents, kMovements, kWorktime}},
+      {Qt::Key_Left, Qt::NoModifier, {kBirthdays}, {kEvents, kMovements, kWorktime}},  // focus only
+  };
+  for (const auto& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+    ASSERT_TRUE(pumpUntil([&] { return column(0) == step.left && column(1) == step.right; }))
+        << column(0).join(',').toStdString() << " | " << column(1).join(',').toStdString();
+  }
+  EXPECT_TRUE(grid()->card(kBirthdays)->hasFocus()) << "Left moved the focus to the other column";
+
+  QTest::keyClick(grid()->card(kBirthdays), Qt::Key_Space);
+  ASSERT_TRUE(pumpUntil([&] { return !grid()->card(kBirthdays)->visibilitySwitch()->isChecked(); }));
+  EXPECT_TRUE(grid()->card(kBirthdays)->isVisible()) << "hidden cards stay in edit mode";
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !page()->isEditing() && page()->editButton()->isEnabled(); }));
+  EXPECT_FALSE(grid()->card(kBirthdays)->isVisible());
+  // Every visible card was on the right: the left column takes them.
+  EXPECT_EQ(column(0), (QStringList{kEvents, kMovements, kWorktime}));
+  const auto saved = lastSavedLayout();
+  ASSERT_EQ(saved.cards_size(), 4);
+  EXPECT_EQ(saved.cards(0).cardkey(), kBirthdays.toStdString());
+  EXPECT_FALSE(saved.cards(0).isvisible());
+}
+
+TEST_F(DashboardRoad, FailedLoadShowsTheDefaultsOnceAndFertigKeepsTheSavedLayout) {
+  fake::ActionFault broken;
+  broken.errorCode = communicator::SYSTEM_INTERNAL_ERROR;
+  broken.errorMessage = "Konfiguration nicht lesbar";
+  broken.times = 1;
+  backend().faults().setActionFault(communicator::PROF_QUERY_DASHBOARD_CONFIG, broken);
+  openApp();
+  std::vector<QString> shown;
+  errorsTo(&shown);
+  ASSERT_TRUE(pumpUntil([&] { return showsCards(); }, 20000));
+  // The defaults: movements above birthdays on the left, events above work time on the right.
+  EXPECT_EQ(column(0), (QStringList{kMovements, kBirthdays}));
+  EXPECT_EQ(column(1), (QStringList{kEvents, kWorktime}));
+  ASSERT_TRUE(pumpUntil([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("Konfiguration nicht lesbar")}));
+
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return page()->isEditing(); }));
+  dragOnto(kWorktime, kMovements);
+  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kWorktime; }));
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !page()->isEditing(); }));
+  EXPECT_TRUE(backend().recorder().callsWithAction(communicator::PROF_COMMAND_DASHBOARD_CONFIG).empty());
+  EXPECT_EQ(column(0).value(0), kWorktime) << "the edited layout stays on screen";
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], QStringLiteral("Dashboard-Konfiguration konnte nicht gespeichert werden."));
+
+  window_.reset();
+  root_ = nullptr;
+  ASSERT_TRUE(openDashboard());
+  EXPECT_EQ(column(0), (QStringList{kEvents, kBirthdays}))
+      << "the saved layout is still the one on the server";
+}
+
+void dashboardScreenshot(QWidget* widget, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (int pass = 0; pass < 8; ++pass) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  const QImage image = widget->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(dir + QStringLiteral("/dashboard-") + name + QStringLiteral(".png")));
+}
+
+// Screenshots for looking at: the demo parish's dashboard in both themes, the four languages and
+// edit mode. The checks are what a screenshot must show to be worth looking at.
+TEST_F(DashboardRoad, ScreenshotsInBothThemesTheFourLanguagesAndEditMode) {
+  ASSERT_TRUE(openDashboard());
+  auto* birthdays = grid()->card(kBirthdays)->findChild<MembersBithday*>();
+  auto* movements = grid()->card(kMovements)->findChild<MembersMovements*>();
+  auto* events = grid()->card(kEvents)->findChild<EventsUpcoming*>();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return birthdays->table()->isVisible() && movements->table()->isVisible() && !events->rows().empty();
+      },
+      20000));
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    container().notifier(themeControllerProvider).setMode(mode);
+    container().flush();
+    QCoreApplication::processEvents();
+    dashboardScreenshot(window_.get(),
+                        mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().flush();
+  for (const auto& [language, title] :
+       {std::pair{"en", "Upcoming events"}, std::pair{"fr", "Prochains événements"},
+        std::pair{"it", "Prossimi eventi"}}) {
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
+    ASSERT_TRUE(
+        pumpUntil([&] { return grid()->card(kEvents)->titleLabel()->text() == QString::fromUtf8(title); }));
+    dashboardScreenshot(window_.get(), QString::fromLatin1(language));
+  }
+  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+  ASSERT_TRUE(
+      pumpUntil([&] { return page()->editButton()->text() == QStringLiteral("Dashboard bearbeiten"); }));
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return page()->isEditing(); }));
+  dashboardScreenshot(window_.get(), QStringLiteral("edit"));
+}
+
+}  // namespace
+}  // namespace velmora::test
