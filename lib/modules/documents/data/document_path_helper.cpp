@@ -85,9 +85,11 @@ QString DocumentPathHelper::buildLocalFileName(const std::optional<QString>& nam
 }
 
 std::optional<QString> DocumentPathHelper::childPath(const QString& folder, const QString& fileName) {
-  if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")) return std::nullopt;
+  if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+    return std::nullopt;
   for (QChar c : fileName) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) return std::nullopt;
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+      return std::nullopt;
   }
   const QString cleanFolder = QDir::cleanPath(folder);
   const QString path = QDir::cleanPath(cleanFolder + QLatin1Char('/') + fileName);
@@ -96,7 +98,14 @@ std::optional<QString> DocumentPathHelper::childPath(const QString& folder, cons
 }
 
 QString DocumentPathHelper::getLocalDocumentsDirectory() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/LocalDocuments");
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+         QStringLiteral("/LocalDocuments");
+}
+
+bool DocumentPathHelper::shouldSkipSystemFile(const QString& fileName) {
+  const QString lower = fileName.toLower();
+  return lower == QLatin1String(".ds_store") || lower == QLatin1String("thumbs.db") ||
+         lower == QLatin1String("desktop.ini") || lower.startsWith(QLatin1String("._"));
 }
 
 }  // namespace velmora

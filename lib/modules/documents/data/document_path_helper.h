@@ -38,6 +38,10 @@ class DocumentPathHelper {
 
   // The root of the local working copies: the application-support folder + "/LocalDocuments".
   static QString getLocalDocumentsDirectory();
+
+  // Files the desktop writes for itself and that an import passes over: ".ds_store", "thumbs.db",
+  // "desktop.ini" (in any case) and names starting with "._".
+  static bool shouldSkipSystemFile(const QString& fileName);
 };
 
 }  // namespace velmora

@@ -1,0 +1,322 @@
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// Import of dropped trees and export of folder trees against the fake backend over loopback: the
+// progress message and its summary, system files and links passed over, one failing file that
+// does not stop the run, and an export that never writes outside the chosen directory.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <set>
+
+#include "core/shell/app_message/app_message_provider.h"
+#include "document.pb.h"
+#include "documents_test_fixture.h"
+#include "modules/documents/data/document_path_helper.h"
+#include "modules/documents/presentation/transfer/document_tree_transfer.h"
+#include "modules/documents/services/document_file_system_export_service.h"
+#include "support/run_task.h"
+#include "testing/fake_backend/fake_backend.h"
+#include "wire/any_packing.h"
+
+namespace velmora::test {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(bytes);
+}
+
+void symlink(const QString& target, const QString& link) {
+  ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+}
+
+// Every entry below `root`, relative to it, links listed as links (never followed).
+std::set<QString> entriesBelow(const QString& root) {
+  std::set<QString> out;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) out.insert(QDir(root).relativeFilePath(it.next()));
+  return out;
+}
+
+class TreeTransferTest : public DocumentsFixture {
+ protected:
+  void SetUp() override {
+    DocumentsFixture::SetUp();
+    ASSERT_TRUE(disk_.isValid());
+    signIn();
+    ASSERT_TRUE(settledSession().hasValue());
+    subscription_ = scope().listen(appMessageBusProvider,
+                                   [this](const QList<AppMessage>*, const QList<AppMessage>& messages) {
+                                     for (const AppMessage& m : messages)
+                                       if (m.progress && m.progress->detail) progress_.push_back(*m.progress);
+                                   });
+  }
+  void TearDown() override {
+    subscription_.close();
+    DocumentsFixture::TearDown();
+  }
+
+  QString disk(const QString& relative) const { return disk_.path() + QLatin1Char('/') + relative; }
+  const QList<AppMessage>& messages() { return scope().notifier(appMessageBusProvider).messages(); }
+
+  // Uploads of a document of this name are refused by the backend.
+  void refuseUploadsNamed(const std::string& name) {
+    auto upload = *backend().registry().queryHandler(communicator::DOC_QUERY_UPLOAD_TICKET);
+    backend().registry().onQuery(
+        communicator::DOC_QUERY_UPLOAD_TICKET,
+        [upload, name](const fake::RequestContext& c, const communicator::ProtoQuery& r) {
+          document::ProtoDocument wanted;
+          if (proto::tryUnpackInto(r.data(), &wanted) && wanted.name() == name)
+            return std::vector<communicator::ProtoQuery>{
+                fake::reply::error(r, communicator::SYSTEM_INTERNAL_ERROR, "Speicher voll.")};
+          return upload(c, r);
+        });
+  }
+
+  std::vector<QJsonObject> records(const QString& collection) {
+    std::vector<QJsonObject> out;
+    for (const auto& value : backend().store().records(101, collection)) out.push_back(value.toObject());
+    return out;
+  }
+  std::optional<QJsonObject> folderNamed(const QString& name) {
+    for (const auto& folder : records(QStringLiteral("documentFolders")))
+      if (folder.value("name").toString() == name) return folder;
+    return std::nullopt;
+  }
+
+  int64_t addFolder(const QString& name, int64_t parentId) {
+    DocumentFolder folder;
+    folder.name = name;
+    folder.tenantId = 101;
+    folder.parentId = parentId;
+    folder.right = 2;
+    const auto added = run(repository().addFolder(101, folder));
+    EXPECT_TRUE(added.isSuccess() && added.data()) << name.toStdString();
+    return added.data() ? added.data()->id : 0;
+  }
+  void addDocument(int64_t folderId, const QString& name, const QString& ending, const QByteArray& bytes) {
+    const auto stored = run(repository().uploadFile(101, bytes, folderId, name, ending));
+    EXPECT_TRUE(stored.isSuccess()) << name.toStdString();
+  }
+
+  QTemporaryDir disk_;
+  std::vector<AppMessageProgress> progress_;
+  platform::ProviderSubscription subscription_;
+};
+
+TEST_F(TreeTransferTest, ImportOfATreeSkipsSystemFilesAndLinksAndCountsTheOneFailure) {
+  writeFile(disk("drop/Notiz.txt"), "alpha");
+  writeFile(disk("drop/Baum/Bericht.txt"), "bravo");
+  writeFile(disk("drop/Baum/.DS_Store"), "x");
+  writeFile(disk("drop/Baum/Thumbs.db"), "x");
+  writeFile(disk("drop/Baum/._Bericht.txt"), "x");
+  writeFile(disk("drop/Baum/kaputt.txt"), "broken");
+  writeFile(disk("drop/Baum/Unter/Liste.csv"), "charlie");
+  writeFile(disk("drop/Baum/Unter/Tief/Plan.md"), "delta");
+  writeFile(disk("outside/geheim.txt"), "secret");
+  symlink(disk("outside"), disk("drop/Baum/Verweis"));
+  symlink(disk("outside/geheim.txt"), disk("drop/Baum/verweis.txt"));
+  refuseUploadsNamed("kaputt");
+
+  const auto drop = DocumentFileSystemDropData::fromUrls(
+      {QUrl::fromLocalFile(disk("drop/Notiz.txt")), QUrl::fromLocalFile(disk("drop/Baum")),
+       QUrl(QStringLiteral("https://example.org/remote.txt")),
+       QUrl::fromLocalFile(disk("drop/missing.txt"))});
+  EXPECT_EQ(drop.filePaths, QStringList{disk("drop/Notiz.txt")});
+  EXPECT_EQ(drop.folderPaths, QStringList{disk("drop/Baum")});
+  // System files count towards the total; links are neither counted nor followed.
+  EXPECT_EQ(drop.analyze(), (DocumentFileSystemDropSummary{8, 3}));
+
+  run(DocumentTreeTransfer::importDrop(scope(), drop, 101, 2));
+
+  ASSERT_FALSE(messages().isEmpty());
+  const AppMessage& summary = messages().back();
+  EXPECT_EQ(summary.type, AppMessageType::warning);
+  EXPECT_EQ(summary.title, QStringLiteral("Import abgeschlossen mit Fehlern"));
+  EXPECT_EQ(summary.message, QStringLiteral("4 Datei(en) importiert, 1 Fehler."));
+  // The progress message counted up to the total, naming what was just processed.
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(progress_.front().detail, QStringLiteral("Notiz.txt"));
+  EXPECT_EQ(progress_.front().current, 1);
+  for (size_t i = 0; i < progress_.size(); ++i) {
+    EXPECT_EQ(progress_[i].total, 8);
+    if (i > 0) {
+      EXPECT_GE(progress_[i].current, progress_[i - 1].current);
+    }
+  }
+  EXPECT_GE(progress_.back().current, 7);
+
+  // The tree below the target folder, as on disk.
+  const auto baum = folderNamed(QStringLiteral("Baum"));
+  const auto unter = folderNamed(QStringLiteral("Unter"));
+  const auto tief = folderNamed(QStringLiteral("Tief"));
+  ASSERT_TRUE(baum && unter && tief);
+  EXPECT_EQ(baum->value("parentId").toInteger(), 2);
+  EXPECT_EQ(unter->value("parentId").toInteger(), baum->value("id").toInteger());
+  EXPECT_EQ(tief->value("parentId").toInteger(), unter->value("id").toInteger());
+  EXPECT_FALSE(folderNamed(QStringLiteral("Verweis")));
+
+  std::map<QString, std::pair<int64_t, QByteArray>> uploaded;
+  for (const auto& doc : records(QStringLiteral("documents"))) {
+    if (doc.value("id").toInteger() <= 150) continue;
+    const auto bytes = backend().files().content(doc.value("id").toInteger());
+    uploaded[doc.value("name").toString() + QLatin1Char('.') + doc.value("ending").toString()] = {
+        doc.value("folderId").toInteger(), bytes.value_or(QByteArray())};
+  }
+  EXPECT_EQ(uploaded[QStringLiteral("Notiz.txt")], std::make_pair(int64_t(2), QByteArray("alpha")));
+  EXPECT_EQ(uploaded[QStringLiteral("Bericht.txt")].second, QByteArray("bravo"));
+  EXPECT_EQ(uploaded[QStringLiteral("Liste.csv")].first, unter->value("id").toInteger());
+  EXPECT_EQ(uploaded[QStringLiteral("Plan.md")].first, tief->value("id").toInteger());
+  for (const auto& [name, content] : uploaded) {
+    EXPECT_NE(content.second, QByteArray("secret")) << name.toStdString() << " came through a link";
+    EXPECT_FALSE(DocumentPathHelper::shouldSkipSystemFile(name)) << name.toStdString();
+  }
+}
+
+TEST_F(TreeTransferTest, ImportWithoutFailuresIsASuccessAndAnEmptyDropDoesNothing) {
+  writeFile(disk("one.txt"), "1");
+  writeFile(disk("two.txt"), "2");
+  run(DocumentTreeTransfer::importDrop(scope(), DocumentFileSystemDropData{}, 101, 2));
+  EXPECT_TRUE(messages().isEmpty());
+
+  run(DocumentTreeTransfer::importDrop(
+      scope(), DocumentFileSystemDropData::fromPaths({disk("one.txt"), disk("two.txt")}), 101, 2));
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_EQ(messages().back().type, AppMessageType::success);
+  EXPECT_EQ(messages().back().title, QStringLiteral("Import abgeschlossen"));
+  EXPECT_EQ(messages().back().message, QStringLiteral("2 Datei(en) importiert."));
+}
+
+TEST_F(TreeTransferTest, ExportOfHostileNamesStaysInsideTheChosenDirectory) {
+  // The tree on the server: names made to climb out, hold separators or control characters.
+  const int64_t root = addFolder(QStringLiteral("Export: 2024/Q1"), 1);
+  const int64_t dots = addFolder(QStringLiteral(".."), root);
+  const int64_t dot = addFolder(QStringLiteral("."), root);
+  const int64_t climb = addFolder(QStringLiteral("../../ausserhalb"), dots);
+  const int64_t blank = addFolder(QStringLiteral("   "), root);
+  const int64_t control = addFolder(QStringLiteral("Zeile\nneu\tTab"), root);
+  const int64_t linked = addFolder(QStringLiteral("verlinkt"), root);
+  addDocument(root, QStringLiteral("Bericht"), QStringLiteral("docx"), "report");
+  addDocument(dots, QStringLiteral("../../../entkommen"), QStringLiteral("txt"), "escape 1");
+  addDocument(dot, QStringLiteral(".."), QStringLiteral(""), "escape 2");
+  addDocument(climb, QStringLiteral("tief"), QStringLiteral("/../x"), "escape 3");
+  addDocument(blank, QStringLiteral("leer"), QStringLiteral("txt"), "blank");
+  addDocument(control, QStringLiteral("a\\b:c"), QStringLiteral("txt"), "control");
+  addDocument(linked, QStringLiteral("durch Link"), QStringLiteral("txt"), "through link");
+
+  // The chosen directory already holds a report and a link pointing out of it.
+  const QString target = disk("ziel");
+  const QString rootDir = target + QStringLiteral("/Export_ 2024_Q1");
+  writeFile(rootDir + QStringLiteral("/Bericht.docx"), "older report");
+  QDir().mkpath(disk("outside"));
+  symlink(disk("outside"), rootDir + QStringLiteral("/verlinkt"));
+
+  run(DocumentTreeTransfer::exportFolder(scope(), 101, root,
+                                         QStringLiteral("  ") + target + QStringLiteral(" ")));
+
+  EXPECT_TRUE(entriesBelow(disk("outside")).empty()) << "something was written through the link";
+  const std::set<QString> top = entriesBelow(disk_.path());
+  for (const QString& entry : top) {
+    EXPECT_TRUE(entry.startsWith(QLatin1String("ziel/")) || entry == QLatin1String("ziel") ||
+                entry == QLatin1String("outside"))
+        << entry.toStdString();
+  }
+  const std::set<QString> written = entriesBelow(rootDir);
+  const std::set<QString> expected = {
+      QStringLiteral("Bericht.docx"),
+      QStringLiteral("Bericht (1).docx"),
+      QStringLiteral("__"),
+      QStringLiteral("__/.._.._.._entkommen.txt"),
+      QStringLiteral("__/.._.._ausserhalb"),
+      QStringLiteral("__/.._.._ausserhalb/tief._.._x"),
+      QStringLiteral("_"),
+      QStringLiteral("_/__"),
+      QStringLiteral("Unbenannt"),
+      QStringLiteral("Unbenannt/leer.txt"),
+      QStringLiteral("Zeile_neu_Tab"),
+      QStringLiteral("Zeile_neu_Tab/a_b_c.txt"),
+      QStringLiteral("verlinkt"),
+  };
+  EXPECT_EQ(written, expected);
+  QFile older(rootDir + QStringLiteral("/Bericht.docx"));
+  ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+  EXPECT_EQ(older.readAll(), QByteArray("older report")) << "an existing file was overwritten";
+
+  // Everything but the document behind the link arrived; that one is the run's single error.
+  const AppMessage& summary = messages().back();
+  EXPECT_EQ(summary.type, AppMessageType::warning);
+  EXPECT_EQ(summary.title, QStringLiteral("Export abgeschlossen mit Fehlern"));
+  EXPECT_EQ(summary.message, QStringLiteral("6 Datei(en) exportiert, 1 Fehler."));
+
+  // A second export takes the next free name.
+  run(DocumentTreeTransfer::exportFolder(scope(), 101, root, target));
+  EXPECT_TRUE(QFileInfo::exists(rootDir + QStringLiteral("/Bericht (2).docx")));
+  EXPECT_TRUE(entriesBelow(disk("outside")).empty());
+}
+
+TEST_F(TreeTransferTest, ExportFailuresAreWarningsOrErrorsNeverSuccess) {
+  // A folder the tenant does not have.
+  run(DocumentTreeTransfer::exportFolder(scope(), 101, 9999, disk("ziel")));
+  ASSERT_FALSE(messages().isEmpty());
+  EXPECT_EQ(messages().back().type, AppMessageType::warning);
+  EXPECT_EQ(messages().back().message, QStringLiteral("0 Datei(en) exportiert, 1 Fehler."));
+  EXPECT_TRUE(entriesBelow(disk_.path()).empty());
+
+  // Folders that cannot be loaded.
+  fake::ActionFault fault;
+  fault.errorItems = {{0, communicator::SYSTEM_INTERNAL_ERROR, "kaputt"}};
+  backend().faults().setActionFault(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT, fault);
+  run(DocumentTreeTransfer::exportFolder(scope(), 101, 2, disk("ziel")));
+  EXPECT_EQ(messages().back().type, AppMessageType::warning);
+  EXPECT_EQ(messages().back().message, QStringLiteral("0 Datei(en) exportiert, 1 Fehler."));
+
+  // A blank directory does nothing at all.
+  const auto before = messages().size();
+  run(DocumentTreeTransfer::exportFolder(scope(), 101, 2, QStringLiteral("   ")));
+  EXPECT_EQ(messages().size(), before);
+}
+
+TEST(DocumentExportNames, SafeAndDocumentFileNames) {
+  struct Case {
+    const char* name;
+    std::optional<QString> ending;
+    int64_t id;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Bericht.PDF", QStringLiteral("pdf"), 1, "Bericht.PDF"},
+      {"Bericht", QStringLiteral(".docx"), 1, "Bericht.docx"},
+      {"", QStringLiteral("txt"), 42, "Dokument_42.txt"},
+      {"  ", std::nullopt, 7, "Dokument_7"},
+      {"Ordner: a/b", QStringLiteral(" "), 1, "Ordner_ a_b"},
+      {"..", std::nullopt, 1, "__"},
+      {".", QStringLiteral(""), 1, "_"},
+      {"a  \t b", QStringLiteral("txt"), 1, "a _ b.txt"},
+      {"<>|?*\"", std::nullopt, 1, "______"},
+  };
+  for (const Case& c : cases) {
+    DocumentModel document;
+    document.id = c.id;
+    document.name = QString::fromUtf8(c.name);
+    document.ending = c.ending;
+    EXPECT_EQ(DocumentFileSystemExportService::documentFileName(document), QString::fromUtf8(c.expected))
+        << c.name;
+  }
+  EXPECT_EQ(DocumentFileSystemExportService::safeName(QStringLiteral("   ")), QStringLiteral("Unbenannt"));
+}
+
+TEST(DocumentImportNames, SystemFilesArePassedOver) {
+  const std::pair<const char*, bool> cases[] = {
+      {".DS_Store", true},     {".ds_store", true},     {"Thumbs.db", true}, {"DESKTOP.INI", true},
+      {"._Bericht.pdf", true}, {"_Bericht.pdf", false}, {".profile", false}, {"Thumbs.db.txt", false},
+  };
+  for (const auto& [name, skipped] : cases)
+    EXPECT_EQ(DocumentPathHelper::shouldSkipSystemFile(QString::fromUtf8(name)), skipped) << name;
+}
+
+}  // namespace
+}  // namespace velmora::test
