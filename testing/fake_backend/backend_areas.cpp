@@ -1,6 +1,7 @@
 #include "testing/fake_backend/backend_areas.h"
 
 #include "testing/fake_backend/action_registry.h"
+#include "testing/fake_backend/key_management_actions.h"
 #include "testing/fake_backend/member_actions.h"
 #include "testing/fake_backend/search_actions.h"
 
@@ -16,6 +17,7 @@ const std::vector<BackendArea>& backendAreas() {
       {QStringLiteral("worktime_timer"), registerWorktimeTimerActions, QStringLiteral("worktime_timer.json")},
       {QStringLiteral("worktime_year"), nullptr, QStringLiteral("worktime_year.json")},
       {QStringLiteral("search"), registerSearchActions, QStringLiteral("search.json")},
+      {QStringLiteral("key_management"), registerKeyManagementActions, QStringLiteral("key_management.json")},
   };
   return areas;
 }

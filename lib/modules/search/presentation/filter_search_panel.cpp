@@ -16,6 +16,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/store/store_provider.h"
 #include "core/utils/app_time.h"
+#include "core/utils/field_label_localizer.h"
 #include "core/utils/server_text.h"
 #include "modules/search/domain/search_field_type.h"
 #include "modules/search/domain/search_filter_value_text.h"
@@ -40,6 +41,12 @@ const AppLocalizations* l10nOf(platform::ProviderContainer* container) {
   } catch (...) {
     return nullptr;
   }
+}
+
+// A field's label in the current language: its system name's translation, else the server's label.
+QString fieldLabelOf(platform::ProviderContainer* container, const FieldModel& field) {
+  const AppLocalizations* l10n = l10nOf(container);
+  return l10n ? FieldLabelLocalizer::resolve(*l10n, field.fieldSys, field.fieldLabel) : field.fieldLabel;
 }
 
 QLabel* plain(const QString& text, QWidget* parent) {
@@ -316,7 +323,8 @@ FilterSearchPanel::FilterSearchPanel(platform::ProviderContainer* container, Sea
     const SearchTexts menuTexts(l10nOf(container_));
     QMenu menu(this);
     for (const FieldModel& field : addableFields()) {
-      menu.addAction(shownServerText(field.fieldLabel), this, [this, field] { addField(field); });
+      menu.addAction(shownServerText(fieldLabelOf(container_, field)), this,
+                     [this, field] { addField(field); });
     }
     if (category_ == SearchCategory::documents && !fileContentsAdded_)
       menu.addAction(menuTexts.fileContents(), this, [this] { addFileContents(); });
@@ -370,6 +378,12 @@ QWidget* FilterSearchPanel::inputFor(int64_t fieldId) const {
   return nullptr;
 }
 
+QString FilterSearchPanel::labelFor(int64_t fieldId) const {
+  for (const Row& row : rows_)
+    if (row.field.id == fieldId && row.label) return row.label->text();
+  return QString();
+}
+
 QToolButton* FilterSearchPanel::removeButtonFor(int64_t fieldId) const {
   for (const Row& row : rows_)
     if (row.field.id == fieldId) return row.remove;
@@ -388,8 +402,9 @@ std::vector<FieldModel> FilterSearchPanel::addableFields() const {
         std::any_of(rows_.begin(), rows_.end(), [&](const Row& row) { return row.field.id == field.id; });
     if (!pending) fields.push_back(field);
   }
-  std::stable_sort(fields.begin(), fields.end(), [](const FieldModel& a, const FieldModel& b) {
-    return QString::localeAwareCompare(a.fieldLabel, b.fieldLabel) < 0;
+  // Sorted by the labels the menu shows.
+  std::stable_sort(fields.begin(), fields.end(), [this](const FieldModel& a, const FieldModel& b) {
+    return QString::localeAwareCompare(fieldLabelOf(container_, a), fieldLabelOf(container_, b)) < 0;
   });
   return fields;
 }
@@ -429,7 +444,7 @@ QWidget* FilterSearchPanel::makeInput(Row& row) {
       return box;
     }
     case SearchFieldType::date: {
-      auto* field = new SearchFilterInlineDateField(row.field.fieldLabel,
+      auto* field = new SearchFilterInlineDateField(fieldLabelOf(container_, row.field),
                                                     row.value ? row.value->date() : std::nullopt, rowsArea_);
       field->setOnChanged([field, setValue] {
         setValue(field->value() ? std::optional(SearchFilterValue::ofDate(*field->value()))
@@ -473,7 +488,8 @@ void FilterSearchPanel::rebuildRows() {
   fileContentsEdit_ = nullptr;
   int line = 0;
   for (Row& row : rows_) {
-    grid_->addWidget(plain(shownServerText(row.field.fieldLabel), rowsArea_), line, 0);
+    row.label = plain(shownServerText(fieldLabelOf(container_, row.field)), rowsArea_);
+    grid_->addWidget(row.label, line, 0);
     row.input = makeInput(row);
     row.input->setObjectName(QStringLiteral("searchFilterInput_%1").arg(row.field.id));
     grid_->addWidget(row.input, line, 1);

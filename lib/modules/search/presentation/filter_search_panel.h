@@ -114,6 +114,8 @@ class FilterSearchPanel : public QWidget {
   QPushButton* searchButton() const { return searchButton_; }
   // The input widget of a pending field, or null.
   QWidget* inputFor(int64_t fieldId) const;
+  // The label shown on a pending field's row, empty when the field is not pending.
+  QString labelFor(int64_t fieldId) const;
   // The remove button of a pending field, or null.
   QToolButton* removeButtonFor(int64_t fieldId) const;
   // The fields "Weitere Optionen hinzufügen" offers, in order.
@@ -128,6 +130,7 @@ class FilterSearchPanel : public QWidget {
   struct Row {
     FieldModel field;
     std::optional<SearchFilterValue> value;
+    QLabel* label = nullptr;
     QWidget* input = nullptr;
     QToolButton* remove = nullptr;
   };

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +40,8 @@ constexpr std::uint32_t kFilterIcon = 0xE280;
 constexpr std::uint32_t kClearIcon = 0xE168;
 constexpr std::uint32_t kHistoryIcon = 0xE314;
 constexpr int kPanelMaxHeight = 500;
+constexpr int kPanelResizeMs = 180;
+const char* const kPlacedProperty = "searchPanelPlaced";
 constexpr int kAllChip = 0;
 
 QToolButton* iconButton(std::uint32_t icon, const QString& name, QWidget* parent) {
@@ -470,10 +473,29 @@ void SearchPanelOverlay::placePanel() {
   if (!panel_) return;
   QWidget* host = panel_->parentWidget();
   const QPoint topLeft = mapTo(host, QPoint(0, height() + 4));
+  const QRect from = panel_->geometry();
+  const bool placed = panel_->property(kPlacedProperty).toBool();
+  if (resizeAnimation_) resizeAnimation_->stop();
   panel_->setFixedWidth(width());
   panel_->adjustSize();
   const int height = std::min(kPanelMaxHeight, panel_->sizeHint().height());
-  panel_->setGeometry(topLeft.x(), topLeft.y(), width(), height);
+  const QRect target(topLeft.x(), topLeft.y(), width(), height);
+  // A new face changes only the height: that eases out, unless the desktop turns effects off.
+  const bool animate = placed && panel_->isVisible() && from.topLeft() == target.topLeft() &&
+                       from.width() == target.width() && from.height() != target.height() &&
+                       QApplication::isEffectEnabled(Qt::UI_General);
+  if (animate) {
+    auto* animation = new QPropertyAnimation(panel_, "geometry", panel_);
+    animation->setDuration(kPanelResizeMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(from);
+    animation->setEndValue(target);
+    resizeAnimation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+  } else {
+    panel_->setGeometry(target);
+  }
+  panel_->setProperty(kPlacedProperty, true);
   panel_->raise();
 }
 

@@ -16,6 +16,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPropertyAnimation;
 class QMouseEvent;
 class QToolButton;
 class QVBoxLayout;
@@ -90,6 +91,7 @@ class SearchPanelOverlay : public QWidget {
   QToolButton* resetButton_ = nullptr;
   QLabel* errorLabel_ = nullptr;
   QPointer<Panel> panel_;
+  QPointer<QPropertyAnimation> resizeAnimation_;
   OutsideClicks* outsideClicks_ = nullptr;
   QVBoxLayout* panelColumn_ = nullptr;
   ChipSelector* chips_ = nullptr;

@@ -1,0 +1,20 @@
+#include "modules/key_management/data/key_management_ticks.h"
+
+#include <limits>
+
+namespace velmora::key_ticks {
+
+int64_t toWire(int64_t epochMs) {
+  if (epochMs <= 0) return 0;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  if (epochMs > (kMax - kEpochTicks) / 10000) return kMax;
+  return epochMs * 10000 + kEpochTicks;
+}
+
+int64_t fromWire(int64_t value) {
+  if (value >= -kMaxEpochMs && value <= kMaxEpochMs) return value;
+  // In 128 bits the difference cannot overflow; the quotient fits 64 bits again.
+  return static_cast<int64_t>((static_cast<__int128>(value) - kEpochTicks) / 10000);
+}
+
+}  // namespace velmora::key_ticks

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace velmora::key_ticks {
+
+// 0001-01-01T00:00:00 UTC to the Unix epoch in 100-nanosecond ticks.
+inline constexpr int64_t kEpochTicks = 621355968000000000LL;
+// Values up to this size either way are read as epoch milliseconds, larger ones as ticks.
+inline constexpr int64_t kMaxEpochMs = 8640000000000000LL;
+
+// The wire form of an instant (epoch milliseconds): ticks; 0 or less is sent as 0. An instant
+// whose ticks would not fit 64 bits is sent as the largest value.
+int64_t toWire(int64_t epochMs);
+// An instant as read from the wire: epoch milliseconds taken unchanged, ticks converted (toward
+// zero); no value overflows.
+int64_t fromWire(int64_t value);
+
+}  // namespace velmora::key_ticks

@@ -1,0 +1,81 @@
+#include "modules/key_management/mappers/key_management_key_distribution_mapper.h"
+
+#include "key_management.pb.h"
+#include "modules/key_management/data/key_management_ticks.h"
+#include "modules/key_management/mappers/key_management_wire_id.h"
+
+namespace velmora {
+
+namespace {
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
+QString text(const std::string& value) {
+  return QString::fromStdString(value);
+}
+}  // namespace
+
+key_management::ProtoSchluesselausgabe KeyManagementKeyDistributionMapper::toProtoSchluesselausgabe(
+    const KeyDistribution& d, int64_t tenantId, bool forceIdZero) {
+  key_management::ProtoSchluesselausgabe p;
+  p.set_schluesselausgabeid(forceIdZero ? 0
+                                        : key_wire::int32Of(d.schluesselausgabeId, "schluesselausgabeId"));
+  p.set_pfarreiid(key_wire::int32Of(tenantId, "pfarreiId"));
+  p.set_keyid(key_wire::int32Of(d.keyId, "keyId"));
+  p.set_schluesselid(key_wire::int32Of(d.schluesselId, "schluesselId"));
+  p.set_schluesselausgabelaufnummer(d.schluesselausgabeLaufnummer);
+  p.set_schluesselausgabeelolegic(utf8(d.schluesselausgabeElolegic));
+  p.set_schluesselausgabeelostar(utf8(d.schluesselausgabeElostar));
+  p.set_schluesselausgabefunktion(utf8(d.schluesselausgabeFunktion));
+  p.set_txtidbenutzungsart(key_wire::int32Of(d.txtIdBenutzungsart, "txtIdBenutzungsart"));
+  p.set_schluesselausgabedepot(d.schluesselausgabeDepot);
+  p.set_schluesselausgabeausgabe(key_ticks::toWire(d.schluesselausgabeAusgabe));
+  p.set_schluesselausgabezurueck(key_ticks::toWire(d.schluesselausgabeZurueck));
+  p.set_schluesselausgabebemerkung(utf8(d.schluesselausgabeBemerkung));
+  p.set_schluesselausgabeanrede(utf8(d.schluesselausgabeAnrede));
+  p.set_schluesselausgabevorname(utf8(d.schluesselausgabeVorname));
+  p.set_schluesselausgabenachname(utf8(d.schluesselausgabeNachname));
+  p.set_schluesselausgabestrasse(utf8(d.schluesselausgabeStrasse));
+  p.set_schluesselausgabeplz(utf8(d.schluesselausgabePlz));
+  p.set_schluesselausgabeort(utf8(d.schluesselausgabeOrt));
+  p.set_schluesselausgabeemail(utf8(d.schluesselausgabeEmail));
+  p.set_schluesselausgabemobile(utf8(d.schluesselausgabeMobile));
+  p.set_schluesselausgabetel(utf8(d.schluesselausgabeTel));
+  if (d.ts) p.set_ts(d.ts->toStdString());
+  p.set_schluesselausgabedelete(d.schluesselausgabeDelete);
+  p.set_schluesselausgabeinfo(utf8(d.schluesselausgabeInfo));
+  return p;
+}
+
+KeyDistribution KeyManagementKeyDistributionMapper::fromProtoSchluesselausgabe(
+    const key_management::ProtoSchluesselausgabe& p) {
+  KeyDistribution d;
+  d.schluesselausgabeId = p.schluesselausgabeid();
+  d.pfarreiId = p.pfarreiid();
+  d.keyId = p.keyid();
+  d.schluesselId = p.schluesselid();
+  d.schluesselausgabeLaufnummer = p.schluesselausgabelaufnummer();
+  d.schluesselausgabeElolegic = text(p.schluesselausgabeelolegic());
+  d.schluesselausgabeElostar = text(p.schluesselausgabeelostar());
+  d.schluesselausgabeFunktion = text(p.schluesselausgabefunktion());
+  d.txtIdBenutzungsart = p.txtidbenutzungsart();
+  d.schluesselausgabeDepot = p.schluesselausgabedepot();
+  d.schluesselausgabeAusgabe = key_ticks::fromWire(p.schluesselausgabeausgabe());
+  d.schluesselausgabeZurueck = key_ticks::fromWire(p.schluesselausgabezurueck());
+  d.schluesselausgabeBemerkung = text(p.schluesselausgabebemerkung());
+  d.schluesselausgabeAnrede = text(p.schluesselausgabeanrede());
+  d.schluesselausgabeVorname = text(p.schluesselausgabevorname());
+  d.schluesselausgabeNachname = text(p.schluesselausgabenachname());
+  d.schluesselausgabeStrasse = text(p.schluesselausgabestrasse());
+  d.schluesselausgabePlz = text(p.schluesselausgabeplz());
+  d.schluesselausgabeOrt = text(p.schluesselausgabeort());
+  d.schluesselausgabeEmail = text(p.schluesselausgabeemail());
+  d.schluesselausgabeMobile = text(p.schluesselausgabemobile());
+  d.schluesselausgabeTel = text(p.schluesselausgabetel());
+  if (!p.ts().empty()) d.ts = QByteArray::fromStdString(p.ts());
+  d.schluesselausgabeDelete = p.schluesselausgabedelete();
+  d.schluesselausgabeInfo = text(p.schluesselausgabeinfo());
+  return d;
+}
+
+}  // namespace velmora
