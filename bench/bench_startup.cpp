@@ -73,7 +73,8 @@ bool dashboardShowsData(AppRoot* root) {
     const auto movements = page->findChildren<MembersMovements*>();
     const auto events = page->findChildren<EventsUpcoming*>();
     const auto worktime = page->findChildren<WorktimeDashboardCard*>();
-    if (birthdays.size() != 1 || movements.size() != 1 || events.size() != 1 || worktime.size() != 1) return false;
+    if (birthdays.size() != 1 || movements.size() != 1 || events.size() != 1 || worktime.size() != 1)
+      return false;
     return birthdays[0]->table()->isVisible() && movements[0]->table()->isVisible() && !events[0]->rows().empty() &&
            worktime[0]->totalLabel()->isVisible();
   }

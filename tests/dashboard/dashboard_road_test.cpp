@@ -199,9 +199,11 @@ TEST_F(DashboardRoad, KeyboardMovesTheFocusedCardAndSpaceHidesIt) {
   EXPECT_TRUE(grid()->card(kBirthdays)->isVisible()) << "hidden cards stay in edit mode";
   QTest::mouseClick(page()->editButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return !page()->isEditing() && page()->editButton()->isEnabled(); }));
-  EXPECT_FALSE(grid()->card(kBirthdays)->isVisible());
-  // Every visible card was on the right: the left column takes them.
-  EXPECT_EQ(column(0), (QStringList{kEvents, kMovements, kWorktime}));
+  // The hidden card goes; every visible card was on the right, so the left column takes them.
+  EXPECT_TRUE(pumpUntil([&] { return !grid()->card(kBirthdays)->isVisible(); }));
+  EXPECT_TRUE(pumpUntil([&] {
+    return column(0) == QStringList{kEvents, kMovements, kWorktime};
+  })) << column(0).join(',').toStdString();
   const auto saved = lastSavedLayout();
   ASSERT_EQ(saved.cards_size(), 4);
   EXPECT_EQ(saved.cards(0).cardkey(), kBirthdays.toStdString());

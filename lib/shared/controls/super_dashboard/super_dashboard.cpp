@@ -222,6 +222,7 @@ void SuperDashboard::relayout() {
         auto* zone = new SuperDashboardDropZone(static_cast<int>(i), column.widget);
         column.zones.push_back(zone);
         column.layout->addWidget(zone);
+        zone->show();
       }
       SuperDashboardCard* widget = card(list[i]->id);
       if (widget->parentWidget() != column.widget) widget->setParent(column.widget);
@@ -234,10 +235,12 @@ void SuperDashboard::relayout() {
       auto* last = new SuperDashboardDropZone(static_cast<int>(list.size()), column.widget);
       column.zones.push_back(last);
       column.layout->addWidget(last);
+      last->show();
       column.footer = new QWidget(column.widget);
       column.footer->setObjectName(QStringLiteral("dashboardFooterZone"));
       column.footer->setFixedHeight(260);
       column.layout->addWidget(column.footer);
+      column.footer->show();
     }
     column.layout->addStretch(1);
   }
