@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "core/generated/app_localizations.h"
+#include "modules/key_management/presentation/form/key_form_values.h"
 #include "modules/key_management/presentation/widgets/key_form_widgets/key_form_validators.h"
 
 namespace velmora::test {
@@ -124,6 +125,32 @@ TEST(KeyFormValidators, DepotAndLaufnummerTexts) {
     EXPECT_DOUBLE_EQ(KeyFormValidators::depotOf(QString::fromUtf8(d.text)), d.depot);
   EXPECT_EQ(KeyFormValidators::integerOf(QString()), 0);
   EXPECT_EQ(KeyFormValidators::integerOf(QStringLiteral(" 42 ")), 42);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST(KeyFormValues, PostalCodeAndTownShareOneField) {
+  const struct {
+    const char* text;
+    PlzOrt split;
+    const char* shown;  // the field filled back from the record
+  } cases[] = {
+      {"4051 Basel", {"4051", "Basel"}, "4051 Basel"},
+      {"  4051   Basel  Stadt ", {"4051", "Basel Stadt"}, "4051 Basel Stadt"},
+      {"4051", {"4051", ""}, "4051"},
+      {"   ", {"", ""}, ""},
+      {"1700\tFribourg", {"1700", "Fribourg"}, "1700 Fribourg"},
+  };
+  for (const auto& c : cases) {
+    const PlzOrt split = splitPlzOrt(QString::fromUtf8(c.text));
+    EXPECT_EQ(split, c.split) << c.text;
+    EXPECT_EQ(joinPlzOrt(split.plz, split.ort), QString::fromUtf8(c.shown)) << c.text;
+  }
+  EXPECT_EQ(joinPlzOrt(QString(), QStringLiteral("Basel")), QStringLiteral("Basel"));
 }
 
 }  // namespace
