@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -107,13 +106,13 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   const QColor ink = tileTextColor(tile);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  QPainterPath shape;
-  shape.addRoundedRect(frame, 2, 2);
-  painter.fillPath(shape, tile);
   // A white tile on a white surface needs its edge.
   painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
-  painter.drawPath(shape);
-  painter.setClipPath(shape);
+  painter.setBrush(tile);
+  painter.drawRoundedRect(frame, 2, 2);
+  painter.setBrush(Qt::NoBrush);
+  // A rectangle clips at a fraction of a rounded path's cost; the text keeps inside the padding.
+  painter.setClipRect(frame, Qt::IntersectClip);
   const QRectF inner = frame.adjusted(4, 2, -4, -2);
   const double lineHeight = compactLineHeight();
   QRectF line(inner.left(), inner.top(), inner.width(), std::min(lineHeight, inner.height()));
