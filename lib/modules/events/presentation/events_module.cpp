@@ -6,6 +6,8 @@
 #include "modules/events/events_app.h"
 #include "modules/events/presentation/drawer/events_drawer.h"
 #include "modules/events/presentation/drawer/events_drawer_provider.h"
+#include "modules/events/presentation/main/events_main.h"
+#include "modules/events/presentation/main/events_main_commandbar.h"
 #include "modules/events/state/events_main_provider.h"
 #include "platform/state/provider_container.h"
 
@@ -37,11 +39,15 @@ ModuleDescriptor eventsModule() {
   module.core.bootstrap = [](platform::Ref& ref, int64_t tenantId) { return eventsStart(ref, tenantId); };
   module.tab = AppTabId::events;
   module.branchIndex = tabById(AppTabId::events).branchIndex;
+  module.routes = &eventsRoutes;
   module.views.drawer = [](platform::ProviderContainer* container, int64_t) -> QWidget* {
     return new EventsDrawer(container);
   };
   module.views.drawerCommandBar = [](platform::ProviderContainer* container, int64_t) -> QWidget* {
     return new EventsDrawerCommandBar(container);
+  };
+  module.views.mainCommandBar = [](platform::ProviderContainer* container, int64_t) -> QWidget* {
+    return new EventsMainCommandBar(container);
   };
   module.onActivated = [](platform::ProviderContainer* container, int64_t tenantId) {
     // A drawer that failed to load loads again when the tab is shown again.

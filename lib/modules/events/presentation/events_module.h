@@ -4,8 +4,9 @@
 
 namespace velmora {
 
-// The events module: its widget-free core, the location drawer with its command bar, and the
-// start that ends with the drawer's first selection.
+// The events module: its widget-free core, the location drawer with its command bar, the calendar
+// page at "/events" with its command bar, and the start that ends with the drawer's first
+// selection.
 ModuleDescriptor eventsModule();
 
 }  // namespace velmora

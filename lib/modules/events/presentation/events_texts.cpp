@@ -77,4 +77,20 @@ QString overlayDropdownAction(const AppLocalizations& l10n) {
               "Seleziona sovrapposizione");
 }
 
+QString newAppointment(const AppLocalizations& l10n) {
+  return pick(l10n, "Neuer Termin", "New appointment", "Nouveau rendez-vous", "Nuovo appuntamento");
+}
+QString today(const AppLocalizations& l10n) {
+  return pick(l10n, "Heute", "Today", "Aujourd’hui", "Oggi");
+}
+QString previous(const AppLocalizations& l10n) {
+  return pick(l10n, "Zurück", "Previous", "Précédent", "Indietro");
+}
+QString next(const AppLocalizations& l10n) {
+  return pick(l10n, "Vor", "Next", "Suivant", "Avanti");
+}
+QString calendarView(const AppLocalizations& l10n) {
+  return pick(l10n, "Ansicht", "View", "Vue", "Vista");
+}
+
 }  // namespace velmora::events_texts

@@ -26,6 +26,12 @@ QString addOverlayAction(const AppLocalizations& l10n);
 QString updateOverlayAction(const AppLocalizations& l10n);
 QString overlaySwitchAction(const AppLocalizations& l10n);
 QString overlayDropdownAction(const AppLocalizations& l10n);
+// The main command bar.
+QString newAppointment(const AppLocalizations& l10n);
+QString today(const AppLocalizations& l10n);
+QString previous(const AppLocalizations& l10n);
+QString next(const AppLocalizations& l10n);
+QString calendarView(const AppLocalizations& l10n);
 }  // namespace events_texts
 
 }  // namespace velmora

@@ -12,6 +12,16 @@
 
 namespace velmora {
 
+// What the appointment editor is opened with: an appointment to edit, or the start (and, for a
+// time slot, the end) of a new one.
+struct AppointmentEditorRequest {
+  std::optional<AppointmentModel> appointment;
+  std::optional<ZoneTime> start;
+  std::optional<ZoneTime> end;
+
+  bool operator==(const AppointmentEditorRequest&) const = default;
+};
+
 // The calendar of a tenant as the command bar and the views share it: the chosen view, the day the
 // user selected and the day the view shows. Paging moves the shown day by one view (a day, a week
 // or a month); the agenda does not page.
@@ -33,7 +43,13 @@ class EventsCalendarController : public QObject {
   void forward(const QDate& today);
   void backward(const QDate& today);
 
+  // Asks for the appointment editor; whoever shows the editor listens to appointmentEditorRequested.
+  void openAppointmentEditor(const AppointmentEditorRequest& request) {
+    emit appointmentEditorRequested(request);
+  }
+
  signals:
+  void appointmentEditorRequested(const velmora::AppointmentEditorRequest& request);
   void viewChanged(velmora::CalendarViewType view);
   void displayDateChanged(const QDate& date);
   void selectedDateChanged(const QDate& date);

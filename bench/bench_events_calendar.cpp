@@ -1,0 +1,120 @@
+// Frame times of the events calendar: painting a week holding 500 appointments and a month holding
+// 2,000, and one page step (the next range laid out and painted). Target: under 8 ms each (half a
+// 60 Hz frame) in the release build.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include "core/utils/app_time.h"
+#include "modules/events/presentation/calendar/event_calendar_views.h"
+
+namespace velmora::bench {
+namespace {
+
+const QDate kMonday(2027, 2, 1);
+
+// `count` appointments spread over `days` days from `first`: a few all-day ones, some series, and
+// timed ones of 30 to 150 minutes that overlap in the busy hours.
+std::vector<AppointmentModel> makeAppointments(int count, const QDate& first, int days) {
+  std::vector<AppointmentModel> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    AppointmentModel a;
+    a.id = i + 1;
+    a.roomId = 10 + i % 7;
+    a.name = QStringLiteral("Termin %1 im Saal").arg(i + 1);
+    const QDate day = first.addDays(i % days);
+    const int startMinutes = 7 * 60 + (i * 37) % (13 * 60);
+    a.start = AppTime::fromWallClock(day, QTime(startMinutes / 60, startMinutes % 60));
+    a.end = a.start + std::chrono::minutes(30 + (i * 13) % 120);
+    a.fullDay = i % 50 == 0;
+    if (i % 40 == 1) a.recurrencePattern = QStringLiteral("FREQ=WEEKLY");
+    if (i % 3 == 0) a.description = QStringLiteral("Vorbereitung und Aufräumen inbegriffen");
+    a.colorHex = (i % 2) ? QStringLiteral("#4CAF50") : QStringLiteral("#2196F3");
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+EventCalendarContent contentOf(CalendarViewType type, const QDate& anchor,
+                               const std::vector<AppointmentModel>& list) {
+  return {.appointments = list,
+          .dates = visibleDatesOf(type, anchor),
+          .anchor = anchor,
+          .selected = anchor,
+          .today = anchor,
+          .language = AppLanguage::de};
+}
+
+void paintFrame(EventCalendarView& view, QImage& frame) {
+  QPainter painter(&frame);
+  view.viewport()->render(&painter);
+}
+
+template <typename View>
+void paintBench(benchmark::State& state, CalendarViewType type, int count, bool pageStep) {
+  AppTime::initialize();
+  const QDate anchor = type == CalendarViewType::month ? QDate(2027, 2, 10) : kMonday;
+  const int days = type == CalendarViewType::month ? 42 : 7;
+  const QDate first = visibleDatesOf(type, anchor).front();
+  // The page step finds the same load on the next page.
+  std::vector<AppointmentModel> list = makeAppointments(count, first, days);
+  if (pageStep) {
+    const QDate next = type == CalendarViewType::month ? anchor.addMonths(1) : anchor.addDays(7);
+    for (AppointmentModel& a : makeAppointments(count, visibleDatesOf(type, next).front(), days)) {
+      a.id += count;
+      list.push_back(std::move(a));
+    }
+  }
+  View view;
+  if constexpr (std::is_same_v<View, EventTimeGridView>) view.setViewType(type);
+  view.resize(1100, 700);
+  view.show();
+  view.setContent(contentOf(type, anchor, list));
+  QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  bool forward = true;
+  for (auto _ : state) {
+    if (pageStep) {
+      const QDate to = type == CalendarViewType::month ? (forward ? anchor.addMonths(1) : anchor)
+                                                       : (forward ? anchor.addDays(7) : anchor);
+      view.setContent(contentOf(type, to, list));
+      forward = !forward;
+    }
+    paintFrame(view, frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetLabel(std::to_string(count) + " appointments");
+}
+
+void BM_PaintWeek(benchmark::State& state) {
+  paintBench<EventTimeGridView>(state, CalendarViewType::week, 500, false);
+}
+void BM_PaintMonth(benchmark::State& state) {
+  paintBench<EventMonthView>(state, CalendarViewType::month, 2000, false);
+}
+void BM_PageStepWeek(benchmark::State& state) {
+  paintBench<EventTimeGridView>(state, CalendarViewType::week, 500, true);
+}
+void BM_PageStepMonth(benchmark::State& state) {
+  paintBench<EventMonthView>(state, CalendarViewType::month, 2000, true);
+}
+
+BENCHMARK(BM_PaintWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepMonth)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmora::bench
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

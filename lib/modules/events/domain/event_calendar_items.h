@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include <QDate>
+#include <QString>
+
+#include "core/utils/localized_text.h"
+#include "core/utils/zone_time.h"
+#include "modules/events/models/appointment_model.h"
+
+namespace velmora {
+
+// One appointment as a view draws it: a single appointment, or one occurrence of a series (its
+// start and end moved to the occurrence, everything else the series' own).
+struct CalendarItem {
+  AppointmentModel appointment;
+  // Whole days (all-day or lasting a day or more): drawn in the all-day band of the time grid.
+  bool spansDays = false;
+};
+
+// The appointments and series occurrences reaching into [first, last + 1 day), sorted by start
+// (then longer first, then id). Series are expanded by their full iCalendar rule, their exception
+// days left out.
+std::vector<CalendarItem> calendarItemsBetween(const std::vector<AppointmentModel>& appointments,
+                                               const QDate& first, const QDate& last);
+
+// The appointments whose own start and end reach into [first, last + 1 day) (a series only by its
+// first occurrence): what the sizes of a view are measured from.
+std::vector<AppointmentModel> appointmentsTouching(const std::vector<AppointmentModel>& appointments,
+                                                   const QDate& first, const QDate& last);
+
+// Whether the item touches the day (an end at the day's midnight does not); the second form takes
+// the day's bounds, found once for many items.
+bool touchesDay(const AppointmentModel& appointment, const QDate& day);
+bool reachesInto(const AppointmentModel& appointment, const ZoneTime& from, const ZoneTime& to);
+
+// Timed items of one day side by side: each gets its column and the number of columns of the
+// group of items overlapping it (directly or through others). Back-to-back items share a column.
+struct ColumnPlacement {
+  int column = 0;
+  int columns = 1;
+};
+std::vector<ColumnPlacement> placeSideBySide(const std::vector<std::pair<int64_t, int64_t>>& intervals);
+
+// Dates and times of the calendar in the language's locale: an ICU skeleton gives the locale's
+// pattern ("MMMd" → "15. Jan." / "Jan 15"); `fallback` when ICU has none.
+QString eventLocaleName(AppLanguage language);
+QString eventSkeletonPattern(const QString& skeleton, AppLanguage language, const QString& fallback);
+QString formatEventDate(const QDate& date, const QString& skeleton, AppLanguage language);
+// A time of day on the 24-hour clock ("19:30").
+QString formatEventTime(const ZoneTime& time, AppLanguage language);
+
+// The week rail's text: "12. Jan. – 18. Jan. (KW 3)"; one date when both are the same day.
+QString weekRailText(const QDate& first, const QDate& last, AppLanguage language);
+
+}  // namespace velmora

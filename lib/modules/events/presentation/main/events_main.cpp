@@ -1,0 +1,79 @@
+#include "modules/events/presentation/main/events_main.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "modules/events/presentation/calendar/event_calendar_widget.h"
+#include "modules/events/presentation/events_texts.h"
+#include "modules/events/state/events_main_provider.h"
+#include "platform/state/provider_container.h"
+
+namespace velmora {
+
+EventsMain::EventsMain(platform::ProviderContainer* container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("eventsMain"));
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  busy_ = new QWidget(this);
+  auto* busyLayout = new QVBoxLayout(busy_);
+  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  stack_->addWidget(busy_);
+  failure_ = new QLabel(this);
+  failure_->setObjectName(QStringLiteral("eventsMainFailure"));
+  failure_->setTextFormat(Qt::PlainText);
+  failure_->setAlignment(Qt::AlignCenter);
+  failure_->setWordWrap(true);
+  stack_->addWidget(failure_);
+  binding_.rebuild();
+}
+
+EventCalendarWidget* EventsMain::calendar() const {
+  return calendar_;
+}
+
+void EventsMain::refresh() {
+  const auto session = binding_.watch(sessionManagerProvider);
+  const auto* value = session.valueOrNull();
+  const int64_t tenant = value && !session.hasError() ? value->activeTenantId : 0;
+  if (tenant == 0) {
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
+  const auto state = binding_.watch(eventsMainProvider(tenant));
+  if (state.hasError()) {
+    failure_->setText(events_texts::loadFailed(*binding_.watch(appLocalizationsProvider)));
+    stack_->setCurrentWidget(failure_);
+    return;
+  }
+  if (!state.valueOrNull()) {
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
+  if (!calendar_ || calendarTenant_ != tenant) {
+    if (calendar_) calendar_->deleteLater();
+    calendar_ = new EventCalendarWidget(tenant, container_, this);
+    calendarTenant_ = tenant;
+    stack_->addWidget(calendar_);
+  }
+  stack_->setCurrentWidget(calendar_);
+}
+
+std::vector<platform::Route> eventsRoutes(platform::ProviderContainer* container,
+                                          const ModuleDescriptor::FrameFactory& frame) {
+  return {platform::Route::page(
+      QStringLiteral("/events"),
+      [container, frame](const platform::RouteState&) -> QWidget* {
+        return frame(new EventsMain(container));
+      },
+      QStringLiteral("events"))};
+}
+
+}  // namespace velmora

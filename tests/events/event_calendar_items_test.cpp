@@ -1,0 +1,134 @@
+// What the calendar views draw from the appointments: series occurrences in the shown range,
+// overlapping appointments side by side, and the week rail's dates in the four languages.
+#include <gtest/gtest.h>
+
+#include "core/utils/app_time.h"
+#include "modules/events/domain/event_calendar_items.h"
+
+namespace velmora::test {
+namespace {
+
+AppointmentModel itemAt(int64_t id, const char* start, const char* end, const char* rule = nullptr) {
+  AppointmentModel a;
+  a.id = id;
+  a.name = QStringLiteral("Probe");
+  a.start = AppTime::parse(QString::fromLatin1(start));
+  a.end = AppTime::parse(QString::fromLatin1(end));
+  if (rule) a.recurrencePattern = QString::fromLatin1(rule);
+  return a;
+}
+
+std::pair<int64_t, int64_t> minutes(int from, int to) {
+  return {from * 60'000'000LL, to * 60'000'000LL};
+}
+
+TEST(EventCalendarItemsTest, OverlappingAppointmentsStandSideBySide) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> intervals;
+    std::vector<std::pair<int, int>> expected;  // column, columns
+  };
+  const std::vector<Case> cases = {
+      {"alone", {minutes(600, 660)}, {{0, 1}}},
+      {"back to back share a column", {minutes(600, 660), minutes(660, 720)}, {{0, 1}, {0, 1}}},
+      {"two at once", {minutes(600, 660), minutes(630, 690)}, {{0, 2}, {1, 2}}},
+      {"a chain keeps the group's width and reuses a freed column",
+       {minutes(600, 660), minutes(630, 690), minutes(660, 720)},
+       {{0, 2}, {1, 2}, {0, 2}}},
+      {"a later group starts afresh",
+       {minutes(600, 660), minutes(630, 690), minutes(800, 860)},
+       {{0, 2}, {1, 2}, {0, 1}}},
+      {"the longer of two equal starts goes first", {minutes(600, 630), minutes(600, 720)}, {{1, 2}, {0, 2}}},
+      {"without length still takes a place", {minutes(600, 600), minutes(600, 600)}, {{0, 2}, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ColumnPlacement> placed = placeSideBySide(c.intervals);
+    ASSERT_EQ(placed.size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(placed[i].column, c.expected[i].first) << c.what << " #" << i;
+      EXPECT_EQ(placed[i].columns, c.expected[i].second) << c.what << " #" << i;
+    }
+  }
+}
+
+TEST(EventCalendarItemsTest, SeriesShowTheirOccurrencesInTheShownRange) {
+  const QDate monday(2027, 2, 1);
+  const QDate sunday(2027, 2, 7);
+  struct Case {
+    const char* what;
+    AppointmentModel appointment;
+    std::vector<const char*> starts;
+  };
+  const std::vector<Case> cases = {
+      {"a single appointment inside",
+       itemAt(1, "2027-02-03T10:00", "2027-02-03T11:00"),
+       {"2027-02-03T10:00"}},
+      {"a single appointment outside", itemAt(2, "2027-02-08T10:00", "2027-02-08T11:00"), {}},
+      {"one ending at the first midnight is not shown",
+       itemAt(3, "2027-01-31T22:00", "2027-02-01T00:00"),
+       {}},
+      {"one reaching in from the week before",
+       itemAt(4, "2027-01-31T22:00", "2027-02-01T02:00"),
+       {"2027-01-31T22:00"}},
+      {"a weekly series begun months ago",
+       itemAt(5, "2026-10-06T19:00", "2026-10-06T21:00", "FREQ=WEEKLY;BYDAY=TU"),
+       {"2027-02-02T19:00"}},
+      {"a daily series ending mid-week",
+       itemAt(6, "2027-01-30T08:00", "2027-01-30T09:00", "FREQ=DAILY;COUNT=5"),
+       {"2027-02-01T08:00", "2027-02-02T08:00", "2027-02-03T08:00"}},
+      {"an overnight occurrence of the Sunday before reaches Monday",
+       itemAt(7, "2027-01-24T23:00", "2027-01-25T01:00", "FREQ=WEEKLY"),
+       {"2027-01-31T23:00", "2027-02-07T23:00"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<CalendarItem> items = calendarItemsBetween({c.appointment}, monday, sunday);
+    ASSERT_EQ(items.size(), c.starts.size()) << c.what;
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].appointment.start, AppTime::parse(QString::fromLatin1(c.starts[i]))) << c.what;
+      EXPECT_EQ(items[i].appointment.end - items[i].appointment.start,
+                c.appointment.end - c.appointment.start)
+          << c.what;
+      EXPECT_EQ(items[i].appointment.id, c.appointment.id) << c.what;
+    }
+  }
+}
+
+TEST(EventCalendarItemsTest, WholeDaysGoToTheBandAndItemsComeSortedByStart) {
+  AppointmentModel allDay = itemAt(1, "2027-02-02T00:00", "2027-02-03T00:00");
+  allDay.fullDay = true;
+  const AppointmentModel overnight = itemAt(2, "2027-02-03T18:00", "2027-02-05T09:00");
+  const AppointmentModel evening = itemAt(3, "2027-02-01T19:00", "2027-02-01T20:00");
+  const AppointmentModel morning = itemAt(4, "2027-02-01T08:00", "2027-02-01T09:00");
+  const std::vector<CalendarItem> items =
+      calendarItemsBetween({allDay, overnight, evening, morning}, QDate(2027, 2, 1), QDate(2027, 2, 7));
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].appointment.id, 4);
+  EXPECT_EQ(items[1].appointment.id, 3);
+  EXPECT_EQ(items[2].appointment.id, 1);
+  EXPECT_EQ(items[3].appointment.id, 2);
+  EXPECT_FALSE(items[0].spansDays);
+  EXPECT_TRUE(items[2].spansDays);
+  EXPECT_TRUE(items[3].spansDays);
+}
+
+TEST(EventCalendarItemsTest, WeekRailTextsInTheFourLanguages) {
+  struct Case {
+    QDate first;
+    QDate last;
+    AppLanguage language;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {QDate(2027, 2, 1), QDate(2027, 2, 7), AppLanguage::de, "1. Feb. – 7. Feb. (KW 5)"},
+      {QDate(2027, 2, 1), QDate(2027, 2, 7), AppLanguage::en, "Feb 1 – Feb 7 (CW 5)"},
+      {QDate(2027, 2, 1), QDate(2027, 2, 1), AppLanguage::fr, "1 févr. (Sem. 5)"},
+      {QDate(2026, 12, 28), QDate(2027, 1, 3), AppLanguage::it, "28 dic – 3 gen (Sett. 53)"},
+      {QDate(2027, 1, 4), QDate(2027, 1, 10), AppLanguage::de, "4. Jan. – 10. Jan. (KW 1)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(weekRailText(c.first, c.last, c.language), QString::fromUtf8(c.expected))
+        << c.first.toString(Qt::ISODate).toStdString();
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,272 @@
+// The painted calendar views: what lies under a point (tiles side by side, the all-day band, free
+// slots, "+N" links), the wheel scrolling the hours, the keys, and the schedule's days of an
+// appointment over several days.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "core/utils/app_time.h"
+#include "modules/events/presentation/calendar/event_calendar_views.h"
+
+namespace velmora::test {
+namespace {
+
+using Target = EventCalendarTapDetails::Target;
+
+AppointmentModel appointment(int64_t id, const char* start, const char* end, bool fullDay = false,
+                             const char* rule = nullptr) {
+  AppointmentModel a;
+  a.id = id;
+  a.name = QStringLiteral("Termin %1").arg(id);
+  a.start = AppTime::parse(QString::fromLatin1(start));
+  a.end = AppTime::parse(QString::fromLatin1(end));
+  a.fullDay = fullDay;
+  if (rule) a.recurrencePattern = QString::fromLatin1(rule);
+  return a;
+}
+
+const QDate kMonday(2027, 2, 1);
+
+template <typename View>
+void show(View& view, CalendarViewType type, std::vector<AppointmentModel> appointments, QSize size,
+          QDate anchor = kMonday) {
+  view.resize(size);
+  view.show();
+  view.setContent({.appointments = std::move(appointments),
+                   .dates = visibleDatesOf(type, anchor),
+                   .anchor = anchor,
+                   .selected = anchor,
+                   .today = QDate(2027, 2, 3),
+                   .language = AppLanguage::de});
+}
+
+class EventTimeGridViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppTime::initialize();
+    view_.setViewType(CalendarViewType::week);
+    show(view_, CalendarViewType::week,
+         {appointment(1, "2027-02-01T10:00", "2027-02-01T11:00"),
+          appointment(2, "2027-02-01T10:30", "2027-02-01T11:30"),
+          appointment(3, "2027-02-01T11:00", "2027-02-01T12:00"),
+          appointment(4, "2027-02-02T00:00", "2027-02-03T00:00", true),
+          appointment(5, "2027-02-03T18:00", "2027-02-05T09:00"),
+          appointment(6, "2027-01-26T19:00", "2027-01-26T21:00", false, "FREQ=WEEKLY;BYDAY=TU")},
+         QSize(1000, 700));
+  }
+  EventTimeGridView view_;
+};
+
+TEST_F(EventTimeGridViewTest, APointFindsWhatIsDrawnThere) {
+  struct Case {
+    const char* what;
+    QPointF point;
+    Target target;
+    std::optional<QDate> date;
+    std::vector<int64_t> ids;
+    std::optional<QTime> slot;
+  };
+  const QRectF first = view_.tileRect(1, kMonday);
+  const QRectF allDay = view_.tileRect(4, kMonday.addDays(1));
+  const QRectF series = view_.tileRect(6, kMonday.addDays(1));
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(allDay.isEmpty());
+  ASSERT_FALSE(series.isEmpty());
+  const std::vector<Case> cases = {
+      {"a tile", first.center(), Target::appointment, kMonday, {1}, std::nullopt},
+      {"the tile beside it",
+       view_.tileRect(2, kMonday).center(),
+       Target::appointment,
+       kMonday,
+       {2},
+       std::nullopt},
+      {"a series' occurrence", series.center(), Target::appointment, kMonday.addDays(1), {6}, std::nullopt},
+      {"an all-day tile in the band",
+       allDay.center(),
+       Target::appointment,
+       kMonday.addDays(1),
+       {4},
+       std::nullopt},
+      {"the band beside it",
+       QPointF(allDay.center().x() - allDay.width() - 2, allDay.center().y()),
+       Target::allDayPanel,
+       kMonday,
+       {},
+       std::nullopt},
+      {"a free slot",
+       view_.pointOfDay(kMonday.addDays(3), 14),
+       Target::calendarCell,
+       kMonday.addDays(3),
+       {},
+       QTime(14, 0)},
+      {"the free part of a slot that holds appointments",
+       QPointF(view_.tileRect(2, kMonday).center().x(),
+               view_.pointOfDay(kMonday, 11).y() + view_.hourHeight() / 4),
+       Target::calendarCell,
+       kMonday,
+       {2, 3},
+       QTime(11, 0)},
+      {"a day's heading",
+       QPointF(view_.pointOfDay(kMonday.addDays(6), 0).x(), 10),
+       Target::viewHeader,
+       kMonday.addDays(6),
+       {},
+       std::nullopt},
+      {"the week rail", QPointF(10, 300), Target::weekRail, std::nullopt, {}, std::nullopt},
+      {"the hour ruler", QPointF(60, 300), Target::none, std::nullopt, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const EventCalendarTapDetails details = view_.hitTest(c.point);
+    EXPECT_EQ(details.target, c.target) << c.what;
+    if (c.date) {
+      EXPECT_EQ(details.date, c.date) << c.what;
+    }
+    std::vector<int64_t> ids;
+    for (const AppointmentModel& a : details.appointments) ids.push_back(a.id);
+    EXPECT_EQ(ids, c.ids) << c.what;
+    if (c.slot) {
+      ASSERT_TRUE(details.dateTime) << c.what;
+      EXPECT_EQ(details.dateTime->time(), *c.slot) << c.what;
+      EXPECT_EQ(details.dateTime->date(), *c.date) << c.what;
+    }
+  }
+}
+
+TEST_F(EventTimeGridViewTest, OverlapsStandSideBySideAndDaysSpanTheBand) {
+  const QRectF a = view_.tileRect(1, kMonday);
+  const QRectF b = view_.tileRect(2, kMonday);
+  const QRectF c = view_.tileRect(3, kMonday);
+  EXPECT_LE(a.right(), b.left());
+  EXPECT_NEAR(a.width(), b.width(), 1);
+  EXPECT_NEAR(a.left(), c.left(), 0.5);  // the freed first column
+  EXPECT_NEAR(c.top(), a.bottom(), 1);   // back to back
+  // Wednesday evening to Friday morning: one tile over three days in the band, above the hours.
+  const QRectF overnight = view_.tileRect(5, kMonday.addDays(2));
+  const QRectF allDay = view_.tileRect(4, kMonday.addDays(1));
+  EXPECT_NEAR(overnight.width(), 3 * allDay.width() + 4, 3);
+  EXPECT_LT(overnight.bottom(), a.top());
+}
+
+TEST_F(EventTimeGridViewTest, TheWheelScrollsTheHoursUnderTheFixedBand) {
+  QScrollBar* bar = view_.verticalScrollBar();
+  // The week opens on the morning.
+  EXPECT_EQ(bar->value(), static_cast<int>(EventTimeGridView::kMorningHour * view_.hourHeight()));
+  const int start = bar->value();
+  const QRectF before = view_.tileRect(1, kMonday);
+  const QRectF bandBefore = view_.tileRect(4, kMonday.addDays(1));
+  const QPointF at = view_.pointOfDay(kMonday.addDays(3), 2);
+  QWheelEvent wheel(at, view_.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view_.viewport(), &wheel);
+  ASSERT_GT(bar->value(), start);
+  EXPECT_NEAR(view_.tileRect(1, kMonday).top(), before.top() - (bar->value() - start), 0.5);
+  EXPECT_EQ(view_.tileRect(4, kMonday.addDays(1)), bandBefore);
+}
+
+TEST_F(EventTimeGridViewTest, KeysMoveThePageAndOpen) {
+  QSignalSpy moves(&view_, &EventCalendarView::moveSelection);
+  QSignalSpy pages(&view_, &EventCalendarView::pageRequested);
+  QSignalSpy opens(&view_, &EventCalendarView::openRequested);
+  QSignalSpy backs(&view_, &EventCalendarView::backRequested);
+  struct Case {
+    Qt::Key key;
+    QSignalSpy* spy;
+    int argument;
+  };
+  const std::vector<Case> cases = {{Qt::Key_Left, &moves, -1},   {Qt::Key_Right, &moves, 1},
+                                   {Qt::Key_Up, &moves, -7},     {Qt::Key_Down, &moves, 7},
+                                   {Qt::Key_PageUp, &pages, -1}, {Qt::Key_PageDown, &pages, 1}};
+  for (const Case& c : cases) {
+    const qsizetype before = c.spy->count();
+    QTest::keyClick(&view_, c.key);
+    ASSERT_EQ(c.spy->count(), before + 1) << c.key;
+    EXPECT_EQ(c.spy->last().at(0).toInt(), c.argument) << c.key;
+  }
+  // Enter on the selected Monday opens the tile last clicked there, else the day's first.
+  QTest::keyClick(&view_, Qt::Key_Return);
+  ASSERT_EQ(opens.count(), 1);
+  auto details = opens.last().at(0).value<EventCalendarTapDetails>();
+  ASSERT_EQ(details.appointments.size(), 1u);
+  EXPECT_EQ(details.appointments.front().id, 1);
+  QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, view_.tileRect(3, kMonday).center().toPoint());
+  QTest::keyClick(&view_, Qt::Key_Enter);
+  details = opens.last().at(0).value<EventCalendarTapDetails>();
+  ASSERT_EQ(details.appointments.size(), 1u);
+  EXPECT_EQ(details.appointments.front().id, 3);
+  QTest::keyClick(&view_, Qt::Key_Escape);
+  EXPECT_EQ(backs.count(), 1);
+}
+
+TEST(EventMonthViewTest, CellsShowWhatFitsAndLinkTheRest) {
+  AppTime::initialize();
+  // Five daily series begun the month before: none of them counts toward the sizes, so a low
+  // window shows one per cell and links the other four.
+  std::vector<AppointmentModel> series;
+  for (int i = 1; i <= 5; ++i)
+    series.push_back(appointment(i, "2027-01-20T08:00", "2027-01-20T09:00", false, "FREQ=DAILY"));
+  EventMonthView view;
+  show(view, CalendarViewType::month, series, QSize(900, 400), QDate(2027, 2, 3));
+  EXPECT_EQ(view.rows(), 5);  // February 2027 runs Monday to Sunday: one row more
+  ASSERT_EQ(view.appointmentsPerCell(), 1);
+  const QDate day(2027, 2, 10);
+  const QRectF link = view.moreLinkRect(day);
+  ASSERT_FALSE(link.isEmpty());
+  struct Case {
+    const char* what;
+    QPointF point;
+    Target target;
+    std::optional<QDate> date;
+  };
+  const std::vector<Case> cases = {
+      {"the link", link.center(), Target::moreLink, day},
+      {"the cell's tile", view.tileRect(1, day).topLeft() + QPointF(8, 8), Target::appointment, day},
+      {"the cell's number", view.pointOfDay(day, 0), Target::calendarCell, day},
+      {"a weekday name", QPointF(link.center().x(), 10), Target::viewHeader, std::nullopt},
+      {"the week rail", QPointF(10, link.center().y()), Target::weekRail, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const EventCalendarTapDetails details = view.hitTest(c.point);
+    EXPECT_EQ(details.target, c.target) << c.what;
+    if (c.date) {
+      EXPECT_EQ(details.date, c.date) << c.what;
+    }
+  }
+  // A taller window fits every series in a cell: no link.
+  view.resize(900, 1400);
+  EXPECT_GE(view.appointmentsPerCell(), 5);
+  EXPECT_TRUE(view.moreLinkRect(day).isEmpty());
+}
+
+TEST(EventAgendaViewTest, AnAppointmentOverSeveralDaysShowsOnEachOfThem) {
+  AppTime::initialize();
+  EventAgendaView view;
+  AppointmentModel retreat = appointment(7, "2027-02-01T18:00", "2027-02-03T09:00");
+  retreat.name = QStringLiteral("Klausur");
+  const AppointmentModel overnight = appointment(8, "2027-02-05T20:00", "2027-02-06T00:00");
+  show(view, CalendarViewType::agenda, {retreat, overnight}, QSize(800, 1200));
+  struct Case {
+    int64_t id;
+    QDate day;
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {7, QDate(2027, 2, 1), "Klausur (Tag 1 / 3)"},
+      {7, QDate(2027, 2, 2), "Klausur (Tag 2 / 3)"},
+      {7, QDate(2027, 2, 3), "Klausur (Tag 3 / 3)"},
+      {7, QDate(2027, 2, 4), ""},
+      {8, QDate(2027, 2, 5), "Termin 8"},
+      {8, QDate(2027, 2, 6), ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(view.tileTitle(c.id, c.day), QString::fromUtf8(c.title))
+        << c.day.toString(Qt::ISODate).toStdString();
+  const EventCalendarTapDetails details = view.hitTest(view.tileRect(7, QDate(2027, 2, 2)).center());
+  EXPECT_EQ(details.target, Target::appointment);
+  EXPECT_EQ(details.date, QDate(2027, 2, 2));
+}
+
+}  // namespace
+}  // namespace velmora::test

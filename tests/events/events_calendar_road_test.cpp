@@ -1,0 +1,343 @@
+// The events calendar as a user meets it on the whole application: the views chosen in the
+// command bar, keys moving the selected day and paging, a click on a tile opening the
+// appointment, a double click on a free slot starting a new one, "+N" opening the day and Escape
+// going back; and screenshots of every view in both themes and the four languages.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "app/app_road_fixture.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/shell/main_shell.h"
+#include "modules/events/presentation/calendar/event_calendar_widget.h"
+#include "modules/events/presentation/main/events_main_commandbar.h"
+#include "modules/events/state/events_calendar_controller.h"
+#include "modules/events/state/events_main_provider.h"
+#include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
+#include "shared/controls/super_treeview/super_treeview.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int64_t kAssembly = 1001;       // Thursday 15 January 2026, 19:30, Grosser Saal
+constexpr int64_t kChoir = 1002;          // Tuesdays 19:00, Sitzungszimmer
+constexpr int64_t kSundayService = 1003;  // Sundays 10:00, Kirchenraum
+const QDate kAssemblyDay(2026, 1, 15);
+
+class EventsCalendarRoad : public AppRoadFixture {
+ protected:
+  void SetUp() override {
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("anna.muster"));
+  }
+
+  // Three daily series begun in December: more on every January day than a month cell shows.
+  void addDailySeries() {
+    QJsonArray appointments = backend().store().records(101, QStringLiteral("appointments"));
+    int id = 1101;
+    for (const char* start : {"1764572400000", "1764586800000", "1764601200000"}) {
+      const qint64 begin = QByteArray(start).toLongLong();
+      appointments.append(QJsonObject{{QStringLiteral("id"), id},
+                                      {QStringLiteral("tenantId"), 101},
+                                      {QStringLiteral("roomId"), 12},
+                                      {QStringLiteral("name"), QStringLiteral("Tagesdienst %1").arg(id)},
+                                      {QStringLiteral("txtIdAppointmentTyp"), 2},
+                                      {QStringLiteral("startTime"), QString::number(begin)},
+                                      {QStringLiteral("endTime"), QString::number(begin + 3'600'000)},
+                                      {QStringLiteral("recurrenceId"), id},
+                                      {QStringLiteral("recrrencePattern"), QStringLiteral("FREQ=DAILY")},
+                                      {QStringLiteral("userId"), 7}});
+      ++id;
+    }
+    backend().store().put(101, QStringLiteral("appointments"), appointments);
+  }
+
+  // The events tab with its calendar on the week of the assembly (the user went there before).
+  void openCalendar() {
+    ASSERT_TRUE(openAppOnTab(AppTabId::events));
+    tenant_ = *shell()->activeTenantId();
+    ASSERT_TRUE(pumpUntil([&] { return widget() != nullptr; }, 15000));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          const auto state = container().read(eventsMainProvider(tenant_));
+          return state.valueOrNull() && !state.valueOrNull()->appointments.empty();
+        },
+        15000));
+    calendar()->pickDate(kAssemblyDay);
+    ASSERT_TRUE(
+        pumpUntil([&] { return !widget()->timeGridView()->tileRect(kAssembly, kAssemblyDay).isEmpty(); }));
+  }
+
+  template <typename W>
+  W* shown(const QString& name = {}) const {
+    for (W* widget : root_->findChildren<W*>(name))
+      if (widget->isVisible()) return widget;
+    return nullptr;
+  }
+  EventCalendarWidget* widget() const { return shown<EventCalendarWidget>(); }
+  EventsCalendarController* calendar() { return container().read(calendarControllerProvider(tenant_)).get(); }
+  SuperCommandbar* bar() const {
+    QWidget* host = shown<QWidget>(QStringLiteral("eventsMainCommandBar"));
+    return host ? host->findChild<SuperCommandbar*>() : nullptr;
+  }
+  QWidget* control(EventContentCommandKey key) const {
+    SuperCommandbarItem* item = bar() ? bar()->itemFor(key) : nullptr;
+    return item ? item->control() : nullptr;
+  }
+  // Wheels the view until the rect lies inside it, as a user would to reach an evening.
+  void wheelUntilVisible(EventCalendarView* view, const std::function<QRectF()>& rect) {
+    for (int turn = 0; turn < 60; ++turn) {
+      const QRectF now = rect();
+      if (now.isEmpty() || QRectF(view->viewport()->rect()).contains(now.center())) return;
+      const QPointF at = view->viewport()->rect().center();
+      QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(),
+                        QPoint(0, now.center().y() < at.y() ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &wheel);
+    }
+  }
+  QComboBox* viewChooser() const {
+    return qobject_cast<QComboBox*>(control(EventContentCommandKey::calendarModeDropdown));
+  }
+
+  int64_t tenant_ = 0;
+};
+
+TEST_F(EventsCalendarRoad, TheCommandBarSwitchesViewsAndPages) {
+  openCalendar();
+  ASSERT_TRUE(pumpUntil([&] { return viewChooser() != nullptr; }));
+  EXPECT_EQ(viewChooser()->currentText(), QStringLiteral("Woche"));
+  struct Step {
+    Qt::Key key;
+    CalendarViewType view;
+    const char* label;
+    const char* widget;
+  };
+  const std::vector<Step> steps = {
+      {Qt::Key_Down, CalendarViewType::workWeek, "Arbeitswoche", "eventTimeGridView"},
+      {Qt::Key_Down, CalendarViewType::month, "Monat", "eventMonthView"},
+      {Qt::Key_Down, CalendarViewType::agenda, "Agenda", "eventAgendaView"},
+      {Qt::Key_Up, CalendarViewType::month, "Monat", "eventMonthView"},
+      {Qt::Key_Up, CalendarViewType::workWeek, "Arbeitswoche", "eventTimeGridView"},
+      {Qt::Key_Up, CalendarViewType::week, "Woche", "eventTimeGridView"},
+      {Qt::Key_Up, CalendarViewType::day, "Tag", "eventTimeGridView"},
+  };
+  for (const Step& step : steps) {
+    QComboBox* chooser = viewChooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->setFocus();
+    QTest::keyClick(chooser, step.key);
+    ASSERT_TRUE(pumpUntil([&] { return calendar()->view() == step.view; })) << step.label;
+    ASSERT_TRUE(pumpUntil([&] {
+      return widget()->currentView()->isVisible() &&
+             widget()->currentView()->objectName() == QLatin1String(step.widget);
+    })) << step.label;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return viewChooser() && viewChooser()->currentText() == QLatin1String(step.label); }));
+  }
+  // The day view: the assembly's day; "Vor" and "Zurück" page a day, "Heute" comes back to today.
+  EXPECT_FALSE(widget()->currentView()->tileRect(kAssembly, kAssemblyDay).isEmpty());
+  QTest::mouseClick(control(EventContentCommandKey::nextButton), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return calendar()->displayDate() == kAssemblyDay.addDays(1); }));
+  EXPECT_TRUE(widget()->currentView()->tileRect(kAssembly, kAssemblyDay).isEmpty());
+  QTest::mouseClick(control(EventContentCommandKey::prevButton), Qt::LeftButton);
+  QTest::mouseClick(control(EventContentCommandKey::prevButton), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return calendar()->displayDate() == kAssemblyDay.addDays(-1); }));
+  QTest::mouseClick(control(EventContentCommandKey::todayButton), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return calendar()->displayDate() == AppTime::now().date(); }));
+}
+
+TEST_F(EventsCalendarRoad, KeysMoveTheSelectedDayAndPageTheView) {
+  openCalendar();
+  EventCalendarView* view = widget()->currentView();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->pointOfDay(kAssemblyDay, 9).toPoint());
+  ASSERT_TRUE(view->hasFocus());
+  struct Step {
+    Qt::Key key;
+    QDate selected;
+    QDate shown;
+  };
+  const std::vector<Step> steps = {
+      {Qt::Key_Right, kAssemblyDay.addDays(1), kAssemblyDay},
+      {Qt::Key_Left, kAssemblyDay, kAssemblyDay},
+      {Qt::Key_Down, kAssemblyDay.addDays(7), kAssemblyDay.addDays(7)},  // the next week comes into view
+      {Qt::Key_Up, kAssemblyDay, kAssemblyDay},
+      {Qt::Key_PageDown, kAssemblyDay, kAssemblyDay.addDays(7)},
+      {Qt::Key_PageUp, kAssemblyDay, kAssemblyDay},
+  };
+  for (const Step& step : steps) {
+    QTest::keyClick(widget()->currentView(), step.key);
+    ASSERT_TRUE(pumpUntil([&] { return calendar()->selectedDate() == step.selected; })) << step.key;
+    ASSERT_TRUE(pumpUntil([&] {
+      const std::vector<QDate> dates = widget()->currentView()->content().dates;
+      return std::find(dates.begin(), dates.end(), step.shown) != dates.end();
+    })) << step.key;
+  }
+  // The date picker follows the shown week.
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* picker = qobject_cast<QAbstractButton*>(control(EventContentCommandKey::calendarDatePicker));
+    return picker && picker->text().contains(QStringLiteral("Januar 2026"));
+  }));
+}
+
+TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
+  openCalendar();
+  QSignalSpy requests(calendar(), &EventsCalendarController::appointmentEditorRequested);
+  EventCalendarView* view = widget()->currentView();
+  wheelUntilVisible(view, [&] { return view->tileRect(kAssembly, kAssemblyDay); });
+  const QRectF tile = view->tileRect(kAssembly, kAssemblyDay);
+  ASSERT_TRUE(QRectF(view->viewport()->rect()).contains(tile.center()));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tile.center().toPoint());
+  ASSERT_TRUE(pumpUntil([&] { return requests.count() == 1; }));
+  auto request = requests.last().at(0).value<AppointmentEditorRequest>();
+  ASSERT_TRUE(request.appointment);
+  EXPECT_EQ(request.appointment->id, kAssembly);
+  EXPECT_EQ(request.appointment->name, QStringLiteral("Pfarreiversammlung"));
+
+  // A series' occurrence opens with the occurrence's own day.
+  const QDate tuesday(2026, 1, 13);
+  wheelUntilVisible(view, [&] { return view->tileRect(kChoir, tuesday); });
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(kChoir, tuesday).center().toPoint());
+  ASSERT_TRUE(pumpUntil([&] { return requests.count() == 2; }));
+  request = requests.last().at(0).value<AppointmentEditorRequest>();
+  ASSERT_TRUE(request.appointment);
+  EXPECT_EQ(request.appointment->id, kChoir);
+  EXPECT_EQ(request.appointment->start.date(), tuesday);
+
+  // A double click on a free slot: an hour from the slot's start.
+  const QDate friday(2026, 1, 16);
+  wheelUntilVisible(view, [&] { return QRectF(view->pointOfDay(friday, 14), QSizeF(1, 1)); });
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->pointOfDay(friday, 14).toPoint());
+  ASSERT_TRUE(pumpUntil([&] { return requests.count() == 3; }));
+  request = requests.last().at(0).value<AppointmentEditorRequest>();
+  EXPECT_FALSE(request.appointment);
+  EXPECT_EQ(request.start, AppTime::fromWallClock(friday, QTime(14, 0)));
+  EXPECT_EQ(request.end, AppTime::fromWallClock(friday, QTime(15, 0)));
+
+  // "Neuer Termin" starts one on the selected day.
+  QTest::mouseClick(control(EventContentCommandKey::newAppointmentButton), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return requests.count() == 4; }));
+  request = requests.last().at(0).value<AppointmentEditorRequest>();
+  EXPECT_FALSE(request.appointment);
+  EXPECT_EQ(request.start, AppTime::fromWallClock(friday));
+}
+
+TEST_F(EventsCalendarRoad, PlusNOpensTheDayAndEscapeGoesBackToTheMonth) {
+  addDailySeries();
+  openCalendar();
+  calendar()->setView(CalendarViewType::month);
+  ASSERT_TRUE(pumpUntil([&] { return widget()->currentView() == widget()->monthView(); }));
+  EventMonthView* month = widget()->monthView();
+  const QDate day(2026, 1, 20);
+  ASSERT_TRUE(pumpUntil([&] { return !month->moreLinkRect(day).isEmpty(); }));
+  QSignalSpy requests(calendar(), &EventsCalendarController::appointmentEditorRequested);
+  // A double click on a month cell: start and end the same instant.
+  QTest::mouseDClick(month->viewport(), Qt::LeftButton, {}, month->pointOfDay(day, 0).toPoint());
+  ASSERT_TRUE(pumpUntil([&] { return requests.count() == 1; }));
+  const auto request = requests.last().at(0).value<AppointmentEditorRequest>();
+  EXPECT_EQ(request.start, AppTime::fromWallClock(day));
+  EXPECT_EQ(request.end, request.start);
+
+  QTest::mouseClick(month->viewport(), Qt::LeftButton, {}, month->moreLinkRect(day).center().toPoint());
+  ASSERT_TRUE(pumpUntil([&] {
+    return calendar()->view() == CalendarViewType::day && widget()->currentView() == widget()->timeGridView();
+  }));
+  EXPECT_EQ(calendar()->displayDate(), day);
+  EXPECT_FALSE(widget()->timeGridView()->tileRect(1101, day).isEmpty());
+  ASSERT_TRUE(
+      pumpUntil([&] { return viewChooser() && viewChooser()->currentText() == QStringLiteral("Tag"); }));
+  widget()->timeGridView()->setFocus();
+  QTest::keyClick(widget()->timeGridView(), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return calendar()->view() == CalendarViewType::month; }));
+  EXPECT_TRUE(month->isVisible());
+}
+
+TEST_F(EventsCalendarRoad, TheDrawersChoiceDecidesWhatTheCalendarShows) {
+  openCalendar();
+  SuperTreeView* tree = shown<SuperTreeView>(QStringLiteral("eventsTree"));
+  ASSERT_NE(tree, nullptr);
+  const QModelIndexList found =
+      tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Kirche St. Martin"),
+                           1, Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  tree->scrollTo(found.first());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+  EventCalendarView* view = widget()->currentView();
+  ASSERT_TRUE(pumpUntil([&] { return view->tileRect(kAssembly, kAssemblyDay).isEmpty(); }));
+  // The church's one room keeps its Sunday service; the choir rehearses elsewhere.
+  EXPECT_FALSE(view->tileRect(kSundayService, QDate(2026, 1, 18)).isEmpty());
+  EXPECT_TRUE(view->tileRect(kChoir, QDate(2026, 1, 13)).isEmpty());
+}
+
+// ---------------------------------------------------------------- screenshots
+
+void calendarScreenshot(QWidget* widget, const QString& name) {
+  // Next to the build trees: build/screenshots.
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (int pass = 0; pass < 8; ++pass) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  const QImage image = widget->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(dir + QStringLiteral("/events-") + name + QStringLiteral(".png")));
+}
+
+TEST_F(EventsCalendarRoad, ScreenshotsOfEveryViewInBothThemesAndTheFourLanguages) {
+  addDailySeries();
+  openCalendar();
+  const std::vector<std::pair<CalendarViewType, const char*>> views = {
+      {CalendarViewType::day, "day"},
+      {CalendarViewType::week, "week"},
+      {CalendarViewType::workWeek, "workweek"},
+      {CalendarViewType::month, "month"},
+      {CalendarViewType::agenda, "agenda"}};
+  const auto settle = [&] {
+    return pumpUntil([&] { return bar() && bar()->controller() && !bar()->controller()->isLayoutPending(); });
+  };
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    container().notifier(themeControllerProvider).setMode(mode);
+    container().flush();
+    for (const auto& [type, name] : views) {
+      calendar()->setView(type);
+      ASSERT_TRUE(pumpUntil([&] { return widget()->currentView()->isVisible(); }));
+      ASSERT_TRUE(settle());
+      calendarScreenshot(window_.get(),
+                         QString::fromLatin1(name) +
+                             (mode == ThemeMode::dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+    }
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().flush();
+  for (const auto& [language, week] :
+       {std::pair{"en", "Week"}, std::pair{"fr", "Semaine"}, std::pair{"it", "Settimana"}}) {
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
+    calendar()->setView(CalendarViewType::week);
+    ASSERT_TRUE(pumpUntil([&] {
+      return viewChooser() && viewChooser()->currentText() == QLatin1String(week) && widget() &&
+             widget()->isVisible();
+    })) << language;
+    for (const auto& [type, name] : {views[1], views[3], views[4]}) {
+      calendar()->setView(type);
+      ASSERT_TRUE(pumpUntil([&] { return widget()->currentView()->isVisible(); }));
+      ASSERT_TRUE(settle());
+      calendarScreenshot(window_.get(),
+                         QString::fromLatin1(name) + QLatin1Char('-') + QString::fromLatin1(language));
+    }
+  }
+  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+}
+
+}  // namespace
+}  // namespace velmora::test
