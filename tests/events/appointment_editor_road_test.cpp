@@ -396,13 +396,15 @@ TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {
       {"light-fr", ThemeMode::light, "fr", "Enregistrer", "Créer malgré tout"},
       {"light-it", ThemeMode::light, "it", "Salva", "Crea comunque"},
   };
+  int slot = 0;  // a slot of its own per look: each editor starts afresh
   for (const Look& look : looks) {
     SCOPED_TRACE(look.name);
+    slot += 5;
     container().notifier(themeControllerProvider).setMode(look.mode);
     container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(look.locale)));
     container().flush();
     AppointmentInputContent* content =
-        openEditor({.startDate = at(2026, 1, 15, 20), .endDate = at(2026, 1, 15, 21), .roomId = 11});
+        openEditor({.startDate = at(2026, 1, 15, 20, slot), .endDate = at(2026, 1, 15, 21), .roomId = 11});
     ASSERT_NE(content, nullptr);
     ASSERT_TRUE(
         pumpUntil([&] { return content->saveButton()->text() == QString::fromUtf8(look.saveLabel); }));
