@@ -12,6 +12,9 @@
 using velmora::host::MainWindow;
 
 int main(int argc, char** argv) {
+  // The embedded web view of the application library shares OpenGL contexts with the window; this
+  // must be set before the application object exists.
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora Duza"));
   QApplication::setOrganizationName(QStringLiteral("Velmora"));

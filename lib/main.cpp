@@ -2,8 +2,14 @@
 // function and calls it with its window and messenger; the start sequence runs from there.
 #include "app/app_start.h"
 #include "platform/channel/library_entry.h"
+#ifdef VELMORA_WITH_WEBENGINE
+#include "platform/webengine/web_engine_view.h"
+#endif
 
 extern "C" __attribute__((visibility("default"))) int app_library_entry_v1(
     const velmora::platform::HostContext* context) {
+#ifdef VELMORA_WITH_WEBENGINE
+  velmora::platform::installWebEngineView();
+#endif
   return velmora::startFromHost(context);
 }

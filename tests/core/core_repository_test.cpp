@@ -126,7 +126,7 @@ TEST_F(CoreRepositoryTest, StoresLoadTheFirstTenantOnceAndKeepIt) {
   std::vector<QString> names;
   for (const auto& t : *first.valueOrNull()) names.push_back(t.txtName);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<QString>{"Gottesdienst", "Sitzungszimmer"})) << "tenant 101 and shared texts";
+  EXPECT_EQ(names, (std::vector<QString>{"Anfrage", "Gottesdienst", "Reservation", "Sitzungszimmer"})) << "tenant 101 and shared texts";
 
   // A tenant switch does not reload the master data.
   // A reload would start within the turns that follow the switch: run them, without waiting.

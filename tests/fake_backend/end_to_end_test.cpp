@@ -174,7 +174,7 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   context = dataContext(token_, 102);
   txtQuery.mutable_meta()->set_tenantid(102);
   items = readStream(*stub, context.get(), txtQuery, &status);
-  EXPECT_EQ(items.size(), 2u);
+  EXPECT_EQ(items.size(), 4u) << "the tenant's one and the three shared";
 
   // Fields and view fields: every one of the parish (the core's eight and six, and those other
   // areas add).

@@ -12,7 +12,8 @@ namespace velmora {
 namespace {
 
 // Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals.
-AppDialogOptions confirmationOptions(const QString& title, const QString& cancelLabel, const QString& confirmLabel) {
+AppDialogOptions confirmationOptions(const QString& title, const QString& cancelLabel,
+                                     const QString& confirmLabel) {
   AppDialogOptions options;
   options.title = title;
   options.actionsBuilder = [cancelLabel, confirmLabel](AppDialog& dialog) {
@@ -39,9 +40,18 @@ DialogContentBuilder messageContent(const QString& message) {
 
 QCoro::Task<bool> showConfirmationDialog(QWidget* context, const QString& title, const QString& message,
                                          const QString& cancelLabel, const QString& confirmLabel) {
-  const QVariant result =
-      co_await showAppDialog(context, messageContent(message), confirmationOptions(title, cancelLabel, confirmLabel));
+  const QVariant result = co_await showAppDialog(context, messageContent(message),
+                                                 confirmationOptions(title, cancelLabel, confirmLabel));
   co_return result.isValid() && result.toBool();
+}
+
+QCoro::Task<std::optional<bool>> showConfirmationChoice(QWidget* context, const QString& title,
+                                                        const QString& message, const QString& cancelLabel,
+                                                        const QString& confirmLabel) {
+  const QVariant result = co_await showAppDialog(context, messageContent(message),
+                                                 confirmationOptions(title, cancelLabel, confirmLabel));
+  if (!result.isValid()) co_return std::nullopt;
+  co_return result.toBool();
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <qcorotask.h>
+#include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -11,5 +12,11 @@ namespace velmora {
 QCoro::Task<bool> showConfirmationDialog(QWidget* context, const QString& title, const QString& message,
                                          const QString& cancelLabel = QStringLiteral("Abbrechen"),
                                          const QString& confirmLabel = QStringLiteral("OK"));
+
+// The same question telling the cancel button apart from a dismissal: true for confirm, false for
+// cancel, none when dismissed (Escape, the window's close, a click beside the dialog).
+QCoro::Task<std::optional<bool>> showConfirmationChoice(QWidget* context, const QString& title,
+                                                        const QString& message, const QString& cancelLabel,
+                                                        const QString& confirmLabel);
 
 }  // namespace velmora

@@ -1,0 +1,309 @@
+#include "modules/events/presentation/appointment_input/appointment_input_content.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "modules/events/domain/room_booking_conflict.h"
+#include "modules/events/events_app.h"
+#include "modules/events/presentation/appointment_input/appointment_detail_tab.h"
+#include "modules/events/presentation/appointment_input/appointment_tab.h"
+#include "modules/events/state/appointment_input_notifier.h"
+#include "modules/events/state/appointment_input_texts.h"
+#include "modules/events/state/events_stores.h"
+#include "shared/components/app_buttons.h"
+#include "shared/dialogs/confirmation_dialog.h"
+#include "shared/theme/app_theme.h"
+
+namespace velmora {
+
+namespace texts = appointment_input_texts;
+
+namespace {
+
+constexpr std::uint32_t kAppointmentCloseIcon = 0xe16a;
+
+std::optional<AppointmentModel> storedEditedAppointment(const std::vector<AppointmentModel>& all,
+                                                        int64_t id) {
+  if (id == 0) return std::nullopt;
+  for (const AppointmentModel& appointment : all)
+    if (appointment.id == id) return appointment;
+  return std::nullopt;
+}
+
+}  // namespace
+
+AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* container,
+                                                 AppointmentInputKey key, std::optional<int64_t> presetRoomId,
+                                                 std::function<void()> done, QWidget* parent)
+    : QWidget(parent),
+      key_(std::move(key)),
+      presetRoomId_(presetRoomId),
+      done_(std::move(done)),
+      binding_(
+          this, [this] { refresh(); }, container) {
+  setObjectName(QStringLiteral("appointmentInputContent"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 16, 20, 20);
+  layout->setSpacing(8);
+
+  auto* top = new QHBoxLayout();
+  top->addStretch();
+  close_ = createIconButton(kAppointmentCloseIcon, QString(), this);
+  close_->setObjectName(QStringLiteral("appointmentCloseButton"));
+  connect(close_, &QToolButton::clicked, this, [this] {
+    if (done_) done_();
+  });
+  top->addWidget(close_);
+  layout->addLayout(top);
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("appointmentTabs"));
+  tabs_->setDocumentMode(true);
+  form_ = new AppointmentTab(tabs_);
+  detail_ = new AppointmentDetailTab(tabs_);
+  tabs_->addTab(form_, QString());
+  tabs_->addTab(detail_, QString());
+  layout->addWidget(tabs_, 1);
+
+  inlineError_ = new QLabel(this);
+  inlineError_->setObjectName(QStringLiteral("appointmentInlineError"));
+  inlineError_->setTextFormat(Qt::PlainText);
+  inlineError_->setWordWrap(true);
+  inlineError_->setContentsMargins(16, 0, 16, 0);
+  inlineError_->hide();
+  layout->addWidget(inlineError_);
+
+  buttonBar_ = new QWidget(this);
+  auto* bar = new QHBoxLayout(buttonBar_);
+  bar->setContentsMargins(16, 16, 16, 16);
+  delete_ = createDangerTextButton(QString(), buttonBar_, UIRegion::dialog);
+  delete_->setObjectName(QStringLiteral("appointmentDeleteButton"));
+  save_ = createFilledButton(QString(), buttonBar_, UIRegion::dialog);
+  save_->setObjectName(QStringLiteral("appointmentSaveButton"));
+  bar->addWidget(delete_);
+  bar->addStretch();
+  bar->addWidget(save_);
+  layout->addWidget(buttonBar_);
+  connect(save_, &QPushButton::clicked, this, [this] { save(); });
+  connect(delete_, &QPushButton::clicked, this, [this] { remove(); });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { refresh(); });
+
+  connect(form_, &AppointmentTab::retryRequested, this,
+          [this] { binding_.invalidate(appointmentInputNotifierProvider(key_)); });
+  connect(detail_, &AppointmentDetailTab::retryRequested, this, [this] {
+    binding_.invalidate(
+        appointmentDetailLinkProvider(AppointmentDetailLinkKey{key_.tenantId, key_.appointmentId}));
+  });
+  connect(form_, &AppointmentTab::submitRequested, this, [this] { save(); });
+  const auto notifier = [this]() -> AppointmentInputNotifier& {
+    return binding_.notifier(appointmentInputNotifierProvider(key_));
+  };
+  connect(form_, &AppointmentTab::titleEdited, this,
+          [notifier](const QString& t) { notifier().updateAppointmentTitle(t); });
+  connect(form_, &AppointmentTab::descriptionEdited, this,
+          [notifier](const QString& t) { notifier().updateAppointmentDescription(t); });
+  connect(form_, &AppointmentTab::allDayToggled, this, [notifier](bool on) { notifier().toggleAllDay(on); });
+  connect(form_, &AppointmentTab::startDateChosen, this,
+          [notifier](const QDate& d) { notifier().updateAppointmentStartDate(d); });
+  connect(form_, &AppointmentTab::endDateChosen, this,
+          [notifier](const QDate& d) { notifier().updateAppointmentEndDate(d); });
+  connect(form_, &AppointmentTab::startTimeChosen, this, [notifier](int h, int m) {
+    notifier().updateAppointmentStartTime(TimeOfDay{h, m});
+  });
+  connect(form_, &AppointmentTab::endTimeChosen, this, [notifier](int h, int m) {
+    notifier().updateAppointmentEndTime(TimeOfDay{h, m});
+  });
+  connect(form_, &AppointmentTab::roomChosen, this,
+          [notifier](qint64 room, qint64 txt) { notifier().updateSelectedRoom(room, txt); });
+
+  binding_.rebuild();
+}
+
+void AppointmentInputContent::refresh() {
+  const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
+  const auto value = binding_.watch(appointmentInputNotifierProvider(key_));
+  const std::optional<AppointmentModel> stored =
+      storedEditedAppointment(binding_.watch(appointmentNotifierProvider(key_.tenantId)), key_.appointmentId);
+  const bool readOnly = stored && stored->readOnly;
+
+  tabs_->setTabText(0, texts::appointmentTab(l10n));
+  tabs_->setTabText(1, texts::detailTab(l10n));
+  close_->setToolTip(texts::closeTooltip(l10n));
+  delete_->setText(texts::deleteLabel(l10n));
+  save_->setText(texts::saveLabel(l10n));
+  QPalette errorPalette = inlineError_->palette();
+  errorPalette.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
+  inlineError_->setPalette(errorPalette);
+
+  const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull();
+  if (value.hasError())
+    form_->showLoadError(texts::loadFailed(l10n), l10n);
+  else if (state)
+    form_->showState(*state, readOnly, stored, l10n);
+  else
+    form_->showLoading();
+  if (state) presetRoom(*state);
+
+  if (key_.appointmentId == 0) {
+    detail_->showLink(std::nullopt, l10n);
+  } else {
+    const auto link = binding_.watch(
+        appointmentDetailLinkProvider(AppointmentDetailLinkKey{key_.tenantId, key_.appointmentId}));
+    if (link.hasError())
+      detail_->showLinkFailed(l10n);
+    else if (link.valueOrNull())
+      detail_->showLink(*link.valueOrNull(), l10n);
+  }
+  refreshButtons(state, readOnly);
+}
+
+void AppointmentInputContent::refreshButtons(const AppointmentInputState* state, bool readOnly) {
+  const bool onForm = tabs_->currentWidget() == form_;
+  buttonBar_->setVisible(state && !readOnly && onForm);
+  if (!state) return;
+  delete_->setVisible(!state->isNew());
+  delete_->setEnabled(!saving_);
+  save_->setEnabled(!saving_ && isValidAppointmentPeriod(state->startDate, state->endDate));
+}
+
+void AppointmentInputContent::presetRoom(const AppointmentInputState& state) {
+  if (!presetRoomId_) return;
+  const int64_t roomId = *presetRoomId_;
+  presetRoomId_.reset();
+  if (state.hasRoom()) return;
+  for (const RoomModel& entry : state.availableRooms) {
+    if (entry.id != roomId) continue;
+    const int64_t txtId = entry.appointmentTypeTxtId;  // the request entry comes first
+    QPointer<AppointmentInputContent> self(this);
+    QTimer::singleShot(0, this, [self, roomId, txtId] {
+      if (self)
+        self->binding_.notifier(appointmentInputNotifierProvider(self->key_))
+            .updateSelectedRoom(roomId, txtId);
+    });
+    return;
+  }
+}
+
+void AppointmentInputContent::finishRunning() {
+  saving_ = false;
+  refresh();
+}
+
+QCoro::Task<void> AppointmentInputContent::save() {
+  if (saving_ || finished_) co_return;
+  QPointer<AppointmentInputContent> self(this);
+  inlineError_->clear();
+  inlineError_->hide();
+  const auto value = binding_.read(appointmentInputNotifierProvider(key_));
+  if (value.hasError() || !value.valueOrNull()) co_return;
+  const AppointmentInputState form = *value.valueOrNull();
+  const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+  AppMessageBus& messages = binding_.notifier(appMessageBusProvider);
+  if (const auto warning = appointmentSaveWarning(form)) {
+    messages.warning(*warning == AppointmentInputWarning::selectRoom ? texts::selectRoomWarning(l10n)
+                                                                     : texts::enterTitleWarning(l10n));
+    co_return;
+  }
+  saving_ = true;
+  refresh();
+  if (form.isNew()) {
+    auto check = binding_.notifier(appointmentInputNotifierProvider(key_)).checkRoomAvailability();
+    const RoomAvailability availability = co_await std::move(check);
+    if (!self) co_return;
+    if (availability == RoomAvailability::failed) {
+      inlineError_->setText(texts::availabilityFailed(l10n));
+      inlineError_->show();
+      finishRunning();
+      co_return;
+    }
+    if (availability == RoomAvailability::taken) {
+      const RoomModel* entry = form.selectedEntry();
+      const QString name = entry ? entry->name : texts::roomWord(l10n);
+      auto ask =
+          showConfirmationChoice(this, texts::roomOccupiedTitle(l10n), texts::roomOccupiedMessage(l10n, name),
+                                 texts::backToRoomSelection(l10n), texts::createAnyway(l10n));
+      const std::optional<bool> choice = co_await std::move(ask);
+      if (!self) co_return;
+      if (!choice) {
+        finishRunning();
+        co_return;
+      }
+      if (!*choice) {
+        finishRunning();
+        backToRoomSelection();
+        co_return;
+      }
+    }
+  }
+  co_await send();
+}
+
+QCoro::Task<void> AppointmentInputContent::send() {
+  QPointer<AppointmentInputContent> self(this);
+  saving_ = true;
+  refresh();
+  const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+  auto task = binding_.notifier(appointmentInputNotifierProvider(key_)).saveAppointment();
+  const bool saved = co_await std::move(task);
+  if (!self) co_return;
+  finishRunning();
+  if (saved) {
+    finished_ = true;
+    if (done_) done_();
+    co_return;
+  }
+  binding_.notifier(appMessageBusProvider)
+      .error(texts::saveFailed(l10n), std::chrono::seconds(6), std::nullopt, texts::retryLabel(l10n),
+             sendAgainAction(self));
+}
+
+void AppointmentInputContent::backToRoomSelection() {
+  tabs_->setCurrentWidget(form_);
+  // After the tab switch has been laid out, so the menu opens below the field where it now is.
+  QTimer::singleShot(0, form_, [form = QPointer<AppointmentTab>(form_)] {
+    if (form) form->openRoomMenu();
+  });
+}
+
+// Sending again sends the form as it stands, which is the same request while nothing changed.
+AppMessageAction AppointmentInputContent::sendAgainAction(QPointer<AppointmentInputContent> content) {
+  return [content]() -> QCoro::Task<void> { return sendAgain(content); };
+}
+
+QCoro::Task<void> AppointmentInputContent::sendAgain(QPointer<AppointmentInputContent> content) {
+  if (!content || content->saving_ || content->finished_) co_return;
+  auto again = content->send();
+  co_await std::move(again);
+}
+
+QCoro::Task<void> AppointmentInputContent::remove() {
+  if (saving_ || finished_) co_return;
+  QPointer<AppointmentInputContent> self(this);
+  const auto value = binding_.read(appointmentInputNotifierProvider(key_));
+  if (value.hasError() || !value.valueOrNull() || value.valueOrNull()->isNew()) co_return;
+  const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+  auto ask = showConfirmationDialog(this, texts::deleteTitle(l10n),
+                                    texts::deleteMessage(l10n, value.valueOrNull()->title),
+                                    texts::cancelLabel(l10n), texts::deleteLabel(l10n));
+  const bool confirmed = co_await std::move(ask);
+  if (!self || !confirmed) co_return;
+  saving_ = true;
+  refresh();
+  auto task = binding_.notifier(appointmentInputNotifierProvider(key_)).deleteAppointment();
+  const bool deleted = co_await std::move(task);
+  if (!self) co_return;
+  finishRunning();
+  if (!deleted) co_return;
+  finished_ = true;
+  if (done_) done_();
+}
+
+}  // namespace velmora

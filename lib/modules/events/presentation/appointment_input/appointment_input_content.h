@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/shell/app_message/app_message.h"
+#include "modules/events/state/appointment_input_state.h"
+#include "platform/state/consumer_binding.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace velmora {
+
+class AppointmentDetailTab;
+class AppointmentTab;
+
+// The appointment editor's content: the form and detail tabs, the inline error and the buttons,
+// with the save flow (warnings, the room check of a new appointment with its question, saving)
+// and the delete question. `done` runs once the appointment is saved or deleted, or on close.
+class AppointmentInputContent : public QWidget {
+  Q_OBJECT
+ public:
+  AppointmentInputContent(platform::ProviderContainer* container, AppointmentInputKey key,
+                          std::optional<int64_t> presetRoomId, std::function<void()> done,
+                          QWidget* parent = nullptr);
+
+  const AppointmentInputKey& key() const { return key_; }
+  QTabWidget* tabs() const { return tabs_; }
+  AppointmentTab* form() const { return form_; }
+  AppointmentDetailTab* detail() const { return detail_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* deleteButton() const { return delete_; }
+  QToolButton* closeButton() const { return close_; }
+  bool isSaving() const { return saving_; }
+
+  QCoro::Task<void> save();
+  QCoro::Task<void> remove();
+
+ private:
+  void refresh();
+  void refreshButtons(const AppointmentInputState* state, bool readOnly);
+  void presetRoom(const AppointmentInputState& state);
+  // Sends the form and tells the outcome; a failure offers to send it again.
+  QCoro::Task<void> send();
+  void finishRunning();
+  void backToRoomSelection();
+  static AppMessageAction sendAgainAction(QPointer<AppointmentInputContent> content);
+  static QCoro::Task<void> sendAgain(QPointer<AppointmentInputContent> content);
+
+  AppointmentInputKey key_;
+  std::optional<int64_t> presetRoomId_;
+  std::function<void()> done_;
+  bool saving_ = false;
+  bool finished_ = false;
+  QTabWidget* tabs_ = nullptr;
+  AppointmentTab* form_ = nullptr;
+  AppointmentDetailTab* detail_ = nullptr;
+  QLabel* inlineError_ = nullptr;
+  QWidget* buttonBar_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QToolButton* close_ = nullptr;
+  platform::ConsumerBinding binding_;  // declared last: it goes first
+};
+
+}  // namespace velmora

@@ -1,0 +1,432 @@
+// The appointment editor as a user meets it in the whole application with the events tab open:
+// opened through its entry function, typed into with the keyboard, the room picked from its menu,
+// saved, refused by the room check and answered, failing and sent again, a series shown read-only,
+// deleted after the question — and what reached the fake backend.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/app_road_fixture.h"
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/shell/app_message/app_message_card.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "core/utils/app_time.h"
+#include "event.pb.h"
+#include "modules/events/presentation/appointment_input/appointment_detail_tab.h"
+#include "modules/events/presentation/appointment_input/appointment_input_content.h"
+#include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
+#include "modules/events/presentation/appointment_input/appointment_tab.h"
+#include "modules/events/state/events_stores.h"
+#include "shared/components/elided_label.h"
+#include "shared/dialogs/app_dialog.h"
+
+namespace velmora::test {
+namespace {
+
+ZoneTime at(int year, int month, int day, int hour, int minute = 0) {
+  return AppTime::fromWallClock(QDate(year, month, day), QTime(hour, minute));
+}
+
+QString messageOf(const AppDialog* dialog) {
+  const auto* label = dialog->findChild<ElidedLabel*>(QStringLiteral("dialogMessage"));
+  return label ? label->text() : QString();
+}
+
+template <typename W>
+W* visible(const QString& name = QString()) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* self = qobject_cast<W*>(top);
+        self && self->isVisible() && (name.isEmpty() || self->objectName() == name))
+      return self;
+    for (W* widget : top->findChildren<W*>(name))
+      if (widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+class AppointmentEditorRoad : public AppRoadFixture {
+ protected:
+  void SetUp() override {
+    AppRoadFixture::SetUp();
+    storeTokensOf(QStringLiteral("anna.muster"));
+  }
+  void TearDown() override {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<AppDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+    AppRoadFixture::TearDown();
+  }
+
+  void openEvents() {
+    ASSERT_TRUE(openAppOnTab(AppTabId::events));
+    tenant_ = *shell()->activeTenantId();
+    // The calendar's data: the tenant's rooms and appointments are loaded.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          return !container().read(roomNotifierProvider(tenant_)).empty() &&
+                 container().notifier(appointmentNotifierProvider(tenant_)).isLoaded();
+        },
+        15000));
+  }
+  // Opens the editor through its entry function and waits for its form (or its read-only lines).
+  AppointmentInputContent* openEditor(AppointmentEditorRequest request) {
+    request.tenantId = tenant_;
+    showAppointmentDialog(root_->app(), request);
+    AppointmentInputContent* content = nullptr;
+    const bool shown = pumpUntil([&] {
+      content = visible<AppointmentInputContent>();
+      return content &&
+             (field<QLineEdit>("appointmentTitleField") || field<QLabel>("appointmentReadOnlyLines"));
+    });
+    EXPECT_TRUE(shown)
+        << "the editor did not show its form: "
+        << (content && content->findChild<QLabel*>(QStringLiteral("appointmentLoadError"))
+                ? content->findChild<QLabel*>(QStringLiteral("appointmentLoadError"))->text().toStdString()
+                : std::string("no content"));
+    return shown ? content : nullptr;
+  }
+  AppointmentInputContent* editor() const { return visible<AppointmentInputContent>(); }
+  template <typename W>
+  W* field(const char* name) const {
+    AppointmentInputContent* content = editor();
+    if (!content) return nullptr;
+    W* widget = content->findChild<W*>(QString::fromLatin1(name));
+    return widget && widget->isVisible() ? widget : nullptr;
+  }
+  // A visible dialog other than the editor, found by one of its buttons.
+  AppDialog* dialogWith(const QString& buttonText) const {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<AppDialog*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      if (dialog->findChild<AppointmentInputContent*>() &&
+          dialog->findChild<AppointmentInputContent*>()->window() == dialog)
+        continue;
+      // The question is a window of its own above the editor: its buttons are its own.
+      QAbstractButton* own = dialog->button(buttonText);
+      if (own && own->window() == dialog) return dialog;
+    }
+    return nullptr;
+  }
+  void typeTitle(const QString& title) {
+    QLineEdit* edit = field<QLineEdit>("appointmentTitleField");
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, title);
+  }
+  // Opens the room menu with a click on the field and picks the entry with the text.
+  void pickRoom(const QString& entryText) {
+    QPushButton* roomField = field<QPushButton>("appointment-room-field");
+    ASSERT_NE(roomField, nullptr);
+    QTest::mouseClick(roomField, Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (menu = visible<QMenu>(QStringLiteral("appointmentRoomMenu"))) != nullptr; }));
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == entryText) entry = action;
+    ASSERT_NE(entry, nullptr) << entryText.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    ASSERT_TRUE(pumpUntil([&] { return !menu->isVisible() && roomField->text() == entryText; }));
+  }
+  void clickSave() {
+    QPushButton* save = editor() ? editor()->saveButton() : nullptr;
+    ASSERT_TRUE(save && save->isVisible() && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+  }
+  std::vector<std::pair<int, event::ProtoAppointment>> commands() {
+    std::vector<std::pair<int, event::ProtoAppointment>> out;
+    for (const auto& call : backend().calls()) {
+      if (call.action() != communicator::EVT_COMMAND_APPOINTMENT || !call.command) continue;
+      event::ProtoAppointment appointment;
+      call.command->data().UnpackTo(&appointment);
+      out.emplace_back(static_cast<int>(call.command->operation()), appointment);
+    }
+    return out;
+  }
+  bool stored(const QString& name) {
+    const auto all = container().read(appointmentNotifierProvider(tenant_));
+    return std::any_of(all.begin(), all.end(), [&](const AppointmentModel& a) { return a.name == name; });
+  }
+
+  int64_t tenant_ = 0;
+};
+
+TEST_F(AppointmentEditorRoad, ANewAppointmentWithARoomIsSavedAndStored) {
+  openEvents();
+  AppointmentInputContent* content =
+      openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)});
+  ASSERT_NE(content, nullptr);
+  EXPECT_FALSE(content->deleteButton()->isVisible()) << "nothing to delete yet";
+  EXPECT_EQ(field<QPushButton>("appointment-room-field")->text(), "Bitte einen Raum auswählen");
+  EXPECT_EQ(content->detail()->messageText(), "Für diesen Termin ist noch kein Web-Link verfügbar.");
+
+  typeTitle(QStringLiteral("Taufe Keller"));
+  pickRoom(QStringLiteral("Sitzungszimmer (Reserviert)"));
+  // Enter in the title saves.
+  QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000)) << "the editor closes after the save";
+
+  const auto sent = commands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, communicator::CRUD_ADD);
+  EXPECT_EQ(sent[0].second.name(), "Taufe Keller");
+  EXPECT_EQ(sent[0].second.roomid(), 12);
+  EXPECT_EQ(sent[0].second.txtidappointmenttyp(), 42);
+  EXPECT_EQ(sent[0].second.starttime(), at(2026, 5, 4, 10).millisecondsSinceEpoch());
+  EXPECT_TRUE(stored(QStringLiteral("Taufe Keller")));
+}
+
+TEST_F(AppointmentEditorRoad, WarningsStopTheSaveBeforeAnythingIsSent) {
+  openEvents();
+  ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
+  const auto warningShown = [&](const QString& text) {
+    return pumpUntil([&] {
+      const auto messages = container().read(appMessageBusProvider);
+      return std::any_of(messages.begin(), messages.end(),
+                         [&](const AppMessage& m) { return m.message == text; });
+    });
+  };
+  clickSave();
+  EXPECT_TRUE(warningShown(QStringLiteral("Bitte wählen Sie einen Raum aus.")));
+  pickRoom(QStringLiteral("Grosser Saal (Anfrage)"));
+  typeTitle(QStringLiteral("   "));
+  clickSave();
+  EXPECT_TRUE(warningShown(QStringLiteral("Bitte geben Sie einen Titel ein.")));
+  EXPECT_TRUE(editor() != nullptr);
+  EXPECT_TRUE(commands().empty());
+}
+
+// The demo parish's "Pfarreiversammlung" holds the large hall on 15 Jan 2026 from 19:30 to 21:30.
+TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
+  openEvents();
+  enum class Answer { createAnyway, backToRooms, dismiss };
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool sent;
+  };
+  const std::vector<Case> cases = {
+      {"dismissed with Escape", Answer::dismiss, false},
+      {"back to the room selection", Answer::backToRooms, false},
+      {"created anyway", Answer::createAnyway, true},
+  };
+  int minute = 0;  // a slot of its own per case: each editor starts afresh
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    minute += 5;
+    const size_t before = commands().size();
+    AppointmentInputContent* content =
+        openEditor({.startDate = at(2026, 1, 15, 20, minute), .endDate = at(2026, 1, 15, 21)});
+    ASSERT_NE(content, nullptr);
+    typeTitle(QStringLiteral("Vorstandssitzung"));
+    pickRoom(QStringLiteral("Grosser Saal (Anfrage)"));
+    clickSave();
+    AppDialog* question = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (question = dialogWith(QStringLiteral("Trotzdem erstellen"))) != nullptr; }));
+    QPointer<AppDialog> asked(question);
+    EXPECT_EQ(messageOf(question),
+              QString::fromUtf8(
+                  "Der Raum „Grosser Saal“ ist im gewählten Zeitraum bereits belegt. Möchtest du einen "
+                  "anderen Raum auswählen oder den Termin trotzdem erstellen?"));
+    switch (c.answer) {
+      case Answer::createAnyway:
+        QTest::mouseClick(question->button(QStringLiteral("Trotzdem erstellen")), Qt::LeftButton);
+        break;
+      case Answer::backToRooms:
+        QTest::mouseClick(question->button(QStringLiteral("Zurück zur Raumauswahl")), Qt::LeftButton);
+        break;
+      case Answer::dismiss:
+        QTest::keyClick(question, Qt::Key_Escape);
+        break;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !asked || !asked->isVisible(); }))
+        << "the question goes after its answer";
+    if (c.sent) {
+      ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000));
+      ASSERT_EQ(commands().size(), before + 1);
+      EXPECT_EQ(commands().back().second.roomid(), 11);
+      continue;
+    }
+    if (c.answer == Answer::backToRooms) {
+      EXPECT_TRUE(pumpUntil([&] { return visible<QMenu>(QStringLiteral("appointmentRoomMenu")) != nullptr; }))
+          << "the room menu opens again";
+      EXPECT_EQ(content->tabs()->currentWidget(), content->form());
+      visible<QMenu>(QStringLiteral("appointmentRoomMenu"))->close();
+    }
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(commands().size(), before) << "nothing is sent";
+    ASSERT_EQ(editor(), content) << "the editor stays open";
+    EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Vorstandssitzung");
+    EXPECT_TRUE(content->saveButton()->isEnabled());
+    QTest::keyClick(content->window(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor(); })) << "Escape closes the editor";
+  }
+}
+
+TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndRetrySendsTheSameRequest) {
+  openEvents();
+  AppointmentInputContent* content =
+      openEditor({.startDate = at(2026, 5, 6, 18), .endDate = at(2026, 5, 6, 19)});
+  ASSERT_NE(content, nullptr);
+  typeTitle(QStringLiteral("Elternabend"));
+  pickRoom(QStringLiteral("Kirchenraum (Anfrage)"));
+  backend().faults().setActionFault(
+      communicator::EVT_COMMAND_APPOINTMENT,
+      fake::ActionFault{.grpcStatus = grpc::StatusCode::INTERNAL, .grpcMessage = "down", .times = 1});
+  clickSave();
+
+  QPushButton* retry = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (AppMessageCard* card : top->findChildren<AppMessageCard*>())
+        if (card->isVisible() && card->actionButton()->isVisible() &&
+            card->message().message == QStringLiteral("Der Termin konnte nicht gespeichert werden.") &&
+            card->actionButton()->text() == QStringLiteral("Erneut versuchen"))
+          retry = card->actionButton();
+    return retry != nullptr;
+  }));
+  ASSERT_EQ(editor(), content) << "the editor stays open";
+  EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Elternabend");
+  EXPECT_EQ(field<QPushButton>("appointment-room-field")->text(), "Kirchenraum (Anfrage)");
+  EXPECT_EQ(commands().size(), 1u);
+
+  QTest::mouseClick(retry, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000)) << "the editor closes after the second send";
+  const auto sent = commands();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].second.SerializeAsString(), sent[1].second.SerializeAsString());
+  EXPECT_TRUE(stored(QStringLiteral("Elternabend")));
+}
+
+TEST_F(AppointmentEditorRoad, ASeriesOpensAsInformationOnly) {
+  openEvents();
+  AppointmentInputContent* content = openEditor({.appointmentId = 1002});
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(field<QLabel>("appointmentReadOnlyLines"), nullptr);
+  EXPECT_EQ(field<QLabel>("appointmentSeriesHeading")->text(), "Informationen zur Terminserie (nur lesen)");
+  const QString lines = field<QLabel>("appointmentReadOnlyLines")->text();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Titel: Chorprobe"))) << lines.toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Raum: Sitzungszimmer"))) << lines.toStdString();
+  EXPECT_EQ(field<QLineEdit>("appointmentTitleField"), nullptr);
+  EXPECT_FALSE(content->saveButton()->isVisible());
+  EXPECT_FALSE(content->deleteButton()->isVisible());
+  QTest::mouseClick(content->closeButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+  EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(AppointmentEditorRoad, DeletingAsksFirst) {
+  openEvents();
+  AppointmentInputContent* content = openEditor({.appointmentId = 1004});
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Pfarreilager");
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm);
+    ASSERT_TRUE(content->deleteButton()->isVisible());
+    QTest::mouseClick(content->deleteButton(), Qt::LeftButton);
+    AppDialog* question = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (question = dialogWith(QStringLiteral("Löschen"))) != nullptr; }));
+    QPointer<AppDialog> asked(question);
+    EXPECT_EQ(messageOf(question), "Soll der Termin \"Pfarreilager\" wirklich gelöscht werden?");
+    QTest::mouseClick(question->button(confirm ? QStringLiteral("Löschen") : QStringLiteral("Abbrechen")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !asked || !asked->isVisible(); }));
+    if (!confirm) {
+      for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+      EXPECT_TRUE(commands().empty());
+      EXPECT_EQ(editor(), content);
+    }
+  }
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000));
+  const auto sent = commands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, communicator::CRUD_DELETE);
+  EXPECT_EQ(sent[0].second.id(), 1004);
+  EXPECT_FALSE(stored(QStringLiteral("Pfarreilager")));
+}
+
+TEST_F(AppointmentEditorRoad, TheDetailTabSaysWhyItShowsNoPage) {
+  openEvents();
+  AppointmentInputContent* content = openEditor({.appointmentId = 1001});
+  ASSERT_NE(content, nullptr);
+  QTest::mouseClick(content->tabs()->tabBar(), Qt::LeftButton, {},
+                    content->tabs()->tabBar()->tabRect(1).center());
+  ASSERT_TRUE(pumpUntil([&] {
+    return content->detail()->messageText() ==
+           "Die Detailansicht wird auf dieser Plattform nicht unterstützt.";
+  }));
+  EXPECT_FALSE(content->detail()->hasWebView());
+  EXPECT_FALSE(content->saveButton()->isVisible()) << "no buttons on the detail tab";
+}
+
+void screenshot(QWidget* widget, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (int pass = 0; pass < 8; ++pass) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+  const QImage image = widget->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(dir + QStringLiteral("/events-") + name + QStringLiteral(".png")));
+}
+
+TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {
+  openEvents();
+  struct Look {
+    const char* name;
+    ThemeMode mode;
+    const char* locale;
+    const char* saveLabel;
+    const char* createAnyway;
+  };
+  const std::vector<Look> looks = {
+      {"light-de", ThemeMode::light, "de_CH", "Speichern", "Trotzdem erstellen"},
+      {"dark-de", ThemeMode::dark, "de_CH", "Speichern", "Trotzdem erstellen"},
+      {"light-en", ThemeMode::light, "en", "Save", "Create anyway"},
+      {"light-fr", ThemeMode::light, "fr", "Enregistrer", "Créer malgré tout"},
+      {"light-it", ThemeMode::light, "it", "Salva", "Crea comunque"},
+  };
+  int slot = 0;  // a slot of its own per look: each editor starts afresh
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    slot += 5;
+    container().notifier(themeControllerProvider).setMode(look.mode);
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(look.locale)));
+    container().flush();
+    AppointmentInputContent* content =
+        openEditor({.startDate = at(2026, 1, 15, 20, slot), .endDate = at(2026, 1, 15, 21), .roomId = 11});
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(
+        pumpUntil([&] { return content->saveButton()->text() == QString::fromUtf8(look.saveLabel); }));
+    typeTitle(QStringLiteral("Vorstandssitzung"));
+    ASSERT_TRUE(pumpUntil([&] {
+      QPushButton* room = field<QPushButton>("appointment-room-field");
+      return room && room->text().startsWith(QStringLiteral("Grosser Saal ("));
+    })) << "the room given when opening is chosen";
+    screenshot(content->window(), QStringLiteral("appointment-editor-") + QString::fromLatin1(look.name));
+    clickSave();
+    AppDialog* question = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (question = dialogWith(QString::fromUtf8(look.createAnyway))) != nullptr; }));
+    QPointer<AppDialog> asked(question);
+    screenshot(question, QStringLiteral("room-clash-") + QString::fromLatin1(look.name));
+    QTest::keyClick(question, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !asked || !asked->isVisible(); }));
+    QTest::keyClick(content->window(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+  }
+  EXPECT_TRUE(commands().empty());
+}
+
+}  // namespace
+}  // namespace velmora::test
