@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/shell/main_shell.h"
+#include "modules/events/presentation/appointment_input/appointment_input_content.h"
 #include "modules/events/presentation/calendar/event_calendar_widget.h"
 #include "modules/events/presentation/main/events_main_commandbar.h"
 #include "modules/events/state/events_calendar_controller.h"
@@ -104,6 +106,20 @@ class EventsCalendarRoad : public AppRoadFixture {
                         Qt::NoScrollPhase, false);
       QApplication::sendEvent(view->viewport(), &wheel);
     }
+  }
+  // The appointment editor the request opened: seen on screen, then closed with its close button.
+  void closeOpenedEditor() {
+    AppointmentInputContent* editor = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      editor = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* content : top->findChildren<AppointmentInputContent*>())
+          if (content->isVisible()) editor = content;
+      return editor != nullptr;
+    }));
+    QWidget* dialog = editor->window();
+    QTest::mouseClick(editor->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !dialog->isVisible(); }));
   }
   QComboBox* viewChooser() const {
     return qobject_cast<QComboBox*>(control(EventContentCommandKey::calendarModeDropdown));
@@ -198,7 +214,8 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   ASSERT_TRUE(QRectF(view->viewport()->rect()).contains(tile.center()));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tile.center().toPoint());
   ASSERT_TRUE(pumpUntil([&] { return requests.count() == 1; }));
-  auto request = requests.last().at(0).value<AppointmentEditorRequest>();
+  closeOpenedEditor();
+  auto request = requests.last().at(0).value<CalendarOpenRequest>();
   ASSERT_TRUE(request.appointment);
   EXPECT_EQ(request.appointment->id, kAssembly);
   EXPECT_EQ(request.appointment->name, QStringLiteral("Pfarreiversammlung"));
@@ -208,7 +225,8 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   wheelUntilVisible(view, [&] { return view->tileRect(kChoir, tuesday); });
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(kChoir, tuesday).center().toPoint());
   ASSERT_TRUE(pumpUntil([&] { return requests.count() == 2; }));
-  request = requests.last().at(0).value<AppointmentEditorRequest>();
+  closeOpenedEditor();
+  request = requests.last().at(0).value<CalendarOpenRequest>();
   ASSERT_TRUE(request.appointment);
   EXPECT_EQ(request.appointment->id, kChoir);
   EXPECT_EQ(request.appointment->start.date(), tuesday);
@@ -218,7 +236,8 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   wheelUntilVisible(view, [&] { return QRectF(view->pointOfDay(friday, 14), QSizeF(1, 1)); });
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->pointOfDay(friday, 14).toPoint());
   ASSERT_TRUE(pumpUntil([&] { return requests.count() == 3; }));
-  request = requests.last().at(0).value<AppointmentEditorRequest>();
+  closeOpenedEditor();
+  request = requests.last().at(0).value<CalendarOpenRequest>();
   EXPECT_FALSE(request.appointment);
   EXPECT_EQ(request.start, AppTime::fromWallClock(friday, QTime(14, 0)));
   EXPECT_EQ(request.end, AppTime::fromWallClock(friday, QTime(15, 0)));
@@ -226,7 +245,8 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   // "Neuer Termin" starts one on the selected day.
   QTest::mouseClick(control(EventContentCommandKey::newAppointmentButton), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return requests.count() == 4; }));
-  request = requests.last().at(0).value<AppointmentEditorRequest>();
+  closeOpenedEditor();
+  request = requests.last().at(0).value<CalendarOpenRequest>();
   EXPECT_FALSE(request.appointment);
   EXPECT_EQ(request.start, AppTime::fromWallClock(friday));
 }
@@ -243,7 +263,8 @@ TEST_F(EventsCalendarRoad, PlusNOpensTheDayAndEscapeGoesBackToTheMonth) {
   // A double click on a month cell: start and end the same instant.
   QTest::mouseDClick(month->viewport(), Qt::LeftButton, {}, month->pointOfDay(day, 0).toPoint());
   ASSERT_TRUE(pumpUntil([&] { return requests.count() == 1; }));
-  const auto request = requests.last().at(0).value<AppointmentEditorRequest>();
+  closeOpenedEditor();
+  const auto request = requests.last().at(0).value<CalendarOpenRequest>();
   EXPECT_EQ(request.start, AppTime::fromWallClock(day));
   EXPECT_EQ(request.end, request.start);
 

@@ -14,12 +14,12 @@ namespace velmora {
 
 // What the appointment editor is opened with: an appointment to edit, or the start (and, for a
 // time slot, the end) of a new one.
-struct AppointmentEditorRequest {
+struct CalendarOpenRequest {
   std::optional<AppointmentModel> appointment;
   std::optional<ZoneTime> start;
   std::optional<ZoneTime> end;
 
-  bool operator==(const AppointmentEditorRequest&) const = default;
+  bool operator==(const CalendarOpenRequest&) const = default;
 };
 
 // The calendar of a tenant as the command bar and the views share it: the chosen view, the day the
@@ -44,12 +44,12 @@ class EventsCalendarController : public QObject {
   void backward(const QDate& today);
 
   // Asks for the appointment editor; whoever shows the editor listens to appointmentEditorRequested.
-  void openAppointmentEditor(const AppointmentEditorRequest& request) {
+  void openAppointmentEditor(const CalendarOpenRequest& request) {
     emit appointmentEditorRequested(request);
   }
 
  signals:
-  void appointmentEditorRequested(const velmora::AppointmentEditorRequest& request);
+  void appointmentEditorRequested(const velmora::CalendarOpenRequest& request);
   void viewChanged(velmora::CalendarViewType view);
   void displayDateChanged(const QDate& date);
   void selectedDateChanged(const QDate& date);

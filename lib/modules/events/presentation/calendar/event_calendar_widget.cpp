@@ -141,7 +141,7 @@ void EventCalendarWidget::openFreeSlot(const EventCalendarTapDetails& details) {
 }
 
 void EventCalendarWidget::openNewAppointment(const QDate& date, std::optional<QTime> time) {
-  AppointmentEditorRequest request;
+  CalendarOpenRequest request;
   request.start = AppTime::fromWallClock(date, time.value_or(QTime(0, 0)));
   request.end = isTimeGridView(calendar_->view()) ? *request.start + std::chrono::hours(1) : *request.start;
   calendar_->openAppointmentEditor(request);

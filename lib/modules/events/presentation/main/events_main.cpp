@@ -7,8 +7,10 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
 #include "modules/events/presentation/calendar/event_calendar_widget.h"
 #include "modules/events/presentation/events_texts.h"
+#include "modules/events/state/events_calendar_controller.h"
 #include "modules/events/state/events_main_provider.h"
 #include "platform/state/provider_container.h"
 
@@ -62,6 +64,23 @@ void EventsMain::refresh() {
     calendar_ = new EventCalendarWidget(tenant, container_, this);
     calendarTenant_ = tenant;
     stack_->addWidget(calendar_);
+    // The calendar and its command bar ask for the editor through the tenant's controller; the
+    // page opens it (a tile opens its appointment, a slot or "Neuer Termin" a new one).
+    if (auto controller = container_->read(calendarControllerProvider(tenant))) {
+      connect(controller.get(), &EventsCalendarController::appointmentEditorRequested, calendar_,
+              [this, tenant](const CalendarOpenRequest& asked) {
+                AppointmentEditorRequest request;
+                request.tenantId = tenant;
+                if (asked.appointment) {
+                  // A series opens by its base record, whichever occurrence was chosen.
+                  request.appointmentId = asked.appointment->id;
+                } else {
+                  request.startDate = asked.start;
+                  request.endDate = asked.end;
+                }
+                if (calendar_) showAppointmentDialog(calendar_, request);
+              });
+    }
   }
   stack_->setCurrentWidget(calendar_);
 }

@@ -80,7 +80,7 @@ QList<CommandBarActionPtr> eventsMainCommandBarActions(const AppLocalizations& l
     const auto calendar = eventsCalendarOf(container, tenantId);
     const std::optional<QDate> day =
         calendar->selectedDate() ? calendar->selectedDate() : calendar->displayDate();
-    AppointmentEditorRequest request;
+    CalendarOpenRequest request;
     request.start = day ? AppTime::fromWallClock(*day) : AppTime::now();
     calendar->openAppointmentEditor(request);
   };
