@@ -125,15 +125,15 @@ QList<SuperContextMenuAction<DocumentTreeContextMenuAction>> documentTreeContext
   if (node.type != kFolderNodeType || !folder) return actions;
   add(A::renameFolder, drawerText(l10n, "Umbenennen", "Rename", "Renommer", "Rinomina"), 0xE20B);
   add(A::importFolder, drawerText(l10n, "Importieren", "Import", "Importer", "Importa"), 0xE695);
-  add(A::exportFolder, drawerText(l10n, "Exportieren", "Export", "Exporter", "Esporta"), 0xE6A9);
+  add(A::exportFolder, drawerText(l10n, "Exportieren", "Export", "Exporter", "Esporta"), 0xE201);
   add(A::deleteFolder, drawerText(l10n, "Löschen", "Delete", "Supprimer", "Elimina"), 0xE1B9,
       !folder->deleted);
   if (desktopLayout && folder->isRoot())
-    add(A::shareWithTenants, drawerText(l10n, "Freigaben", "Shares", "Partages", "Condivisioni"), 0xE80D,
+    add(A::shareWithTenants, drawerText(l10n, "Freigaben", "Shares", "Partages", "Condivisioni"), 0xE2EB,
         folder->tenantId == activeTenantId);
   if (desktopLayout && folder->right >= 2)
     add(A::permissions, drawerText(l10n, "Berechtigungen", "Permissions", "Autorisations", "Autorizzazioni"),
-        0xE897);
+        0xE486);
   if (desktopLayout)
     add(A::manageTemplates,
         drawerText(l10n, "Vorlagen verwalten", "Manage templates", "Gérer les modèles", "Gestisci modelli"),
@@ -143,11 +143,11 @@ QList<SuperContextMenuAction<DocumentTreeContextMenuAction>> documentTreeContext
   add(A::toggleWebInternal,
       drawerText(l10n, "Intern freigeben", "Share internally", "Partager en interne",
                  "Condividi internamente"),
-      0xE7EF, true, folder->releaseWebIntern.value_or(false) ? on : off);
+      0xE6BD, true, folder->releaseWebIntern.value_or(false) ? on : off);
   add(A::toggleWebPublic,
       drawerText(l10n, "Öffentlich freigeben", "Share publicly", "Partager publiquement",
                  "Condividi pubblicamente"),
-      0xE80B, true, folder->releaseWebPublic.value_or(false) ? on : off);
+      0xE366, true, folder->releaseWebPublic.value_or(false) ? on : off);
   return actions;
 }
 

@@ -39,7 +39,7 @@ struct DocumentTreeUiState {
 class DocumentTreeviewMapper {
  public:
   static constexpr char32_t kFolderIcon = 0xE2A3;
-  static constexpr char32_t kTenantIcon = 0xE88A;
+  static constexpr char32_t kTenantIcon = 0xF04CD;
 
   // A folder below the folder of its parent id, or below its tenant's node for a root folder.
   static SuperTreeNode mapDocumentFolderToTreeNode(const DocumentFolder& folder);
