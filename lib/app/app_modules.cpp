@@ -2,7 +2,7 @@
 
 #include "app/app_router.h"
 #include "features/dashboard/routes/dashboard_routes.h"
-#include "modules/documents/services/document_app.h"
+#include "modules/documents/presentation/documents_shell.h"
 #include "modules/events/presentation/events_module.h"
 #include "modules/members/presentation/members_module.h"
 #include "modules/search/presentation/search_module.h"
@@ -30,7 +30,7 @@ ModuleList appModules() {
       dashboardModule(),
       membersModule(),
       eventsModule(),
-      tabModule(AppTabId::documents, documentsModuleCore()),
+      documentsModule(),
       worktimeModule(),
       tabModule(AppTabId::keyManagement),
       searchModule(static_cast<int>(AppBranch::search)),

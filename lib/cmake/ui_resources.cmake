@@ -68,3 +68,14 @@ qt_add_resources(velmora_ui "velmora_licenses" PREFIX "/velmora/licenses" FILES 
 set(VELMORA_LOGO "${LIB_DIR}/resources/icons/vp_logo_tran.png")
 set_source_files_properties("${VELMORA_LOGO}" PROPERTIES QT_RESOURCE_ALIAS "assets/icons/vp_logo_tran.png")
 qt_add_resources(velmora_ui "velmora_logo" PREFIX "/velmora" FILES "${VELMORA_LOGO}")
+
+# The blank Office documents a new document starts from, written by
+# lib/resources/templates/generate_blank_documents.py.
+set(VELMORA_BLANK_DOCUMENTS
+  "${LIB_DIR}/resources/templates/empty.docx" "${LIB_DIR}/resources/templates/empty.xlsx"
+  "${LIB_DIR}/resources/templates/empty.pptx")
+foreach(blank IN LISTS VELMORA_BLANK_DOCUMENTS)
+  get_filename_component(blank_name "${blank}" NAME)
+  set_source_files_properties("${blank}" PROPERTIES QT_RESOURCE_ALIAS "assets/templates/${blank_name}")
+endforeach()
+qt_add_resources(velmora_ui "velmora_templates" PREFIX "/velmora" FILES ${VELMORA_BLANK_DOCUMENTS})

@@ -274,12 +274,27 @@ void SuperTreeView::setDropTarget(std::optional<SuperNodeKey> key) {
   viewport()->update();
 }
 
+bool SuperTreeView::isExternalDrop(const QMimeData* mime) const {
+  return !SuperTreeModel::keyFromMimeData(mime) && acceptsExternalDrop && onExternalDrop && acceptsExternalDrop(mime);
+}
+
 void SuperTreeView::dragEnterEvent(QDragEnterEvent* event) {
+  if (isExternalDrop(event->mimeData())) return event->acceptProposedAction();
   if (!dragAndDrop_ || !SuperTreeModel::keyFromMimeData(event->mimeData())) return event->ignore();
   event->acceptProposedAction();
 }
 
 void SuperTreeView::dragMoveEvent(QDragMoveEvent* event) {
+  if (isExternalDrop(event->mimeData())) {
+    const SuperTreeNode* node = model_ ? model_->nodeAt(indexAt(event->position().toPoint())) : nullptr;
+    setDropTarget(node ? std::optional<SuperNodeKey>(node->key()) : std::nullopt);
+    if (node) {
+      event->acceptProposedAction();
+    } else {
+      event->ignore();
+    }
+    return;
+  }
   const auto dragged = SuperTreeModel::keyFromMimeData(event->mimeData());
   const auto target = dragged ? acceptingTarget(event->position().toPoint(), *dragged) : std::nullopt;
   setDropTarget(target);
@@ -298,6 +313,14 @@ void SuperTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void SuperTreeView::dropEvent(QDropEvent* event) {
   setDropTarget(std::nullopt);
+  if (isExternalDrop(event->mimeData())) {
+    const SuperTreeNode* node = model_ ? model_->nodeAt(indexAt(event->position().toPoint())) : nullptr;
+    if (!node) return event->ignore();
+    const SuperTreeNode target = *node;
+    event->acceptProposedAction();
+    onExternalDrop(event->mimeData(), target);
+    return;
+  }
   const auto dragged = SuperTreeModel::keyFromMimeData(event->mimeData());
   const auto target = dragged ? acceptingTarget(event->position().toPoint(), *dragged) : std::nullopt;
   if (!target) return event->ignore();

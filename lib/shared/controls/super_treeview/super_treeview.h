@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
+
 namespace velmora {
 
 class SuperTreeModel;
@@ -43,6 +45,10 @@ class SuperTreeView : public QTreeView {
   std::function<void(const std::optional<SuperTreeNode>&)> onSelectionChanged;
   std::function<void(const QList<SuperTreeNode>&)> onCheckedChanged;
   std::function<void(const SuperNodeKey& dragged, const SuperNodeKey& target)> onMoveRequested;
+  // Drops from outside the tree (other views, the desktop): whether the data is taken, and what to
+  // do with it on the node under the pointer. Unset: only nodes of the tree are dropped.
+  std::function<bool(const QMimeData*)> acceptsExternalDrop;
+  std::function<void(const QMimeData*, const SuperTreeNode& target)> onExternalDrop;
 
   // Opens a node's context menu at a global position.
   using ContextMenuHandler =
@@ -89,6 +95,7 @@ class SuperTreeView : public QTreeView {
   void followSelectedNode();
   void currentMoved(const QModelIndex& current);
   void setDropTarget(std::optional<SuperNodeKey> key);
+  bool isExternalDrop(const QMimeData* mime) const;
 
   QPointer<SuperTreeviewController> controller_;
   SuperTreeModel* model_ = nullptr;

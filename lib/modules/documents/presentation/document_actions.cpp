@@ -1,0 +1,309 @@
+#include "modules/documents/presentation/document_actions.h"
+
+#include <QApplication>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "core/utils/localized_text.h"
+#include "core/utils/repo_result.h"
+#include "modules/documents/data/document_repository.h"
+#include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
+#include "modules/documents/presentation/sync/document_sync_dialogs.h"
+#include "modules/documents/presentation/sync/document_sync_overview.h"
+#include "modules/documents/state/document_infra_providers.h"
+#include "modules/documents/state/document_sync_providers.h"
+#include "modules/documents/state/documents_by_folder_provider.h"
+#include "modules/documents/sync/document_working_copy_actions.h"
+#include "platform/state/provider_container.h"
+
+namespace velmora {
+
+namespace {
+
+struct Texts {
+  const char* de;
+  const char* en;
+  const char* fr;
+  const char* it;
+};
+
+QString say(platform::ProviderContainer* container, const Texts& texts) {
+  return localizedText(*container->read(appLocalizationsProvider), QString::fromUtf8(texts.de),
+                       QString::fromUtf8(texts.en), QString::fromUtf8(texts.fr), QString::fromUtf8(texts.it));
+}
+
+constexpr Texts kFolderNotAdded{"Der Ordner konnte nicht hinzugefügt werden.",
+                                "The folder could not be added.", "Le dossier n’a pas pu être ajouté.",
+                                "Non è stato possibile aggiungere la cartella."};
+constexpr Texts kFolderNotChanged{"Der Ordner konnte nicht geändert werden.",
+                                  "The folder could not be changed.", "Le dossier n’a pas pu être modifié.",
+                                  "Non è stato possibile modificare la cartella."};
+constexpr Texts kFolderNotMoved{"Der Ordner konnte nicht verschoben werden.",
+                                "The folder could not be moved.", "Le dossier n’a pas pu être déplacé.",
+                                "Non è stato possibile spostare la cartella."};
+constexpr Texts kFolderNotDeleted{"Der Ordner konnte nicht gelöscht werden.",
+                                  "The folder could not be deleted.", "Le dossier n’a pas pu être supprimé.",
+                                  "Non è stato possibile eliminare la cartella."};
+
+constexpr Texts kDeleted{"Dokument wurde gelöscht.", "The document was deleted.",
+                         "Le document a été supprimé.", "Il documento è stato eliminato."};
+constexpr Texts kNotDeleted{"Dokument konnte nicht gelöscht werden.", "The document could not be deleted.",
+                            "Le document n’a pas pu être supprimé.",
+                            "Non è stato possibile eliminare il documento."};
+constexpr Texts kRenamed{"Dokument wurde umbenannt.", "The document was renamed.",
+                         "Le document a été renommé.", "Il documento è stato rinominato."};
+constexpr Texts kNotRenamed{"Dokument konnte nicht umbenannt werden.", "The document could not be renamed.",
+                            "Le document n’a pas pu être renommé.",
+                            "Non è stato possibile rinominare il documento."};
+constexpr Texts kNotLoaded{"Dokument konnte nicht geladen werden.", "The document could not be loaded.",
+                           "Le document n’a pas pu être chargé.",
+                           "Non è stato possibile caricare il documento."};
+constexpr Texts kCopied{"Dokument wurde kopiert.", "The document was copied.", "Le document a été copié.",
+                        "Il documento è stato copiato."};
+constexpr Texts kNotCopied{"Dokument konnte nicht kopiert werden.", "The document could not be copied.",
+                           "Le document n’a pas pu être copié.",
+                           "Non è stato possibile copiare il documento."};
+constexpr Texts kMoved{"Dokument wurde verschoben.", "The document was moved.", "Le document a été déplacé.",
+                       "Il documento è stato spostato."};
+constexpr Texts kNotMoved{"Dokument konnte nicht verschoben werden.", "The document could not be moved.",
+                          "Le document n’a pas pu être déplacé.",
+                          "Non è stato possibile spostare il documento."};
+
+AppMessageBus& bus(platform::ProviderContainer* container) {
+  return container->notifier(appMessageBusProvider);
+}
+
+// A failed answer: its message, else the could-not text, as an error that closes by itself.
+template <class T>
+void showFailure(platform::ProviderContainer* container, const RepoResult<T>& result, const Texts& couldNot) {
+  const std::optional<QString> message = result.message();
+  bus(container).error(message && !message->trimmed().isEmpty() ? *message : say(container, couldNot),
+                       std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+}
+
+QCoro::Task<std::shared_ptr<DocumentRepository>> repositoryOf(platform::ProviderContainer* container) {
+  co_return co_await container->future(documentRepositoryProvider);
+}
+
+DocumentTreeUi* treeOf(platform::ProviderContainer* container, int64_t tenantId) {
+  try {
+    return &container->notifier(documentTreeUiProvider(tenantId));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+enum class FolderChange { update, move, remove };
+
+// Sends the changed folder and puts the answer into the tree.
+QCoro::Task<bool> commandFolder(platform::ProviderContainer* container, DocumentFolder folder,
+                                FolderChange change) {
+  const auto repository = co_await repositoryOf(container);
+  const int64_t tenantId = folder.tenantId;
+  const bool remove = change == FolderChange::remove;
+  auto task =
+      remove ? repository->deleteFolder(tenantId, folder) : repository->updateFolder(tenantId, folder);
+  const RepoResult<DocumentFolder> result = co_await std::move(task);
+  if (result.isFailure() || !result.data()) {
+    const Texts& couldNot = change == FolderChange::move     ? kFolderNotMoved
+                            : change == FolderChange::remove ? kFolderNotDeleted
+                                                             : kFolderNotChanged;
+    showFailure(container, result, couldNot);
+    co_return false;
+  }
+  DocumentTreeUi* tree = treeOf(container, tenantId);
+  if (!tree) co_return true;
+  switch (change) {
+    case FolderChange::update:
+      tree->updateFolderNode(*result.data());
+      break;
+    case FolderChange::move:
+      tree->moveFolderNode(*result.data(), folder.parentId);
+      break;
+    case FolderChange::remove:
+      tree->deleteFolderNode(folder);
+      break;
+  }
+  co_return true;
+}
+
+}  // namespace
+
+QCoro::Task<bool> FolderActions::addFolder(platform::ProviderContainer* container, QString name,
+                                           int64_t tenantId, std::optional<int64_t> parentId) {
+  DocumentFolder folder;
+  folder.name = std::move(name);
+  folder.tenantId = tenantId;
+  folder.parentId = parentId;
+  folder.right = 2;
+  const auto session = container->read(sessionManagerProvider);
+  if (const auto* value = session.valueOrNull()) folder.createdUserId = value->userId;
+  folder.deleted = false;
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentFolder> result = co_await repository->addFolder(tenantId, folder);
+  if (result.isFailure() || !result.data()) {
+    showFailure(container, result, kFolderNotAdded);
+    co_return false;
+  }
+  if (DocumentTreeUi* tree = treeOf(container, tenantId)) tree->addFolderNode(*result.data());
+  co_return true;
+}
+
+QCoro::Task<bool> FolderActions::renameFolder(platform::ProviderContainer* container, DocumentFolder folder,
+                                              QString name) {
+  const DocumentFolder renamed = folder.withName(std::move(name));
+  co_return co_await commandFolder(container, renamed, FolderChange::update);
+}
+
+QCoro::Task<bool> FolderActions::moveFolder(platform::ProviderContainer* container, DocumentFolder folder,
+                                            std::optional<int64_t> newParentId) {
+  const DocumentFolder moved = folder.withParentId(newParentId);
+  co_return co_await commandFolder(container, moved, FolderChange::move);
+}
+
+QCoro::Task<bool> FolderActions::deleteFolder(platform::ProviderContainer* container, DocumentFolder folder) {
+  co_return co_await commandFolder(container, folder, FolderChange::remove);
+}
+
+void DocumentActions::invalidateDocumentView(platform::ProviderContainer* container, int64_t tenantId,
+                                             int64_t folderId) {
+  container->invalidate(documentsByFolderProvider(DocumentStoreKey{tenantId, folderId}));
+}
+
+QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                  DocumentModel document, QString newName) {
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentModel> fresh = co_await repository->queryDocumentById(tenantId, document.id);
+  if (fresh.isFailure() || !fresh.data()) {
+    showFailure(container, fresh, kNotLoaded);
+    co_return false;
+  }
+  DocumentModel changed = *fresh.data();
+  changed.name = newName;
+  const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
+  if (result.isFailure()) {
+    showFailure(container, result, kNotRenamed);
+    co_return false;
+  }
+  invalidateDocumentView(container, tenantId, document.folderId);
+  bus(container).info(say(container, kRenamed));
+  co_return true;
+}
+
+QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                DocumentModel document) {
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentModel> result = co_await repository->copyDocument(tenantId, document);
+  if (result.isFailure()) {
+    showFailure(container, result, kNotCopied);
+    co_return false;
+  }
+  invalidateDocumentView(container, tenantId, document.folderId);
+  bus(container).info(say(container, kCopied));
+  co_return true;
+}
+
+QCoro::Task<bool> DocumentActions::moveDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                DocumentModel document, int64_t targetFolderId) {
+  const int64_t sourceFolderId = document.folderId;
+  DocumentModel moved = document;
+  moved.folderId = targetFolderId;
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, moved);
+  if (result.isFailure()) {
+    showFailure(container, result, kNotMoved);
+    co_return false;
+  }
+  invalidateDocumentView(container, tenantId, sourceFolderId);
+  invalidateDocumentView(container, tenantId, targetFolderId);
+  bus(container).info(say(container, kMoved));
+  co_return true;
+}
+
+QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                  DocumentModel document) {
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentModel> result = co_await repository->deleteDocument(tenantId, document);
+  if (result.isFailure()) {
+    showFailure(container, result, kNotDeleted);
+    co_return false;
+  }
+  // The working copy goes with the document.
+  const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
+  const int64_t copyTenant = document.documentTenantId != 0 ? document.documentTenantId : tenantId;
+  (void)co_await workingCopies->finishLocalDocumentWork(document.id, copyTenant);
+  invalidateDocumentView(container, tenantId, document.folderId);
+  bus(container).info(say(container, kDeleted));
+  co_return true;
+}
+
+namespace {
+
+// Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals.
+DocumentWorkingCopyActions::Dependencies workingCopyDependencies(
+    platform::ProviderContainer* container, std::shared_ptr<LocalDocumentManager> manager) {
+  DocumentWorkingCopyActions::Dependencies deps;
+  deps.manager = std::move(manager);
+  const auto texts = [container]() -> const AppLocalizations& {
+    return *container->read(appLocalizationsProvider);
+  };
+  deps.texts = texts;
+  deps.choices = std::make_shared<DocumentSyncDialogChoices>(QApplication::activeWindow(), texts);
+  deps.messages.info = [container](const QString& text) { bus(container).info(text); };
+  deps.messages.error = [container](const QString& text) { bus(container).error(text); };
+  deps.currentUserId = [container]() -> std::optional<int64_t> {
+    const auto session = container->read(sessionManagerProvider);
+    const auto* value = session.valueOrNull();
+    return value ? std::optional<int64_t>(value->userId) : std::nullopt;
+  };
+  deps.onStatusChanged = [container](int64_t tenantId) {
+    container->invalidate(documentSyncStatusProvider(tenantId));
+  };
+  deps.onDocumentSaved = [container](const DocumentModel& document) {
+    DocumentActions::invalidateDocumentView(container, document.documentTenantId, document.folderId);
+  };
+  return deps;
+}
+
+}  // namespace
+
+const platform::FutureProvider<std::shared_ptr<DocumentWorkingCopyActions>>
+    documentWorkingCopyActionsProvider(
+        [](platform::Ref& ref) -> QCoro::Task<std::shared_ptr<DocumentWorkingCopyActions>> {
+          DocumentWorkingCopyActions::Dependencies deps =
+              workingCopyDependencies(&ref.container(), ref.read(localDocumentManagerProvider));
+          deps.repository = co_await ref.future(documentRepositoryProvider);
+          co_return DocumentWorkingCopyActions::create(std::move(deps));
+        },
+        platform::ProviderOptions{.name = "documentWorkingCopyActionsProvider", .keepAlive = true});
+
+namespace {
+
+DocumentSyncOverview::Dependencies overviewDependencies(QWidget* context,
+                                                        platform::ProviderContainer* container,
+                                                        int64_t tenantId) {
+  DocumentSyncOverview::Dependencies deps;
+  deps.tenantId = tenantId;
+  deps.load = [container, tenantId]() -> QCoro::Task<DocumentSyncStatus> {
+    container->invalidate(documentSyncStatusProvider(tenantId));
+    co_return co_await container->future(documentSyncStatusProvider(tenantId));
+  };
+  const auto texts = [container]() -> const AppLocalizations& {
+    return *container->read(appLocalizationsProvider);
+  };
+  deps.choices = std::make_shared<DocumentSyncDialogChoices>(context, texts);
+  deps.texts = texts;
+  return deps;
+}
+
+}  // namespace
+
+QCoro::Task<void> openDocumentSyncOverview(QWidget* context, platform::ProviderContainer* container,
+                                           int64_t tenantId) {
+  DocumentSyncOverview::Dependencies deps = overviewDependencies(context, container, tenantId);
+  deps.actions = co_await container->future(documentWorkingCopyActionsProvider);
+  co_await showDocumentSyncOverviewDialog(context, std::move(deps));
+}
+
+}  // namespace velmora

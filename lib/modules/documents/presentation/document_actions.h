@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+
+#include "modules/documents/models/document_folder.h"
+#include "modules/documents/models/document_model.h"
+#include "platform/state/providers.h"
+
+class QWidget;
+
+namespace velmora {
+
+class DocumentWorkingCopyActions;
+
+// The folder commands of the documents tab. Each sends one command; a failure shows the answer's
+// message (else the could-not text) as an error and leaves the tree as it was; a success changes
+// the tree. There are no success messages. Each returns whether the command succeeded.
+class FolderActions {
+ public:
+  static QCoro::Task<bool> addFolder(platform::ProviderContainer* container, QString name, int64_t tenantId,
+                                     std::optional<int64_t> parentId);
+  static QCoro::Task<bool> renameFolder(platform::ProviderContainer* container, DocumentFolder folder,
+                                        QString name);
+  static QCoro::Task<bool> moveFolder(platform::ProviderContainer* container, DocumentFolder folder,
+                                      std::optional<int64_t> newParentId);
+  static QCoro::Task<bool> deleteFolder(platform::ProviderContainer* container, DocumentFolder folder);
+};
+
+// The document commands: a success shows its information message and reloads the folders'
+// lists; a failure shows an error message and changes nothing.
+class DocumentActions {
+ public:
+  static QCoro::Task<bool> renameDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                          DocumentModel document, QString newName);
+  static QCoro::Task<bool> copyDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                        DocumentModel document);
+  static QCoro::Task<bool> moveDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                        DocumentModel document, int64_t targetFolderId);
+  static QCoro::Task<bool> deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                          DocumentModel document);
+  // Reloads the documents of the tenant's folder.
+  static void invalidateDocumentView(platform::ProviderContainer* container, int64_t tenantId,
+                                     int64_t folderId);
+};
+
+// The working copies of the running application: the real file opener, the dialogs of the
+// working copies over the active window, messages on the message bus.
+extern const platform::FutureProvider<std::shared_ptr<DocumentWorkingCopyActions>>
+    documentWorkingCopyActionsProvider;
+
+// Shows the "In Arbeit" overview of the tenant's working copies over `context`.
+QCoro::Task<void> openDocumentSyncOverview(QWidget* context, platform::ProviderContainer* container,
+                                           int64_t tenantId);
+
+}  // namespace velmora

@@ -1,0 +1,264 @@
+// The documents tab as a user drives it on the whole application against the fake backend's demo
+// parish: the folder tree drives the document list and its query, the command bars follow the
+// selections, folders are created, renamed, moved and deleted, and documents renamed, copied,
+// moved and deleted, each round trip checked on the fake backend and on screen.
+#include <gtest/gtest.h>
+
+#include "documents_app_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+class DocumentsRoad : public DocumentsAppFixture {};
+
+TEST_F(DocumentsRoad, AClickOnAFolderShowsItsDocumentsAndSendsItsQuery) {
+  openDocuments();
+  // The first root folder of the parish is selected at the start.
+  ASSERT_TRUE(pumpUntil([&] { return documentsQueried(1); }, 10000));
+  EXPECT_FALSE(documentsQueried(2));
+
+  clickTreeRow(QStringLiteral("Protokolle"));
+  ASSERT_TRUE(
+      pumpUntil([&] { return listTitles() == QStringList{QStringLiteral("Protokoll Januar")}; }, 10000))
+      << listTitles().join('|').toStdString();
+  EXPECT_TRUE(documentsQueried(2));
+
+  clickTreeRow(QStringLiteral("2024"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 10000))
+      << listTitles().join('|').toStdString();
+  EXPECT_TRUE(documentsQueried(3));
+}
+
+TEST_F(DocumentsRoad, TheKeyboardMovesThroughTreeAndList) {
+  openDocuments();
+  expandTo(QStringLiteral("2024"));
+  expandNode(treeRow(QStringLiteral("Protokolle")));
+  clickTreeRow(QStringLiteral("Protokolle"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 1; }, 10000));
+  // Down in the tree selects the next folder, and the list follows.
+  QTest::keyClick(tree(), Qt::Key_Down);
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 10000))
+      << listTitles().join('|').toStdString();
+  // In the list, the arrows select a document; its detail opens; Escape leads back.
+  list()->listView()->setFocus();
+  QTest::keyClick(list()->listView(), Qt::Key_Down);
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }, 5000))
+      << location().toStdString();
+  auto* page = shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->showsShell());
+  QTest::keyClick(page, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, 5000))
+      << location().toStdString();
+}
+
+TEST_F(DocumentsRoad, TheCommandBarsFollowTheSelections) {
+  openDocuments();
+  const QStringList documentActions = {QStringLiteral("Öffnen"), QStringLiteral("Kopieren"),
+                                       QStringLiteral("Umbenennen"), QStringLiteral("Löschen")};
+  ASSERT_TRUE(pumpUntil([&] { return mainButton(QStringLiteral("Leeres Dokument")) != nullptr; }, 10000));
+  // A folder is selected: folders and documents can be added; no document is selected yet.
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* add = barButton(QStringLiteral("documentDrawerCommandBar"), QStringLiteral("Neuer Ordner"));
+    return add && add->isEnabled();
+  }));
+  EXPECT_TRUE(mainButton(QStringLiteral("Leeres Dokument"))->isEnabled());
+  ASSERT_NE(mainButton(QStringLiteral("In Arbeit")), nullptr);
+  EXPECT_TRUE(mainButton(QStringLiteral("In Arbeit"))->isEnabled());
+  for (const QString& caption : documentActions) {
+    ASSERT_NE(mainButton(caption), nullptr) << caption.toStdString();
+    EXPECT_FALSE(mainButton(caption)->isEnabled()) << caption.toStdString();
+  }
+  // Selecting a document enables its actions together ...
+  clickTreeRow(QStringLiteral("Protokolle"));
+  clickListRow(QStringLiteral("Protokoll Januar"));
+  for (const QString& caption : documentActions)
+    ASSERT_TRUE(pumpUntil([&] { return mainButton(caption) && mainButton(caption)->isEnabled(); }))
+        << caption.toStdString();
+  // ... and another folder clears the selection, which disables them together.
+  clickTreeRow(QStringLiteral("2024"));
+  for (const QString& caption : documentActions)
+    ASSERT_TRUE(pumpUntil([&] { return mainButton(caption) && !mainButton(caption)->isEnabled(); }))
+        << caption.toStdString();
+  // The tenant node: folders can be added (a root folder), documents not.
+  clickTreeRow(QStringLiteral("Pfarrei St. Martin"));
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* add = mainButton(QStringLiteral("Leeres Dokument"));
+    return add && !add->isEnabled();
+  }));
+  auto* addFolder = barButton(QStringLiteral("documentDrawerCommandBar"), QStringLiteral("Neuer Ordner"));
+  ASSERT_NE(addFolder, nullptr);
+  EXPECT_TRUE(addFolder->isEnabled());
+}
+
+TEST_F(DocumentsRoad, FoldersAreCreatedRenamedMovedAndDeleted) {
+  openDocuments();
+  // New folder below the selected one.
+  clickTreeRow(QStringLiteral("Protokolle"));
+  answerDialogs(QStringLiteral("  Sitzungen  "), {});
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* add = barButton(QStringLiteral("documentDrawerCommandBar"), QStringLiteral("Neuer Ordner"));
+    return add && add->isEnabled();
+  }));
+  barButton(QStringLiteral("documentDrawerCommandBar"), QStringLiteral("Neuer Ordner"))->click();
+  ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Sitzungen")).isValid(); }, 10000)) << dumpTree();
+  ASSERT_EQ(folderCommands(communicator::CRUD_ADD).size(), 1u);
+  EXPECT_EQ(folderCommands(communicator::CRUD_ADD)[0].parentid(), 2);
+  EXPECT_EQ(treeRow(QStringLiteral("Sitzungen")).parent(), treeRow(QStringLiteral("Protokolle")));
+  EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+
+  // Rename and delete through the tree's context menu.
+  const auto chooseFromMenu = [&](const QString& row, const QString& entry) {
+    expandTo(row);
+    const QRect rect = tree()->visualRect(treeRow(row));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                            tree()->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(tree()->viewport(), &event);
+    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }));
+    QMenu* menu = ContextMenuPresenter::openMenu();
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == entry) chosen = action;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    chosen->trigger();
+    menu->hide();
+  };
+  answerDialogs(QStringLiteral("Sitzungen 2025"), {});
+  chooseFromMenu(QStringLiteral("Sitzungen"), QStringLiteral("Umbenennen"));
+  ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Sitzungen 2025")).isValid(); }, 10000))
+      << dumpTree();
+  ASSERT_EQ(folderCommands(communicator::CRUD_UPDATE).size(), 1u);
+  EXPECT_EQ(folderCommands(communicator::CRUD_UPDATE)[0].name(), "Sitzungen 2025");
+
+  // A cancelled deletion sends nothing.
+  answerDialogs({}, QStringLiteral("Abbrechen"));
+  const int answeredBefore = answered_;
+  chooseFromMenu(QStringLiteral("Sitzungen 2025"), QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return answered_ == answeredBefore + 1 && noDialogShown(); }));
+  EXPECT_TRUE(folderCommands(communicator::CRUD_DELETE).empty());
+  EXPECT_TRUE(treeRow(QStringLiteral("Sitzungen 2025")).isValid());
+  answerDialogs({}, QStringLiteral("Löschen"));
+  chooseFromMenu(QStringLiteral("Sitzungen 2025"), QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return !treeRow(QStringLiteral("Sitzungen 2025")).isValid(); }, 10000))
+      << dumpTree();
+  ASSERT_EQ(folderCommands(communicator::CRUD_DELETE).size(), 1u);
+  EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+}
+
+TEST_F(DocumentsRoad, DeletingTheSelectedFolderSelectsItsParent) {
+  openDocuments();
+  clickTreeRow(QStringLiteral("2024"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 10000));
+  auto* drawer = shown<DocumentDrawer>(QStringLiteral("document_drawer_view"));
+  const std::optional<SuperTreeNode> selected = tree()->treeController()->selectedNode();
+  ASSERT_TRUE(selected);
+  answerDialogs({}, QStringLiteral("Löschen"));
+  auto task = DocumentDrawerCoordinator::deleteFolder(drawer, &container(), selected);
+  ASSERT_TRUE(pumpUntil([&] { return !treeRow(QStringLiteral("2024")).isValid(); }, 10000)) << dumpTree();
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto key = container().read(documentSelectedGroupKeyProvider(tenant_));
+    return key && key->nodeId == 2;
+  }));
+  ASSERT_TRUE(
+      pumpUntil([&] { return listTitles() == QStringList{QStringLiteral("Protokoll Januar")}; }, 10000));
+}
+
+TEST_F(DocumentsRoad, AFailedFolderCommandIsAnErrorAndChangesNothing) {
+  openDocuments();
+  clickTreeRow(QStringLiteral("Protokolle"));
+  fake::ActionFault fault;
+  fault.errorCode = communicator::VALIDATION_FAILED;
+  fault.errorMessage = "Name schon vergeben.";
+  fault.times = 1;
+  backend().faults().setActionFault(communicator::DOC_COMMAND_DOCUMENT_FOLDER, fault);
+  answerDialogs(QStringLiteral("Doppelt"), {});
+  auto* drawer = shown<DocumentDrawer>(QStringLiteral("document_drawer_view"));
+  auto task = DocumentDrawerCoordinator::addFolder(drawer, &container(), tenant_,
+                                                   tree()->treeController()->selectedNode());
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        for (const AppMessage& message : container().read(appMessageBusProvider))
+          if (message.type == AppMessageType::error &&
+              message.message == QStringLiteral("Name schon vergeben."))
+            return true;
+        return false;
+      },
+      10000));
+  EXPECT_FALSE(treeRow(QStringLiteral("Doppelt")).isValid());
+}
+
+TEST_F(DocumentsRoad, DocumentsAreRenamedCopiedMovedAndDeleted) {
+  openDocuments();
+  clickTreeRow(QStringLiteral("2024"));
+  clickListRow(QStringLiteral("Budget"));
+  answerDialogs(QStringLiteral("Budget 2025"), {});
+  clickMain(QStringLiteral("Umbenennen"));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 1u; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Budget 2025")); }, 10000))
+      << listTitles().join('|').toStdString();
+  ASSERT_EQ(documentCommands(communicator::CRUD_UPDATE).size(), 1u);
+  EXPECT_EQ(documentCommands(communicator::CRUD_UPDATE)[0].name(), "Budget 2025");
+
+  clickListRow(QStringLiteral("Budget 2025"));
+  clickMain(QStringLiteral("Kopieren"));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_COPY).size() == 1u; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 3; }, 10000))
+      << listTitles().join('|').toStdString();
+
+  // A document dropped on a folder of the tree moves there after the question.
+  clickListRow(QStringLiteral("Bericht.pdf"));
+  ASSERT_TRUE(
+      pumpUntil([&] { return container().read(documentResultListSelectionProvider(tenant_)).has_value(); }));
+  const ResultDocumentModel moving = *container().read(documentResultListSelectionProvider(tenant_));
+  answerDialogs({}, QStringLiteral("Verschieben"));
+  ResultDragMimeData mime(moving.id, std::any(moving));
+  expandTo(QStringLiteral("Vorlagen"));
+  ASSERT_TRUE(pumpUntil([&] { return !tree()->visualRect(treeRow(QStringLiteral("Vorlagen"))).isEmpty(); }));
+  const QPoint onto = tree()->visualRect(treeRow(QStringLiteral("Vorlagen"))).center();
+  // The drag enters the tree, moves over the folder and drops there.
+  QDragEnterEvent enter(onto, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree()->viewport(), &enter);
+  QDragMoveEvent move(onto, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree()->viewport(), &move);
+  EXPECT_TRUE(move.isAccepted());  // the folder under the pointer takes the document
+  QDropEvent drop(onto, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  const int answeredBefore = answered_;
+  QApplication::sendEvent(tree()->viewport(), &drop);
+  ASSERT_TRUE(pumpUntil([&] { return answered_ == answeredBefore + 1; }));  // "Dokument verschieben?"
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 2u; }, 10000));
+  ASSERT_TRUE(
+      pumpUntil([&] { return listTitles().size() == 2 && !listTitles().contains(moving.title); }, 10000))
+      << listTitles().join('|').toStdString();
+  EXPECT_EQ(documentCommands(communicator::CRUD_UPDATE)[1].folderid(), 4);
+
+  clickListRow(QStringLiteral("Budget 2025"));
+  answerDialogs({}, QStringLiteral("Löschen"));
+  clickMain(QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_DELETE).size() == 1u; }, 10000));
+  // The copy stays.
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 1; }, 10000))
+      << listTitles().join('|').toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+}
+
+TEST_F(DocumentsRoad, BelowNineHundredTheDetailFillsTheWindow) {
+  openDocuments();
+  platform::Router* router = root_->app()->router();
+  // The window's own lower limit, as the host sets one.
+  window_->setMinimumSize(600, 400);
+  window_->resize(899, 700);
+  ASSERT_TRUE(pumpUntil([&] { return window_->width() == 899; })) << window_->width();
+  router->go(QStringLiteral("/documents/12/pdf"));
+  ASSERT_TRUE(
+      pumpUntil([&] { return shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute")); }));
+  auto* page = shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute"));
+  EXPECT_FALSE(page->showsShell());
+  EXPECT_EQ(shown<DocumentDrawer>(QStringLiteral("document_drawer_view")), nullptr);
+  window_->resize(900, 700);
+  ASSERT_TRUE(pumpUntil([&] { return page->showsShell(); }));
+  EXPECT_TRUE(
+      pumpUntil([&] { return shown<DocumentDrawer>(QStringLiteral("document_drawer_view")) != nullptr; }));
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,78 @@
+// Screenshots of the documents tab for looking at: a folder with its documents and a selected
+// document in both themes and the four languages. The checks are what a screenshot must show to be
+// worth looking at.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/providers/theme_provider.h"
+#include "documents_app_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+void documentsScreenshot(QWidget* widget, const QString& name) {
+  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  for (int pass = 0; pass < 8; ++pass) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  const QImage image = widget->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(image.save(dir + QStringLiteral("/documents-") + name + QStringLiteral(".png")));
+}
+
+class DocumentsScreens : public DocumentsAppFixture {
+ protected:
+  // Both bars shown and laid out, and the main bar's first caption in the language.
+  void shoot(const QString& name, const QString& addCaption) {
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          if (!mainButton(addCaption)) return false;
+          int shownBars = 0;
+          for (SuperCommandbar* bar : window_->findChildren<SuperCommandbar*>()) {
+            if (!bar->isVisible()) continue;
+            if (bar->controller()->isLayoutPending()) return false;
+            ++shownBars;
+          }
+          return shownBars == 2;
+        },
+        10000))
+        << name.toStdString();
+    documentsScreenshot(window_.get(), name);
+  }
+};
+
+TEST_F(DocumentsScreens, TheTabInBothThemesAndTheFourLanguages) {
+  openDocuments();
+  clickTreeRow(QStringLiteral("2024"));
+  clickListRow(QStringLiteral("Budget"));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }, 5000));
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    container().notifier(themeControllerProvider).setMode(mode);
+    container().flush();
+    QCoreApplication::processEvents();
+    shoot(mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"),
+          QStringLiteral("Leeres Dokument"));
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().flush();
+  for (const auto& [language, add] : {std::pair{"en", "Blank document"}, std::pair{"fr", "Document vierge"},
+                                      std::pair{"it", "Documento vuoto"}}) {
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
+    shoot(QString::fromLatin1(language), QString::fromUtf8(add));
+  }
+  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+  // The root of the tab: the hint to pick a document.
+  container().notifier(documentResultListSelectionProvider(tenant_)).clear();
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, 5000));
+  ASSERT_TRUE(
+      pumpUntil([&] { return shown<QWidget>(QStringLiteral("documentsSelectPlaceholder")) != nullptr; }));
+  shoot(QStringLiteral("root"), QStringLiteral("Leeres Dokument"));
+}
+
+}  // namespace
+}  // namespace velmora::test
