@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "modules/documents/models/document_model.h"
+#include "modules/documents/presentation/preview/file_viewer_widget.h"
 #include "platform/state/consumer_binding.h"
 
 class QLabel;
@@ -18,7 +19,6 @@ namespace velmora {
 
 class AppLocalizations;
 class DocumentPreviewController;
-class FileViewerWidget;
 class PreviewFrame;
 
 namespace platform {
