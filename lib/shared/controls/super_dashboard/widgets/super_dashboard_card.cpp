@@ -22,8 +22,8 @@ SuperDashboardCard::SuperDashboardCard(SuperDashboard* dashboard, const QString&
                                        QWidget* parent)
     : QWidget(parent), dashboard_(dashboard), id_(id), content_(content) {
   setObjectName(QStringLiteral("dashboardCard_") + id);
-  setMinimumHeight(100);
-  // A card is as high as its content asks; the grid scrolls instead of squeezing it.
+  // A card is as high as its content asks (no fixed minimum, which would let the layout squeeze
+  // the content below what it needs); the grid scrolls instead of squeezing it.
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   setAttribute(Qt::WA_Hover);
   auto* column = new QVBoxLayout(this);
