@@ -4,6 +4,8 @@
 // shows it; after a failed load the defaults show and "Fertig" keeps the saved layout.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -118,6 +120,13 @@ TEST_F(DashboardRoad, FirstPageAfterSignInShowsEveryCardWithDataInTheSavedLayout
   EXPECT_TRUE(movements->totalLabel()->text().endsWith(QStringLiteral(" gesamt")));
   EXPECT_GT(movements->table()->model()->rowCount(), 0);
   EXPECT_EQ(backend().recorder().callsWithAction(communicator::PROF_QUERY_DASHBOARD_CONFIG).size(), 1u);
+
+  // In the default window every card gets the height its content needs (the grid scrolls).
+  QCoreApplication::processEvents();
+  for (const QString& id : {kEvents, kBirthdays, kMovements, kWorktime}) {
+    QWidget* content = grid()->card(id)->content();
+    EXPECT_GE(content->height(), content->minimumSizeHint().height()) << id.toStdString();
+  }
 }
 
 TEST_F(DashboardRoad, DraggedCardIsSavedWithFertigAndShownAfterTheNextStart) {
