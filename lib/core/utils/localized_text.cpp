@@ -28,4 +28,18 @@ QString localizedText(const AppLocalizations& l10n, const QString& de, const QSt
   return de;
 }
 
+QString localizedText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr, const char* it) {
+  switch (languageOf(l10n)) {
+    case AppLanguage::it:
+      return QString::fromUtf8(it);
+    case AppLanguage::fr:
+      return QString::fromUtf8(fr);
+    case AppLanguage::en:
+      return QString::fromUtf8(en);
+    case AppLanguage::de:
+      break;
+  }
+  return QString::fromUtf8(de);
+}
+
 }  // namespace velmora

@@ -14,5 +14,7 @@ AppLanguage languageOf(const AppLocalizations& l10n);
 // The convention for texts written inline in four languages: the one of the table's language.
 QString localizedText(const AppLocalizations& l10n, const QString& de, const QString& en, const QString& fr,
                       const QString& it);
+// The same for texts given as UTF-8 literals.
+QString localizedText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr, const char* it);
 
 }  // namespace velmora

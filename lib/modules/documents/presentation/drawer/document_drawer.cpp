@@ -33,11 +33,6 @@ const AppLocalizations& textsOf(platform::ProviderContainer* container) {
   return *container->read(appLocalizationsProvider);
 }
 
-QString drawerText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr,
-                   const char* it) {
-  return localizedText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
-                       QString::fromUtf8(it));
-}
 
 QString quoted(const QString& text) {
   return QLatin1Char('"') + text + QLatin1Char('"');
@@ -84,7 +79,7 @@ class DocumentTreeContextMenuDataSource final
       case DocumentTreeContextMenuAction::importFolder: {
         // A directory from disk goes through the same confirmation and run as a drop.
         const QString directory = QFileDialog::getExistingDirectory(
-            context_, drawerText(textsOf(container_), "Importieren", "Import", "Importer", "Importa"));
+            context_, localizedText(textsOf(container_), "Importieren", "Import", "Importer", "Importa"));
         if (directory.trimmed().isEmpty()) break;
         auto task = DocumentTreeTransfer::importUrls(context_, *container_, tenantId_, node->id, node->title,
                                                      {QUrl::fromLocalFile(directory)});
@@ -93,7 +88,7 @@ class DocumentTreeContextMenuDataSource final
       }
       case DocumentTreeContextMenuAction::exportFolder: {
         const QString directory = QFileDialog::getExistingDirectory(
-            context_, drawerText(textsOf(container_), "Exportieren", "Export", "Exporter", "Esporta"));
+            context_, localizedText(textsOf(container_), "Exportieren", "Export", "Exporter", "Esporta"));
         if (directory.trimmed().isEmpty()) break;
         auto task = DocumentTreeTransfer::exportFolder(*container_, tenantId_, node->id, directory.trimmed());
         (void)task;
@@ -128,43 +123,43 @@ QList<SuperContextMenuAction<DocumentTreeContextMenuAction>> documentTreeContext
     action.iconColor = color;
     actions.push_back(std::move(action));
   };
-  add(A::newFolder, drawerText(l10n, "Neuer Ordner", "New folder", "Nouveau dossier", "Nuova cartella"),
+  add(A::newFolder, localizedText(l10n, "Neuer Ordner", "New folder", "Nouveau dossier", "Nuova cartella"),
       0xF679);
   const std::optional<DocumentFolder> folder = folderOf(node);
   if (node.type != kFolderNodeType || !folder) return actions;
-  add(A::renameFolder, drawerText(l10n, "Umbenennen", "Rename", "Renommer", "Rinomina"), 0xE20B);
-  add(A::importFolder, drawerText(l10n, "Importieren", "Import", "Importer", "Importa"), 0xE695);
-  add(A::exportFolder, drawerText(l10n, "Exportieren", "Export", "Exporter", "Esporta"), 0xE201);
-  add(A::deleteFolder, drawerText(l10n, "Löschen", "Delete", "Supprimer", "Elimina"), 0xE1B9,
+  add(A::renameFolder, localizedText(l10n, "Umbenennen", "Rename", "Renommer", "Rinomina"), 0xE20B);
+  add(A::importFolder, localizedText(l10n, "Importieren", "Import", "Importer", "Importa"), 0xE695);
+  add(A::exportFolder, localizedText(l10n, "Exportieren", "Export", "Exporter", "Esporta"), 0xE201);
+  add(A::deleteFolder, localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina"), 0xE1B9,
       !folder->deleted);
   if (desktopLayout && folder->isRoot())
-    add(A::shareWithTenants, drawerText(l10n, "Freigaben", "Shares", "Partages", "Condivisioni"), 0xE2EB,
+    add(A::shareWithTenants, localizedText(l10n, "Freigaben", "Shares", "Partages", "Condivisioni"), 0xE2EB,
         folder->tenantId == activeTenantId);
   if (desktopLayout && folder->right >= 2)
-    add(A::permissions, drawerText(l10n, "Berechtigungen", "Permissions", "Autorisations", "Autorizzazioni"),
+    add(A::permissions, localizedText(l10n, "Berechtigungen", "Permissions", "Autorisations", "Autorizzazioni"),
         0xE486);
   if (desktopLayout)
     add(A::manageTemplates,
-        drawerText(l10n, "Vorlagen verwalten", "Manage templates", "Gérer les modèles", "Gestisci modelli"),
+        localizedText(l10n, "Vorlagen verwalten", "Manage templates", "Gérer les modèles", "Gestisci modelli"),
         0xE0B9);
   const QColor on(0x2E, 0x7D, 0x32);
   const QColor off(0x9E, 0x9E, 0x9E);
   add(A::toggleWebInternal,
-      drawerText(l10n, "Intern freigeben", "Share internally", "Partager en interne",
+      localizedText(l10n, "Intern freigeben", "Share internally", "Partager en interne",
                  "Condividi internamente"),
       0xE6BD, true, folder->releaseWebIntern.value_or(false) ? on : off);
   add(A::toggleWebPublic,
-      drawerText(l10n, "Öffentlich freigeben", "Share publicly", "Partager publiquement",
+      localizedText(l10n, "Öffentlich freigeben", "Share publicly", "Partager publiquement",
                  "Condividi pubblicamente"),
       0xE366, true, folder->releaseWebPublic.value_or(false) ? on : off);
   return actions;
 }
 
 QString DocumentDrawerCoordinator::deleteFolderMessage(const AppLocalizations& l10n, const QString& name) {
-  return drawerText(l10n, "Möchten Sie den Ordner ", "Are you sure you want to delete the folder ",
+  return localizedText(l10n, "Möchten Sie den Ordner ", "Are you sure you want to delete the folder ",
                     "Voulez-vous vraiment supprimer le dossier ", "Vuoi davvero eliminare la cartella ") +
          quoted(name) +
-         drawerText(l10n,
+         localizedText(l10n,
                     " wirklich löschen?\n\nDiese Aktion kann nur vom Support rückgängig gemacht werden.",
                     "?\n\nThis action can only be undone by support.",
                     " ?\n\nCette action ne peut être annulée que par le support.",
@@ -176,17 +171,17 @@ QString DocumentDrawerCoordinator::moveFolderMessage(const AppLocalizations& l10
   QString where;
   if (target.type == kTenantNodeType) {
     where =
-        drawerText(l10n, "die oberste Ebene", "the top level", "le niveau supérieur", "il livello superiore");
+        localizedText(l10n, "die oberste Ebene", "the top level", "le niveau supérieur", "il livello superiore");
   } else if (target.title.trimmed().isEmpty()) {
-    where = drawerText(l10n, "den Zielordner", "the target folder", "le dossier cible",
+    where = localizedText(l10n, "den Zielordner", "the target folder", "le dossier cible",
                        "la cartella di destinazione");
   } else {
     where = target.title;
   }
-  return drawerText(l10n, "Möchten Sie den Ordner ", "Are you sure you want to move the folder ",
+  return localizedText(l10n, "Möchten Sie den Ordner ", "Are you sure you want to move the folder ",
                     "Voulez-vous vraiment déplacer le dossier ", "Vuoi davvero spostare la cartella ") +
-         quoted(name) + drawerText(l10n, " wirklich nach ", " to ", " vers ", " in ") + quoted(where) +
-         drawerText(l10n, " verschieben?", "?", " ?", "?");
+         quoted(name) + localizedText(l10n, " wirklich nach ", " to ", " vers ", " in ") + quoted(where) +
+         localizedText(l10n, " verschieben?", "?", " ?", "?");
 }
 
 QCoro::Task<void> DocumentDrawerCoordinator::addFolder(QWidget* context,
@@ -195,9 +190,9 @@ QCoro::Task<void> DocumentDrawerCoordinator::addFolder(QWidget* context,
                                                        std::optional<SuperTreeNode> selected) {
   if (!selected) co_return;
   const AppLocalizations& l10n = textsOf(container);
-  const QString title = drawerText(l10n, "Neuer Ordner", "New folder", "Nouveau dossier", "Nuova cartella");
+  const QString title = localizedText(l10n, "Neuer Ordner", "New folder", "Nouveau dossier", "Nuova cartella");
   const QString label =
-      drawerText(l10n, "Ordnername", "Folder name", "Nom du dossier", "Nome della cartella");
+      localizedText(l10n, "Ordnername", "Folder name", "Nom du dossier", "Nome della cartella");
   const QString prefill;
   // The window outlives a page built afresh; with it go the page and the container.
   const QPointer<QWidget> guard(context ? context->window() : nullptr);
@@ -217,8 +212,8 @@ QCoro::Task<void> DocumentDrawerCoordinator::renameFolder(QWidget* context,
   if (!folder) co_return;
   const AppLocalizations& l10n = textsOf(container);
   const QString title =
-      drawerText(l10n, "Ordner umbenennen", "Rename folder", "Renommer le dossier", "Rinomina cartella");
-  const QString label = drawerText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
+      localizedText(l10n, "Ordner umbenennen", "Rename folder", "Renommer le dossier", "Rinomina cartella");
+  const QString label = localizedText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
   const QString current = folder->name;
   // The window outlives a page built afresh; with it go the page and the container.
   const QPointer<QWidget> guard(context ? context->window() : nullptr);
@@ -235,11 +230,11 @@ QCoro::Task<void> DocumentDrawerCoordinator::deleteFolder(QWidget* context,
   const std::optional<DocumentFolder> folder = folderOf(selected);
   if (!folder) co_return;
   const AppLocalizations& l10n = textsOf(container);
-  const QString title = drawerText(l10n, "Ordner löschen?", "Delete folder?", "Supprimer le dossier ?",
+  const QString title = localizedText(l10n, "Ordner löschen?", "Delete folder?", "Supprimer le dossier ?",
                                    "Eliminare la cartella?");
   const QString message = deleteFolderMessage(l10n, folder->name);
-  const QString cancel = drawerText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
-  const QString confirm = drawerText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
+  const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
+  const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
   // The window outlives a page built afresh; with it go the page and the container.
   const QPointer<QWidget> guard(context ? context->window() : nullptr);
   const bool yes = co_await showConfirmationDialog(context, title, message, cancel, confirm);
@@ -254,11 +249,11 @@ QCoro::Task<void> DocumentDrawerCoordinator::handleNodeMoved(QWidget* context,
   const std::optional<DocumentFolder> folder = folderOf(moved);
   if (!folder) co_return;
   const AppLocalizations& l10n = textsOf(container);
-  const QString title = drawerText(l10n, "Ordner verschieben?", "Move folder?", "Déplacer le dossier ?",
+  const QString title = localizedText(l10n, "Ordner verschieben?", "Move folder?", "Déplacer le dossier ?",
                                    "Spostare la cartella?");
   const QString message = moveFolderMessage(l10n, folder->name, target);
-  const QString cancel = drawerText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
-  const QString confirm = drawerText(l10n, "Verschieben", "Move", "Déplacer", "Sposta");
+  const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
+  const QString confirm = localizedText(l10n, "Verschieben", "Move", "Déplacer", "Sposta");
   // The window outlives a page built afresh; with it go the page and the container.
   const QPointer<QWidget> guard(context ? context->window() : nullptr);
   const bool yes = co_await showConfirmationDialog(context, title, message, cancel, confirm);
@@ -275,16 +270,16 @@ QCoro::Task<void> DocumentDrawerCoordinator::moveDocumentToFolder(QWidget* conte
                                                                   SuperTreeNode target) {
   if (target.type != kFolderNodeType || document.folderId == target.id) co_return;
   const AppLocalizations& l10n = textsOf(container);
-  const QString title = drawerText(l10n, "Dokument verschieben?", "Move document?", "Déplacer le document ?",
+  const QString title = localizedText(l10n, "Dokument verschieben?", "Move document?", "Déplacer le document ?",
                                    "Spostare il documento?");
   const QString message =
-      drawerText(l10n, "Möchten Sie das Dokument ", "Are you sure you want to move the document ",
+      localizedText(l10n, "Möchten Sie das Dokument ", "Are you sure you want to move the document ",
                  "Voulez-vous vraiment déplacer le document ", "Vuoi davvero spostare il documento ") +
       quoted(document.name.value_or(QString())) +
-      drawerText(l10n, " wirklich nach ", " to ", " vers ", " in ") + quoted(target.title) +
-      drawerText(l10n, " verschieben?", "?", " ?", "?");
-  const QString cancel = drawerText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
-  const QString confirm = drawerText(l10n, "Verschieben", "Move", "Déplacer", "Sposta");
+      localizedText(l10n, " wirklich nach ", " to ", " vers ", " in ") + quoted(target.title) +
+      localizedText(l10n, " verschieben?", "?", " ?", "?");
+  const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
+  const QString confirm = localizedText(l10n, "Verschieben", "Move", "Déplacer", "Sposta");
   // The window outlives a page built afresh; with it go the page and the container.
   const QPointer<QWidget> guard(context ? context->window() : nullptr);
   const bool yes = co_await showConfirmationDialog(context, title, message, cancel, confirm);
@@ -362,7 +357,7 @@ void DocumentDrawer::refresh() {
   const DocumentTreeUiState* state = tree.valueOrNull();
   if (!state) {
     if (tree.hasError()) {
-      showMessage(drawerText(
+      showMessage(localizedText(
           *binding_.read(appLocalizationsProvider), "Der Dokumentenbaum konnte nicht geladen werden.",
           "The document tree could not be loaded.", "L’arborescence des documents n’a pas pu être chargée.",
           "Non è stato possibile caricare l’albero dei documenti."));

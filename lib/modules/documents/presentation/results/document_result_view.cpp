@@ -30,11 +30,6 @@ namespace {
 
 const QString kDocumentsRoot = QStringLiteral("/documents");
 
-QString listText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr,
-                 const char* it) {
-  return localizedText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
-                       QString::fromUtf8(it));
-}
 
 std::optional<int64_t> idOf(const std::optional<ResultDocumentModel>& item) {
   return item ? std::optional<int64_t>(item->model.id) : std::nullopt;
@@ -115,7 +110,7 @@ void DocumentResultView::refresh() {
   }
   if (list.hasError() && !list.hasValue()) {
     message_->setText(
-        listText(l10n, "Die Dokumente konnten nicht geladen werden.", "The documents could not be loaded.",
+        localizedText(l10n, "Die Dokumente konnten nicht geladen werden.", "The documents could not be loaded.",
                  "Les documents n’ont pas pu être chargés.", "Non è stato possibile caricare i documenti."));
     stack_->setCurrentWidget(message_);
     return;
@@ -151,7 +146,7 @@ void DocumentResultView::followSelection(const std::optional<ResultDocumentModel
   if (container_->read(deviceTypeProvider) != DeviceType::desktop) return;
   if (selected && selected->model.id == 0) {
     container_->notifier(appMessageBusProvider)
-        .info(listText(*container_->read(appLocalizationsProvider),
+        .info(localizedText(*container_->read(appLocalizationsProvider),
                        "Dateityp unbekannt, kann nicht geöffnet werden.",
                        "The file type is unknown and cannot be opened.",
                        "Le type de fichier est inconnu et ne peut pas être ouvert.",
@@ -187,7 +182,7 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
       container_->read(documentResultListSelectionProvider(tenantId_));
   if (!selected && reportMissing) {
     container_->notifier(appMessageBusProvider)
-        .info(listText(*container_->read(appLocalizationsProvider), "Kein Dokument ausgewählt.",
+        .info(localizedText(*container_->read(appLocalizationsProvider), "Kein Dokument ausgewählt.",
                        "No document selected.", "Aucun document sélectionné.",
                        "Nessun documento selezionato."));
   }
@@ -222,11 +217,11 @@ QCoro::Task<void> DocumentResultView::renameSelected() {
   const int64_t tenant = tenantId_;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
   const QString title =
-      listText(l10n, "Dokument umbenennen", "Rename document", "Renommer le document", "Rinomina documento");
-  const QString label = listText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
+      localizedText(l10n, "Dokument umbenennen", "Rename document", "Renommer le document", "Rinomina documento");
+  const QString label = localizedText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
   const QString current = document->name && !document->name->isEmpty()
                               ? *document->name
-                              : listText(l10n, "Unbenanntes Dokument", "Untitled document",
+                              : localizedText(l10n, "Unbenanntes Dokument", "Untitled document",
                                          "Document sans titre", "Documento senza titolo");
   // The window outlives a page built afresh; with it go the page and the container.
   const QPointer<QWidget> self(window());
@@ -243,14 +238,14 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
   platform::ProviderContainer* container = container_;
   const int64_t tenant = tenantId_;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
-  const QString title = listText(l10n, "Wirklich löschen?", "Delete permanently?",
+  const QString title = localizedText(l10n, "Wirklich löschen?", "Delete permanently?",
                                  "Supprimer définitivement ?", "Eliminare definitivamente?");
-  const QString message = listText(l10n, "Diese Aktion kann nur vom Support rückgängig gemacht werden.",
+  const QString message = localizedText(l10n, "Diese Aktion kann nur vom Support rückgängig gemacht werden.",
                                    "This action can only be undone by support.",
                                    "Cette action ne peut être annulée que par le support.",
                                    "Questa azione può essere annullata solo dal supporto.");
-  const QString cancel = listText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
-  const QString confirm = listText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
+  const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
+  const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
   const QPointer<QWidget> self(window());
   const bool yes = co_await showConfirmationDialog(this, title, message, cancel, confirm);
   if (!self || !yes) co_return;

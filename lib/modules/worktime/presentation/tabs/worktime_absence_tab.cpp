@@ -79,12 +79,12 @@ void WorktimeAbsenceTab::refresh() {
       segments.push_back({shortenedText(kind.name, 120), kind.hours, QColor::fromRgba(kind.color)});
   } else {
     segments.push_back(
-        {worktimeTabText(l10n, "Keine Absenzen", "No absences", "Aucune absence", "Nessuna assenza"), 1.0,
+        {localizedText(l10n, "Keine Absenzen", "No absences", "Aucune absence", "Nessuna assenza"), 1.0,
          scheme.surfaceContainerHighest});
   }
   doughnut_->setSegments(segments);
   doughnut_->centre()->addWidget(
-      worktimeLabel(worktimeTabText(l10n, "Absenzen", "Absences", "Absences", "Assenze"), 12, QFont::Normal,
+      worktimeLabel(localizedText(l10n, "Absenzen", "Absences", "Absences", "Assenze"), 12, QFont::Normal,
                     doughnut_),
       0, Qt::AlignCenter);
   centreTotal_ = worktimeLabel(AppTime::doubleHoursToFormatted(summary.centreTotal, true), 20, QFont::Bold,
@@ -114,7 +114,7 @@ void WorktimeAbsenceTab::refresh() {
         kAbsenceGlyph, range, AppTime::doubleHoursToFormatted(range.totalAbsenceHours, true), built_));
   auto* list =
       worktimeRangeList(tiles,
-                        worktimeTabText(l10n, "Keine Abwesenheiten erfasst.", "No absences recorded.",
+                        localizedText(l10n, "Keine Abwesenheiten erfasst.", "No absences recorded.",
                                         "Aucune absence enregistrée.", "Nessuna assenza registrata."),
                         built_);
   list->layout()->setContentsMargins(12, 8, 12, 8);

@@ -92,9 +92,9 @@ void WorktimeHolidayTab::refresh() {
   column->setSpacing(0);
 
   const ColorScheme& scheme = currentTheme().colorScheme;
-  const QString takenText = worktimeTabText(l10n, "Genommen", "Taken", "Pris", "Preso");
-  const QString plannedText = worktimeTabText(l10n, "Geplant", "Planned", "Planifié", "Pianificato");
-  const QString toPlanText = worktimeTabText(l10n, "Zu planen", "To plan", "À planifier", "Da pianificare");
+  const QString takenText = localizedText(l10n, "Genommen", "Taken", "Pris", "Preso");
+  const QString plannedText = localizedText(l10n, "Geplant", "Planned", "Planifié", "Pianificato");
+  const QString toPlanText = localizedText(l10n, "Zu planen", "To plan", "À planifier", "Da pianificare");
   auto* card = new WorktimeCard(16, built_);
   card->setObjectName(QStringLiteral("worktimeHolidaySummary"));
   doughnut_ = new WorktimeDoughnut(0.70, 260, card);
@@ -121,7 +121,7 @@ void WorktimeHolidayTab::refresh() {
   }
   doughnut_->setSegments(segments);
   const QColor sign = worktimeSignColor(summary.remainingHours);
-  doughnut_->centre()->addWidget(worktimeLabel(worktimeTabText(l10n, "Saldo", "Balance", "Solde", "Saldo"),
+  doughnut_->centre()->addWidget(worktimeLabel(localizedText(l10n, "Saldo", "Balance", "Solde", "Saldo"),
                                                12, QFont::Normal, doughnut_),
                                  0, Qt::AlignCenter);
   remainingHours_ = worktimeLabel(AppTime::doubleHoursToFormatted(summary.remainingHours, true), 20,
@@ -144,11 +144,11 @@ void WorktimeHolidayTab::refresh() {
   card->column()->addWidget(legend);
   card->column()->addSpacing(16);
   card->column()->addWidget(worktimeLabel(
-      worktimeTabText(l10n, "Anspruch", "Entitlement", "Droit", "Diritto") + QStringLiteral(": ") +
+      localizedText(l10n, "Anspruch", "Entitlement", "Droit", "Diritto") + QStringLiteral(": ") +
           formatHolidayHoursAndDays(yearBalance.requiredHolidayHours, summary.requiredDays),
       14, QFont::Normal, card, QStringLiteral("holidayEntitlement")));
   card->column()->addWidget(
-      worktimeLabel(worktimeTabText(l10n, "Übertrag aus Vorjahr", "Carryover from previous year",
+      worktimeLabel(localizedText(l10n, "Übertrag aus Vorjahr", "Carryover from previous year",
                                     "Report de l'année précédente", "Riporto dall'anno precedente") +
                         QStringLiteral(": ") +
                         formatHolidayHoursAndDays(yearBalance.balanceHolidayHours, summary.carryOverDays),
@@ -163,7 +163,7 @@ void WorktimeHolidayTab::refresh() {
         formatHolidayHoursAndDays(range.totalAbsenceHours, calculator.daysForRange(range)), built_));
   column->addWidget(
       worktimeRangeList(tiles,
-                        worktimeTabText(l10n, "Keine Ferien erfasst.", "No holidays recorded.",
+                        localizedText(l10n, "Keine Ferien erfasst.", "No holidays recorded.",
                                         "Aucune vacance enregistrée.", "Nessuna ferie registrata."),
                         built_));
   column->addSpacing(16);

@@ -22,12 +22,6 @@
 
 namespace velmora {
 
-QString worktimeTabText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr,
-                        const char* it) {
-  return localizedText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
-                       QString::fromUtf8(it));
-}
-
 // ---- frame ----
 
 WorktimeTabFrame::WorktimeTabFrame(QWidget* parent) : QWidget(parent) {
@@ -68,7 +62,7 @@ void WorktimeTabFrame::showLoading() {
 }
 
 void WorktimeTabFrame::showError(const AppLocalizations& l10n, const QString& error) {
-  error_->setText(worktimeTabText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + error);
+  error_->setText(localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + error);
   stack_->setCurrentWidget(error_);
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/utils/localized_text.h"
+
 #include "modules/worktime/domain/worktime_tab_figures.h"
 #include "shared/theme/app_icons.h"
 
@@ -120,8 +122,5 @@ QFrame* worktimeRangeTile(const IconGlyph& icon, const TimeOffRange& range, cons
 // The list of periods below a summary card: the tiles 8 apart, or the empty text centred.
 QWidget* worktimeRangeList(const std::vector<QFrame*>& tiles, const QString& emptyText, QWidget* parent);
 
-// The texts of the three tabs in the four languages.
-QString worktimeTabText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr,
-                        const char* it);
 
 }  // namespace velmora

@@ -39,7 +39,7 @@ QWidget* yearCard(const WorkYearOverview& overview, const AppLocalizations& l10n
   auto* card = new WorktimeCard(16);
   card->setObjectName(QStringLiteral("worktimeYearCard"));
   card->column()->addWidget(worktimeLabel(
-      worktimeTabText(l10n, "Jahresübersicht", "Year overview", "Aperçu annuel", "Panoramica annuale"), 16,
+      localizedText(l10n, "Jahresübersicht", "Year overview", "Aperçu annuel", "Panoramica annuale"), 16,
       QFont::DemiBold, card));
   card->column()->addSpacing(12);
   auto* row = new QHBoxLayout;
@@ -84,7 +84,7 @@ QWidget* weekCard(const WorkWeekOverview& week, const AppLocalizations& l10n, co
                   QBarSet** bars, QValueAxis** axis, QList<QLabel*>* legendValues) {
   auto* card = new WorktimeCard(16);
   card->setObjectName(QStringLiteral("worktimeWeekCard"));
-  card->column()->addWidget(worktimeLabel(worktimeTabText(l10n, "Wochenübersicht", "Week overview",
+  card->column()->addWidget(worktimeLabel(localizedText(l10n, "Wochenübersicht", "Week overview",
                                                           "Aperçu hebdomadaire", "Panoramica settimanale"),
                                           16, QFont::DemiBold, card));
   card->column()->addSpacing(12);
@@ -183,19 +183,19 @@ WorktimeProgressCard::WorktimeProgressCard(const WorkMonthOverview& month, const
     column->addWidget(worktimeLabel(text, 14, QFont::Normal, this, QStringLiteral("monthLine")));
   };
   if (figures.wholeMonth) {
-    line(worktimeTabText(l10n, "Soll bis heute: ", "Target through today: ", "Heures prévues à ce jour : ",
+    line(localizedText(l10n, "Soll bis heute: ", "Target through today: ", "Heures prévues à ce jour : ",
                          "Ore previste fino a oggi: ") +
          AppTime::doubleHoursToFormatted(figures.target));
     column->addSpacing(6);
-    line(worktimeTabText(l10n, "Soll ganzer Monat: ", "Full-month target: ", "Heures prévues pour le mois : ",
+    line(localizedText(l10n, "Soll ganzer Monat: ", "Full-month target: ", "Heures prévues pour le mois : ",
                          "Ore previste per l'intero mese: ") +
          AppTime::doubleHoursToFormatted(*figures.wholeMonth));
   } else {
-    line(worktimeTabText(l10n, "Soll", "Required", "Prévu", "Previsto") + QStringLiteral(": ") +
+    line(localizedText(l10n, "Soll", "Required", "Prévu", "Previsto") + QStringLiteral(": ") +
          AppTime::doubleHoursToFormatted(figures.target));
   }
   column->addSpacing(6);
-  line(worktimeTabText(l10n, "Ist", "Worked", "Travaillé", "Lavorato") + QStringLiteral(": ") +
+  line(localizedText(l10n, "Ist", "Worked", "Travaillé", "Lavorato") + QStringLiteral(": ") +
        AppTime::doubleHoursToFormatted(figures.booked));
   column->addSpacing(18);
   gauge_ = new WorktimeLinearGauge(this);
