@@ -106,16 +106,19 @@ EventCalendarLayout EventCalendarLayout::measure(
     }
   }
   layout.hourHeight = std::clamp(hourHeight, kMinHourHeight, kMaxHourHeight);
+  // Each appointment's days are worked out once, not once per visible date.
+  std::vector<std::pair<QDate, QDate>> spans;
+  spans.reserve(appointments.size());
+  for (const AppointmentModel& appointment : appointments) {
+    // An appointment ending exactly at midnight does not touch the next day.
+    const ZoneTime lastInstant =
+        appointment.end > appointment.start ? appointment.end - Duration(1) : appointment.end;
+    spans.emplace_back(appointment.start.date(), lastInstant.date());
+  }
   for (const QDate& date : visibleDates) {
     int touching = 0;
-    for (const AppointmentModel& appointment : appointments) {
-      const QDate first = appointment.start.date();
-      // An appointment ending exactly at midnight does not touch the next day.
-      const ZoneTime lastInstant =
-          appointment.end > appointment.start ? appointment.end - Duration(1) : appointment.end;
-      const QDate last = lastInstant.date();
+    for (const auto& [first, last] : spans)
       if (first <= date && date <= last) ++touching;
-    }
     layout.maxAppointmentsPerDay = std::max(layout.maxAppointmentsPerDay, touching);
   }
   return layout;

@@ -131,11 +131,12 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   // The time never takes more than its share; the title takes what is left.
   const QString time = timeText(appointment, language);
   const QFontMetricsF timeMetrics(timeFont());
-  const double timeWidth =
-      std::min(timeMetrics.horizontalAdvance(time), std::max(0.0, (right - x - iconWidth) / 2));
+  const double timeAdvance = timeMetrics.horizontalAdvance(time);
+  const double timeWidth = std::min(timeAdvance, std::max(0.0, (right - x - iconWidth) / 2));
   painter.setFont(timeFont());
+  // A time that fits is drawn as it is, without laying it out once more to elide it.
   painter.drawText(QRectF(x, line.top(), timeWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   timeMetrics.elidedText(time, Qt::ElideRight, timeWidth));
+                   timeAdvance <= timeWidth ? time : timeMetrics.elidedText(time, Qt::ElideRight, timeWidth));
   x += timeWidth + 4;
   const double titleWidth = std::max(0.0, right - x - iconWidth);
   const QFontMetricsF titleMetrics(titleFont());
