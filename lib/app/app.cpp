@@ -17,6 +17,7 @@
 #include "core/auth/providers/auth_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/utils/app_locale_resolution.h"
 #include "core/utils/localized_text.h"
 
 #include "core/diagnostic/state/debug_log_notifier.h"
@@ -87,9 +88,10 @@ void MyApp::refresh() {
     appliedMode_ = mode;
     AppThemeManager::instance().apply(themeModeIsDark(mode, platformIsDark()) ? buildDarkTheme() : buildLightTheme());
   }
-  // Language: the picked one, else the system's.
+  // Language: the picked one, else the first of the system's the application speaks (German when
+  // none), so that dates and numbers are written in the language of the texts.
   const auto picked = binding_.watch(appLocaleProvider);
-  QLocale::setDefault(picked.value_or(QLocale::system()));
+  QLocale::setDefault(resolveAppLocale(picked));
   const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
   if (l10n->localeName() != menuLanguage_) {
     menuLanguage_ = l10n->localeName();

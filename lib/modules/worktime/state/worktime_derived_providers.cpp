@@ -6,6 +6,7 @@
 #include "core/permissions/provider/permission_providers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/app_date.h"
+#include "core/utils/app_locale_resolution.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/domain/worktime_overview_rules.h"
 #include "modules/worktime/domain/worktime_service.h"
@@ -17,8 +18,7 @@ namespace velmora {
 namespace {
 
 QString derivedLocaleName(platform::Ref& ref) {
-  const auto picked = ref.watch(appLocaleProvider);
-  return (picked ? *picked : QLocale()).name();
+  return resolveAppLocale(ref.watch(appLocaleProvider)).name();
 }
 
 bool derivedHasBalanceIn(const std::vector<YearBalanceModel>& balances, int year) {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/utils/app_locale_resolution.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
@@ -89,8 +90,7 @@ QList<CommandBarActionPtr> yearActions(const AppLocalizations& l10n, const ZoneT
 }  // namespace
 
 QString worktimeLocaleName(platform::ProviderContainer& container) {
-  const std::optional<QLocale> picked = container.read(appLocaleProvider);
-  return (picked ? *picked : QLocale::system()).name();
+  return resolveAppLocale(container.read(appLocaleProvider)).name();
 }
 
 QString worktimeDayActionLabel(const ZoneTime& date, const QString& locale) {
