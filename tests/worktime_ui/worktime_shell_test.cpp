@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <tuple>
 
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
@@ -85,6 +86,30 @@ TEST_F(WorktimeShellRoad, DrawerNodesLeadToTheTabsAndTheMainBarFollows) {
       << location().toStdString();
   ASSERT_TRUE(pumpUntil([&] { return mainBarShows(QStringLiteral("Heute")); }))
       << mainBarTexts().join('|').toStdString();
+}
+
+// Another language re-titles the drawer's nodes: the node and the bar of the open tab stay.
+TEST_F(WorktimeShellRoad, ALanguageSwitchKeepsTheOpenTabSelectedAndItsBar) {
+  openWorktime();
+  for (const auto& [node, route, row] :
+       {std::tuple{"Ferien", "/worktime/holiday", 2}, std::tuple{"Absenzen", "/worktime/absence", 3}}) {
+    clickTreeRow(QString::fromUtf8(node));
+    ASSERT_TRUE(pumpUntil([&] { return location() == QString::fromLatin1(route); })) << node;
+    ASSERT_TRUE(pumpUntil([&] {
+      return !mainBarTexts().isEmpty() && !mainBarShows(QStringLiteral("Heute"));
+    })) << mainBarTexts().join('|').toStdString();
+    container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("fr")));
+    ASSERT_TRUE(pumpUntil([&] { return tree() && !treeRow(QStringLiteral("Erfassen")).isValid(); }));
+    EXPECT_TRUE(pumpUntil([&] {
+      const QModelIndex current = tree()->currentIndex();
+      return current.isValid() && current.row() == row && !mainBarTexts().isEmpty() &&
+             !mainBarShows(QStringLiteral("Aujourd'hui"));
+    })) << node
+        << " row " << tree()->currentIndex().row() << " bar " << mainBarTexts().join('|').toStdString();
+    EXPECT_EQ(location(), QString::fromLatin1(route));
+    container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+    ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Erfassen")).isValid(); }));
+  }
 }
 
 TEST_F(WorktimeShellRoad, WeekModeHidesTheDayActionsAndTheNavigatorFollowsTheSelectedDay) {

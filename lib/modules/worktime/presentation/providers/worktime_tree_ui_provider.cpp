@@ -30,9 +30,16 @@ WorktimeTreeUiState WorktimeTreeUi::build() {
       worktimeTreeNode(3, WorktimeTreeNodeType::holiday, l10n.worktimeTabHoliday(), 0xEB3E),
       worktimeTreeNode(4, WorktimeTreeNodeType::absence, l10n.worktimeTabAbsence(), 0xE614),
   });
+  // A rebuild (another language) keeps the node the user is on; a new tree starts on the entries.
+  WorktimeTreeNodeType selected = WorktimeTreeNodeType::input;
+  try {
+    if (const auto previous = state().selectedType) selected = *previous;
+  } catch (const platform::ProviderDisposedError&) {
+    // The first build: nothing was selected yet.
+  }
   controller->expandByIndexRoots(0);
-  controller->selectByIndexParent(0, false);
-  return {controller, WorktimeTreeNodeType::input};
+  controller->selectByIndexParent(static_cast<int>(selected), false);
+  return {controller, selected};
 }
 
 void WorktimeTreeUi::setSelectedNode(const SuperTreeNode& node) {

@@ -98,18 +98,36 @@ void WorktimeProgressRings::paintEvent(QPaintEvent*) {
   const QColor ring = theme.colorScheme.primary;
   const QColor balance = balanceColor();
 
-  const auto drawRing = [&](double diameter, double stroke, double value, QColor color, double trackOpacity) {
+  // The faint full tracks change only with the size and the colours: they are stroked once into a
+  // pixmap and copied on every later paint (a thick antialiased circle is costly to stroke).
+  const double ratio = devicePixelRatioF();
+  if (tracks_.isNull() || tracks_.deviceIndependentSize() != QSizeF(size()) ||
+      tracks_.devicePixelRatio() != ratio || tracksRing_ != ring || tracksBalance_ != balance) {
+    tracks_ = QPixmap((QSizeF(size()) * ratio).toSize());
+    tracks_.setDevicePixelRatio(ratio);
+    tracks_.fill(Qt::transparent);
+    QPainter trackPainter(&tracks_);
+    trackPainter.setRenderHint(QPainter::Antialiasing);
+    const auto drawTrack = [&](double diameter, double stroke, QColor color, double opacity) {
+      color.setAlphaF(static_cast<float>(opacity));
+      trackPainter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::FlatCap));
+      trackPainter.drawEllipse(ringBox(rect(), diameter, stroke));
+    };
+    drawTrack(kOuterDiameter, kOuterStroke, ring, 0.15);
+    drawTrack(kInnerDiameter, kInnerStroke, balance, 0.08);
+    tracksRing_ = ring;
+    tracksBalance_ = balance;
+  }
+  painter.drawPixmap(QPointF(0, 0), tracks_);
+
+  const auto drawRing = [&](double diameter, double stroke, double value, QColor color) {
     const QRectF box = ringBox(rect(), diameter, stroke);
-    QColor track = color;
-    track.setAlphaF(static_cast<float>(trackOpacity));
-    painter.setPen(QPen(track, stroke, Qt::SolidLine, Qt::FlatCap));
-    painter.drawEllipse(box);
     if (value <= 0) return;
     painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(box, 90 * 16, -static_cast<int>(std::lround(value * 360 * 16)));
   };
-  drawRing(kOuterDiameter, kOuterStroke, progress_, ring, 0.15);
-  drawRing(kInnerDiameter, kInnerStroke, balanceProgress_, balance, 0.08);
+  drawRing(kOuterDiameter, kOuterStroke, progress_, ring);
+  drawRing(kInnerDiameter, kInnerStroke, balanceProgress_, balance);
 
   // The marker at the top: the target is reached where the outer ring closes.
   const QRectF outer = ringBox(rect(), kOuterDiameter, kOuterStroke);

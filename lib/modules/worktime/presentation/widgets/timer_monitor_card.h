@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "core/utils/zone_time.h"
@@ -39,6 +40,9 @@ class WorktimeProgressRings : public QWidget {
   QString actualText_;
   QString balanceText_;
   QString balanceLabel_;
+  QPixmap tracks_;
+  QColor tracksRing_;
+  QColor tracksBalance_;
 };
 
 // The card around the rings: the title and a child beside the rings (German texts only).
