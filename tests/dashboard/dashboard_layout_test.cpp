@@ -14,16 +14,16 @@ namespace velmora::test {
 namespace {
 
 // Cards written as "id:column:row" (and "!" at the end for a hidden card).
-std::vector<SuperDashboardModel> cardSlots(const QStringList& specs) {
+std::vector<SuperDashboardModel> cardSlots(const QStringList& written) {
   std::vector<SuperDashboardModel> cards;
-  for (const QString& spec : specs) {
-    const QStringList parts = QString(spec).remove(QLatin1Char('!')).split(QLatin1Char(':'));
+  for (const QString& slot : written) {
+    const QStringList fields = QString(slot).remove(QLatin1Char('!')).split(QLatin1Char(':'));
     SuperDashboardModel card;
-    card.id = parts.value(0);
+    card.id = fields.value(0);
     card.title = card.id.toUpper();
-    card.column = parts.value(1).toInt();
-    card.row = parts.value(2).toInt();
-    card.isVisible = !spec.endsWith(QLatin1Char('!'));
+    card.column = fields.value(1).toInt();
+    card.row = fields.value(2).toInt();
+    card.isVisible = !slot.endsWith(QLatin1Char('!'));
     cards.push_back(card);
   }
   return cards;
@@ -96,9 +96,9 @@ TEST(SuperDashboardController, NumbersRowsFromTheListOrderAndNotifiesOnlyOnChang
   EXPECT_EQ(controller.cards()[1].title, QStringLiteral("B"));
 }
 
-std::vector<DashboardCardConfigModel> records(const QStringList& specs) {
+std::vector<DashboardCardConfigModel> records(const QStringList& written) {
   std::vector<DashboardCardConfigModel> out;
-  for (const auto& card : cardSlots(specs)) out.push_back({card.id, card.column, card.row, card.isVisible});
+  for (const auto& card : cardSlots(written)) out.push_back({card.id, card.column, card.row, card.isVisible});
   return out;
 }
 

@@ -50,11 +50,11 @@ QString describe(const SuperCommandBarController& c) {
   return bar.join(' ') + " | " + menu.join(' ');
 }
 
-void setUp(SuperCommandBarController& c, const QList<ActionCase>& specs) {
+void setUp(SuperCommandBarController& c, const QList<ActionCase>& cases) {
   QList<CommandBarActionPtr> actions;
-  for (const auto& s : specs) actions << makeAction(s);
+  for (const auto& s : cases) actions << makeAction(s);
   c.setActions(actions);
-  for (const auto& s : specs)
+  for (const auto& s : cases)
     if (s.width > 0) c.updateMeasuredWidth(CommandBarKey(s.key), s.width);
 }
 
@@ -161,9 +161,9 @@ TEST(CommandBarLayout, CollapsedCaptionsComeBackWhenTheBarWidens) {
 TEST(CommandBarLayout, ReservedWidthIsTakenFromTheAvailableWidth) {
   SuperCommandBarController a;
   SuperCommandBarController b;
-  const QList<ActionCase> specs{{1, 1, 1, {}, 100, {}, false}, {2, 2, 2, {}, 100, {}, false}};
-  setUp(a, specs);
-  setUp(b, specs);
+  const QList<ActionCase> both{{1, 1, 1, {}, 100, {}, false}, {2, 2, 2, {}, 100, {}, false}};
+  setUp(a, both);
+  setUp(b, both);
   a.layoutActions(0, 260);
   b.layoutActions(80, 260);
   EXPECT_EQ(describe(a), "1 2 | ");
