@@ -368,6 +368,20 @@ TEST_F(AppointmentEditorRoad, TheDetailTabSaysWhyItShowsNoPage) {
   EXPECT_FALSE(content->saveButton()->isVisible()) << "no buttons on the detail tab";
 }
 
+// A stored appointment the server holds no web link for says so; it is not a failed load with a
+// retry that can never help.
+TEST_F(AppointmentEditorRoad, AStoredAppointmentWithoutALinkSaysSoOnTheDetailTab) {
+  openEvents();
+  AppointmentInputContent* content = openEditor({.appointmentId = 1004});
+  ASSERT_NE(content, nullptr);
+  QTest::mouseClick(content->tabs()->tabBar(), Qt::LeftButton, {},
+                    content->tabs()->tabBar()->tabRect(1).center());
+  ASSERT_TRUE(pumpUntil([&] {
+    return content->detail()->messageText() == "Für diesen Termin ist noch kein Web-Link verfügbar.";
+  })) << content->detail()->messageText().toStdString();
+  EXPECT_FALSE(content->detail()->hasWebView());
+}
+
 void screenshot(QWidget* widget, const QString& name) {
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
   ASSERT_TRUE(QDir().mkpath(dir));

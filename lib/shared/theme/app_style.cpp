@@ -142,8 +142,11 @@ struct FieldLook {
   int insetVertical = 0;
 };
 
+// A framed line edit. The editors inside spin boxes, date and time edits and combo boxes have no
+// frame of their own: their owner draws it, so they get no second box inside it.
 bool isTextField(const QWidget* widget) {
-  return qobject_cast<const QLineEdit*>(widget) != nullptr;
+  const auto* edit = qobject_cast<const QLineEdit*>(widget);
+  return edit != nullptr && edit->hasFrame();
 }
 
 FieldLook fieldLook(const QWidget* widget, QStyle::State state) {

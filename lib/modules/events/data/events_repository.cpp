@@ -87,7 +87,7 @@ QCoro::Task<RepoResult<QString>> EventsRepository::queryAppointmentDetailLink(in
   if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
   event::ProtoAppointment answer;
   if (!response.has_data() || !proto::tryUnpackInto(response.data(), &answer) || answer.detaillink().empty()) {
-    co_return Result::failureMessage(QStringLiteral("Missing appointment detail link"));
+    co_return Result::failureMessage(QString::fromLatin1(kMissingAppointmentDetailLink));
   }
   co_return Result::success(QString::fromStdString(answer.detaillink()));
 }

@@ -30,7 +30,9 @@ class EventsRepository {
   QCoro::Task<RepoResult<std::vector<RoomOverlayModel>>> queryStreamRoomOverlays(int64_t tenantId);
   // All appointments of the tenant.
   QCoro::Task<RepoResult<std::vector<AppointmentModel>>> queryStreamAppointments(int64_t tenantId);
+  // Fails with kMissingAppointmentDetailLink when the server knows no link for the appointment.
   QCoro::Task<RepoResult<QString>> queryAppointmentDetailLink(int64_t tenantId, int64_t appointmentId);
+  static constexpr const char* kMissingAppointmentDetailLink = "Missing appointment detail link";
   // The appointment as the backend stored it.
   QCoro::Task<RepoResult<AppointmentModel>> commandAppointment(int64_t tenantId, AppointmentModel appointment,
                                                                communicator::ProtoOperation operation);

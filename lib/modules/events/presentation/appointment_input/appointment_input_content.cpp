@@ -9,8 +9,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <string_view>
+
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "modules/events/data/events_repository.h"
 #include "modules/events/domain/room_booking_conflict.h"
 #include "modules/events/events_app.h"
 #include "modules/events/presentation/appointment_input/appointment_detail_tab.h"
@@ -27,6 +31,17 @@ namespace velmora {
 namespace texts = appointment_input_texts;
 
 namespace {
+
+// The server answered, but holds no web link for the appointment.
+bool linkIsMissing(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return std::string_view(e.what()) == EventsRepository::kMissingAppointmentDetailLink;
+  } catch (...) {
+  }
+  return false;
+}
 
 constexpr std::uint32_t kAppointmentCloseIcon = 0xe16a;
 
@@ -157,7 +172,9 @@ void AppointmentInputContent::refresh() {
   } else {
     const auto link = binding_.watch(
         appointmentDetailLinkProvider(AppointmentDetailLinkKey{key_.tenantId, key_.appointmentId}));
-    if (link.hasError())
+    if (link.hasError() && linkIsMissing(link.error()))
+      detail_->showLink(std::nullopt, l10n);  // an appointment without a link is not a failure
+    else if (link.hasError())
       detail_->showLinkFailed(l10n);
     else if (link.valueOrNull())
       detail_->showLink(*link.valueOrNull(), l10n);
