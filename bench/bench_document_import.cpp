@@ -1,6 +1,6 @@
 // Import of a dropped tree of 1,000 small files (10 folders of 100 files of 1 KiB) into a folder
 // of the fake backend over loopback, as a ratio to `cp -r` of the same tree to a local folder in
-// the same run (ratio = cp's time / ours; 1.0 is as fast as cp).
+// the same run (ratio = cp's time / ours; 1.0 is as fast as cp), with the time per file.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -111,6 +111,7 @@ void BM_ImportTreeOf1000Files(benchmark::State& state) {
   }
   state.counters["cp_r_s"] = tree.cpSeconds;
   state.counters["import_s"] = seconds / state.iterations();
+  state.counters["ms_per_file"] = seconds / state.iterations() / (kFolders * kFilesPerFolder) * 1e3;
   state.counters["ratio_vs_cp_r"] = tree.cpSeconds / (seconds / state.iterations());
 }
 BENCHMARK(BM_ImportTreeOf1000Files)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -37,6 +37,10 @@ void adviseHugePagesForBody(QByteArray& body) {
 HttpEndpoint::HttpEndpoint(BackendCore& core) : core_(core), server_(std::make_unique<httplib::Server>()) {
   // Idle keep-alive connections must not hold up a shutdown for long.
   server_->set_keep_alive_timeout(1);
+  // An answer goes out as two writes (head, then body). With Nagle's algorithm the body waited for
+  // the client's acknowledgement of the head, which a client with nothing to send delays by about
+  // 40 ms: every request on a kept-alive connection stalled that long.
+  server_->set_tcp_nodelay(true);
   server_->set_payload_max_length(kHttpEndpointMaxPayload);
 }
 

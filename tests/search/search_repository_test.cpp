@@ -259,5 +259,40 @@ TEST(SearchResultModels, ADocumentWithoutNameIsUnnamedAndAnEmptyNameStaysEmpty) 
   EXPECT_EQ(ResultDocumentModel::fromModel(document).id, QStringLiteral("documents:7"));
 }
 
+// A folder's list holds each document once: its hits and their copies share the records, and two
+// hits are equal when their documents are, wherever these live.
+TEST(SearchResultModels, AFolderListSharesItsDocumentsAndComparesThemByValue) {
+  std::vector<DocumentModel> documents(3);
+  documents[0].id = 11;
+  documents[0].name = QStringLiteral("Protokoll");
+  documents[0].ending = QStringLiteral("docx");
+  documents[1].id = 12;
+  documents[1].description = QStringLiteral("Entwurf");
+  documents[2].id = 13;
+  documents[2].name = QStringLiteral("Budget");
+  documents[2].ending = QStringLiteral("xlsx");
+  const std::vector<DocumentModel> loaded = documents;
+
+  const std::vector<ResultDocumentModel> hits = ResultDocumentModel::fromModels(std::move(documents));
+  ASSERT_EQ(hits.size(), loaded.size());
+  for (size_t i = 0; i < hits.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hits[i].model(), loaded[i]);
+    EXPECT_EQ(hits[i], ResultDocumentModel::fromModel(loaded[i]));
+  }
+  EXPECT_EQ(hits[1].title, QStringLiteral("Unbenanntes Dokument"));
+  EXPECT_EQ(hits[1].subtitle, QStringLiteral("Entwurf"));
+  EXPECT_EQ(hits[2].id, QStringLiteral("documents:13"));
+
+  const std::vector<ResultDocumentModel> copies = hits;
+  EXPECT_EQ(&copies[2].model(), &hits[2].model());
+
+  // Same texts, another document: a changed ending is a different hit.
+  DocumentModel renamedEnding = loaded[0];
+  renamedEnding.ending = QStringLiteral("pdf");
+  EXPECT_NE(ResultDocumentModel::fromModel(renamedEnding), hits[0]);
+  EXPECT_EQ(ResultDocumentModel().model(), DocumentModel());
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "modules/documents/models/document_model.h"
 #include "modules/search/models/result_model.h"
 
@@ -7,14 +10,24 @@ namespace velmora {
 
 // A document found by the search: "documents:<document id>", the name as title ("Unbenanntes
 // Dokument" when the document has none; an empty name stays empty) and the description as
-// subtitle; it keeps the document it was made from.
+// subtitle; it keeps the document it was made from. The document is shared, never copied, by
+// the copies of the hit: a folder's list of 100,000 hits holds each record once.
 struct ResultDocumentModel : ResultModel {
-  DocumentModel model;
-
   static ResultDocumentModel fromModel(const DocumentModel& document,
                                        SearchResultType type = SearchResultType::normal);
+  static ResultDocumentModel fromModel(std::shared_ptr<const DocumentModel> document,
+                                       SearchResultType type = SearchResultType::normal);
+  // One hit per document, in their order; the hits share the documents, taken over as they are.
+  static std::vector<ResultDocumentModel> fromModels(std::vector<DocumentModel> documents);
 
-  bool operator==(const ResultDocumentModel&) const = default;
+  // The document it was made from (an empty one for a hit made without).
+  const DocumentModel& model() const;
+
+  // Equal texts and equal documents (compared by value).
+  bool operator==(const ResultDocumentModel& other) const;
+
+ private:
+  std::shared_ptr<const DocumentModel> model_;
 };
 
 }  // namespace velmora

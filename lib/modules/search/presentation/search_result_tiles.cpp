@@ -134,8 +134,8 @@ QString SearchResultTiles::appointmentSubtitle(const ResultModel& item, const Ap
 QString SearchResultTiles::documentTitle(const ResultModel& item) {
   const auto* document = dynamic_cast<const ResultDocumentModel*>(&item);
   if (!document) return item.title;
-  QString ending = document->model.ending.value_or(QString()).trimmed();
-  if (ending.isEmpty()) ending = document->model.type.value_or(QString()).trimmed();
+  QString ending = document->model().ending.value_or(QString()).trimmed();
+  if (ending.isEmpty()) ending = document->model().type.value_or(QString()).trimmed();
   if (ending.isEmpty()) return item.title;
   const QString withDot = QLatin1Char('.') + ending;
   if (item.title.endsWith(withDot, Qt::CaseInsensitive)) return item.title;

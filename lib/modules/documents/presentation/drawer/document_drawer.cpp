@@ -320,7 +320,7 @@ void DocumentDrawer::externalDrop(const QMimeData* mime, const SuperTreeNode& ta
   if (const auto* row = qobject_cast<const ResultDragMimeData*>(mime)) {
     if (const auto* document = std::any_cast<ResultDocumentModel>(&row->item())) {
       auto task = DocumentDrawerCoordinator::moveDocumentToFolder(this, container_, tenantId_,
-                                                                  document->model, target);
+                                                                  document->model(), target);
       (void)task;
     }
     return;

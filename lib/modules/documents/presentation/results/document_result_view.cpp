@@ -32,7 +32,7 @@ const QString kDocumentsRoot = QStringLiteral("/documents");
 
 
 std::optional<int64_t> idOf(const std::optional<ResultDocumentModel>& item) {
-  return item ? std::optional<int64_t>(item->model.id) : std::nullopt;
+  return item ? std::optional<int64_t>(item->model().id) : std::nullopt;
 }
 
 }  // namespace
@@ -136,15 +136,15 @@ void DocumentResultView::select(const ResultDocumentModel& item) {
   if (container_->read(deviceTypeProvider) == DeviceType::desktop) return;
   if (auto* router = platform::Router::of(this)) {
     router->push(router->namedLocation(QStringLiteral("documents_detail"),
-                                       {{QStringLiteral("id"), QString::number(item.model.id)},
-                                        {QStringLiteral("ext"), item.model.ending.value_or(QString())}}),
-                 QVariant::fromValue(item.model));
+                                       {{QStringLiteral("id"), QString::number(item.model().id)},
+                                        {QStringLiteral("ext"), item.model().ending.value_or(QString())}}),
+                 QVariant::fromValue(item.model()));
   }
 }
 
 void DocumentResultView::followSelection(const std::optional<ResultDocumentModel>& selected) {
   if (container_->read(deviceTypeProvider) != DeviceType::desktop) return;
-  if (selected && selected->model.id == 0) {
+  if (selected && selected->model().id == 0) {
     container_->notifier(appMessageBusProvider)
         .info(localizedText(*container_->read(appLocalizationsProvider),
                        "Dateityp unbekannt, kann nicht geöffnet werden.",
@@ -161,15 +161,15 @@ void DocumentResultView::followSelection(const std::optional<ResultDocumentModel
     try {
       target = selected ? router->namedLocation(
                               QStringLiteral("documents_detail"),
-                              {{QStringLiteral("id"), QString::number(selected->model.id)},
-                               {QStringLiteral("ext"), selected->model.ending.value_or(QString())}})
+                              {{QStringLiteral("id"), QString::number(selected->model().id)},
+                               {QStringLiteral("ext"), selected->model().ending.value_or(QString())}})
                         : router->namedLocation(QStringLiteral("documents_result"));
     } catch (const std::exception&) {
       return;
     }
     if (router->location() == target) return;
     if (selected) {
-      router->go(target, QVariant::fromValue(selected->model));
+      router->go(target, QVariant::fromValue(selected->model()));
     } else {
       router->go(target);
     }
@@ -187,7 +187,7 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
                        "Nessun documento selezionato."));
   }
   if (!selected) return std::nullopt;
-  return selected->model;
+  return selected->model();
 }
 
 QCoro::Task<void> DocumentResultView::openSelected() {

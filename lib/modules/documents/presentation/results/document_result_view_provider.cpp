@@ -10,11 +10,9 @@ QCoro::Task<DocumentResultList::State> DocumentResultList::buildForKey(const Res
   auto self = keepSelf();
   std::vector<ResultDocumentModel> results;
   if (key.nodeType == ResultNodeType::folder) {
-    const std::vector<DocumentModel> documents =
+    std::vector<DocumentModel> documents =
         co_await ref().future(documentsByFolderProvider(DocumentStoreKey{key.tenantId, key.nodeId}));
-    results.reserve(documents.size());
-    for (const DocumentModel& document : documents)
-      results.push_back(ResultDocumentModel::fromModel(document));
+    results = ResultDocumentModel::fromModels(std::move(documents));
   }
   co_return State(true, key.title, std::move(results), key.nodeType, std::nullopt, key.nodeId);
 }
@@ -41,7 +39,7 @@ const platform::ProviderFamily<std::optional<DocumentModel>, int64_t> currentDoc
       const std::optional<ResultDocumentModel>& selected =
           ref.watch(documentResultListSelectionProvider(tenantId));
       if (!selected) return std::nullopt;
-      return selected->model;
+      return selected->model();
     },
     platform::ProviderOptions{.name = "currentDocumentProvider"});
 
