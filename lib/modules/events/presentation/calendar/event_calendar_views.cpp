@@ -74,6 +74,8 @@ EventCalendarView::EventCalendarView(QWidget* parent) : QAbstractScrollArea(pare
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setMouseTracking(true);
   viewport()->setCursor(Qt::PointingHandCursor);
+  // paintEvent covers the whole viewport with the surface: no background to clear first.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, viewport(),
           [this] { viewport()->update(); });
 }
