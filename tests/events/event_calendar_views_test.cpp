@@ -240,6 +240,47 @@ TEST(EventMonthViewTest, CellsShowWhatFitsAndLinkTheRest) {
   EXPECT_TRUE(view.moreLinkRect(day).isEmpty());
 }
 
+TEST(EventMonthViewTest, TheStripListsTheSelectedDaysAppointmentsByStart) {
+  AppTime::initialize();
+  const std::vector<AppointmentModel> appointments = {
+      appointment(1, "2027-02-10T09:00", "2027-02-10T10:00"),
+      appointment(2, "2027-01-20T08:00", "2027-01-20T08:30", false, "FREQ=DAILY"),
+      appointment(3, "2027-02-09T18:00", "2027-02-11T09:00"),
+      appointment(4, "2027-02-11T09:00", "2027-02-11T10:00"),
+      appointment(5, "2027-03-20T10:00", "2027-03-20T11:00")};
+  struct Case {
+    const char* what;
+    QDate selected;
+    std::vector<int64_t> expected;  // top to bottom
+  };
+  const std::vector<Case> cases = {
+      {"a day of the shown month", QDate(2027, 2, 10), {3, 2, 1}},
+      {"a day beyond the shown weeks", QDate(2027, 3, 20), {2, 5}},
+  };
+  for (const Case& c : cases) {
+    EventMonthView view;
+    view.resize(900, 1000);
+    view.show();
+    view.setContent({.appointments = appointments,
+                     .dates = visibleDatesOf(CalendarViewType::month, QDate(2027, 2, 3)),
+                     .anchor = QDate(2027, 2, 3),
+                     .selected = c.selected,
+                     .today = QDate(2027, 2, 3),
+                     .language = AppLanguage::de});
+    // Down the strip (the lowest 300 pixels), each tile once.
+    std::vector<int64_t> listed;
+    const int height = view.viewport()->height();
+    for (int y = height - 300; y < height; ++y) {
+      const EventCalendarTapDetails details = view.hitTest(QPointF(450, y));
+      if (details.target != Target::appointment) continue;
+      EXPECT_EQ(details.date, c.selected) << c.what;
+      const int64_t id = details.appointments.front().id;
+      if (listed.empty() || listed.back() != id) listed.push_back(id);
+    }
+    EXPECT_EQ(listed, c.expected) << c.what;
+  }
+}
+
 TEST(EventAgendaViewTest, AnAppointmentOverSeveralDaysShowsOnEachOfThem) {
   AppTime::initialize();
   EventAgendaView view;

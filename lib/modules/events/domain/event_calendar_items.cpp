@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 
 #include "core/utils/app_time.h"
 #include "core/utils/icu_date_format.h"
@@ -53,12 +54,20 @@ std::vector<CalendarItem> calendarItemsBetween(const std::vector<AppointmentMode
       if (itemReaches(shown, from, to)) items.push_back({std::move(shown), itemSpansDays(appointment)});
     }
   }
-  std::stable_sort(items.begin(), items.end(), [](const CalendarItem& a, const CalendarItem& b) {
-    if (a.appointment.start != b.appointment.start) return a.appointment.start < b.appointment.start;
-    if (a.appointment.end != b.appointment.end) return a.appointment.end > b.appointment.end;
-    return a.appointment.id < b.appointment.id;
+  // The order is found on indexes: each item then moves once, not at every step of the merge.
+  std::vector<size_t> order(items.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&items](size_t i, size_t j) {
+    const AppointmentModel& a = items[i].appointment;
+    const AppointmentModel& b = items[j].appointment;
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end > b.end;
+    return a.id < b.id;
   });
-  return items;
+  std::vector<CalendarItem> sorted;
+  sorted.reserve(items.size());
+  for (const size_t i : order) sorted.push_back(std::move(items[i]));
+  return sorted;
 }
 
 std::vector<AppointmentModel> appointmentsTouching(const std::vector<AppointmentModel>& appointments,

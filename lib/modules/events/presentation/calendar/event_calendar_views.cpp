@@ -74,6 +74,8 @@ EventCalendarView::EventCalendarView(QWidget* parent) : QAbstractScrollArea(pare
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setMouseTracking(true);
   viewport()->setCursor(Qt::PointingHandCursor);
+  // paintEvent covers the whole viewport with the surface: no background to clear first.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, viewport(),
           [this] { viewport()->update(); });
 }
@@ -565,12 +567,22 @@ void EventMonthView::relayout() {
   }
   // The strip below: the selected day's appointments, one per line.
   const QDate stripDay = content_.selected.value_or(content_.anchor);
+  // A shown day's items are among the month's (in the same order): no second pass over them all.
+  std::vector<CalendarItem> elsewhere;
+  std::vector<const CalendarItem*> ofStrip;
+  if (stripDay >= first && stripDay <= last) {
+    for (const CalendarItem& item : items)
+      if (touchesDay(item.appointment, stripDay)) ofStrip.push_back(&item);
+  } else {
+    elsewhere = calendarItemsBetween(content_.appointments, stripDay, stripDay);
+    for (const CalendarItem& item : elsewhere) ofStrip.push_back(&item);
+  }
   double y = 8;
-  for (const CalendarItem& item : calendarItemsBetween(content_.appointments, stripDay, stripDay)) {
+  for (const CalendarItem* item : ofStrip) {
     tiles_.push_back({QRectF(kRailWidth + 8, y, viewport()->width() - kRailWidth - 16, a - 2),
-                      item.appointment,
+                      item->appointment,
                       stripDay,
-                      shownServerText(item.appointment.name),
+                      shownServerText(item->appointment.name),
                       {}});
     stripTile_.push_back(true);
     y += a;
