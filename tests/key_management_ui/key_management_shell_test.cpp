@@ -40,6 +40,13 @@ TEST_F(KeyManagementShellTest, TileSelectionDrivesCardsAndMainBarAndHeaderClears
   const QString subtitle = resultView()->cardModel()->rowAt(0)->subtitle;
   EXPECT_TRUE(subtitle.startsWith(QStringLiteral("Nr. SZ-12 / Ausgabe "))) << subtitle.toStdString();
 
+  // "New distribution" starts an unsaved draft of the selected key set; nothing is sent yet.
+  const int distributionCommands = callCount(communicator::KEY_COMMAND_SCHLUESSELAUSGABE);
+  pressBar(QStringLiteral("Neue Ausgabe"));
+  ASSERT_TRUE(pumpUntil([&] { return state()->isDraftNewDistribution; }));
+  EXPECT_EQ(state()->selectedDistribution->schluesselId, 2);
+  EXPECT_EQ(callCount(communicator::KEY_COMMAND_SCHLUESSELAUSGABE), distributionCommands);
+
   // Arrow keys move the selection as clicks do.
   drawer()->tileList()->setFocus();
   QTest::keyClick(drawer()->tileList(), Qt::Key_Up);
