@@ -4,6 +4,7 @@
 #include "features/dashboard/routes/dashboard_routes.h"
 #include "modules/documents/presentation/documents_shell.h"
 #include "modules/events/presentation/events_module.h"
+#include "modules/key_management/presentation/key_management_module.h"
 #include "modules/members/presentation/members_module.h"
 #include "modules/search/presentation/search_module.h"
 #include "modules/worktime/presentation/worktime_shell.h"
@@ -13,7 +14,7 @@ namespace {
 
 // A tab module without views of its own yet: its key, tab and branch, the default routes and views,
 // and the widget-free half if it has one.
-ModuleDescriptor tabModule(AppTabId tab, ModuleCore core = {}) {
+[[maybe_unused]] ModuleDescriptor tabModule(AppTabId tab, ModuleCore core = {}) {
   const AppTabItem& item = tabById(tab);
   ModuleDescriptor module;
   module.core = std::move(core);
@@ -32,7 +33,7 @@ ModuleList appModules() {
       eventsModule(),
       documentsModule(),
       worktimeModule(),
-      tabModule(AppTabId::keyManagement),
+      keyManagementModule(),
       searchModule(static_cast<int>(AppBranch::search)),
   };
 }

@@ -178,6 +178,7 @@ void registerKeyManagementActions(ActionRegistry& registry) {
   registry.onCommand(communicator::KEY_COMMAND_SCHLUESSELAUSGABE, commandDistribution);
   registry.onCommand(communicator::KEY_COMMAND_SCHLUESSEL_ZURUECKGEBEN, commandReturn);
   registry.onCommand(communicator::KEY_COMMAND_RECEIPT_TEMPLATE, commandTemplate);
+  registerKeyManagementDocumentActions(registry);
   // The types of use and key categories (KEY_COMMAND_TXT) are code-table entries: the core area serves them.
 }
 

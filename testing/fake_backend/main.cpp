@@ -6,6 +6,8 @@
 #include <exception>
 #include <string>
 
+#include <QGuiApplication>
+
 #include "testing/fake_backend/demo_data.h"
 #include "testing/fake_backend/fake_backend.h"
 
@@ -29,6 +31,9 @@ bool readPort(const char* text, int* port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The key-management receipts are drawn with fonts, which need a GUI application; no window opens.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   velmora::fake::FakeBackendOptions options;
   options.grpcPort = 5003;
   options.filePort = 5002;

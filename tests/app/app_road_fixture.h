@@ -67,7 +67,7 @@ class AppRoadFixture : public FakeBackendFixture {
   // The application root, shown in a window of the default size.
   AppRoot* openApp() {
     window_ = std::make_unique<QMainWindow>();
-    root_ = new AppRoot(window_.get(), modules_);
+    root_ = new AppRoot(window_.get(), modules_, overrides_);
     window_->setCentralWidget(root_);
     window_->resize(1280, 820);
     window_->show();
@@ -96,6 +96,8 @@ class AppRoadFixture : public FakeBackendFixture {
   platform::ProviderContainer& container() { return root_->container(); }
 
   ModuleList modules_;
+  // Providers the root's scope replaces (a test sets them before openApp()).
+  std::vector<platform::ProviderOverride> overrides_;
   std::shared_ptr<SecureStorageBase> storage_;
   std::shared_ptr<AuthRepository> repository_;
   std::unique_ptr<QMainWindow> window_;

@@ -36,7 +36,7 @@ void KeyManagementDrawerNotifier::apply(Change change) {
   setState(platform::AsyncValue<KeyManagementDrawerState>::data(std::move(next)));
 }
 
-void KeyManagementDrawerNotifier::selectKey(const KeyModel& key) {
+void KeyManagementDrawerNotifier::selectKey(const std::optional<KeyModel>& key) {
   apply([&](KeyManagementDrawerState& s) {
     s.selectedKey = key;
     s.selectedDistribution.reset();

@@ -18,7 +18,8 @@ class KeyManagementDrawerNotifier : public platform::AsyncNotifier<KeyManagement
   explicit KeyManagementDrawerNotifier(int64_t tenantId) : tenantId_(tenantId) {}
   QCoro::Task<KeyManagementDrawerState> build() override;
 
-  void selectKey(const KeyModel& key);
+  // A key set, or none: then the lists show every distribution.
+  void selectKey(const std::optional<KeyModel>& key);
   void selectDistribution(const KeyDistribution& distribution);
   void startNewDistributionDraft(const KeyDistribution& draft);
   void setActiveDataViewMode(ActiveDataViewMode mode);
