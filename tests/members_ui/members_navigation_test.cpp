@@ -9,14 +9,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "app_road_fixture_members.h"
 #include "core/providers/app_localizations_provider.h"
-#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/utils/app_time.h"
 #include "modules/members/presentation/drawer/members_drawer.h"
 #include "modules/members/presentation/main/members_main_page.h"
 #include "modules/members/presentation/members_shell.h"
@@ -25,6 +27,7 @@
 #include "modules/search/state/search_input_notifier.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
+#include "platform/time/clock.h"
 #include "shared/components/elided_label.h"
 #include "shared/controls/super_treeview/super_tree_model.h"
 #include "shared/controls/super_treeview/super_treeview.h"
@@ -220,15 +223,43 @@ TEST_F(MembersNavigationRoad, ASubmittedSearchListsItsHitsUntilAGroupIsChosen) {
   }();
   const std::vector<ResultModelPtr> hits = committed()->inlineResults;
   ASSERT_FALSE(hits.empty());
-  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Suchergebnisse"); }))
-      << listTitle().toStdString();
-  ASSERT_EQ(listRows(), static_cast<int>(hits.size()));
+  // The title comes with the search's start, the rows with its hits.
+  ASSERT_TRUE(pumpUntil([&] {
+    return listTitle() == QStringLiteral("Suchergebnisse") && listRows() == static_cast<int>(hits.size());
+  })) << listTitle().toStdString()
+      << " rows=" << listRows();
   for (size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(list()->shownItems()[i].title, hits[i]->title);
 
   clickTreeRow(QStringLiteral("Kirchenpflege"));
   EXPECT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }))
       << listTitle().toStdString();
   EXPECT_TRUE(box->input()->text().isEmpty());
+}
+
+// Typing in the box and its quick results leave the group's list as it is (no new rows, no jump
+// back to the selected person): only a submitted search replaces it.
+TEST_F(MembersNavigationRoad, TypingInTheSearchBoxLeavesTheListAlone) {
+  openMembers();
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 0; }, 10000));
+  auto* box = shell()->titleBar()->findChild<SearchPanelOverlay*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return box->isEnabled() && box->inputKey() && box->isReady(); }, 10000));
+  platform::FakeClock clock(QDateTime::currentDateTimeUtc());
+  AppTime::setClock(&clock);
+  const int rows = listRows();
+  QSignalSpy resets(list()->model(), &QAbstractItemModel::modelReset);
+
+  box->input()->setFocus(Qt::ShortcutFocusReason);
+  QTest::keyClicks(box->input(), QStringLiteral("We"));
+  clock.advance(250);
+  const bool shown = pumpUntil([&] { return box->topResults() != nullptr; }, 10000);
+  QTest::keyClick(box->input(), Qt::Key_Backspace);
+  pumpUntil([&] { return box->recentList() != nullptr; });
+  AppTime::setClock(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(listTitle(), QStringLiteral("Jugend"));
+  EXPECT_EQ(listRows(), rows);
 }
 
 TEST_F(MembersNavigationRoad, EachParishKeepsItsOwnSelectedGroup) {

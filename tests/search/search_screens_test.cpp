@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "platform/state/provider_container.h"
 #include "platform/time/clock.h"
 #include "shared/components/chip_selector.h"
+#include "shared/theme/app_theme.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "wire/any_packing.h"
 
@@ -241,6 +243,69 @@ TEST_F(SearchScreens, ARecentSearchFillsTheBoxAndAChipSwitchesTheCategory) {
   EXPECT_EQ(box()->panelMessage()->text(), QStringLiteral("Keine Ergebnisse"));
   EXPECT_EQ(callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS), personsBefore);
   EXPECT_TRUE(input()->hasFocus());
+}
+
+// Counts the paint events of the widgets that lie under the open panel, apart from the panel's own.
+class PaintsUnderPanel : public QObject {
+ public:
+  explicit PaintsUnderPanel(QWidget* panel) : panel_(panel) { qApp->installEventFilter(this); }
+  ~PaintsUnderPanel() override { qApp->removeEventFilter(this); }
+  int panelPaints = 0;
+  QStringList pagePaints;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Paint || !widget || widget->window() != panel_->window()) return false;
+    if (widget == panel_ || panel_->isAncestorOf(widget)) {
+      ++panelPaints;
+    } else {
+      const QRegion painted = static_cast<QPaintEvent*>(event)->region().translated(
+          widget->mapTo(panel_->window(), QPoint(0, 0)));
+      // The rounded corners show the page: only what lies under the panel's inside counts.
+      if (painted.intersects(panel_->geometry().adjusted(12, 12, -12, -12)))
+        pagePaints << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') +
+                          widget->objectName();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* panel_;
+};
+
+// The panel covers the page: what changes inside it (the current hit, a new list of hits) repaints
+// the panel alone, never the page under it; its rounded corners still show the page.
+TEST_F(SearchScreens, TheOpenPanelRepaintsWithoutThePageUnderIt) {
+  openSignedIn();
+  input()->setFocus(Qt::ShortcutFocusReason);
+  type(QStringLiteral("We"));
+  clock_.advance(250);
+  ASSERT_TRUE(pumpUntil([&] { return box()->topResults() != nullptr; }, 10000));
+  QWidget* panel = box()->panel();
+  ASSERT_NE(panel, nullptr);
+  pumpUntil([] { return false; }, 0);
+
+  PaintsUnderPanel paints(panel);
+  QTest::keyClick(input(), Qt::Key_Down);
+  ASSERT_TRUE(pumpUntil([&] { return paints.panelPaints > 0; }));
+  paints.panelPaints = 0;
+  panel->update();
+  ASSERT_TRUE(pumpUntil([&] { return paints.panelPaints > 0; }));
+  EXPECT_EQ(paints.pagePaints, QStringList());
+
+  // The panel's surface and border, and the page beyond its rounded corners.
+  const QImage shot = window_->grab().toImage();
+  const auto& colors = currentTheme().colorScheme;
+  const QRect frame = panel->geometry();
+  const QPoint inside = frame.topLeft() + QPoint(12, frame.height() / 2);
+  EXPECT_EQ(shot.pixelColor(inside), colors.surfaceContainerLowest);
+  EXPECT_EQ(shot.pixelColor(frame.left(), frame.center().y()), colors.outlineVariant);
+  for (const QPoint& corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()}) {
+    const QColor shown = shot.pixelColor(corner);
+    EXPECT_NE(shown, colors.surfaceContainerLowest) << corner.x() << "," << corner.y();
+    EXPECT_NE(shown, colors.outlineVariant) << corner.x() << "," << corner.y();
+  }
 }
 
 // On the members tab the box searches persons; a filter typed as text narrows the hits, and

@@ -2,6 +2,9 @@
 
 #include "modules/search/presentation/search_icons.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
@@ -11,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QToolButton>
@@ -54,6 +59,13 @@ QToolButton* iconButton(std::uint32_t icon, const QString& name, QWidget* parent
   return button;
 }
 
+// What a row of chips shows: their ids and labels.
+QStringList chipSignature(const QList<ChipSelector::Item>& items) {
+  QStringList signature;
+  for (const ChipSelector::Item& item : items) signature << QString::number(item.id) << item.label;
+  return signature;
+}
+
 QLabel* plainLabel(const QString& text, QWidget* parent, bool bold = false) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -86,17 +98,102 @@ class SearchPanelOverlay::OutsideClicks : public QObject {
 };
 
 // The floating panel: a rounded surface in the window, above the pages, under the box.
-class SearchPanelOverlay::Panel : public QFrame {
+//
+// The panel paints its surface itself and tells Qt that it is opaque within its mask (the whole
+// rectangle but the four corner squares of the rounding): so a change inside it, a new face or
+// the spinner's turn, repaints the panel alone and not the page underneath. The corners, where the
+// page shows through the rounding, are painted by four small see-through pieces above the panel
+// that follow its geometry.
+class SearchPanelOverlay::Panel : public QWidget {
  public:
-  explicit Panel(QWidget* window) : QFrame(window) {
+  static constexpr int kRadius = 12;
+
+  explicit Panel(QWidget* window) : QWidget(window) {
     setObjectName(QStringLiteral("searchOverlayPanel"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    const auto& colors = currentTheme().colorScheme;
-    setStyleSheet(
-        QStringLiteral("#searchOverlayPanel { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(colors.surfaceContainerLowest.name(), colors.outlineVariant.name()));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The layout sits inside the 1 px border.
+    setContentsMargins(1, 1, 1, 1);
+    for (auto& corner : corners_) corner = new Corner(this, window);
   }
+  ~Panel() override {
+    for (const QPointer<Corner>& corner : corners_) delete corner.data();
+  }
+
+  // Raises the panel and its corners above the pages.
+  void lift() {
+    raise();
+    for (const QPointer<Corner>& corner : corners_)
+      if (corner) corner->raise();
+  }
+
+  // The surface and its border over the panel's rectangle, in the panel's coordinates.
+  void paintSurface(QPainter& painter) const {
+    const auto& colors = currentTheme().colorScheme;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colors.outlineVariant, 1));
+    painter.setBrush(colors.surfaceContainerLowest);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintSurface(painter);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QRegion opaque(rect());
+    for (const QRect& square : cornerSquares()) opaque -= square;
+    setMask(opaque);
+    placeCorners();
+    QWidget::resizeEvent(event);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    placeCorners();
+    QWidget::moveEvent(event);
+  }
+  void showEvent(QShowEvent* event) override {
+    placeCorners();
+    for (const QPointer<Corner>& corner : corners_)
+      if (corner) corner->show();
+    QWidget::showEvent(event);
+  }
+  void hideEvent(QHideEvent* event) override {
+    for (const QPointer<Corner>& corner : corners_)
+      if (corner) corner->hide();
+    QWidget::hideEvent(event);
+  }
+
+ private:
+  // A corner square of the panel, painted over whatever lies beneath it.
+  class Corner : public QWidget {
+   public:
+    Corner(Panel* panel, QWidget* window) : QWidget(window), panel_(panel) {
+      setObjectName(QStringLiteral("searchOverlayPanelCorner"));
+      hide();
+    }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      painter.translate(panel_->pos() - pos());
+      panel_->paintSurface(painter);
+    }
+
+   private:
+    Panel* panel_;
+  };
+
+  std::array<QRect, 4> cornerSquares() const {
+    const int w = width(), h = height(), r = std::min({kRadius, w / 2, h / 2});
+    return {QRect(0, 0, r, r), QRect(w - r, 0, r, r), QRect(0, h - r, r, r), QRect(w - r, h - r, r, r)};
+  }
+  void placeCorners() {
+    const std::array<QRect, 4> squares = cornerSquares();
+    for (size_t i = 0; i < corners_.size(); ++i)
+      if (corners_[i]) corners_[i]->setGeometry(squares[i].translated(pos()));
+  }
+
+  std::array<QPointer<Corner>, 4> corners_;
 };
 
 SearchPanelOverlay::SearchPanelOverlay(platform::ProviderContainer* container,
@@ -158,6 +255,10 @@ SearchPanelOverlay::~SearchPanelOverlay() {
 
 QWidget* SearchPanelOverlay::panel() const {
   return panel_ && panel_->isVisible() ? panel_.data() : nullptr;
+}
+
+ChipSelector* SearchPanelOverlay::chips() const {
+  return chips_.data();
 }
 
 SearchInputNotifier* SearchPanelOverlay::notifier() {
@@ -296,6 +397,11 @@ QCoro::Task<void> SearchPanelOverlay::openFilterPanel() {
     delete item->widget();
     delete item;
   }
+  chips_ = nullptr;
+  topResults_ = nullptr;
+  recentList_ = nullptr;
+  panelMessage_ = nullptr;
+  filterPanel_ = nullptr;
   auto* spinner = new QProgressBar(panel_);
   spinner->setRange(0, 0);
   spinner->setTextVisible(false);
@@ -338,7 +444,7 @@ void SearchPanelOverlay::showPanel(bool show) {
     host->installEventFilter(this);
   }
   panel_->show();
-  panel_->raise();
+  panel_->lift();
   qApp->installEventFilter(outsideClicks_);
 }
 
@@ -364,15 +470,6 @@ void SearchPanelOverlay::rebuildPanel() {
   const SearchInputState* s = state();
   if (!s) return;
   showPanel(true);
-  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-  chips_ = nullptr;
-  topResults_ = nullptr;
-  recentList_ = nullptr;
-  panelMessage_ = nullptr;
-  filterPanel_ = nullptr;
   const SearchTexts texts(container_->read(appLocalizationsProvider));
 
   // The category chips head both faces.
@@ -382,10 +479,35 @@ void SearchPanelOverlay::rebuildPanel() {
   const int selected = s->selectedCategory && *s->selectedCategory != SearchCategory::all
                            ? static_cast<int>(*s->selectedCategory)
                            : kAllChip;
-  chips_ = new ChipSelector(
-      items, {selected}, [this](std::optional<QSet<int>> selection) { onChipChanged(selection); }, panel_);
-  chips_->setObjectName(QStringLiteral("searchCategoryChips"));
-  for (QPushButton* chip : chips_->chips()) chip->setFocusPolicy(Qt::NoFocus);
+  // The chips stay while their categories, texts and choice do: a new row of styled buttons on
+  // every keystroke would cost more than the rest of the face.
+  const bool sameChips = chips_ && chips_->parentWidget() == panel_ && chipItems_ == chipSignature(items) &&
+                         chips_->selected() == QSet<int>{selected};
+  ChipSelector* keptChips = sameChips ? chips_.data() : nullptr;
+  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
+    if (QWidget* widget = item->widget(); widget && widget != keptChips) {
+      // Hidden at once, so that the old face goes in the same paint as the new one comes; deleted
+      // later, as the press that led here may come from one of these widgets.
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  chips_ = nullptr;
+  topResults_ = nullptr;
+  recentList_ = nullptr;
+  panelMessage_ = nullptr;
+  filterPanel_ = nullptr;
+
+  if (keptChips) {
+    chips_ = keptChips;
+  } else {
+    chips_ = new ChipSelector(
+        items, {selected}, [this](std::optional<QSet<int>> selection) { onChipChanged(selection); }, panel_);
+    chips_->setObjectName(QStringLiteral("searchCategoryChips"));
+    for (QPushButton* chip : chips_->chips()) chip->setFocusPolicy(Qt::NoFocus);
+    chipItems_ = chipSignature(items);
+  }
   panelColumn_->addWidget(chips_);
 
   if (s->activePanel == SearchOverlayPanel::filters) {
@@ -496,7 +618,7 @@ void SearchPanelOverlay::placePanel() {
     panel_->setGeometry(target);
   }
   panel_->setProperty(kPlacedProperty, true);
-  panel_->raise();
+  panel_->lift();
 }
 
 void SearchPanelOverlay::onChipChanged(std::optional<QSet<int>> selection) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -46,7 +47,7 @@ class SearchPanelOverlay : public QWidget {
   // The floating panel while it is shown, else null.
   QWidget* panel() const;
   // Its faces' parts (null while not shown).
-  ChipSelector* chips() const { return chips_; }
+  ChipSelector* chips() const;
   SearchHitList* topResults() const { return topResults_; }
   QListWidget* recentList() const { return recentList_; }
   QLabel* panelMessage() const { return panelMessage_; }
@@ -94,7 +95,8 @@ class SearchPanelOverlay : public QWidget {
   QPointer<QPropertyAnimation> resizeAnimation_;
   OutsideClicks* outsideClicks_ = nullptr;
   QVBoxLayout* panelColumn_ = nullptr;
-  ChipSelector* chips_ = nullptr;
+  QPointer<ChipSelector> chips_;
+  QStringList chipItems_;  // what chips_ shows
   SearchHitList* topResults_ = nullptr;
   QListWidget* recentList_ = nullptr;
   QLabel* panelMessage_ = nullptr;

@@ -30,12 +30,20 @@ QHash<QString, QString> memberDetailQuery(const ResultViewKey& key, const Result
 
 // The person hits of a complete search submitted in the members tab, or nothing when the list
 // shows the group's persons (no committed search, or one over another category).
-std::optional<std::vector<ResultPersonModel>> inlinePersonHits(const SearchInputState* search) {
+std::optional<std::vector<ResultModelPtr>> committedHits(
+    const platform::AsyncValue<SearchInputState>& value) {
+  const SearchInputState* search = value.valueOrNull();
   if (!search || !search->hasCommittedSearch || search->selectedCategory != SearchCategory::persons)
     return std::nullopt;
+  return search->inlineResults;
+}
+
+std::optional<std::vector<ResultPersonModel>> inlinePersonHits(
+    const std::optional<std::vector<ResultModelPtr>>& committed) {
+  if (!committed) return std::nullopt;
   std::vector<ResultPersonModel> hits;
-  hits.reserve(search->inlineResults.size());
-  for (const ResultModelPtr& hit : search->inlineResults) {
+  hits.reserve(committed->size());
+  for (const ResultModelPtr& hit : *committed) {
     if (const auto* person = dynamic_cast<const ResultPersonModel*>(hit.get())) hits.push_back(*person);
   }
   return hits;
@@ -111,8 +119,10 @@ void MembersResultView::refresh() {
   // A complete search over persons submitted in the search box shows its hits in place of the
   // group's persons until the search is cleared.
   const SearchInputKey searchKey{SearchFamilyKey::fromContext(this), sessionValue->activeTenantId};
-  const auto search = binding_.watch(inputSearchProvider(searchKey));
-  std::optional<std::vector<ResultPersonModel>> hits = inlinePersonHits(search.valueOrNull());
+  // Only those hits: the typing in the box and its quick results leave the list (of maybe
+  // thousands of persons) alone.
+  std::optional<std::vector<ResultPersonModel>> hits =
+      inlinePersonHits(binding_.watch(inputSearchProvider(searchKey).select(committedHits)));
   ListView::Config config;
   config.state = state;
   config.isSearchActive = hits.has_value();
