@@ -357,6 +357,46 @@ TEST_F(KeySettingsPanelTest, ACategoryIsAddedRenamedAndDeleted) {
   EXPECT_EQ(payloadOf<core::ProtoTxt>(sent[2]).id(), renamed.id());
 }
 
+TEST_F(KeySettingsPanelTest, TwoNewCategoriesAreRenamedAndDeletedOneAtATime) {
+  auto* screen = openTab<TxtOptionsSettingsScreen>(1);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }, 10000));
+  const auto add = [&](const QString& name) {
+    QTest::mouseClick(screen->newButton(), Qt::LeftButton);
+    QDialog* dialog = dialogTitled(QStringLiteral("Kategorie erfassen"));
+    ASSERT_NE(dialog, nullptr);
+    auto* form = dialog->findChild<TxtConfigurationForm*>();
+    ASSERT_TRUE(pumpUntil([&] { return form->nameEdit()->hasFocus(); }));
+    typeText(form->nameEdit(), name);
+    QTest::keyClick(form->nameEdit(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return rowTitles(screen).contains(name); }));
+  };
+  add(QStringLiteral("Tresor A"));
+  add(QStringLiteral("Tresor B"));
+  const auto row = [&](const QString& title) -> TxtOptionRow* {
+    for (TxtOptionRow* r : screen->rows())
+      if (r->title() == title) return r;
+    return nullptr;
+  };
+  row(QStringLiteral("Tresor A"))->setFocus();
+  QTest::keyClick(row(QStringLiteral("Tresor A")), Qt::Key_Return);
+  QDialog* dialog = dialogTitled(QStringLiteral("Kategorie bearbeiten"));
+  ASSERT_NE(dialog, nullptr);
+  auto* form = dialog->findChild<TxtConfigurationForm*>();
+  form->nameEdit()->selectAll();
+  typeText(form->nameEdit(), QStringLiteral("Tresor C"));
+  QTest::keyClick(form->nameEdit(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return rowTitles(screen).contains(QStringLiteral("Tresor C")); }));
+  EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresor B", "Tresor C"}));
+
+  QTest::mouseClick(row(QStringLiteral("Tresor B"))->deleteButton(), Qt::LeftButton);
+  QDialog* ask = dialogTitled(QStringLiteral("Kategorie löschen"));
+  ASSERT_NE(ask, nullptr);
+  click(ask, QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return !rowTitles(screen).contains(QStringLiteral("Tresor B")); }));
+  EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresor C"}));
+}
+
 TEST_F(KeySettingsPanelTest, TheTypesOfUseShowTheirOwnTableAndLabel) {
   auto* screen = openTab<TxtOptionsSettingsScreen>(2);
   ASSERT_NE(screen, nullptr);
