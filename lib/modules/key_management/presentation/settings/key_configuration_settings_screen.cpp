@@ -437,11 +437,6 @@ void KeyConfigurationTile::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void KeyConfigurationTile::mouseDoubleClickEvent(QMouseEvent* event) {
-  QFrame::mouseDoubleClickEvent(event);
-  if (actions_.edit) actions_.edit();
-}
-
 // ---- the screen ----
 
 KeyConfigurationSettingsScreen::KeyConfigurationSettingsScreen(platform::ProviderContainer& providers,

@@ -74,7 +74,6 @@ class KeyConfigurationTile : public QFrame {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   KeyModel key_;
