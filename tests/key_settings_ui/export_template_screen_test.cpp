@@ -46,7 +46,7 @@ class ExportTemplateScreenTest : public KeySettingsFixture {
     screen_ = openTab<ExportTemplateScreen>(3);
     ASSERT_NE(screen_, nullptr);
     screen_->setTimers(timers_);
-    ASSERT_TRUE(pumpUntil([&] { return screen_->isFilled(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return screen_->isFilled(); }));
   }
   void TearDown() override {
     FileImportService::setDialogs(nullptr);

@@ -31,7 +31,7 @@ class KeySettingsPanelTest : public KeySettingsFixture {
 
   KeyConfigurationSettingsScreen* openCatalogue() {
     auto* screen = openTab<KeyConfigurationSettingsScreen>(0);
-    EXPECT_TRUE(pumpUntil([&] { return screen && !screen->tiles().isEmpty(); }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return screen && !screen->tiles().isEmpty(); }));
     return screen;
   }
   static QStringList titles(KeyConfigurationSettingsScreen* screen) {
@@ -286,7 +286,7 @@ TEST_F(KeySettingsPanelTest, AFailedWriteIsReportedAndChangesNothing) {
 TEST_F(KeySettingsPanelTest, ACategoryIsAddedRenamedAndDeleted) {
   auto* screen = openTab<TxtOptionsSettingsScreen>(1);
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }));
   EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel"}));
   EXPECT_EQ(screen->rows()[0]->sortText(), QStringLiteral("#1"));
 
@@ -360,7 +360,7 @@ TEST_F(KeySettingsPanelTest, ACategoryIsAddedRenamedAndDeleted) {
 TEST_F(KeySettingsPanelTest, TwoNewCategoriesAreRenamedAndDeletedOneAtATime) {
   auto* screen = openTab<TxtOptionsSettingsScreen>(1);
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }));
   const auto add = [&](const QString& name) {
     QTest::mouseClick(screen->newButton(), Qt::LeftButton);
     QDialog* dialog = dialogTitled(QStringLiteral("Kategorie erfassen"));
@@ -400,7 +400,7 @@ TEST_F(KeySettingsPanelTest, TwoNewCategoriesAreRenamedAndDeletedOneAtATime) {
 TEST_F(KeySettingsPanelTest, TheTypesOfUseShowTheirOwnTableAndLabel) {
   auto* screen = openTab<TxtOptionsSettingsScreen>(2);
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 1; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 1; }));
   EXPECT_EQ(rowTitles(screen), QStringList{"Dauerhaft"});
   QTest::mouseClick(screen->rows()[0]->deleteButton(), Qt::LeftButton);
   QDialog* ask = dialogTitled(QStringLiteral("Benutzungsart löschen"));

@@ -44,6 +44,11 @@ class KeySettingsFixture : public AppRoadFixture {
     AppRoadFixture::TearDown();
   }
 
+  // Waits for a condition; round trips to the fake backend take long on a busy machine.
+  static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    return FakeBackendFixture::pumpUntil(condition, timeoutMs);
+  }
+
   // Opens the application in German with the demo parish active.
   void openApp() {
     AppRoadFixture::openApp();

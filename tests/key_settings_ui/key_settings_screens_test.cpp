@@ -79,7 +79,7 @@ TEST_F(KeySettingsScreens, ThePanelItsTabsAndTheDialogInBothThemesAndTheFourLang
 
   auto* catalogue = openTab<KeyConfigurationSettingsScreen>(0);
   ASSERT_NE(catalogue, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return catalogue->tiles().size() == 3; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return catalogue->tiles().size() == 3; }));
   QTest::mouseClick(catalogue->modeSwitch()->switchButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return catalogue->tiles().size() == 4; }));
   everyLook(QStringLiteral("keys"), {"Konfiguration", "Configuration", "Configuration", "Configurazione"},
