@@ -95,7 +95,18 @@ ProtoCommand commandTxt(const RequestContext& context, const ProtoCommand& reque
     context.store.remove(context.tenantId, "txts", txt.id());
     return reply::command(request, txt);
   }
-  if (request.operation() == communicator::CRUD_ADD) txt.set_id(0);
+  if (request.operation() == communicator::CRUD_ADD) {
+    txt.set_id(0);
+    // A new entry without an ident gets the next one of its kind, as the server numbers them.
+    if (txt.ident() == 0) {
+      qint64 highest = 0;
+      for (const QJsonValue& record : context.store.records(context.tenantId, "txts")) {
+        if (record.toObject().value("txtArt").toString() == QString::fromStdString(txt.txtart()))
+          highest = std::max(highest, record.toObject().value("ident").toInteger());
+      }
+      txt.set_ident(static_cast<int>(highest + 1));
+    }
+  }
   core::ProtoTxt stored;
   reply::fromJson(context.store.upsert(context.tenantId, "txts", reply::toJson(txt)), &stored);
   return reply::command(request, stored);
