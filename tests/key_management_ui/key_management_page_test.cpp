@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/providers/app_localizations_provider.h"
 #include "features/person_search/presentation/person_search_dialog.h"
 #include "features/person_search/presentation/widgets/person_search_result_tile.h"
 #include "key_page_fixture.h"
@@ -393,6 +394,28 @@ TEST_F(KeyManagementPageRoad, RoomsAreAssignedAndRemovedFromTheKeySetSummary) {
   QTest::mouseClick(remove, Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return rooms->tiles().size() == 1; }, 10000));
   EXPECT_EQ(backend().recorder().callsWithAction(communicator::KEY_COMMAND_RAUMSCHLUESSEL).size(), 2u);
+}
+
+TEST_F(KeyManagementPageRoad, ALanguageSwitchRetranslatesTheFormAndKeepsWhatWasTyped) {
+  openPage();
+  drawer().selectDistribution(distribution(2));
+  ASSERT_TRUE(pumpUntil([&] { return page_->form() && page_->form()->isVisible(); }));
+  KeyDistributionForm* german = page_->form();
+  typeInto(german->lineEdit(QStringLiteral("vorname")), QStringLiteral("Verena Maria"));
+  QTest::mouseClick(german->returnButton(), Qt::LeftButton);
+  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("en")));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return page_->form() && page_->form()->saveButton()->text() == QStringLiteral("Save"); }));
+  KeyDistributionForm* english = page_->form();
+  EXPECT_EQ(english->lineEdit(QStringLiteral("vorname"))->text(), QStringLiteral("Verena Maria"));
+  EXPECT_EQ(english->lineEdit(QStringLiteral("nachname"))->text(), QStringLiteral("Meier"));
+  EXPECT_TRUE(english->returnDateMs().has_value());
+  EXPECT_EQ(english->typeOfUseBox()->currentText(), QStringLiteral("Dauerhaft"));
+  // Field rules answer in the new language.
+  english->lineEdit(QStringLiteral("nachname"))->clear();
+  QTest::mouseClick(english->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(english->errorLabel(QStringLiteral("nachname"))->text(), QStringLiteral("Last name is required"));
+  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de")));
 }
 
 TEST_F(KeyManagementPageRoad, TheFormLaysItsFieldsOutInAsManyColumnsAsFit) {

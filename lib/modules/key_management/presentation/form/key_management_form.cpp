@@ -363,6 +363,17 @@ void KeyDistributionForm::setState(const KeyManagementDrawerState& state,
   updateRecipient();
 }
 
+void KeyDistributionForm::takeOver(const KeyDistributionForm& other) {
+  for (const Field& f : other.fields_) setText(f.name, other.textOf(f.name));
+  filledId_ = other.filledId_;
+  typeOfUseId_ = other.typeOfUseId_;
+  issueMs_ = other.issueMs_;
+  returnMs_ = other.returnMs_;
+  typeOfUseIdentity_.clear();
+  rebuildTypeOfUse();
+  updateDates();
+}
+
 void KeyDistributionForm::fill(const KeyDistribution& d) {
   setText(QStringLiteral("anrede"), d.schluesselausgabeAnrede);
   setText(QStringLiteral("vorname"), d.schluesselausgabeVorname);
@@ -667,7 +678,11 @@ void KeyManagementPage::refresh() {
   if (state.selectedDistribution) {
     auto* form = this->form();
     if (!form || fresh) {
-      form = new KeyDistributionForm(providers_, tenant, *l10n);
+      auto* next = new KeyDistributionForm(providers_, tenant, *l10n);
+      // Another language shows the same form: what was entered stays.
+      if (form && tenant == formTenant_) next->takeOver(*form);
+      form = next;
+      formTenant_ = tenant;
       showContent(Content::form, form, true);
     }
     form->setState(state, typesOfUse);

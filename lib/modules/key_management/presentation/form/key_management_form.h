@@ -60,6 +60,9 @@ class KeyDistributionForm : public QWidget {
   std::optional<int64_t> returnDateMs() const { return returnMs_; }
   int64_t issueDateMs() const { return issueMs_; }
 
+  // Takes over what was entered in `other` (the same distribution shown in another language).
+  void takeOver(const KeyDistributionForm& other);
+
   // The distribution the form would save for the key set (buildDistributionFromForm).
   KeyDistribution buildDistribution(const KeyModel& key) const;
   // Validates every field and shows the errors; true when all pass.
@@ -141,6 +144,7 @@ class KeyManagementPage : public QWidget {
   Content content_ = Content::waiting;
   int64_t shownTenant_ = 0;
   int64_t shownKey_ = 0;
+  int64_t formTenant_ = 0;
   const AppLocalizations* shownL10n_ = nullptr;
   platform::ConsumerBinding binding_;
 };

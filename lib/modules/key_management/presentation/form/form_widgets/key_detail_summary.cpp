@@ -53,7 +53,7 @@ KeyHistoryGrid::KeyHistoryGrid(const AppLocalizations& l10n, QWidget* parent) : 
   column->addWidget(noEntries_);
   connect(header_, &GridSectionHeader::searchChanged, this, [this](const QString& text) { setSearch(text); });
   connect(grid_, &KeyDataGrid::rowChosen, this, [this](int row) {
-    if (row >= 0 && row < rows_.size()) emit distributionChosen(rows_[row]);
+    if (row >= 0 && row < positions_.size()) emit distributionChosen(index_->distributions[positions_[row]]);
   });
 }
 
@@ -64,10 +64,11 @@ void KeyHistoryGrid::setSearch(const QString& text) {
 
 void KeyHistoryGrid::setData(QList<KeyDistribution> distributions, ActiveDataViewMode mode, QString keyNumber,
                              QString keyDescription, std::map<int64_t, QString> typeOfUse) {
-  distributions_ = std::move(distributions);
   keyNumber_ = std::move(keyNumber);
   keyDescription_ = std::move(keyDescription);
   typeOfUse_ = std::move(typeOfUse);
+  index_ = std::make_shared<const KeyHistoryIndex>(
+      keyHistoryIndex(std::move(distributions), typeOfUse_, unknownText(l10n_)));
   if (!columnsSet_ || mode != mode_) {
     mode_ = mode;
     columnsSet_ = true;
@@ -88,25 +89,26 @@ void KeyHistoryGrid::setData(QList<KeyDistribution> distributions, ActiveDataVie
     if (languageOf(l10n_) == AppLanguage::it) columns.back().title = QStringLiteral("Stato");
     grid_->setColumns(columns);
   }
+  updateHeader();
   refresh();
 }
 
-void KeyHistoryGrid::refresh() {
-  const QString unknown = unknownText(l10n_);
+void KeyHistoryGrid::updateHeader() {
   const QString lent = keyLentOutText(l10n_);
   const QString returned = keyReturnedText(l10n_);
-  const QStringList persons = keyHistoryPersons(distributions_, unknown);
   QList<GridFilterOption> filters{{localizedText(l10n_, "Status", "Status", "Statut", "Stato"),
                                    {lent, returned},
                                    filters_.status,
                                    [this](const QSet<QString>& s) {
                                      filters_.status = s;
+                                     updateHeader();
                                      refresh();
                                    }}};
-  if (persons.size() >= 2)
-    filters.append({localizedText(l10n_, "Person", "Person", "Personne", "Persona"), persons,
+  if (index_->personOptions.size() >= 2)
+    filters.append({localizedText(l10n_, "Person", "Person", "Personne", "Persona"), index_->personOptions,
                     filters_.options, [this](const QSet<QString>& s) {
                       filters_.options = s;
+                      updateHeader();
                       refresh();
                     }});
   QList<GridDateRangeFilterOption> dates{
@@ -114,6 +116,7 @@ void KeyHistoryGrid::refresh() {
        filters_.issued,
        [this](std::optional<GridDateRange> r) {
          filters_.issued = r;
+         updateHeader();
          refresh();
        },
        gridDateFilterFirstDate(), gridDateFilterLastDate()},
@@ -121,19 +124,32 @@ void KeyHistoryGrid::refresh() {
        filters_.returned,
        [this](std::optional<GridDateRange> r) {
          filters_.returned = r;
+         updateHeader();
          refresh();
        },
        gridDateFilterFirstDate(), gridDateFilterLastDate()}};
   header_->setFilters(filters, dates);
+}
 
-  rows_ = keyHistoryRows(distributions_, filters_, typeOfUse_, unknown, lent, returned);
+QList<KeyDistribution> KeyHistoryGrid::rows() const {
+  QList<KeyDistribution> out;
+  for (const int i : positions_) out.append(index_->distributions[i]);
+  return out;
+}
+
+void KeyHistoryGrid::refresh() {
+  const QString unknown = unknownText(l10n_);
+  const QString lent = keyLentOutText(l10n_);
+  const QString returned = keyReturnedText(l10n_);
+  positions_ = keyHistoryRowPositions(*index_, filters_, lent, returned);
   const auto columns = grid_->gridModel()->columns();
-  const QList<KeyDistribution> rows = rows_;
+  const std::shared_ptr<const KeyHistoryIndex> index = index_;
+  const QList<int> positions = positions_;
   const auto typeOfUse = typeOfUse_;
   const QString number = keyNumber_;
   const QString description = keyDescription_.isEmpty() ? QStringLiteral("–") : keyDescription_;
-  grid_->setRows(static_cast<int>(rows.size()), [=](int row, int column, int role) -> QVariant {
-    const KeyDistribution& d = rows[row];
+  grid_->setRows(static_cast<int>(positions.size()), [=](int row, int column, int role) -> QVariant {
+    const KeyDistribution& d = index->distributions[positions[row]];
     const QString& name = columns[column].name;
     const bool isLent = d.isActiveDistributionData();
     const ColorScheme& scheme = currentTheme().colorScheme;
@@ -146,7 +162,7 @@ void KeyHistoryGrid::refresh() {
         else if (name == QLatin1String("bezeichnung"))
           text = description;
         else if (name == QLatin1String("name"))
-          text = keyHistoryPerson(d, unknown);
+          text = index->persons[positions[row]];
         else if (name == QLatin1String("funktion"))
           text = d.schluesselausgabeFunktion.isEmpty() ? QStringLiteral("–") : d.schluesselausgabeFunktion;
         else if (name == QLatin1String("benutzungsart")) {
@@ -172,8 +188,8 @@ void KeyHistoryGrid::refresh() {
         return {};
     }
   });
-  grid_->setVisible(!rows.isEmpty());
-  noEntries_->setVisible(rows.isEmpty());
+  grid_->setVisible(!positions.isEmpty());
+  noEntries_->setVisible(positions.isEmpty());
 }
 
 KeyDetailSummary::KeyDetailSummary(platform::ProviderContainer& providers, int64_t tenantId,

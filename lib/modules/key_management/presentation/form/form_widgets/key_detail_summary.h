@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QWidget>
@@ -31,7 +32,9 @@ class KeyHistoryGrid : public QWidget {
   GridSectionHeader* header() const { return header_; }
   KeyDataGrid* grid() const { return grid_; }
   QLabel* noEntries() const { return noEntries_; }
-  const QList<KeyDistribution>& rows() const { return rows_; }
+  // The distributions shown, in order.
+  QList<KeyDistribution> rows() const;
+  int shownRows() const { return static_cast<int>(positions_.size()); }
   // The search as typed (lower case, trimmed) and filtered again.
   void setSearch(const QString& text);
 
@@ -40,19 +43,20 @@ class KeyHistoryGrid : public QWidget {
 
  private:
   void refresh();
+  void updateHeader();
 
   const AppLocalizations& l10n_;
   GridSectionHeader* header_ = nullptr;
   KeyDataGrid* grid_ = nullptr;
   QLabel* noEntries_ = nullptr;
-  QList<KeyDistribution> distributions_;
+  std::shared_ptr<const KeyHistoryIndex> index_ = std::make_shared<const KeyHistoryIndex>();
   ActiveDataViewMode mode_ = ActiveDataViewMode::activeOnly;
   bool columnsSet_ = false;
   QString keyNumber_;
   QString keyDescription_;
   std::map<int64_t, QString> typeOfUse_;
   KeyGridFilters filters_;
-  QList<KeyDistribution> rows_;
+  QList<int> positions_;
 };
 
 // The summary of one key set: its figures, its rooms and the history of its distributions.

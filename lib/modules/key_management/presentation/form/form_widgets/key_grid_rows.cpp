@@ -148,24 +148,57 @@ QStringList keyHistoryPersons(const QList<KeyDistribution>& distributions, const
   return persons;
 }
 
+KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
+                                const std::map<int64_t, QString>& typeOfUse, const QString& unknownText) {
+  KeyHistoryIndex index;
+  const auto n = distributions.size();
+  index.persons.reserve(n);
+  index.personsLower.reserve(n);
+  index.functionsLower.reserve(n);
+  index.typesLower.reserve(n);
+  QSet<QString> seen;
+  for (const KeyDistribution& d : distributions) {
+    const QString person = keyHistoryPerson(d, unknownText);
+    index.persons.append(person);
+    index.personsLower.append(person.toLower());
+    index.functionsLower.append(d.schluesselausgabeFunktion.toLower());
+    index.typesLower.append(keyTypeLabelOf(typeOfUse, d.txtIdBenutzungsart).toLower());
+    if (!seen.contains(person)) {
+      seen.insert(person);
+      index.personOptions.append(person);
+    }
+  }
+  std::sort(index.personOptions.begin(), index.personOptions.end());
+  index.distributions = std::move(distributions);
+  return index;
+}
+
+QList<int> keyHistoryRowPositions(const KeyHistoryIndex& index, const KeyGridFilters& filters,
+                                  const QString& lentOutText, const QString& returnedText) {
+  QList<int> rows;
+  const auto n = static_cast<int>(index.distributions.size());
+  rows.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    if (!filters.search.isEmpty() && !index.personsLower[i].contains(filters.search) &&
+        !index.functionsLower[i].contains(filters.search) && !index.typesLower[i].contains(filters.search))
+      continue;
+    if (!filters.options.isEmpty() && !filters.options.contains(index.persons[i])) continue;
+    const KeyDistribution& d = index.distributions[i];
+    if (!passesKeyStatus(filters.status, keyIsLentOut(d), lentOutText, returnedText)) continue;
+    if (!passesKeyDates(d, filters)) continue;
+    rows.append(i);
+  }
+  return rows;
+}
+
 QList<KeyDistribution> keyHistoryRows(const QList<KeyDistribution>& distributions,
                                       const KeyGridFilters& filters,
                                       const std::map<int64_t, QString>& typeOfUse, const QString& unknownText,
                                       const QString& lentOutText, const QString& returnedText) {
+  const KeyHistoryIndex index = keyHistoryIndex(distributions, typeOfUse, unknownText);
   QList<KeyDistribution> rows;
-  for (const KeyDistribution& d : distributions) {
-    if (!filters.search.isEmpty() || !filters.options.isEmpty()) {
-      const QString person = keyHistoryPerson(d, unknownText);
-      if (!filters.search.isEmpty() && !person.toLower().contains(filters.search) &&
-          !d.schluesselausgabeFunktion.toLower().contains(filters.search) &&
-          !keyTypeLabelOf(typeOfUse, d.txtIdBenutzungsart).toLower().contains(filters.search))
-        continue;
-      if (!filters.options.isEmpty() && !filters.options.contains(person)) continue;
-    }
-    if (!passesKeyStatus(filters.status, keyIsLentOut(d), lentOutText, returnedText)) continue;
-    if (!passesKeyDates(d, filters)) continue;
-    rows.append(d);
-  }
+  for (const int i : keyHistoryRowPositions(index, filters, lentOutText, returnedText))
+    rows.append(index.distributions[i]);
   return rows;
 }
 

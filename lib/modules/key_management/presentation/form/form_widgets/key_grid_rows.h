@@ -85,6 +85,21 @@ QList<KeyDistribution> keyHistoryDistributions(const KeyModel& key,
 QString keyHistoryPerson(const KeyDistribution& distribution, const QString& unknownText);
 // The distinct persons, sorted.
 QStringList keyHistoryPersons(const QList<KeyDistribution>& distributions, const QString& unknownText);
+// A history prepared once for filtering as one types: each row's person and its lower-cased
+// search texts.
+struct KeyHistoryIndex {
+  QList<KeyDistribution> distributions;
+  QStringList persons;
+  QStringList personsLower;
+  QStringList functionsLower;
+  QStringList typesLower;
+  QStringList personOptions;  // the distinct persons, sorted
+};
+KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
+                                const std::map<int64_t, QString>& typeOfUse, const QString& unknownText);
+// The positions of the rows that pass search, status, person and both date ranges, in order.
+QList<int> keyHistoryRowPositions(const KeyHistoryIndex& index, const KeyGridFilters& filters,
+                                  const QString& lentOutText, const QString& returnedText);
 // The rows that pass search, status, person and both date ranges, in order.
 QList<KeyDistribution> keyHistoryRows(const QList<KeyDistribution>& distributions,
                                       const KeyGridFilters& filters,

@@ -145,7 +145,7 @@ void KeySummaryOverview::setData(std::vector<KeyModel> keys, std::vector<KeyDist
 void KeySummaryOverview::refresh() {
   const QString lent = keyLentOutText(l10n_);
   const QString returned = keyReturnedText(l10n_);
-  header_->setFilters({GridFilterOption{QStringLiteral("Status"),
+  header_->setFilters({GridFilterOption{localizedText(l10n_, "Status", "Status", "Statut", "Stato"),
                                         {lent, returned},
                                         filters_.status,
                                         [this](const QSet<QString>& selected) {

@@ -66,7 +66,7 @@ RoomAssignmentSection::RoomAssignmentSection(platform::ProviderContainer& provid
                     1);
   add_ = createFilledButton(
       localizedText(*l10n_, "Raum hinzufügen", "Add room", "Ajouter un local", "Aggiungi locale"), this,
-      UIRegion::content, 0xE145);
+      UIRegion::content, 0xE047);
   add_->setObjectName(QStringLiteral("roomAssignmentAdd"));
   add_->setMinimumHeight(36);
   header->addWidget(add_);
