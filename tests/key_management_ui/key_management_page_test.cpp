@@ -3,10 +3,12 @@
 // from the person search, saves and returns; the grids filter as one types and picks filters.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 #include "core/providers/app_localizations_provider.h"
@@ -20,6 +22,7 @@
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 #include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
 #include "shared/components/elided_label.h"
+#include "shared/dialogs/app_dialog.h"
 #include "testing/fake_backend/fault_injector.h"
 
 namespace velmora::test {
@@ -439,6 +442,68 @@ TEST_F(KeyManagementPageRoad, TheFormLaysItsFieldsOutInAsManyColumnsAsFit) {
     ASSERT_TRUE(pumpUntil([&] { return distribution->columns() == c.columns; }));
     EXPECT_EQ(distribution->cellOf(form->returnDateBox()), c.returnCell);
   }
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Answers every date picker that opens: a day in the single calendar (chosen with the keys), or
+// a range in the two calendars confirmed with "Fertig".
+class DatePickerAnswers {
+ public:
+  DatePickerAnswers(QDate day, GridDateRange range) {
+    AppDialog::setResponder([this, day, range](AppDialog* dialog) {
+      ++opened;
+      if (auto* calendar = dialog->findChild<QCalendarWidget*>(QStringLiteral("keyDatePickerCalendar"))) {
+        calendar->setSelectedDate(day);
+        QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+        return;
+      }
+      dialog->findChild<QCalendarWidget*>(QStringLiteral("keyRangeStart"))->setSelectedDate(range.start);
+      dialog->findChild<QCalendarWidget*>(QStringLiteral("keyRangeEnd"))->setSelectedDate(range.end);
+      QTest::mouseClick(dialog->button(QStringLiteral("Fertig")), Qt::LeftButton);
+    });
+  }
+  ~DatePickerAnswers() { AppDialog::setResponder(nullptr); }
+  int opened = 0;
+};
+
+TEST_F(KeyManagementPageRoad, DatesArePickedInTheCalendarAndTheHistoryFiltersByARange) {
+  openPage();
+  DatePickerAnswers answers(QDate(2026, 3, 2), GridDateRange{QDate(2023, 1, 1), QDate(2023, 12, 31)});
+  drawer().selectDistribution(distribution(2));
+  ASSERT_TRUE(pumpUntil([&] { return page_->form() && page_->form()->isVisible(); }));
+  KeyDistributionForm* form = page_->form();
+  // Without a return date its box takes no taps.
+  QTest::mouseClick(form->returnDateBox(), Qt::LeftButton);
+  QTest::mouseClick(form->issueDateBox(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return form->issueDateBox()->text() == QStringLiteral("02.03.2026"); }));
+  EXPECT_EQ(answers.opened, 1);
+  QSignalSpy saved(form, &KeyDistributionForm::saveFinished);
+  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return saved.count() == 1; }, 10000));
+  const auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  const int64_t midnight = AppTime::dateTime(2026, 3, 2).millisecondsSinceEpoch();
+  EXPECT_EQ(sent[0].schluesselausgabeausgabe(), midnight * 10000 + 621355968000000000LL) << "00:00 in Zurich";
+
+  drawer().setActiveDataViewMode(ActiveDataViewMode::allData);
+  drawer().selectKey(keySet(2));
+  ASSERT_TRUE(pumpUntil([&] { return page_->keySummary() && page_->keySummary()->isVisible(); }));
+  KeyHistoryGrid* history = page_->keySummary()->history();
+  ASSERT_EQ(history->grid()->model()->rowCount(), 2);
+  QTest::mouseClick(history->header()->filterButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return history->header()->filterMenu() != nullptr; }));
+  const auto boxes =
+      history->header()->filterMenu()->findChildren<QPushButton*>(QStringLiteral("gridDateFilterBox"));
+  ASSERT_EQ(boxes.size(), 2);
+  QTest::mouseClick(boxes[0], Qt::LeftButton);  // issue date
+  ASSERT_TRUE(pumpUntil([&] { return history->grid()->model()->rowCount() == 1; }));
+  EXPECT_EQ(columnTexts(history->grid(), 2), QStringList{QStringLiteral("Thomas Schmid")});
+  EXPECT_TRUE(history->header()->filterButton()->property("filterActive").toBool());
 }
 
 }  // namespace

@@ -125,6 +125,14 @@ void GridSectionHeader::updateButtons() {
   filterButton_->setProperty("filterActive", active);
 }
 
+void GridSectionHeader::applyDateFilter(int index, std::optional<GridDateRange> range) {
+  if (index < 0 || index >= dateFilters_.size()) return;
+  dateFilters_[index].value = range;
+  const auto onChanged = dateFilters_[index].onChanged;
+  if (onChanged) onChanged(range);
+  updateButtons();
+}
+
 void GridSectionHeader::openFilterMenu() {
   if (menu_) return;
   auto* menu = new QMenu(this);
@@ -240,15 +248,21 @@ QWidget* GridSectionHeader::buildMenuContent(QMenu* menu) {
     connect(clear, &QToolButton::clicked, content, [report] { report(std::nullopt); });
     connect(box, &QPushButton::clicked, content, [this, dateCopies, i, report, menu] {
       const GridDateRangeFilterOption option = (*dateCopies)[i];
-      QPointer<QMenu> guard(menu);
-      auto pick = [](QPointer<QMenu> menu, QWidget* context, GridDateRangeFilterOption option,
+      auto pick = [](QPointer<GridSectionHeader> self, QPointer<QMenu> menu, QWidget* context, int index,
+                     GridDateRangeFilterOption option,
                      std::function<void(std::optional<GridDateRange>)> report) -> QCoro::Task<void> {
         auto task = showKeyDateRangePicker(context, option.value, option.firstDate, option.lastDate);
         const auto range = co_await std::move(task);
-        if (!range || !menu) co_return;
-        report(range);
+        if (!range || !self) co_return;
+        // The menu may have closed while the picker was open: the range still counts.
+        if (menu) {
+          report(range);
+        } else {
+          self->applyDateFilter(index, range);
+        }
       };
-      runMenuPick(pick(guard, window(), option, report));
+      runMenuPick(
+          pick(QPointer<GridSectionHeader>(this), QPointer<QMenu>(menu), window(), i, option, report));
     });
   }
 

@@ -54,6 +54,8 @@ class GridSectionHeader : public QWidget {
   // The open filter menu, else null.
   QMenu* filterMenu() const { return menu_; }
   void setSearchOpen(bool open);
+  // Sets the range of a date filter and reports it.
+  void applyDateFilter(int index, std::optional<GridDateRange> range);
 
   // A date filter's range as its box shows it: "dd.MM.yyyy – dd.MM.yyyy".
   static QString rangeText(const GridDateRange& range);

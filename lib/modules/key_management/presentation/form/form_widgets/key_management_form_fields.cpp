@@ -25,9 +25,12 @@ QString keyInputSheet(const AppTheme& theme) {
              "QLineEdit, QPlainTextEdit, QComboBox { background: %1; border: 1px solid %2; border-radius: "
              "10px;"
              " padding: 6px 12px; }"
-             "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1.4px solid %3; }"
+             "QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px 12px;"
+             " text-align: left; color: %5; }"
+             "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QPushButton:focus { border: 1.4px "
+             "solid %3; }"
              "*[keyFieldError=\"true\"] { border: 1.4px solid %4; }")
-      .arg(s.surface.name(), s.outlineVariant.name(), s.primary.name(), s.error.name());
+      .arg(s.surface.name(), s.outlineVariant.name(), s.primary.name(), s.error.name(), s.onSurface.name());
 }
 
 }  // namespace
