@@ -25,6 +25,7 @@ QString keyInputSheet(const AppTheme& theme) {
              "QLineEdit, QPlainTextEdit, QComboBox { background: %1; border: 1px solid %2; border-radius: "
              "10px;"
              " padding: 6px 12px; }"
+             "QComboBox::drop-down { border: none; width: 24px; }"
              "QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px 12px;"
              " text-align: left; color: %5; }"
              "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QPushButton:focus { border: 1.4px "
