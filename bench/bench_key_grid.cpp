@@ -90,16 +90,16 @@ void BM_KeyHistoryGridKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyHistoryGridKeystroke)->Unit(benchmark::kMillisecond);
 
-// The filtering alone, for a search of two letters.
+// The filtering alone over the prepared history, for a search of two letters.
 void BM_KeyHistoryRows(benchmark::State& state) {
   AppTime::initialize();
-  const QList<KeyDistribution> all = benchDistributions();
-  const std::map<int64_t, QString> types{{60, QStringLiteral("Dauerhaft")}};
+  const velmora::KeyHistoryIndex index = velmora::keyHistoryIndex(
+      benchDistributions(), {{60, QStringLiteral("Dauerhaft")}}, QStringLiteral("Unbekannt"));
   velmora::KeyGridFilters filters;
   filters.search = QStringLiteral("mü");
   for (auto _ : state) {
-    const auto rows = velmora::keyHistoryRows(all, filters, types, QStringLiteral("Unbekannt"),
-                                              QStringLiteral("Ausgeliehen"), QStringLiteral("Zurückgegeben"));
+    const auto rows = velmora::keyHistoryRowPositions(index, filters, QStringLiteral("Ausgeliehen"),
+                                                      QStringLiteral("Zurückgegeben"));
     benchmark::DoNotOptimize(rows.size());
   }
   state.SetItemsProcessed(state.iterations() * kRows);
