@@ -1,11 +1,714 @@
 #include "modules/key_management/presentation/form/key_management_form.h"
 
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "core/utils/app_time.h"
+#include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
+#include "features/person_search/presentation/person_search_dialog.h"
+#include "modules/key_management/data/key_management_errors.h"
+#include "modules/key_management/data/key_management_repository.h"
+#include "modules/key_management/presentation/export/key_export.h"
+#include "modules/key_management/presentation/form/form_widgets/distribution_keys_overview_section.h"
+#include "modules/key_management/presentation/form/form_widgets/key_date_pickers.h"
+#include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
+#include "modules/key_management/presentation/form/form_widgets/key_form_responsive.h"
+#include "modules/key_management/presentation/form/form_widgets/key_grid_rows.h"
+#include "modules/key_management/presentation/form/form_widgets/key_management_form_fields.h"
+#include "modules/key_management/presentation/form/form_widgets/key_summary_overview.h"
+#include "modules/key_management/presentation/form/key_form_values.h"
+#include "modules/key_management/presentation/widgets/key_form_widgets/key_form_validators.h"
+#include "modules/key_management/state/key_management_drawer_notifier.h"
+#include "modules/key_management/state/key_management_providers.h"
+#include "shared/components/app_buttons.h"
+#include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_theme.h"
+
 namespace velmora {
 
+namespace {
+
+const QString kKeyTypeOfUseKind = QStringLiteral("benutzungsart");
+
+QPushButton* keyHeaderButton(const QString& text, std::uint32_t icon, QWidget* parent, const QString& name) {
+  auto* button = createFilledButton(text, parent, UIRegion::content, icon);
+  button->setObjectName(name);
+  button->setMinimumHeight(36);
+  return button;
+}
+
+// A section header with its button 12 to the right.
+QWidget* keySectionRow(QWidget* parent, const QString& title, QPushButton* button) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  layout->addWidget(KeyManagementFormFields::sectionHeader(row, title), 1);
+  if (button) {
+    button->setParent(row);
+    layout->addWidget(button);
+  }
+  return row;
+}
+
+QLabel* keyFieldErrorLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QStringLiteral("keyFieldError"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  QFont f = label->font();
+  f.setPixelSize(11);
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
+  label->setPalette(p);
+  label->hide();
+  return label;
+}
+
+// A multi-line field of at least one line that grows with its text.
+QPlainTextEdit* keyGrowingTextArea(QWidget* parent) {
+  auto* area = new QPlainTextEdit(parent);
+  area->setTabChangesFocus(true);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  auto fit = [area] {
+    const int lines = std::max(1, static_cast<int>(area->document()->size().height()));
+    area->setFixedHeight(lines * area->fontMetrics().lineSpacing() + 2 * area->frameWidth() + 14);
+  };
+  QObject::connect(area->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                   area, fit);
+  fit();
+  return area;
+}
+
+QString keyFormDateText(int64_t ms) {
+  return AppTime::fromMillisecondsSinceEpoch(ms).date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The form
+
+KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers, int64_t tenantId,
+                                         const AppLocalizations& l10n, QWidget* parent)
+    : QWidget(parent), providers_(providers), tenantId_(tenantId), l10n_(l10n) {
+  setObjectName(QStringLiteral("keyDistributionForm"));
+  issueMs_ = AppTime::now().millisecondsSinceEpoch();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(20);
+  auto t = [&](const char* de, const char* en, const char* fr, const char* it) {
+    return localizedText(l10n, de, en, fr, it);
+  };
+
+  auto* title =
+      new QLabel(t("Schlüsselverwaltung", "Key management", "Gestion des clés", "Gestione chiavi"), this);
+  title->setObjectName(QStringLiteral("keyFormTitle"));
+  VelmoraTextStylesX::apply(title, UITextRole::title, UIRegion::content);
+  column->addWidget(title);
+
+  const auto safe = [this](const QString& s) { return KeyFormValidators::optionalSafeText(l10n_, s); };
+  const auto line = [this](const QString& name) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("keyField_") + name);
+    KeyManagementFormFields::decorate(edit);
+    return edit;
+  };
+
+  // Key
+  auto* keyBox = new QWidget(this);
+  auto* keyColumn = new QVBoxLayout(keyBox);
+  keyColumn->setContentsMargins(0, 0, 0, 0);
+  keyColumn->setSpacing(10);
+  receipt_ = keyHeaderButton(
+      t("Quittung herunterladen", "Download receipt", "Télécharger le reçu", "Scarica ricevuta"), 0xE50D,
+      keyBox, QStringLiteral("keyReceiptButton"));
+  keyColumn->addWidget(keySectionRow(keyBox, t("Schlüssel", "Key", "Clé", "Chiave"), receipt_));
+  auto* laufnummer = line(QStringLiteral("laufnummer"));
+  laufnummer->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), laufnummer));
+  laufnummer->setInputMethodHints(Qt::ImhDigitsOnly);
+  auto* keyGrid = new ResponsiveFormGrid(
+      {
+          {t("Laufnummer", "Serial number", "Numéro de série", "Numero progressivo"),
+           field(QStringLiteral("laufnummer"), laufnummer,
+                 [this](const QString& s) { return KeyFormValidators::optionalInteger(l10n_, s); })},
+          {QStringLiteral("elo-logic"),
+           field(QStringLiteral("elolegic"), line(QStringLiteral("elolegic")), safe)},
+          {QStringLiteral("elostar"),
+           field(QStringLiteral("elostar"), line(QStringLiteral("elostar")), safe)},
+      },
+      false, keyBox);
+  keyColumn->addWidget(keyGrid);
+  column->addWidget(keyBox);
+
+  // Person
+  auto* personBox = new QWidget(this);
+  auto* personColumn = new QVBoxLayout(personBox);
+  personColumn->setContentsMargins(0, 0, 0, 0);
+  personColumn->setSpacing(10);
+  personSearch_ =
+      keyHeaderButton(t("Person suchen", "Search person", "Rechercher une personne", "Cerca persona"), 0xE49C,
+                      personBox, QStringLiteral("keyPersonSearchButton"));
+  personColumn->addWidget(
+      keySectionRow(personBox, t("Person", "Person", "Personne", "Persona"), personSearch_));
+  const QString firstLabel = t("Vorname", "First name", "Prénom", "Nome");
+  const QString lastLabel = t("Name", "Last name", "Nom", "Cognome");
+  const auto phoneField = [&](const QString& name) {
+    auto* edit = line(name);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"([\d\s+\-/().]*)")), edit));
+    edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    return field(name, edit, [this](const QString& s) { return KeyFormValidators::optionalPhone(l10n_, s); });
+  };
+  auto* email = line(QStringLiteral("email"));
+  email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  auto* personGrid = new ResponsiveFormGrid(
+      {
+          {t("Anrede", "Salutation", "Civilité", "Titolo"),
+           field(QStringLiteral("anrede"), line(QStringLiteral("anrede")), safe)},
+          {firstLabel, field(QStringLiteral("vorname"), line(QStringLiteral("vorname")),
+                             [this, firstLabel](const QString& s) {
+                               return KeyFormValidators::requiredSafeText(l10n_, s, firstLabel);
+                             })},
+          {lastLabel, field(QStringLiteral("nachname"), line(QStringLiteral("nachname")),
+                            [this, lastLabel](const QString& s) {
+                              return KeyFormValidators::requiredSafeText(l10n_, s, lastLabel);
+                            })},
+          {t("Strasse", "Street", "Rue", "Via"),
+           field(QStringLiteral("strasse"), line(QStringLiteral("strasse")), safe)},
+          {t("PLZ / Ort", "Zip / City", "NPA / Localité", "CAP / Località"),
+           field(QStringLiteral("plzOrt"), line(QStringLiteral("plzOrt")), safe)},
+          {t("Telefon", "Phone", "Téléphone", "Telefono"), phoneField(QStringLiteral("telefon"))},
+          {t("Mobil", "Mobile", "Mobile", "Cellulare"), phoneField(QStringLiteral("mobil"))},
+          {t("E-Mail", "Email", "E-mail", "E-mail"),
+           field(QStringLiteral("email"), email,
+                 [this](const QString& s) { return KeyFormValidators::optionalEmail(l10n_, s); })},
+      },
+      false, personBox);
+  personColumn->addWidget(personGrid);
+  column->addWidget(personBox);
+
+  // Distribution
+  auto* distBox = new QWidget(this);
+  auto* distColumn = new QVBoxLayout(distBox);
+  distColumn->setContentsMargins(0, 0, 0, 0);
+  distColumn->setSpacing(10);
+  return_ =
+      keyHeaderButton(t("Schlüsselrückgabe", "Return key", "Restitution de la clé", "Restituzione chiave"),
+                      0xF198, distBox, QStringLiteral("keyReturnButton"));
+  distColumn->addWidget(keySectionRow(distBox, t("Ausgabe", "Distribution", "Remise", "Consegna"), return_));
+  typeOfUse_ = new QComboBox(this);
+  typeOfUse_->setObjectName(QStringLiteral("keyField_benutzungsart"));
+  KeyManagementFormFields::decorate(typeOfUse_);
+  issueBox_ = new QPushButton(this);
+  issueBox_->setObjectName(QStringLiteral("keyField_ausgabe"));
+  KeyManagementFormFields::decorate(issueBox_);
+  returnBox_ = new QPushButton(this);
+  returnBox_->setObjectName(QStringLiteral("keyField_rueckgabe"));
+  KeyManagementFormFields::decorate(returnBox_);
+  auto* opacity = new QGraphicsOpacityEffect(returnBox_);
+  returnBox_->setGraphicsEffect(opacity);
+  auto* distGrid = new ResponsiveFormGrid(
+      {
+          {t("Funktion", "Function", "Fonction", "Funzione"),
+           field(QStringLiteral("funktion"), line(QStringLiteral("funktion")), safe)},
+          {t("Benutzungsart", "Type of use", "Type d'utilisation", "Tipo di utilizzo"), typeOfUse_},
+          {t("Depot", "Deposit", "Dépôt", "Deposito"),
+           field(QStringLiteral("depot"), line(QStringLiteral("depot")),
+                 [this](const QString& s) { return KeyFormValidators::optionalDecimal(l10n_, s); })},
+          {t("Ausgabe", "Issued", "Remise", "Consegna"), issueBox_},
+          {t("Rückgabe", "Returned", "Restitution", "Restituzione"), returnBox_},
+      },
+      true, distBox);
+  distColumn->addWidget(distGrid);
+  distColumn->addSpacing(0);
+  const auto multiline = [this](const QString& s) { return KeyFormValidators::optionalMultiline(l10n_, s); };
+  auto* bemerkung = keyGrowingTextArea(this);
+  bemerkung->setObjectName(QStringLiteral("keyField_bemerkung"));
+  KeyManagementFormFields::decorate(bemerkung);
+  auto* info = keyGrowingTextArea(this);
+  info->setObjectName(QStringLiteral("keyField_info"));
+  KeyManagementFormFields::decorate(info);
+  auto* textGrid = new ResponsiveFormGrid(
+      {
+          {t("Bemerkung", "Remark", "Remarque", "Nota"),
+           field(QStringLiteral("bemerkung"), bemerkung, multiline), true},
+          {QStringLiteral("Info"), field(QStringLiteral("info"), info, multiline), true},
+      },
+      false, distBox);
+  distColumn->addWidget(textGrid);
+  column->addWidget(distBox);
+  grids_ = {keyGrid, personGrid, distGrid, textGrid};
+
+  column->addSpacing(4);
+  save_ = createFilledButton(t("Speichern", "Save", "Enregistrer", "Salva"), this, UIRegion::content, 0xE550);
+  save_->setObjectName(QStringLiteral("keySaveButton"));
+  save_->setMinimumHeight(36);
+  column->addWidget(save_, 0, Qt::AlignRight);
+  column->addSpacing(4);
+  recipientKeys_ = new DistributionKeysOverviewSection(l10n, this);
+  column->addWidget(recipientKeys_);
+  column->addStretch(1);
+
+  connect(lineEdit(QStringLiteral("vorname")), &QLineEdit::textChanged, this, [this] { updateRecipient(); });
+  connect(lineEdit(QStringLiteral("nachname")), &QLineEdit::textChanged, this, [this] { updateRecipient(); });
+  connect(typeOfUse_, &QComboBox::activated, this, [this](int index) {
+    typeOfUseId_ = typeOfUse_->itemData(index).toLongLong();
+    rebuildTypeOfUse();
+  });
+  connect(issueBox_, &QPushButton::clicked, this, [this] { (void)pickIssueDate(); });
+  connect(returnBox_, &QPushButton::clicked, this, [this] { (void)pickReturnDate(); });
+  connect(return_, &QPushButton::clicked, this, [this] {
+    returnMs_ = AppTime::now().millisecondsSinceEpoch();
+    updateDates();
+  });
+  connect(save_, &QPushButton::clicked, this, [this] { (void)save(); });
+  connect(personSearch_, &QPushButton::clicked, this, [this] { (void)searchAndApplyPerson(); });
+  connect(receipt_, &QPushButton::clicked, this, [this] { (void)downloadReceipt(); });
+  updateDates();
+  rebuildTypeOfUse();
+}
+
+QWidget* KeyDistributionForm::field(const QString& name, QWidget* input,
+                                    std::function<std::optional<QString>(const QString&)> rule) {
+  auto* box = new QWidget(this);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  input->setParent(box);
+  column->addWidget(input);
+  auto* error = keyFieldErrorLabel(box);
+  column->addWidget(error);
+  fields_.push_back(Field{name, input, error, std::move(rule)});
+  return box;
+}
+
+QLineEdit* KeyDistributionForm::lineEdit(const QString& name) const {
+  for (const Field& f : fields_)
+    if (f.name == name) return qobject_cast<QLineEdit*>(f.input);
+  return nullptr;
+}
+
+QPlainTextEdit* KeyDistributionForm::textArea(const QString& name) const {
+  for (const Field& f : fields_)
+    if (f.name == name) return qobject_cast<QPlainTextEdit*>(f.input);
+  return nullptr;
+}
+
+QLabel* KeyDistributionForm::errorLabel(const QString& name) const {
+  for (const Field& f : fields_)
+    if (f.name == name) return f.error;
+  return nullptr;
+}
+
+QString KeyDistributionForm::textOf(const QString& name) const {
+  for (const Field& f : fields_) {
+    if (f.name != name) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(f.input)) return edit->text();
+    if (auto* area = qobject_cast<QPlainTextEdit*>(f.input)) return area->toPlainText();
+  }
+  return {};
+}
+
+void KeyDistributionForm::setText(const QString& name, const QString& text) {
+  for (const Field& f : fields_) {
+    if (f.name != name) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(f.input)) edit->setText(text);
+    if (auto* area = qobject_cast<QPlainTextEdit*>(f.input)) area->setPlainText(text);
+  }
+}
+
+bool KeyDistributionForm::validate() {
+  bool ok = true;
+  for (const Field& f : fields_) {
+    const std::optional<QString> error = f.validate ? f.validate(textOf(f.name)) : std::nullopt;
+    f.error->setText(error.value_or(QString()));
+    f.error->setVisible(error.has_value());
+    KeyManagementFormFields::setError(f.input, error.has_value());
+    ok = ok && !error;
+  }
+  return ok;
+}
+
+void KeyDistributionForm::setState(const KeyManagementDrawerState& state,
+                                   const std::vector<TxtModel>& typesOfUse) {
+  state_ = state;
+  const bool typesChanged = typesOfUse != typesOfUse_;
+  typesOfUse_ = typesOfUse;
+  if (state.selectedDistribution && filledId_ != state.selectedDistribution->schluesselausgabeId) {
+    filledId_ = state.selectedDistribution->schluesselausgabeId;
+    fill(*state.selectedDistribution);
+  } else if (typesChanged) {
+    rebuildTypeOfUse();
+  }
+  receipt_->setVisible(!state.isDraftNewDistribution);
+  updateRecipient();
+}
+
+void KeyDistributionForm::takeOver(const KeyDistributionForm& other) {
+  for (const Field& f : other.fields_) setText(f.name, other.textOf(f.name));
+  filledId_ = other.filledId_;
+  typeOfUseId_ = other.typeOfUseId_;
+  issueMs_ = other.issueMs_;
+  returnMs_ = other.returnMs_;
+  typeOfUseIdentity_.clear();
+  rebuildTypeOfUse();
+  updateDates();
+}
+
+void KeyDistributionForm::fill(const KeyDistribution& d) {
+  setText(QStringLiteral("anrede"), d.schluesselausgabeAnrede);
+  setText(QStringLiteral("vorname"), d.schluesselausgabeVorname);
+  setText(QStringLiteral("nachname"), d.schluesselausgabeNachname);
+  setText(QStringLiteral("strasse"), d.schluesselausgabeStrasse);
+  setText(QStringLiteral("telefon"), d.schluesselausgabeTel);
+  setText(QStringLiteral("mobil"), d.schluesselausgabeMobile);
+  setText(QStringLiteral("email"), d.schluesselausgabeEmail);
+  setText(QStringLiteral("elolegic"), d.schluesselausgabeElolegic);
+  setText(QStringLiteral("elostar"), d.schluesselausgabeElostar);
+  setText(QStringLiteral("funktion"), d.schluesselausgabeFunktion);
+  setText(QStringLiteral("bemerkung"), d.schluesselausgabeBemerkung);
+  setText(QStringLiteral("info"), d.schluesselausgabeInfo);
+  setText(QStringLiteral("plzOrt"), joinPlzOrt(d.schluesselausgabePlz, d.schluesselausgabeOrt));
+  setText(QStringLiteral("laufnummer"), QString::number(d.schluesselausgabeLaufnummer));
+  QString depot = QString::number(d.schluesselausgabeDepot, 'f', 10);
+  while (depot.endsWith(QLatin1Char('0')) && !depot.endsWith(QStringLiteral(".0"))) depot.chop(1);
+  setText(QStringLiteral("depot"), depot);
+  typeOfUseId_ = d.txtIdBenutzungsart;
+  if (d.schluesselausgabeAusgabe > 0) issueMs_ = d.schluesselausgabeAusgabe;
+  returnMs_ =
+      d.schluesselausgabeZurueck == 0 ? std::nullopt : std::optional<int64_t>(d.schluesselausgabeZurueck);
+  for (const Field& f : fields_) {
+    f.error->hide();
+    KeyManagementFormFields::setError(f.input, false);
+  }
+  rebuildTypeOfUse();
+  updateDates();
+}
+
+void KeyDistributionForm::rebuildTypeOfUse() {
+  const QString identity = QStringLiteral("benutzungsart_%1_%2").arg(typesOfUse_.size()).arg(typeOfUseId_);
+  if (identity == typeOfUseIdentity_) return;
+  typeOfUseIdentity_ = identity;
+  const QSignalBlocker block(typeOfUse_);
+  typeOfUse_->clear();
+  typeOfUse_->setPlaceholderText(
+      localizedText(l10n_, "Bitte wählen", "Please select", "Veuillez sélectionner", "Seleziona"));
+  const QFontMetrics metrics(typeOfUse_->font());
+  int chosen = -1;
+  for (const TxtModel& entry : typesOfUse_) {
+    const QString text = entry.txtName.isEmpty() ? QStringLiteral("(ID: %1)").arg(entry.id) : entry.txtName;
+    typeOfUse_->addItem(metrics.elidedText(shownServerText(text), Qt::ElideRight, 280),
+                        QVariant::fromValue<qlonglong>(entry.id));
+    if (typeOfUseId_ > 0 && entry.id == typeOfUseId_) chosen = typeOfUse_->count() - 1;
+  }
+  typeOfUse_->setCurrentIndex(chosen);
+}
+
+void KeyDistributionForm::updateDates() {
+  issueBox_->setText(keyFormDateText(issueMs_));
+  returnBox_->setText(returnMs_ ? keyFormDateText(*returnMs_) : QStringLiteral("-"));
+  returnBox_->setEnabled(returnMs_.has_value());
+  if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(returnBox_->graphicsEffect()))
+    effect->setOpacity(returnMs_ ? 1.0 : 0.4);
+}
+
+void KeyDistributionForm::updateRecipient() {
+  QStringList parts;
+  for (const QString& part : {textOf(QStringLiteral("vorname")), textOf(QStringLiteral("nachname"))})
+    if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
+  const int64_t keyId = state_.selectedDistribution ? state_.selectedDistribution->keyId : 0;
+  recipientKeys_->setData(parts.join(QLatin1Char(' ')), keyId, state_.distributions, state_.keys,
+                          keyTypeOfUseLabels(typesOfUse_));
+}
+
+KeyDistribution KeyDistributionForm::buildDistribution(const KeyModel& key) const {
+  const std::optional<KeyDistribution>& existing = state_.selectedDistribution;
+  KeyDistribution d;
+  d.schluesselausgabeId = existing ? existing->schluesselausgabeId : AppTime::now().millisecondsSinceEpoch();
+  d.pfarreiId = key.pfarreiId;
+  d.schluesselId = key.schluesselId;
+  d.keyId = existing ? existing->keyId : 0;
+  bool ok = false;
+  const int number = textOf(QStringLiteral("laufnummer")).trimmed().toInt(&ok);
+  d.schluesselausgabeLaufnummer = ok ? number : 0;
+  const double depot =
+      textOf(QStringLiteral("depot")).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+  d.schluesselausgabeDepot = ok ? depot : 0.0;
+  d.txtIdBenutzungsart = typeOfUseId_;
+  d.schluesselausgabeAusgabe = issueMs_;
+  d.schluesselausgabeZurueck = returnMs_.value_or(0);
+  d.schluesselausgabeAnrede = textOf(QStringLiteral("anrede")).trimmed();
+  d.schluesselausgabeVorname = textOf(QStringLiteral("vorname")).trimmed();
+  d.schluesselausgabeNachname = textOf(QStringLiteral("nachname")).trimmed();
+  d.schluesselausgabeStrasse = textOf(QStringLiteral("strasse")).trimmed();
+  d.schluesselausgabeTel = textOf(QStringLiteral("telefon")).trimmed();
+  d.schluesselausgabeMobile = textOf(QStringLiteral("mobil")).trimmed();
+  d.schluesselausgabeEmail = textOf(QStringLiteral("email")).trimmed();
+  d.schluesselausgabeElolegic = textOf(QStringLiteral("elolegic")).trimmed();
+  d.schluesselausgabeElostar = textOf(QStringLiteral("elostar")).trimmed();
+  d.schluesselausgabeFunktion = textOf(QStringLiteral("funktion")).trimmed();
+  d.schluesselausgabeBemerkung = textOf(QStringLiteral("bemerkung")).trimmed();
+  d.schluesselausgabeInfo = textOf(QStringLiteral("info")).trimmed();
+  const PlzOrt plzOrt = splitPlzOrt(textOf(QStringLiteral("plzOrt")));
+  d.schluesselausgabePlz = plzOrt.plz;
+  d.schluesselausgabeOrt = plzOrt.ort;
+  d.ts = std::nullopt;
+  d.schluesselausgabeDelete = 0;
+  return d;
+}
+
+QCoro::Task<void> KeyDistributionForm::pickIssueDate() {
+  QPointer<KeyDistributionForm> self(this);
+  const QDate initial = AppTime::fromMillisecondsSinceEpoch(issueMs_).date();
+  auto task =
+      showKeyDatePicker(this, initial, AppTime::dateTime(2000).date(), AppTime::dateTime(2100).date());
+  const std::optional<QDate> day = co_await std::move(task);
+  if (!self || !day) co_return;
+  issueMs_ = AppTime::fromWallClock(*day).millisecondsSinceEpoch();
+  updateDates();
+}
+
+QCoro::Task<void> KeyDistributionForm::pickReturnDate() {
+  if (!returnMs_) co_return;
+  QPointer<KeyDistributionForm> self(this);
+  const QDate initial = AppTime::fromMillisecondsSinceEpoch(*returnMs_).date();
+  auto task =
+      showKeyDatePicker(this, initial, AppTime::dateTime(2000).date(), AppTime::dateTime(2100).date());
+  const std::optional<QDate> day = co_await std::move(task);
+  if (!self || !day) co_return;
+  returnMs_ = AppTime::fromWallClock(*day).millisecondsSinceEpoch();
+  updateDates();
+}
+
+QCoro::Task<void> KeyDistributionForm::save() {
+  if (saving_) co_return;
+  QPointer<KeyDistributionForm> self(this);
+  if (!validate()) {
+    emit saveFinished(false);
+    co_return;
+  }
+  // The key set chosen in the drawer, else the one of the distribution opened from the full list.
+  std::optional<KeyModel> key = state_.selectedKey;
+  if (!key && state_.selectedDistribution) {
+    for (const KeyModel& k : state_.keys)
+      if (k.schluesselId == state_.selectedDistribution->schluesselId) key = k;
+  }
+  platform::ProviderContainer* providers = &providers_;
+  const AppLocalizations& l10n = l10n_;
+  if (!key) {
+    providers->notifier(appMessageBusProvider)
+        .warning(localizedText(l10n, "Bitte wählen Sie einen Schlüssel aus.", "Please select a key.",
+                               "Veuillez sélectionner une clé.", "Seleziona una chiave."));
+    emit saveFinished(false);
+    co_return;
+  }
+  const KeyDistribution distribution = buildDistribution(*key);
+  const bool isNew = state_.isDraftNewDistribution || !state_.selectedDistribution;
+  auto& notifier = providers->notifier(keyManagementDrawerProvider(tenantId_));
+  saving_ = true;
+  bool saved = false;
+  try {
+    auto task = isNew ? notifier.addDistribution(distribution) : notifier.updateDistribution(distribution);
+    co_await std::move(task);
+    saved = true;
+  } catch (...) {
+    providers->notifier(appMessageBusProvider)
+        .error(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
+  }
+  if (saved)
+    providers->notifier(appMessageBusProvider)
+        .info(localizedText(l10n, "Formular gespeichert", "Form saved", "Formulaire enregistré",
+                            "Modulo salvato"));
+  if (!self) co_return;
+  saving_ = false;
+  emit saveFinished(saved);
+}
+
+QCoro::Task<void> KeyDistributionForm::searchAndApplyPerson() {
+  QPointer<KeyDistributionForm> self(this);
+  QStringList parts;
+  for (const QString& part : {textOf(QStringLiteral("vorname")), textOf(QStringLiteral("nachname"))})
+    if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
+  const QString query = parts.join(QLatin1Char(' ')).trimmed();
+  auto task = showPersonSearchDialog(this, query, tenantId_);
+  const std::optional<PersonSearchSelection> selection = co_await std::move(task);
+  if (!self || !selection || !isVisible()) co_return;
+  setText(QStringLiteral("anrede"), selection->salutation());
+  setText(QStringLiteral("vorname"), selection->firstName());
+  setText(QStringLiteral("nachname"), selection->lastName());
+  setText(QStringLiteral("strasse"), selection->street());
+  setText(QStringLiteral("plzOrt"), selection->postalCodeAndCity());
+  setText(QStringLiteral("telefon"), selection->phone());
+  setText(QStringLiteral("mobil"), selection->mobile());
+  setText(QStringLiteral("email"), selection->email());
+  const QString name = shownServerText(selection->displayName());
+  providers_.notifier(appMessageBusProvider)
+      .info(localizedText(l10n_, QStringLiteral("Person ") + name + QStringLiteral(" übernommen."),
+                          QStringLiteral("Person ") + name + QStringLiteral(" applied."),
+                          QStringLiteral("Personne ") + name + QStringLiteral(" appliquée."),
+                          QStringLiteral("Persona ") + name + QStringLiteral(" applicata.")));
+  emit personApplied();
+}
+
+QCoro::Task<void> KeyDistributionForm::downloadReceipt() {
+  if (!state_.selectedDistribution || state_.isDraftNewDistribution) co_return;
+  const int64_t id = state_.selectedDistribution->schluesselausgabeId;
+  const int64_t tenant = tenantId_;
+  const std::shared_ptr<KeyManagementRepository> repository =
+      providers_.read(keyManagementRepositoryProvider);
+  std::function<QCoro::Task<KeyFilePayload>()> fetch = [repository, id, tenant] {
+    return repository->fetchReceiptPdf(id, tenant);
+  };
+  auto task = downloadKeyPdf(this, std::move(fetch), providers_);
+  co_await std::move(task);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page
+
 KeyManagementPage::KeyManagementPage(platform::ProviderContainer& providers, QWidget* parent)
-    : QWidget(parent) {
-  (void)providers;
+    : QWidget(parent),
+      providers_(providers),
+      binding_(
+          this, [this] { refresh(); }, &providers) {
   setObjectName(QStringLiteral("keyManagementPage"));
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  binding_.rebuild();
+}
+
+KeySummaryOverview* KeyManagementPage::overview() const {
+  return content_ == Content::overview ? qobject_cast<KeySummaryOverview*>(inner_.data()) : nullptr;
+}
+
+KeyDetailSummary* KeyManagementPage::keySummary() const {
+  return content_ == Content::keySummary ? qobject_cast<KeyDetailSummary*>(inner_.data()) : nullptr;
+}
+
+KeyDistributionForm* KeyManagementPage::form() const {
+  return content_ == Content::form ? qobject_cast<KeyDistributionForm*>(inner_.data()) : nullptr;
+}
+
+QLabel* KeyManagementPage::errorText() const {
+  return content_ == Content::error ? qobject_cast<QLabel*>(inner_.data()) : nullptr;
+}
+
+void KeyManagementPage::showContent(Content content, QWidget* widget, bool scrolled) {
+  delete current_.data();
+  content_ = content;
+  inner_ = widget;
+  if (scrolled) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("keyManagementScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(widget);
+    current_ = scroll;
+  } else {
+    widget->setParent(this);
+    current_ = widget;
+  }
+  layout_->addWidget(current_);
+  current_->show();
+}
+
+void KeyManagementPage::refresh() {
+  const auto session = binding_.watch(sessionManagerProvider);
+  const auto* sessionValue = session.valueOrNull();
+  const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
+  auto waiting = [this] {
+    if (content_ == Content::waiting && current_) return;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    auto* progress = new QProgressBar(box);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    column->addWidget(progress, 0, Qt::AlignCenter);
+    showContent(Content::waiting, box, false);
+  };
+  if (!sessionValue || sessionValue->activeTenantId == 0) {
+    waiting();
+    return;
+  }
+  const int64_t tenant = sessionValue->activeTenantId;
+  const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant));
+  const auto types = binding_.watch(keyTxtOptionsProvider(kKeyTypeOfUseKind));
+  const std::vector<TxtModel> typesOfUse =
+      types.valueOrNull() ? *types.valueOrNull() : std::vector<TxtModel>{};
+  const bool fresh = tenant != shownTenant_ || l10n != shownL10n_;
+  shownTenant_ = tenant;
+  shownL10n_ = l10n;
+  if (drawer.isLoading() && !drawer.hasValue()) {
+    waiting();
+    return;
+  }
+  if (drawer.hasError() && !drawer.hasValue()) {
+    auto* label = new QLabel(localizedText(*l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
+                             shownServerText(drawer.errorText()));
+    label->setObjectName(QStringLiteral("keyManagementError"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    showContent(Content::error, label, false);
+    return;
+  }
+  const KeyManagementDrawerState& state = *drawer.valueOrNull();
+  const auto labels = keyTypeOfUseLabels(typesOfUse);
+  if (state.selectedDistribution) {
+    auto* form = this->form();
+    if (!form || fresh) {
+      auto* next = new KeyDistributionForm(providers_, tenant, *l10n);
+      // Another language shows the same form: what was entered stays.
+      if (form && tenant == formTenant_) next->takeOver(*form);
+      form = next;
+      formTenant_ = tenant;
+      showContent(Content::form, form, true);
+    }
+    form->setState(state, typesOfUse);
+    return;
+  }
+  if (state.selectedKey) {
+    auto* summary = keySummary();
+    if (!summary || fresh || shownKey_ != state.selectedKey->schluesselId) {
+      summary = new KeyDetailSummary(providers_, tenant, *state.selectedKey);
+      shownKey_ = state.selectedKey->schluesselId;
+      platform::ProviderContainer* providers = &providers_;
+      connect(summary, &KeyDetailSummary::distributionChosen, this,
+              [providers, tenant](const KeyDistribution& d) {
+                providers->notifier(keyManagementDrawerProvider(tenant)).selectDistribution(d);
+              });
+      showContent(Content::keySummary, summary, true);
+    }
+    summary->setData(*state.selectedKey, state.distributions, state.activeDataViewMode, labels);
+    return;
+  }
+  auto* overview = this->overview();
+  if (!overview || fresh) {
+    overview = new KeySummaryOverview(*l10n);
+    showContent(Content::overview, overview, true);
+  }
+  overview->setData(state.keys, state.distributions, state.activeDataViewMode);
 }
 
 }  // namespace velmora

@@ -1,0 +1,129 @@
+#include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "shared/theme/app_theme.h"
+
+namespace velmora {
+
+void KeyGridModel::setColumns(QList<KeyGridColumn> columns) {
+  beginResetModel();
+  columns_ = std::move(columns);
+  endResetModel();
+}
+
+void KeyGridModel::setRows(int count, CellFunction cell) {
+  beginResetModel();
+  rows_ = count;
+  cell_ = std::move(cell);
+  endResetModel();
+}
+
+QVariant KeyGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_.size() || !cell_) return {};
+  return cell_(index.row(), index.column(), role);
+}
+
+QVariant KeyGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
+  if (role == Qt::DisplayRole) return columns_[section].title;
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  if (role == Qt::FontRole) {
+    QFont font;
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+  }
+  return {};
+}
+
+KeyDataGrid::KeyDataGrid(bool selectableRows, QWidget* parent)
+    : QTableView(parent), model_(new KeyGridModel(this)) {
+  setModel(model_);
+  setObjectName(QStringLiteral("keyDataGrid"));
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(32);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setFixedHeight(34);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setTextElideMode(Qt::ElideRight);
+  setShowGrid(false);
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
+  setAlternatingRowColors(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(selectableRows ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setStyleSheet(
+      QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); padding: 0 8px; }"));
+  applyColours();
+  connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) emit rowChosen(index.row());
+  });
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { applyColours(); });
+}
+
+void KeyDataGrid::applyColours() {
+  const ColorScheme& scheme = currentTheme().colorScheme;
+  QPalette p = palette();
+  p.setColor(QPalette::Base, scheme.surface);
+  p.setColor(QPalette::AlternateBase, scheme.surfaceContainer);
+  p.setColor(QPalette::Text, scheme.onSurface);
+  p.setColor(QPalette::Midlight, scheme.outlineVariant);
+  setPalette(p);
+  viewport()->update();
+}
+
+void KeyDataGrid::setColumns(QList<KeyGridColumn> columns) {
+  model_->setColumns(std::move(columns));
+  const auto& cols = model_->columns();
+  for (int i = 0; i < cols.size(); ++i) {
+    if (cols[i].width > 0) {
+      horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+      horizontalHeader()->resizeSection(i, cols[i].width);
+    } else {
+      horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
+    }
+  }
+  updateHeight();
+}
+
+void KeyDataGrid::setRows(int count, KeyGridModel::CellFunction cell) {
+  model_->setRows(count, std::move(cell));
+  updateHeight();
+}
+
+void KeyDataGrid::setMaximumVisibleRows(int rows) {
+  maxRows_ = rows;
+  updateHeight();
+}
+
+QSize KeyDataGrid::sizeHint() const {
+  int rows = model_->rowCount();
+  if (maxRows_ > 0) rows = std::min(std::max(rows, 1), maxRows_);
+  return {QTableView::sizeHint().width(), rows * 32 + 34 + 2 * frameWidth()};
+}
+
+void KeyDataGrid::updateHeight() {
+  setFixedHeight(sizeHint().height());
+  setVerticalScrollBarPolicy(maxRows_ > 0 && model_->rowCount() > maxRows_ ? Qt::ScrollBarAsNeeded
+                                                                           : Qt::ScrollBarAlwaysOff);
+}
+
+void KeyDataGrid::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+    emit rowChosen(currentIndex().row());
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void KeyDataGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+}
+
+}  // namespace velmora

@@ -1,0 +1,218 @@
+#include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/providers/app_localizations_provider.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
+#include "modules/key_management/data/key_management_errors.h"
+#include "modules/key_management/presentation/form/form_widgets/key_management_form_fields.h"
+#include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
+#include "modules/key_management/state/key_management_providers.h"
+#include "shared/components/app_buttons.h"
+#include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
+
+namespace velmora {
+
+namespace {
+
+QLabel* roomPlainLabel(QWidget* parent, const QString& text) {
+  auto* label = new QLabel(shownServerText(text), parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+// Runs a change of the assignments; a failure is told through the message bus.
+QCoro::Task<void> runRoomChange(platform::ProviderContainer* providers, QCoro::Task<void> change) {
+  try {
+    co_await std::move(change);
+  } catch (...) {
+    const AppLocalizations& l10n = *providers->read(appLocalizationsProvider);
+    providers->notifier(appMessageBusProvider)
+        .error(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
+  }
+}
+
+}  // namespace
+
+RoomAssignmentSection::RoomAssignmentSection(platform::ProviderContainer& providers, int64_t tenantId,
+                                             int64_t keyId, QWidget* parent)
+    : QWidget(parent),
+      providers_(providers),
+      tenantId_(tenantId),
+      keyId_(keyId),
+      binding_(
+          this, [this] { refresh(); }, &providers) {
+  setObjectName(QStringLiteral("roomAssignmentSection"));
+  l10n_ = providers.read(appLocalizationsProvider);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(12);
+  header->addWidget(KeyManagementFormFields::sectionHeader(
+                        this, localizedText(*l10n_, "Räume & Gebäude", "Rooms & buildings",
+                                            "Locaux & bâtiments", "Locali & edifici")),
+                    1);
+  add_ = createFilledButton(
+      localizedText(*l10n_, "Raum hinzufügen", "Add room", "Ajouter un local", "Aggiungi locale"), this,
+      UIRegion::content, 0xE047);
+  add_->setObjectName(QStringLiteral("roomAssignmentAdd"));
+  add_->setMinimumHeight(36);
+  header->addWidget(add_);
+  column->addLayout(header);
+  body_ = new QWidget(this);
+  list_ = new QVBoxLayout(body_);
+  list_->setContentsMargins(0, 0, 0, 0);
+  list_->setSpacing(4);
+  column->addWidget(body_);
+  connect(add_, &QPushButton::clicked, this, [this] { addRoom(); });
+  binding_.rebuild();
+}
+
+QList<QWidget*> RoomAssignmentSection::tiles() const {
+  return body_->findChildren<QWidget*>(QStringLiteral("roomAssignmentTile"), Qt::FindDirectChildrenOnly);
+}
+
+void RoomAssignmentSection::refresh() {
+  const auto assignments =
+      binding_.watch(keyRoomAssignmentsProvider(KeyRoomAssignmentsKey{keyId_, tenantId_}));
+  const auto buildingsValue = binding_.watch(keyBuildingOptionsProvider(tenantId_));
+  const auto roomsValue = binding_.watch(keyRoomOptionsProvider(tenantId_));
+  const std::vector<KeyBuildingOptionModel> buildings =
+      buildingsValue.valueOrNull() ? *buildingsValue.valueOrNull() : std::vector<KeyBuildingOptionModel>{};
+  const std::vector<KeyRoomOptionModel> rooms =
+      roomsValue.valueOrNull() ? *roomsValue.valueOrNull() : std::vector<KeyRoomOptionModel>{};
+
+  while (QLayoutItem* item = list_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  message_ = nullptr;
+  const ColorScheme& scheme = currentTheme().colorScheme;
+  if (assignments.isLoading() && !assignments.hasValue()) {
+    auto* progress = new QProgressBar(body_);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(120);
+    progress->setTextVisible(false);
+    list_->addWidget(progress, 0, Qt::AlignHCenter);
+    return;
+  }
+  if (assignments.hasError()) {
+    message_ = roomPlainLabel(
+        body_, localizedText(*l10n_, "Räume konnten nicht geladen werden: ", "Rooms could not be loaded: ",
+                             "Les locaux n'ont pas pu être chargés : ", "Impossibile caricare i locali: ") +
+                   assignments.errorText());
+    VelmoraTextStylesX::apply(message_, UITextRole::body, UIRegion::content, scheme.error);
+    message_->setWordWrap(true);
+    message_->setContentsMargins(0, 16, 0, 16);
+    list_->addWidget(message_);
+    return;
+  }
+  const std::vector<RoomKeyModel> list = *assignments.valueOrNull();
+  if (list.empty()) {
+    message_ = roomPlainLabel(body_, localizedText(*l10n_, "Diesem Schlüssel ist noch kein Raum zugewiesen.",
+                                                   "No room has been assigned to this key yet.",
+                                                   "Aucun local n'est encore attribué à cette clé.",
+                                                   "Nessun locale ancora assegnato a questa chiave."));
+    VelmoraTextStylesX::apply(message_, UITextRole::body, UIRegion::content, keyFaded(scheme.onSurface, 0.6));
+    message_->setContentsMargins(0, 16, 0, 16);
+    list_->addWidget(message_);
+    return;
+  }
+  for (const RoomKeyModel& assignment : list) {
+    const KeyRoomOptionModel* room = nullptr;
+    for (const auto& r : rooms)
+      if (r.id == assignment.raumId) room = &r;
+    const KeyBuildingOptionModel* building = nullptr;
+    if (room)
+      for (const auto& b : buildings)
+        if (b.id == room->addressId) building = &b;
+
+    auto* tile = new QFrame(body_);
+    tile->setObjectName(QStringLiteral("roomAssignmentTile"));
+    tile->setStyleSheet(
+        QStringLiteral("QFrame#roomAssignmentTile { border: 1px solid %1; border-radius: 10px;"
+                       " background: %2; }")
+            .arg(scheme.outlineVariant.name(), scheme.surfaceContainer.name()));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(10);
+    auto* icon = new QLabel(tile);
+    icon->setPixmap(AppIcons::pixmap(0xF1C0, 20, scheme.primary));
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = roomPlainLabel(tile, room ? room->label
+                                           : localizedText(*l10n_, "Unbekannter Raum", "Unknown room",
+                                                           "Local inconnu", "Locale sconosciuto"));
+    name->setObjectName(QStringLiteral("roomAssignmentRoom"));
+    VelmoraTextStylesX::apply(name, UITextRole::label, UIRegion::content);
+    QFont f = name->font();
+    f.setWeight(QFont::DemiBold);
+    name->setFont(f);
+    texts->addWidget(name);
+    if (building) {
+      auto* b = roomPlainLabel(tile, building->label);
+      VelmoraTextStylesX::apply(b, UITextRole::body, UIRegion::content, keyFaded(scheme.onSurface, 0.4));
+      texts->addWidget(b);
+    }
+    if (!assignment.raumschluesselBem.isEmpty()) {
+      auto* remark = roomPlainLabel(tile, assignment.raumschluesselBem);
+      VelmoraTextStylesX::apply(remark, UITextRole::body, UIRegion::content, keyFaded(scheme.onSurface, 0.4));
+      QFont italic = remark->font();
+      italic.setItalic(true);
+      remark->setFont(italic);
+      texts->addWidget(remark);
+    }
+    row->addLayout(texts, 1);
+    auto* remove = createIconButton(0xE1BB,
+                                    localizedText(*l10n_, "Zuweisung entfernen", "Remove assignment",
+                                                  "Supprimer l'attribution", "Rimuovi assegnazione"),
+                                    tile);
+    remove->setObjectName(QStringLiteral("roomAssignmentRemove"));
+    remove->setIcon(AppIcons::icon(0xE1BB, scheme.error));
+    connect(remove, &QToolButton::clicked, this, [this, assignment] {
+      auto& notifier =
+          providers_.notifier(keyRoomAssignmentsProvider(KeyRoomAssignmentsKey{keyId_, tenantId_}));
+      (void)runRoomChange(&providers_, notifier.removeAssignment(assignment));
+    });
+    row->addWidget(remove);
+    list_->addWidget(tile);
+  }
+}
+
+void RoomAssignmentSection::addRoom() {
+  const KeyRoomAssignmentsKey key{keyId_, tenantId_};
+  const auto assignments = providers_.read(keyRoomAssignmentsProvider(key));
+  QSet<int64_t> assigned;
+  if (!assignments.isLoading() && assignments.valueOrNull())
+    for (const auto& a : *assignments.valueOrNull()) assigned.insert(a.raumId);
+  const auto buildings = providers_.read(keyBuildingOptionsProvider(tenantId_));
+  const auto rooms = providers_.read(keyRoomOptionsProvider(tenantId_));
+  auto flow = [](QPointer<RoomAssignmentSection> self, platform::ProviderContainer* providers,
+                 QCoro::Task<std::optional<RoomKeyModel>> dialog,
+                 KeyRoomAssignmentsKey key) -> QCoro::Task<void> {
+    const std::optional<RoomKeyModel> answer = co_await std::move(dialog);
+    if (!answer || !self) co_return;
+    auto change = providers->notifier(keyRoomAssignmentsProvider(key)).addAssignment(*answer);
+    co_await runRoomChange(providers, std::move(change));
+  };
+  auto dialog = showAddRoomAssignmentDialog(
+      this, assigned,
+      buildings.valueOrNull() ? *buildings.valueOrNull() : std::vector<KeyBuildingOptionModel>{},
+      rooms.valueOrNull() ? *rooms.valueOrNull() : std::vector<KeyRoomOptionModel>{}, keyId_);
+  (void)flow(QPointer<RoomAssignmentSection>(this), &providers_, std::move(dialog), key);
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QWidget>
+
+#include "platform/state/consumer_binding.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmora {
+
+class AppLocalizations;
+
+// The rooms a key set opens: one tile per assignment with a remove button, and "Raum hinzufügen".
+class RoomAssignmentSection : public QWidget {
+  Q_OBJECT
+ public:
+  RoomAssignmentSection(platform::ProviderContainer& providers, int64_t tenantId, int64_t keyId,
+                        QWidget* parent = nullptr);
+
+  QPushButton* addButton() const { return add_; }
+  // The tiles shown, in list order.
+  QList<QWidget*> tiles() const;
+  // The text shown instead of tiles (loading failed, none assigned), else null.
+  QLabel* message() const { return message_; }
+
+ private:
+  void refresh();
+  void addRoom();
+
+  platform::ProviderContainer& providers_;
+  int64_t tenantId_;
+  int64_t keyId_;
+  const AppLocalizations* l10n_ = nullptr;
+  QPushButton* add_ = nullptr;
+  QLabel* addTitle_ = nullptr;
+  QVBoxLayout* list_ = nullptr;
+  QWidget* body_ = nullptr;
+  QLabel* message_ = nullptr;
+  platform::ConsumerBinding binding_;
+};
+
+}  // namespace velmora
