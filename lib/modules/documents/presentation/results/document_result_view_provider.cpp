@@ -15,8 +15,23 @@ QCoro::Task<DocumentResultList::State> DocumentResultList::buildForKey(const Res
     results.reserve(documents.size());
     for (const DocumentModel& document : documents)
       results.push_back(ResultDocumentModel::fromModel(document));
+    if (mounted()) clearSelectionWhenGone(key, documents);
   }
   co_return State(true, key.title, std::move(results), key.nodeType, std::nullopt, key.nodeId);
+}
+
+void DocumentResultList::clearSelectionWhenGone(const ResultViewKey& key,
+                                                const std::vector<DocumentModel>& documents) {
+  platform::ProviderContainer& container = ref().container();
+  // Only the list of the folder selected in the tree decides about the selection.
+  const std::optional<ResultViewKey> shown = container.read(documentSelectedGroupKeyProvider(key.tenantId));
+  if (!shown || shown->nodeType != ResultNodeType::folder || shown->nodeId != key.nodeId) return;
+  const std::optional<ResultDocumentModel> selected =
+      container.read(documentResultListSelectionProvider(key.tenantId));
+  if (!selected) return;
+  for (const DocumentModel& document : documents)
+    if (document.id == selected->model.id) return;
+  container.notifier(documentResultListSelectionProvider(key.tenantId)).clear();
 }
 
 const platform::AsyncNotifierProviderFamily<DocumentResultList, ResultViewKey> documentResultListProvider(
