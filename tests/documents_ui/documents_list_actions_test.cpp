@@ -22,6 +22,9 @@
 namespace velmora::test {
 namespace {
 
+// How long a step may take on a busy machine; a wait ends as soon as its condition holds.
+constexpr int kWait = 30000;
+
 // The native dialogs as a user answers them: the files to pick, the path to save to (none:
 // cancelled).
 class ScriptedFileDialogs final : public NativeFileDialogs {
@@ -83,7 +86,7 @@ class DocumentListActions : public DocumentsAppFixture {
           if (next) errorTexts_ << next->message;
         });
     clickTreeRow(QStringLiteral("2024"));
-    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 10000))
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, kWait))
         << listTitles().join('|').toStdString();
   }
 
@@ -93,11 +96,11 @@ class DocumentListActions : public DocumentsAppFixture {
 
   // Right click on the row of `title`, or on the list's empty space when none; the menu shown.
   QMenu* rightClick(const std::optional<QString>& title) {
-    if (!pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; })) return nullptr;
+    if (!pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait)) return nullptr;
     QWidget* target = nullptr;
     QPoint at;
     if (title) {
-      if (!pumpUntil([&] { return list() && listTitles().contains(*title); }, 10000)) return nullptr;
+      if (!pumpUntil([&] { return list() && listTitles().contains(*title); }, kWait)) return nullptr;
       target = list()->listView()->viewport();
       at = list()->rowRect(static_cast<int>(listTitles().indexOf(*title))).center();
     } else if (list()->rowCount() == 0) {
@@ -110,7 +113,8 @@ class DocumentListActions : public DocumentsAppFixture {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &event);
     if (!pumpUntil(
-            [] { return ContextMenuPresenter::openMenu() && ContextMenuPresenter::openMenu()->isVisible(); }))
+            [] { return ContextMenuPresenter::openMenu() && ContextMenuPresenter::openMenu()->isVisible(); },
+            kWait))
       return nullptr;
     return ContextMenuPresenter::openMenu();
   }
@@ -170,29 +174,30 @@ TEST_F(DocumentListActions, TheMenuOffersTheDocumentsEntriesOnARowAndTheAddingOn
                                                  QStringLiteral("Löschen")};
   EXPECT_EQ(entries(menu), onRow);
   QTest::keyClick(menu, Qt::Key_Escape);
-  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }));
+  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
 
   // A document released for the web says so.
   menu = rightClick(QStringLiteral("Bericht.pdf"));
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(entries(menu).contains(QStringLiteral("Web-Darstellung (aktiviert)")));
   QTest::keyClick(menu, Qt::Key_Escape);
-  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }));
+  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
 
   // Below the rows only the adding entries apply.
   menu = rightClick(std::nullopt);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(entries(menu), adding);
   QTest::keyClick(menu, Qt::Key_Escape);
-  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }));
+  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
 
   // The menu key opens the menu of the current row, once.
   clickListRow(QStringLiteral("Budget"));
-  ASSERT_TRUE(pumpUntil([&] { return list() && list()->isRowSelected(1); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return list() && list()->isRowSelected(1); }, kWait));
   list()->listView()->setFocus();
   QTest::keyClick(list()->listView(), Qt::Key_Menu);
   ASSERT_TRUE(pumpUntil(
-      [] { return ContextMenuPresenter::openMenu() && ContextMenuPresenter::openMenu()->isVisible(); }));
+      [] { return ContextMenuPresenter::openMenu() && ContextMenuPresenter::openMenu()->isVisible(); },
+      kWait));
   menu = ContextMenuPresenter::openMenu();
   EXPECT_EQ(entries(menu).size(), 11);
   int menusShown = 0;
@@ -200,7 +205,7 @@ TEST_F(DocumentListActions, TheMenuOffersTheDocumentsEntriesOnARowAndTheAddingOn
     menusShown += qobject_cast<QMenu*>(top) && top->isVisible();
   EXPECT_EQ(menusShown, 1);
   QTest::keyClick(menu, Qt::Key_Escape);
-  EXPECT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }));
+  EXPECT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
 }
 
 TEST_F(DocumentListActions, ABlankDocumentIsUploadedShownAndOpened) {
@@ -218,18 +223,18 @@ TEST_F(DocumentListActions, ABlankDocumentIsUploadedShownAndOpened) {
     dialog->button(QStringLiteral("Erstellen"))->click();
   });
   clickMain(QStringLiteral("Leeres Dokument"));
-  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Protokoll")); }, 10000))
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Protokoll")); }, kWait))
       << listTitles().join('|').toStdString();
   EXPECT_EQ(dialogTitles,
             (QStringList{QStringLiteral("Dokumenttyp auswählen"), QStringLiteral("Dokumentname")}));
-  EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+  EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }, kWait));
   ASSERT_EQ(uploads().size(), 1u);
   EXPECT_EQ(uploads()[0].name(), "Protokoll");
   EXPECT_EQ(uploads()[0].ending(), "xlsx");
   EXPECT_EQ(uploads()[0].folderid(), 3);
-  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde erstellt.")); }));
+  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde erstellt.")); }, kWait));
   // Its working copy opens in its application.
-  ASSERT_TRUE(pumpUntil([&] { return opener_->opened.size() == 1; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return opener_->opened.size() == 1; }, kWait));
   EXPECT_TRUE(opener_->opened[0].endsWith(QStringLiteral("Protokoll.xlsx")))
       << opener_->opened[0].toStdString();
 
@@ -237,7 +242,7 @@ TEST_F(DocumentListActions, ABlankDocumentIsUploadedShownAndOpened) {
   AppDialog::setResponder([&](AppDialog* dialog) { dialog->button(QStringLiteral("Abbrechen"))->click(); });
   const int asked = static_cast<int>(dialogTitles.size());
   choose(std::nullopt, QStringLiteral("Leeres Dokument"));
-  ASSERT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+  ASSERT_TRUE(pumpUntil([&] { return noDialogShown(); }, kWait));
   EXPECT_EQ(asked, dialogTitles.size());
   EXPECT_EQ(uploads().size(), 1u);
 }
@@ -245,13 +250,13 @@ TEST_F(DocumentListActions, ABlankDocumentIsUploadedShownAndOpened) {
 TEST_F(DocumentListActions, WithoutAFolderNothingIsCreatedOrImported) {
   openFolder2024();
   clickTreeRow(QStringLiteral("Pfarrei St. Martin"));
-  ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() == 0; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() == 0; }, kWait));
   for (const QString& entry : {QStringLiteral("Leeres Dokument"), QStringLiteral("Dokument importieren")}) {
     seen_.clear();
     choose(std::nullopt, entry);
-    EXPECT_TRUE(pumpUntil([&] {
-      return sawMessage(QStringLiteral("Bitte zuerst einen Zielordner auswählen."));
-    })) << entry.toStdString();
+    EXPECT_TRUE(pumpUntil(
+        [&] { return sawMessage(QStringLiteral("Bitte zuerst einen Zielordner auswählen.")); }, kWait))
+        << entry.toStdString();
   }
   EXPECT_TRUE(noDialogShown());
   EXPECT_TRUE(uploads().empty());
@@ -262,7 +267,7 @@ TEST_F(DocumentListActions, ADownloadIsWrittenWhereTheUserChose) {
   const QString target = dir_.filePath(QStringLiteral("Jahresbericht.pdf"));
   dialogs_->saveTo = target;
   choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
-  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde gespeichert.")); }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde gespeichert.")); }, kWait));
   EXPECT_EQ(dialogs_->suggestedNames, QStringList{QStringLiteral("Bericht.pdf")});
   QFile saved(target);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -273,7 +278,7 @@ TEST_F(DocumentListActions, ADownloadIsWrittenWhereTheUserChose) {
   dialogs_->saveTo.clear();
   seen_.clear();
   choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
-  ASSERT_TRUE(pumpUntil([&] { return dialogs_->suggestedNames.size() == 2; }, 10000))
+  ASSERT_TRUE(pumpUntil([&] { return dialogs_->suggestedNames.size() == 2; }, kWait))
       << seen_.join('|').toStdString();
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde gespeichert.")));
@@ -285,7 +290,7 @@ TEST_F(DocumentListActions, ADownloadIsWrittenWhereTheUserChose) {
   fault.times = 1;
   backend().faults().setActionFault(communicator::DOC_QUERY_DOWNLOAD_TICKET, fault);
   choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
-  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Datei fehlt.")); }, 10000));
+  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Datei fehlt.")); }, kWait));
   EXPECT_EQ(dialogs_->suggestedNames.size(), 2);
 }
 
@@ -293,7 +298,7 @@ TEST_F(DocumentListActions, TheDownloadLinkGoesToTheClipboard) {
   openFolder2024();
   QGuiApplication::clipboard()->clear();
   choose(QStringLiteral("Budget"), QStringLiteral("Download-Link kopieren"));
-  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Download-Link wurde kopiert.")); }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Download-Link wurde kopiert.")); }, kWait));
   const QUrl link(QGuiApplication::clipboard()->text());
   EXPECT_TRUE(link.toString().startsWith(backend().restBaseUrl())) << link.toString().toStdString();
   EXPECT_TRUE(link.query().contains(QStringLiteral("track="))) << link.toString().toStdString();
@@ -306,17 +311,18 @@ TEST_F(DocumentListActions, TheDownloadLinkGoesToTheClipboard) {
   backend().faults().setActionFault(communicator::DOC_QUERY_DOWNLOAD_TICKET, fault);
   choose(QStringLiteral("Budget"), QStringLiteral("Download-Link kopieren"));
   EXPECT_TRUE(pumpUntil(
-      [&] { return sawMessage(QStringLiteral("Download-Link konnte nicht kopiert werden.")); }, 10000));
+      [&] { return sawMessage(QStringLiteral("Download-Link konnte nicht kopiert werden.")); }, kWait));
   EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
 TEST_F(DocumentListActions, TheWebDisplaySwitchesAndTheMenuFollows) {
   openFolder2024();
   choose(QStringLiteral("Budget"), QStringLiteral("Web-Darstellung (deaktiviert)"));
-  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 1u; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 1u; }, kWait));
   EXPECT_EQ(documentCommands(communicator::CRUD_UPDATE)[0].id(), 102);
   EXPECT_TRUE(documentCommands(communicator::CRUD_UPDATE)[0].pdf());
-  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Web-Darstellung wurde aktiviert.")); }));
+  EXPECT_TRUE(
+      pumpUntil([&] { return sawMessage(QStringLiteral("Web-Darstellung wurde aktiviert.")); }, kWait));
   // The reloaded list knows; switching back sends it off.
   ASSERT_TRUE(pumpUntil(
       [&] {
@@ -327,9 +333,10 @@ TEST_F(DocumentListActions, TheWebDisplaySwitchesAndTheMenuFollows) {
       },
       10000));
   choose(QStringLiteral("Budget"), QStringLiteral("Web-Darstellung (aktiviert)"));
-  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 2u; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 2u; }, kWait));
   EXPECT_FALSE(documentCommands(communicator::CRUD_UPDATE)[1].pdf());
-  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Web-Darstellung wurde deaktiviert.")); }));
+  EXPECT_TRUE(
+      pumpUntil([&] { return sawMessage(QStringLiteral("Web-Darstellung wurde deaktiviert.")); }, kWait));
 }
 
 TEST_F(DocumentListActions, PickedAndDroppedFilesAreImportedAndBadNamesSkipped) {
@@ -343,9 +350,9 @@ TEST_F(DocumentListActions, PickedAndDroppedFilesAreImportedAndBadNamesSkipped) 
   // Picked through the menu's import entry.
   dialogs_->picked = {write(QStringLiteral("Einladung.docx"), "PK invitation")};
   choose(std::nullopt, QStringLiteral("Dokument importieren"));
-  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Einladung")); }, 10000))
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Einladung")); }, kWait))
       << listTitles().join('|').toStdString();
-  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde hochgeladen.")); }));
+  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde hochgeladen.")); }, kWait));
 
   // Three files dropped from the desktop, the second without a valid name: the other two arrive.
   QMimeData mime;
@@ -362,16 +369,16 @@ TEST_F(DocumentListActions, PickedAndDroppedFilesAreImportedAndBadNamesSkipped) 
   QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &drop);
   EXPECT_FALSE(view->isDropHighlighted());
-  ASSERT_TRUE(pumpUntil([&] { return uploads().size() == 3u; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return uploads().size() == 3u; }, kWait));
   EXPECT_EQ(uploads()[1].name(), "Plan");
   EXPECT_EQ(uploads()[2].name(), "report.");
   EXPECT_EQ(uploads()[2].ending(), "pdf");
   EXPECT_EQ(errorTexts_,
             QStringList{QStringLiteral("Dateinamen dürfen nicht mit einem Punkt beginnen oder enden.")});
-  EXPECT_TRUE(pumpUntil([&] { return listTitles().size() == 5; }, 10000))
+  EXPECT_TRUE(pumpUntil([&] { return listTitles().size() == 5; }, kWait))
       << listTitles().join('|').toStdString();
   EXPECT_TRUE(
-      pumpUntil([&] { return seen_.count(QStringLiteral("Dokument wurde hochgeladen.")) == 3; }, 10000));
+      pumpUntil([&] { return seen_.count(QStringLiteral("Dokument wurde hochgeladen.")) == 3; }, kWait));
 
   // A row dragged inside the application is no import.
   const ResultDocumentModel row = list()->shownItems().front();
@@ -384,15 +391,16 @@ TEST_F(DocumentListActions, PickedAndDroppedFilesAreImportedAndBadNamesSkipped) 
 TEST_F(DocumentListActions, TheSelectionGoesWhenTheNewListNoLongerHoldsItsDocument) {
   openFolder2024();
   clickListRow(QStringLiteral("Budget"));
-  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }, kWait));
   // Someone else deletes it; the folder's list loads again.
   ASSERT_TRUE(backend().store().remove(static_cast<int>(tenant_), QStringLiteral("documents"), 102));
   container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
-  ASSERT_TRUE(pumpUntil([&] { return listTitles() == QStringList{QStringLiteral("Bericht.pdf")}; }, 10000));
-  EXPECT_TRUE(pumpUntil([&] { return !container().read(documentResultListSelectionProvider(tenant_)); }));
-  EXPECT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, 5000))
+  ASSERT_TRUE(pumpUntil([&] { return listTitles() == QStringList{QStringLiteral("Bericht.pdf")}; }, kWait));
+  EXPECT_TRUE(
+      pumpUntil([&] { return !container().read(documentResultListSelectionProvider(tenant_)); }, kWait));
+  EXPECT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait))
       << location().toStdString();
-  EXPECT_TRUE(pumpUntil([&] { return !mainEnabled(QStringLiteral("Löschen")); }));
+  EXPECT_TRUE(pumpUntil([&] { return !mainEnabled(QStringLiteral("Löschen")); }, kWait));
 }
 
 }  // namespace
