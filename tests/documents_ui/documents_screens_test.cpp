@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
@@ -72,6 +73,42 @@ TEST_F(DocumentsScreens, TheTabInBothThemesAndTheFourLanguages) {
   ASSERT_TRUE(
       pumpUntil([&] { return shown<QWidget>(QStringLiteral("documentsSelectPlaceholder")) != nullptr; }));
   shoot(QStringLiteral("root"), QStringLiteral("Leeres Dokument"));
+}
+
+// The list's menu on a document, drawn over the window where it opened, in both themes.
+TEST_F(DocumentsScreens, TheListMenuInBothThemes) {
+  openDocuments();
+  clickTreeRow(QStringLiteral("2024"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Bericht.pdf")); }, 10000));
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    container().notifier(themeControllerProvider).setMode(mode);
+    container().flush();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }));
+    QListView* rows = list()->listView();
+    const QPoint at =
+        list()->rowRect(static_cast<int>(listTitles().indexOf(QStringLiteral("Bericht.pdf")))).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, rows->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(rows->viewport(), &event);
+    ASSERT_TRUE(pumpUntil(
+        [] { return ContextMenuPresenter::openMenu() && ContextMenuPresenter::openMenu()->isVisible(); }));
+    QMenu* menu = ContextMenuPresenter::openMenu();
+    EXPECT_EQ(menu->actions().size(), 11);
+    for (int pass = 0; pass < 8; ++pass) QCoreApplication::processEvents();
+    QImage image = window_->grab().toImage();
+    {
+      QPainter painter(&image);
+      painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - window_->mapToGlobal(QPoint(0, 0)), menu->grab());
+    }
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(image.save(dir + QStringLiteral("/documents-list-menu-") +
+                           (mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+                           QStringLiteral(".png")));
+    QTest::keyClick(menu, Qt::Key_Escape);
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().flush();
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ void keyScreenshot(QWidget* widget, const QString& name) {
   EXPECT_TRUE(image.save(dir + QStringLiteral("/keys-") + name + QStringLiteral(".png")));
 }
 
-class KeyManagementScreens : public KeyPageFixture {};
+class KeyPageScreens : public KeyPageFixture {};
 
-TEST_F(KeyManagementScreens, OverviewSummaryAndFormInBothThemesAndTheFourLanguages) {
+TEST_F(KeyPageScreens, OverviewSummaryAndFormInBothThemesAndTheFourLanguages) {
   openPage(1400);
   const auto shootAll = [&](const QString& suffix, const QString& saveText) {
     // A fresh drawer has nothing selected: the overview of all key sets.

@@ -2,18 +2,22 @@
 
 #include <QApplication>
 
+#include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/repo_result.h"
 #include "modules/documents/data/document_repository.h"
+#include "modules/documents/helper/empty_office_document_helper.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/presentation/sync/document_sync_dialogs.h"
 #include "modules/documents/presentation/sync/document_sync_overview.h"
+#include "modules/documents/services/document_download_helper.h"
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/document_sync_providers.h"
 #include "modules/documents/state/documents_by_folder_provider.h"
+#include "modules/documents/sync/document_sync_texts.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "platform/state/provider_container.h"
 
@@ -69,6 +73,38 @@ constexpr Texts kMoved{"Dokument wurde verschoben.", "The document was moved.", 
 constexpr Texts kNotMoved{"Dokument konnte nicht verschoben werden.", "The document could not be moved.",
                           "Le document n’a pas pu être déplacé.",
                           "Non è stato possibile spostare il documento."};
+
+constexpr Texts kCreated{"Dokument wurde erstellt.", "The document was created.", "Le document a été créé.",
+                         "Il documento è stato creato."};
+constexpr Texts kNotCreated{"Dokument konnte nicht erstellt werden.", "The document could not be created.",
+                            "Le document n’a pas pu être créé.",
+                            "Non è stato possibile creare il documento."};
+constexpr Texts kUploaded{"Dokument wurde hochgeladen.", "The document was uploaded.",
+                          "Le document a été téléversé.", "Il documento è stato caricato."};
+constexpr Texts kNotUploaded{"Dokument konnte nicht hochgeladen werden.",
+                             "The document could not be uploaded.", "Le document n’a pas pu être téléversé.",
+                             "Non è stato possibile caricare il documento."};
+constexpr Texts kNotDownloaded{
+    "Dokument konnte nicht heruntergeladen werden.", "The document could not be downloaded.",
+    "Le document n’a pas pu être téléchargé.", "Non è stato possibile scaricare il documento."};
+constexpr Texts kWebEnabled{"Web-Darstellung wurde aktiviert.", "Web display was enabled.",
+                            "L’affichage web a été activé.", "La visualizzazione web è stata attivata."};
+constexpr Texts kWebDisabled{"Web-Darstellung wurde deaktiviert.", "Web display was disabled.",
+                             "L’affichage web a été désactivé.",
+                             "La visualizzazione web è stata disattivata."};
+constexpr Texts kWebNotChanged{
+    "Web-Darstellung konnte nicht geändert werden.", "Web display could not be changed.",
+    "L’affichage web n’a pas pu être modifié.", "Non è stato possibile modificare la visualizzazione web."};
+constexpr Texts kLinkNotCreated{
+    "Download-Link konnte nicht erstellt werden.", "The download link could not be created.",
+    "Le lien de téléchargement n’a pas pu être créé.", "Non è stato possibile creare il link di download."};
+
+// "Protokoll.xlsx" → {"Protokoll", "xlsx"}; a name without "." has an empty ending.
+std::pair<QString, QString> splitAtLastDot(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return {fileName, QString()};
+  return {fileName.left(dot), fileName.mid(dot + 1)};
+}
 
 AppMessageBus& bus(platform::ProviderContainer* container) {
   return container->notifier(appMessageBusProvider);
@@ -238,6 +274,106 @@ QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* c
   co_return true;
 }
 
+QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::ProviderContainer* container,
+                                                                      int64_t tenantId, int64_t folderId,
+                                                                      QString fileName, QByteArray bytes) {
+  const std::pair<QString, QString> parts = splitAtLastDot(fileName);
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentModel> result =
+      co_await repository->uploadFile(tenantId, std::move(bytes), folderId, parts.first, parts.second);
+  if (result.isFailure() || !result.data()) {
+    showFailure(container, result, kNotUploaded);
+    co_return std::nullopt;
+  }
+  invalidateDocumentView(container, tenantId, folderId);
+  bus(container).info(say(container, kUploaded));
+  co_return *result.data();
+}
+
+QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
+    platform::ProviderContainer* container, int64_t tenantId, int64_t folderId, QString name,
+    OfficeDocumentType type) {
+  const QByteArray bytes = EmptyOfficeDocumentHelper::loadBytes(type);
+  if (bytes.isEmpty()) {
+    AppLogger::error(QStringLiteral("createEmptyDocument failed"),
+                     ErrorLogArgs{.data = {{QStringLiteral("tenantId"), qint64(tenantId)},
+                                           {QStringLiteral("folderId"), qint64(folderId)}},
+                                  .source = QStringLiteral("DocumentActions/createEmptyDocument"),
+                                  .error = QStringLiteral("the blank file is missing")});
+    bus(container).error(say(container, kNotCreated), std::chrono::seconds(6), std::nullopt, std::nullopt,
+                         nullptr, false);
+    co_return std::nullopt;
+  }
+  const std::pair<QString, QString> parts = splitAtLastDot(name + EmptyOfficeDocumentHelper::ending(type));
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentModel> result =
+      co_await repository->uploadFile(tenantId, bytes, folderId, parts.first, parts.second);
+  if (result.isFailure() || !result.data()) {
+    showFailure(container, result, kNotCreated);
+    co_return std::nullopt;
+  }
+  const DocumentModel created = *result.data();
+  invalidateDocumentView(container, tenantId, folderId);
+  bus(container).info(say(container, kCreated));
+  // The new file goes into its working copy, is watched and opens in its application.
+  const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
+  co_await workingCopies->openDocument(created);
+  co_return created;
+}
+
+QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContainer* container,
+                                                       int64_t tenantId, DocumentModel document) {
+  const bool enable = !document.pdf.value_or(false);
+  const DocumentModel changed = document.withPdf(enable);
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
+  if (result.isFailure()) {
+    showFailure(container, result, kWebNotChanged);
+    co_return false;
+  }
+  invalidateDocumentView(container, tenantId, document.folderId);
+  bus(container).info(say(container, enable ? kWebEnabled : kWebDisabled));
+  co_return true;
+}
+
+QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                    DocumentModel document) {
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<QByteArray> bytes = co_await repository->downloadFile(tenantId, document.id);
+  if (bytes.isFailure() || !bytes.data()) {
+    showFailure(container, bytes, kNotDownloaded);
+    co_return false;
+  }
+  std::optional<QString> path;
+  try {
+    path = co_await DocumentDownloadHelper::saveBytes(document, *bytes.data());
+  } catch (const std::exception& error) {
+    AppLogger::error(QStringLiteral("downloadDocument failed"),
+                     ErrorLogArgs{.data = {{QStringLiteral("tenantId"), qint64(tenantId)},
+                                           {QStringLiteral("folderId"), qint64(document.folderId)},
+                                           {QStringLiteral("documentId"), qint64(document.id)}},
+                                  .source = QStringLiteral("DocumentActions/downloadDocument"),
+                                  .error = QString::fromUtf8(error.what())});
+    bus(container).error(say(container, kNotDownloaded), std::chrono::seconds(6), std::nullopt, std::nullopt,
+                         nullptr, false);
+    co_return false;
+  }
+  if (!path) co_return false;
+  bus(container).info(DocumentSyncTexts::saved(*container->read(appLocalizationsProvider), false));
+  co_return true;
+}
+
+QCoro::Task<std::optional<QString>> DocumentActions::getDocumentDownloadUrl(
+    platform::ProviderContainer* container, int64_t tenantId, DocumentModel document) {
+  const auto repository = co_await repositoryOf(container);
+  const RepoResult<QString> result = co_await repository->getDownloadUrl(tenantId, document.id);
+  if (result.isFailure() || !result.data() || result.data()->isEmpty()) {
+    showFailure(container, result, kLinkNotCreated);
+    co_return std::nullopt;
+  }
+  co_return *result.data();
+}
+
 namespace {
 
 // Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals.
@@ -245,6 +381,7 @@ DocumentWorkingCopyActions::Dependencies workingCopyDependencies(
     platform::ProviderContainer* container, std::shared_ptr<LocalDocumentManager> manager) {
   DocumentWorkingCopyActions::Dependencies deps;
   deps.manager = std::move(manager);
+  deps.opener = WorkingCopyOpener::forApplication();
   const auto texts = [container]() -> const AppLocalizations& {
     return *container->read(appLocalizationsProvider);
   };

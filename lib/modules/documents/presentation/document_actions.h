@@ -9,6 +9,7 @@
 
 #include "modules/documents/models/document_folder.h"
 #include "modules/documents/models/document_model.h"
+#include "modules/documents/models/office_document_type.h"
 #include "platform/state/providers.h"
 
 class QWidget;
@@ -43,6 +44,26 @@ class DocumentActions {
                                         DocumentModel document, int64_t targetFolderId);
   static QCoro::Task<bool> deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
                                           DocumentModel document);
+  // Stores the bytes as a new document of the folder, the file name split at its last "." into
+  // name and ending; the stored document, or none after a failure (shown as an error).
+  static QCoro::Task<std::optional<DocumentModel>> uploadFile(platform::ProviderContainer* container,
+                                                              int64_t tenantId, int64_t folderId,
+                                                              QString fileName, QByteArray bytes);
+  // Uploads the blank Office file of the type as "<name><ending>" into the folder, announces it
+  // and opens it as a working copy; the new document, or none after a failure.
+  static QCoro::Task<std::optional<DocumentModel>> createEmptyDocument(platform::ProviderContainer* container,
+                                                                       int64_t tenantId, int64_t folderId,
+                                                                       QString name, OfficeDocumentType type);
+  // Switches the document's web display (none counts as off).
+  static QCoro::Task<bool> toggleWebVisibility(platform::ProviderContainer* container, int64_t tenantId,
+                                               DocumentModel document);
+  // Fetches the bytes and saves them where the user chooses (the native save dialog); the saved
+  // message only when a path was chosen. Whether the bytes were written.
+  static QCoro::Task<bool> downloadDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                            DocumentModel document);
+  // The document's download address; none after a failure (shown as an error).
+  static QCoro::Task<std::optional<QString>> getDocumentDownloadUrl(platform::ProviderContainer* container,
+                                                                    int64_t tenantId, DocumentModel document);
   // Reloads the documents of the tenant's folder.
   static void invalidateDocumentView(platform::ProviderContainer* container, int64_t tenantId,
                                      int64_t folderId);

@@ -19,8 +19,21 @@ class DesktopWorkingCopyOpener final : public WorkingCopyOpener {
   }
 };
 
+std::shared_ptr<WorkingCopyOpener>& installedOpener() {
+  static std::shared_ptr<WorkingCopyOpener> opener;
+  return opener;
+}
+
 }  // namespace
 
 std::shared_ptr<WorkingCopyOpener> WorkingCopyOpener::desktop() { return std::make_shared<DesktopWorkingCopyOpener>(); }
+
+std::shared_ptr<WorkingCopyOpener> WorkingCopyOpener::forApplication() {
+  return installedOpener() ? installedOpener() : desktop();
+}
+
+void WorkingCopyOpener::installForApplication(std::shared_ptr<WorkingCopyOpener> opener) {
+  installedOpener() = std::move(opener);
+}
 
 }  // namespace velmora

@@ -19,6 +19,10 @@ class WorkingCopyOpener {
 
   // QDesktopServices.
   static std::shared_ptr<WorkingCopyOpener> desktop();
+  // The opener of the running application: desktop() unless another one was installed (tests
+  // install one that opens nothing); installing none returns to desktop().
+  static std::shared_ptr<WorkingCopyOpener> forApplication();
+  static void installForApplication(std::shared_ptr<WorkingCopyOpener> opener);
 };
 
 }  // namespace velmora

@@ -1,21 +1,36 @@
 #include "modules/documents/presentation/results/document_result_view.h"
 
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/device_info_provider.h"
+#include "core/providers/super_global_provider.h"
+#include "core/services/system/file_import_service.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "modules/documents/helper/file_name_validator_helper.h"
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
+#include "modules/documents/presentation/dialogs/empty_office_document_dialog.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/presentation/sync/document_sync_dialogs.h"
+#include "modules/documents/presentation/transfer/document_tree_transfer.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
@@ -23,6 +38,7 @@
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "shared/dialogs/input_dialog.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 
@@ -33,6 +49,35 @@ const QString kDocumentsRoot = QStringLiteral("/documents");
 
 std::optional<int64_t> idOf(const std::optional<ResultDocumentModel>& item) {
   return item ? std::optional<int64_t>(item->model().id) : std::nullopt;
+}
+
+// The highlight around the list while files from the desktop are dragged over it: 1.5 wide in the
+// primary colour at 0.7 opacity. It lets every mouse event through.
+class DropFrame final : public QWidget {
+ public:
+  explicit DropFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("documentDropFrame"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = currentTheme().colorScheme.primary;
+    color.setAlphaF(0.7f);
+    painter.setPen(QPen(color, 1.5));
+    painter.drawRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+  }
+};
+
+// The local paths among dropped addresses.
+QStringList localPaths(const QMimeData* mime) {
+  QStringList paths;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths << url.toLocalFile();
+  return paths;
 }
 
 }  // namespace
@@ -58,7 +103,15 @@ DocumentResultView::DocumentResultView(platform::ProviderContainer* container, Q
   list_->setObjectName(QStringLiteral("documentResultList"));
   stack_->addWidget(list_);
   stack_->setCurrentWidget(busy_);
+  menu_ = std::make_shared<DocumentContextMenuDataSource>(this);
+  dropFrame_ = new DropFrame(this);
+  // Desktop devices take files dropped anywhere on the list.
+  setAcceptDrops(container_->read(deviceTypeProvider) == DeviceType::desktop);
   binding_.rebuild();
+}
+
+const AppLocalizations& DocumentResultView::texts() const {
+  return *container_->read(appLocalizationsProvider);
 }
 
 void DocumentResultView::refresh() {
@@ -99,6 +152,7 @@ void DocumentResultView::refresh() {
     // A tenant node (or nothing) is selected: an empty list with its placeholder.
     ListView::Config config;
     config.l10n = &l10n;
+    config.contextMenuDataSource = menu_;
     list_->setConfig(std::move(config));
     stack_->setCurrentWidget(list_);
     return;
@@ -125,6 +179,7 @@ void DocumentResultView::refresh() {
     auto task = openSelected();
     (void)task;
   };
+  config.contextMenuDataSource = menu_;
   config.l10n = &l10n;
   list_->setConfig(std::move(config));
   stack_->setCurrentWidget(list_);
@@ -263,6 +318,271 @@ QCoro::Task<void> DocumentResultView::showInProgress() {
   co_await openDocumentSyncOverview(this, container, tenant);
 }
 
+std::optional<int64_t> DocumentResultView::targetFolder() {
+  if (tenantId_ == 0) return std::nullopt;
+  const std::optional<ResultViewKey> key = container_->read(documentSelectedGroupKeyProvider(tenantId_));
+  if (key && key->nodeType == ResultNodeType::folder) return key->nodeId;
+  container_->notifier(appMessageBusProvider)
+      .info(localizedText(texts(), "Bitte zuerst einen Zielordner auswählen.",
+                          "Select a target folder first.", "Veuillez d’abord sélectionner un dossier cible.",
+                          "Seleziona prima una cartella di destinazione."));
+  return std::nullopt;
+}
+
+QCoro::Task<void> DocumentResultView::createBlankDocument() {
+  const std::optional<int64_t> folder = targetFolder();
+  if (!folder) co_return;
+  platform::ProviderContainer* container = container_;
+  const int64_t tenant = tenantId_;
+  const int64_t folderId = *folder;
+  // The window outlives a page built afresh; with it go the page and the container.
+  QWidget* context = window();
+  const QPointer<QWidget> self(context);
+  const std::optional<OfficeDocumentType> type =
+      co_await showOfficeDocumentTypeDialog(context, *container->read(appLocalizationsProvider));
+  if (!self || !type) co_return;
+  const OfficeDocumentType chosen = *type;
+  const std::optional<QString> name =
+      co_await showEmptyOfficeDocumentNameDialog(context, *container->read(appLocalizationsProvider), chosen);
+  if (!self || !name || name->trimmed().isEmpty()) co_return;
+  const QString trimmed = name->trimmed();
+  (void)co_await DocumentActions::createEmptyDocument(container, tenant, folderId, trimmed, chosen);
+}
+
+QCoro::Task<void> DocumentResultView::importFiles() {
+  if (!targetFolder()) co_return;
+  platform::ProviderContainer* container = container_;
+  const QPointer<DocumentResultView> self(this);
+  const PickFilesResult picked = co_await FileImportService::pickFiles();
+  if (picked.failure) {
+    AppLogger::error(QStringLiteral("_cmdAddSelected failed"),
+                     ErrorLogArgs{.source = QStringLiteral("DocumentResultView/_cmdAddSelected"),
+                                  .error = *picked.failure});
+    container->notifier(errorBusProvider)
+        .show(localizedText(*container->read(appLocalizationsProvider),
+                            "Datei konnte nicht hinzugefügt werden.", "The file could not be added.",
+                            "Le fichier n’a pas pu être ajouté.",
+                            "Non è stato possibile aggiungere il file."));
+    co_return;
+  }
+  if (!self || !picked.files || picked.files->isEmpty()) co_return;
+  QStringList paths;
+  for (const PickedFile& file : *picked.files) paths << file.path;
+  co_await self->importPaths(paths);
+}
+
+QCoro::Task<void> DocumentResultView::importPaths(QStringList paths) {
+  const std::optional<int64_t> folder = targetFolder();
+  if (!folder) co_return;
+  platform::ProviderContainer* container = container_;
+  const int64_t tenant = tenantId_;
+  const int64_t folderId = *folder;
+  for (const QString& path : paths) {
+    const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+    const QString fileName = QFileInfo(path).fileName();
+    const FileNameValidationResult valid = FileNameValidatorHelper::validate(fileName);
+    if (!valid.isValid()) {
+      container->notifier(errorBusProvider).show(FileNameValidatorHelper::message(l10n, valid));
+      continue;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      AppLogger::error(QStringLiteral("Document import failed"),
+                       ErrorLogArgs{.data = {{QStringLiteral("fileName"), fileName}},
+                                    .source = QStringLiteral("DocumentResultView/_importFiles"),
+                                    .error = file.errorString()});
+      const QString quotedName = QLatin1Char('"') + fileName + QLatin1Char('"');
+      container->notifier(errorBusProvider)
+          .show(localizedText(
+              l10n, QStringLiteral("Upload von ") + quotedName + QStringLiteral(" fehlgeschlagen."),
+              QStringLiteral("Failed to upload ") + quotedName + QStringLiteral("."),
+              QStringLiteral("Échec du téléversement de ") + quotedName + QStringLiteral("."),
+              QStringLiteral("Caricamento di ") + quotedName + QStringLiteral(" non riuscito.")));
+      continue;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    const QString name = *valid.name;
+    (void)co_await DocumentActions::uploadFile(container, tenant, folderId, name, std::move(bytes));
+  }
+}
+
+QCoro::Task<void> DocumentResultView::downloadSelected() {
+  const std::optional<DocumentModel> document = selectedDocument(true);
+  if (!document) co_return;
+  platform::ProviderContainer* container = container_;
+  const int64_t tenant = tenantId_;
+  const DocumentModel downloaded = *document;
+  (void)co_await DocumentActions::downloadDocument(container, tenant, downloaded);
+}
+
+QCoro::Task<void> DocumentResultView::toggleWebDisplaySelected() {
+  const std::optional<DocumentModel> document = selectedDocument(true);
+  if (!document) co_return;
+  if (document->folderId == 0) {
+    container_->notifier(appMessageBusProvider)
+        .info(localizedText(texts(), "Kein Ordner ausgewählt.", "No folder selected.",
+                            "Aucun dossier sélectionné.", "Nessuna cartella selezionata."));
+    co_return;
+  }
+  platform::ProviderContainer* container = container_;
+  const int64_t tenant = tenantId_;
+  const DocumentModel toggled = *document;
+  (void)co_await DocumentActions::toggleWebVisibility(container, tenant, toggled);
+}
+
+QCoro::Task<void> DocumentResultView::copyDownloadLinkSelected() {
+  const std::optional<DocumentModel> document = selectedDocument(true);
+  if (!document) co_return;
+  platform::ProviderContainer* container = container_;
+  const int64_t tenant = tenantId_;
+  const DocumentModel linked = *document;
+  const std::optional<QString> url =
+      co_await DocumentActions::getDocumentDownloadUrl(container, tenant, linked);
+  const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!url || !clipboard) {
+    AppLogger::error(QStringLiteral("copy download URL failed"),
+                     ErrorLogArgs{.data = {{QStringLiteral("documentId"), qint64(linked.id)}},
+                                  .source = QStringLiteral("DocumentResultView/_cmdShowDownloadLinkSelected"),
+                                  .error = QStringLiteral("no download address")});
+    container->notifier(appMessageBusProvider)
+        .error(localizedText(l10n, "Download-Link konnte nicht kopiert werden.",
+                             "The download link could not be copied.",
+                             "Le lien de téléchargement n’a pas pu être copié.",
+                             "Non è stato possibile copiare il link di download."),
+               std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+    co_return;
+  }
+  clipboard->setText(*url);
+  container->notifier(appMessageBusProvider)
+      .info(localizedText(l10n, "Download-Link wurde kopiert.", "The download link was copied.",
+                          "Le lien de téléchargement a été copié.", "Il link di download è stato copiato."));
+}
+
+QCoro::Task<void> DocumentResultView::showLocalFileSelected() {
+  if (tenantId_ == 0) co_return;
+  const std::optional<ResultDocumentModel> selected =
+      container_->read(documentResultListSelectionProvider(tenantId_));
+  if (!selected) {
+    container_->notifier(appMessageBusProvider)
+        .warning(localizedText(texts(), "Kein Dokument ausgewählt.", "No document selected.",
+                               "Aucun document sélectionné.", "Nessun documento selezionato."));
+    co_return;
+  }
+  platform::ProviderContainer* container = container_;
+  const DocumentModel document = selected->model;
+  const auto actions = co_await container->future(documentWorkingCopyActionsProvider);
+  co_await actions->openLocalDocumentLocation(document);
+}
+
+void DocumentResultView::createFromTemplate() {
+  if (tenantId_ == 0) return;
+  // The add action's split entry owns the command; the menu entry leads there.
+  const std::shared_ptr<SuperCommandBarController> bar =
+      container_->read(documentMainCommandBarControllerProvider(tenantId_));
+  const CommandBarActionPtr add = bar ? bar->getActionByKey(DocumentMainCommandKey::addFile) : nullptr;
+  if (add && add->onSplitItemSelected)
+    add->onSplitItemSelected(static_cast<int>(DocumentAddMenuId::fromTemplate));
+}
+
+void DocumentResultView::runContextAction(DocumentListContextAction action,
+                                          const std::optional<ResultDocumentModel>& item) {
+  using A = DocumentListContextAction;
+  if (item) select(*item);
+  const auto start = [](QCoro::Task<void> task) { (void)task; };
+  switch (action) {
+    case A::import:
+      return start(importFiles());
+    case A::createEmptyDocument:
+      return start(createBlankDocument());
+    case A::createFromTemplate:
+      return createFromTemplate();
+    case A::open:
+      return start(openSelected());
+    case A::openLocalDocumentLocation:
+      return start(showLocalFileSelected());
+    case A::copy:
+      return start(copySelected());
+    case A::rename:
+      return start(renameSelected());
+    case A::download:
+      return start(downloadSelected());
+    case A::viewOnline:
+      return start(toggleWebDisplaySelected());
+    case A::copyDownloadLink:
+      return start(copyDownloadLinkSelected());
+    case A::deleteDocument:
+      return start(deleteSelected());
+  }
+}
+
+void DocumentResultView::keyPressEvent(QKeyEvent* event) {
+  // The menu key (or Shift+F10) opens the list's menu on the current row, else on the list.
+  const bool menuKey = event->key() == Qt::Key_Menu ||
+                       (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  QListView* rows = list_->listView();
+  if (!menuKey || stack_->currentWidget() != list_) return QWidget::keyPressEvent(event);
+  event->accept();
+  QWidget* target = rows->isVisible() ? rows->viewport() : list_->emptyArea();
+  if (!target) return;
+  const QModelIndex current = rows->currentIndex();
+  const QPoint at = rows->isVisible() && current.isValid() ? rows->visualRect(current).center()
+                                                           : QPoint(target->width() / 2, 8);
+  QContextMenuEvent open(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+  QCoreApplication::sendEvent(target, &open);
+}
+
+bool DocumentResultView::acceptsDrop(const QMimeData* mime) {
+  if (!mime || qobject_cast<const ResultDragMimeData*>(mime)) return false;
+  return !localPaths(mime).isEmpty();
+}
+
+void DocumentResultView::setDropHighlighted(bool on) {
+  dropHighlighted_ = on;
+  dropFrame_->setGeometry(rect());
+  dropFrame_->setVisible(on);
+  if (on) dropFrame_->raise();
+}
+
+void DocumentResultView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!acceptsDrop(event->mimeData())) return event->ignore();
+  event->acceptProposedAction();
+  setDropHighlighted(true);
+}
+
+void DocumentResultView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!acceptsDrop(event->mimeData())) return event->ignore();
+  event->acceptProposedAction();
+}
+
+void DocumentResultView::dragLeaveEvent(QDragLeaveEvent* event) {
+  setDropHighlighted(false);
+  event->accept();
+}
+
+void DocumentResultView::dropEvent(QDropEvent* event) {
+  setDropHighlighted(false);
+  if (!acceptsDrop(event->mimeData())) return event->ignore();
+  event->acceptProposedAction();
+  const QStringList paths = localPaths(event->mimeData());
+  bool folders = false;
+  for (const QString& path : paths) folders = folders || QFileInfo(path).isDir();
+  if (!folders) {
+    auto task = importPaths(paths);
+    (void)task;
+    return;
+  }
+  // With folders among them, the drop goes to the import of folder trees (after its question).
+  const std::optional<int64_t> folder = targetFolder();
+  if (!folder) return;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  const QString title = key_ ? key_->title : QString();
+  auto task = DocumentTreeTransfer::importUrls(window(), *container_, tenantId_, *folder, title, urls);
+  (void)task;
+}
+
 void DocumentResultView::registerCallbacks(std::shared_ptr<SuperCommandBarController> controller) {
   using Key = DocumentMainCommandKey;
   QPointer<DocumentResultView> self(this);
@@ -278,6 +598,18 @@ void DocumentResultView::registerCallbacks(std::shared_ptr<SuperCommandBarContro
   controller->setCallbackOnAction(Key::renameFile, run(&DocumentResultView::renameSelected));
   controller->setCallbackOnAction(Key::removeFile, run(&DocumentResultView::deleteSelected));
   controller->setCallbackOnAction(Key::inProgress, run(&DocumentResultView::showInProgress));
+  controller->setCallbackOnAction(Key::addFile, run(&DocumentResultView::createBlankDocument));
+  controller->setCallbackOnSplitAction(Key::addFile, [run](int id) {
+    switch (static_cast<DocumentAddMenuId>(id)) {
+      case DocumentAddMenuId::importDocuments:
+        return run(&DocumentResultView::importFiles)();
+      case DocumentAddMenuId::blankDocument:
+        return run(&DocumentResultView::createBlankDocument)();
+      default:
+        // Creating from a template has its own dialog.
+        return;
+    }
+  });
 }
 
 }  // namespace velmora

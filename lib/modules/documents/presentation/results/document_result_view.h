@@ -7,11 +7,13 @@
 #include <QWidget>
 
 #include "features/search_result/presentation/results/inside_result_view.h"
+#include "modules/documents/presentation/results/document_context_menu_datasource.h"
 #include "modules/documents/presentation/results/document_result_view_provider.h"
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_subscription.h"
 
 class QLabel;
+class QMimeData;
 class QStackedLayout;
 
 namespace velmora {
@@ -21,11 +23,12 @@ class SuperCommandBarController;
 // The documents of the folder selected in the tree. A click selects a document (the location
 // follows on desktop devices: the detail of the document, or the tab's root when nothing is
 // selected); a double click or Enter opens it as a working copy. The main bar's commands act on
-// the selection.
+// the selection; a right click or the menu key opens the list's menu; files dropped from the
+// desktop are imported into the selected folder.
 class DocumentResultView : public QWidget {
   Q_OBJECT
  public:
-  using ListView = InsideResultView<ResultDocumentModel>;
+  using ListView = InsideResultView<ResultDocumentModel, DocumentListContextAction>;
 
   explicit DocumentResultView(platform::ProviderContainer* container, QWidget* parent = nullptr);
 
@@ -38,6 +41,32 @@ class DocumentResultView : public QWidget {
   QCoro::Task<void> renameSelected();
   QCoro::Task<void> deleteSelected();
   QCoro::Task<void> showInProgress();
+  // Type and name asked, then the blank Office document is created in the selected folder.
+  QCoro::Task<void> createBlankDocument();
+  // Files picked in the native dialog, imported into the selected folder.
+  QCoro::Task<void> importFiles();
+  // The files imported one after the other into the selected folder; a name that is no valid
+  // file name is reported and skipped.
+  QCoro::Task<void> importPaths(QStringList paths);
+  QCoro::Task<void> downloadSelected();
+  QCoro::Task<void> toggleWebDisplaySelected();
+  QCoro::Task<void> copyDownloadLinkSelected();
+  QCoro::Task<void> showLocalFileSelected();
+  // The add action's "from template" entry.
+  void createFromTemplate();
+
+  // A menu entry chosen on `item` (none: on the empty space).
+  void runContextAction(DocumentListContextAction action, const std::optional<ResultDocumentModel>& item);
+  const AppLocalizations& texts() const;
+  // Whether files dragged from the desktop are over the list now.
+  bool isDropHighlighted() const { return dropHighlighted_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void refresh();
@@ -45,6 +74,10 @@ class DocumentResultView : public QWidget {
   void followSelection(const std::optional<ResultDocumentModel>& selected);
   void registerCallbacks(std::shared_ptr<SuperCommandBarController> controller);
   std::optional<DocumentModel> selectedDocument(bool reportMissing);
+  // The folder selected in the tree; without one, "Bitte zuerst einen Zielordner auswählen."
+  std::optional<int64_t> targetFolder();
+  static bool acceptsDrop(const QMimeData* mime);
+  void setDropHighlighted(bool on);
 
   platform::ProviderContainer* container_;
   int64_t tenantId_ = 0;
@@ -52,6 +85,9 @@ class DocumentResultView : public QWidget {
   QWidget* busy_ = nullptr;
   QLabel* message_ = nullptr;
   ListView* list_ = nullptr;
+  QWidget* dropFrame_ = nullptr;
+  bool dropHighlighted_ = false;
+  std::shared_ptr<DocumentContextMenuDataSource> menu_;
   std::optional<ResultViewKey> key_;
   std::weak_ptr<SuperCommandBarController> registeredBar_;
   platform::ProviderSubscription selectionSubscription_;

@@ -12,9 +12,24 @@ QCoro::Task<DocumentResultList::State> DocumentResultList::buildForKey(const Res
   if (key.nodeType == ResultNodeType::folder) {
     std::vector<DocumentModel> documents =
         co_await ref().future(documentsByFolderProvider(DocumentStoreKey{key.tenantId, key.nodeId}));
+    if (mounted()) clearSelectionWhenGone(key, documents);
     results = ResultDocumentModel::fromModels(std::move(documents));
   }
   co_return State(true, key.title, std::move(results), key.nodeType, std::nullopt, key.nodeId);
+}
+
+void DocumentResultList::clearSelectionWhenGone(const ResultViewKey& key,
+                                                const std::vector<DocumentModel>& documents) {
+  platform::ProviderContainer& container = ref().container();
+  // Only the list of the folder selected in the tree decides about the selection.
+  const std::optional<ResultViewKey> shown = container.read(documentSelectedGroupKeyProvider(key.tenantId));
+  if (!shown || shown->nodeType != ResultNodeType::folder || shown->nodeId != key.nodeId) return;
+  const std::optional<ResultDocumentModel> selected =
+      container.read(documentResultListSelectionProvider(key.tenantId));
+  if (!selected) return;
+  for (const DocumentModel& document : documents)
+    if (document.id == selected->model().id) return;
+  container.notifier(documentResultListSelectionProvider(key.tenantId)).clear();
 }
 
 const platform::AsyncNotifierProviderFamily<DocumentResultList, ResultViewKey> documentResultListProvider(

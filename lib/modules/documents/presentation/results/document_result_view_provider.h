@@ -16,13 +16,17 @@ namespace velmora {
 using DocumentResultViewState = GenericResultViewState<ResultDocumentModel>;
 
 // The documents of the folder a key names, as result items; an empty list for any other node.
-// Follows the folder's document store (reloads, pushed changes).
+// Follows the folder's document store (reloads, pushed changes); when a new list of the folder
+// selected in the tree no longer holds the selected document, the selection is cleared.
 class DocumentResultList : public BaseResultViewNotifier<ResultDocumentModel> {
  public:
   using BaseResultViewNotifier::BaseResultViewNotifier;
 
  protected:
   QCoro::Task<State> buildForKey(const ResultViewKey& key) override;
+
+ private:
+  void clearSelectionWhenGone(const ResultViewKey& key, const std::vector<DocumentModel>& documents);
 };
 
 extern const platform::AsyncNotifierProviderFamily<DocumentResultList, ResultViewKey>

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <utility>
+
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
@@ -69,13 +71,20 @@ QCoro::Task<std::optional<int>> ContextMenuPresenter::show(QWidget* context, QPo
   QObject::connect(menu, &QMenu::triggered, session, [chosen](QAction* action) {
     if (action->isEnabled()) *chosen = action->data().toInt();
   });
-  // A chosen entry is triggered right after the menu hid; report once both have happened.
-  QObject::connect(menu, &QMenu::aboutToHide, session, [session, chosen] {
-    QTimer::singleShot(0, session, [session, chosen] { emit session->closed(*chosen); });
+  // A chosen entry is triggered right after the menu hid; report once both have happened. Hiding
+  // and destruction both lead here, but only the first reports: the awaiting side is gone after it.
+  auto reported = std::make_shared<bool>(false);
+  const auto report = [session, chosen, reported] {
+    if (std::exchange(*reported, true)) return;
+    emit session->closed(*chosen);
+  };
+  // A hidden menu is done with: it goes (after its triggered action, which comes right after).
+  QObject::connect(menu, &QMenu::aboutToHide, session, [session, report, menu] {
+    menu->deleteLater();
+    QTimer::singleShot(0, session, report);
   });
-  QObject::connect(menu, &QObject::destroyed, session, [session, chosen] {
-    QTimer::singleShot(0, session, [session, chosen] { emit session->closed(*chosen); });
-  });
+  QObject::connect(menu, &QObject::destroyed, session,
+                   [session, report] { QTimer::singleShot(0, session, report); });
   gOpenMenu = menu;
   menu->popup(globalPos);
   const auto result = co_await qCoro(session, &ContextMenuPresenter::closed);

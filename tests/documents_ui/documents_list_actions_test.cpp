@@ -1,0 +1,407 @@
+// The document list's own actions as a user meets them on the whole application against the fake
+// backend: its menu (right click and the menu key), a blank Office document, download, the
+// download link, the web display, importing picked and dropped files, and the selection that goes
+// when the list no longer holds its document.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "core/providers/super_global_provider.h"
+#include "core/services/system/file_import_service.h"
+#include "documents_app_fixture.h"
+#include "modules/documents/state/documents_by_folder_provider.h"
+#include "modules/documents/sync/working_copy_opener.h"
+#include "platform/state/provider_subscription.h"
+
+namespace velmora::test {
+namespace {
+
+// How long a step may take on a busy machine; a wait ends as soon as its condition holds.
+constexpr int kWait = 30000;
+
+// The native dialogs as a user answers them: the files to pick, the path to save to (none:
+// cancelled).
+class ScriptedFileDialogs final : public NativeFileDialogs {
+ public:
+  QStringList picked;
+  QString saveTo;
+  QStringList suggestedNames;
+
+  QCoro::Task<FileDialogOutcome> openFiles(const AcceptedTypeGroup&, bool) override {
+    co_return FileDialogOutcome{picked, std::nullopt};
+  }
+  QCoro::Task<FileDialogOutcome> saveFile(const QString& suggestedName,
+                                          const QList<AcceptedTypeGroup>&) override {
+    suggestedNames << suggestedName;
+    co_return FileDialogOutcome{saveTo.isEmpty() ? QStringList{} : QStringList{saveTo}, std::nullopt};
+  }
+  QCoro::Task<FileDialogOutcome> directory(const QString&) override { co_return FileDialogOutcome{}; }
+};
+
+// Opens nothing; remembers what the application asked to open.
+class RecordingOpener final : public WorkingCopyOpener {
+ public:
+  QStringList opened;
+  QCoro::Task<Result> open(QString file) override {
+    opened << file;
+    co_return Result{};
+  }
+};
+
+class DocumentListActions : public DocumentsAppFixture {
+ protected:
+  void SetUp() override {
+    DocumentsAppFixture::SetUp();
+    FileImportService::setDialogs(dialogs_);
+    WorkingCopyOpener::installForApplication(opener_);
+  }
+  void TearDown() override {
+    messages_ = {};
+    errors_ = {};
+    FileImportService::setDialogs(nullptr);
+    WorkingCopyOpener::installForApplication(nullptr);
+    DocumentsAppFixture::TearDown();
+  }
+
+  // The documents tab with folder "2024" (Bericht.pdf, Budget) shown; every message and error
+  // text from then on is kept, so none is missed when it closes by itself.
+  void openFolder2024() {
+    openDocuments();
+    messages_ = container().listen(appMessageBusProvider,
+                                   [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
+                                     for (const AppMessage& message : next)
+                                       if (!seenIds_.contains(message.id)) {
+                                         seenIds_ << message.id;
+                                         seen_ << message.message;
+                                       }
+                                   });
+    errors_ = container().listen(
+        errorBusProvider, [this](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
+          if (next) errorTexts_ << next->message;
+        });
+    clickTreeRow(QStringLiteral("2024"));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, kWait))
+        << listTitles().join('|').toStdString();
+  }
+
+  DocumentResultView* resultView() const {
+    return shown<DocumentResultView>(QStringLiteral("document_result_view"));
+  }
+
+  // Right click on the row of `title`, or on the list's empty space when none; the menu shown.
+  QMenu* rightClick(const std::optional<QString>& title) {
+    if (!pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait)) return nullptr;
+    QWidget* target = nullptr;
+    QPoint at;
+    if (title) {
+      if (!pumpUntil([&] { return list() && listTitles().contains(*title); }, kWait)) return nullptr;
+      target = list()->listView()->viewport();
+      at = list()->rowRect(static_cast<int>(listTitles().indexOf(*title))).center();
+    } else if (list()->rowCount() == 0) {
+      target = list()->emptyArea();
+      at = target->rect().center();
+    } else {
+      target = list()->listView()->viewport();
+      at = QPoint(10, target->height() - 4);
+    }
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    if (!pumpUntil(
+            [] { return ContextMenuPresenter::openMenu() && ContextMenuPresenter::openMenu()->isVisible(); },
+            kWait))
+      return nullptr;
+    return ContextMenuPresenter::openMenu();
+  }
+  static QStringList entries(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text();
+    return texts;
+  }
+  // Picks the entry of the menu opened on the row (or the empty space), as a click on it does.
+  void choose(const std::optional<QString>& row, const QString& entry) {
+    QMenu* menu = rightClick(row);
+    ASSERT_NE(menu, nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == entry) chosen = action;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString() << " in " << entries(menu).join('|').toStdString();
+    ASSERT_TRUE(chosen->isEnabled()) << entry.toStdString();
+    chosen->trigger();
+    menu->hide();
+  }
+
+  bool sawMessage(const QString& text) const { return seen_.contains(text); }
+  // The documents whose upload was asked for, in order.
+  std::vector<document::ProtoDocument> uploads() {
+    std::vector<document::ProtoDocument> sent;
+    for (const fake::RecordedCall& call :
+         backend().recorder().callsWithAction(communicator::DOC_QUERY_UPLOAD_TICKET)) {
+      document::ProtoDocument wanted;
+      if (call.query && proto::tryUnpackInto(call.query->data(), &wanted)) sent.push_back(wanted);
+    }
+    return sent;
+  }
+
+  std::shared_ptr<ScriptedFileDialogs> dialogs_ = std::make_shared<ScriptedFileDialogs>();
+  std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
+  QTemporaryDir dir_;
+  platform::ProviderSubscription messages_;
+  platform::ProviderSubscription errors_;
+  QList<int> seenIds_;
+  QStringList seen_;
+  QStringList errorTexts_;
+};
+
+TEST_F(DocumentListActions, TheMenuOffersTheDocumentsEntriesOnARowAndTheAddingOnesElsewhere) {
+  openFolder2024();
+  const QStringList adding = {QStringLiteral("Dokument importieren"), QStringLiteral("Leeres Dokument"),
+                              QStringLiteral("Dokument aus Vorlage erstellen")};
+  QMenu* menu = rightClick(QStringLiteral("Budget"));
+  ASSERT_NE(menu, nullptr);
+  const QStringList onRow = adding + QStringList{QStringLiteral("Öffnen"),
+                                                 QStringLiteral("Lokale Datei anzeigen"),
+                                                 QStringLiteral("Kopieren"),
+                                                 QStringLiteral("Umbenennen"),
+                                                 QStringLiteral("Herunterladen"),
+                                                 QStringLiteral("Web-Darstellung (deaktiviert)"),
+                                                 QStringLiteral("Download-Link kopieren"),
+                                                 QStringLiteral("Löschen")};
+  EXPECT_EQ(entries(menu), onRow);
+  QTest::keyClick(menu, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
+
+  // A document released for the web says so.
+  menu = rightClick(QStringLiteral("Bericht.pdf"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(entries(menu).contains(QStringLiteral("Web-Darstellung (aktiviert)")));
+  QTest::keyClick(menu, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
+
+  // Below the rows only the adding entries apply.
+  menu = rightClick(std::nullopt);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(entries(menu), adding);
+  QTest::keyClick(menu, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
+
+  // The menu key opens the menu of the current row, once.
+  clickListRow(QStringLiteral("Budget"));
+  ASSERT_TRUE(pumpUntil([&] { return list() && list()->isRowSelected(1); }, kWait));
+  list()->listView()->setFocus();
+  QTest::keyClick(list()->listView(), Qt::Key_Menu);
+  ASSERT_TRUE(pumpUntil(
+      [] { return ContextMenuPresenter::openMenu() && ContextMenuPresenter::openMenu()->isVisible(); },
+      kWait));
+  menu = ContextMenuPresenter::openMenu();
+  EXPECT_EQ(entries(menu).size(), 11);
+  int menusShown = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    menusShown += qobject_cast<QMenu*>(top) && top->isVisible();
+  EXPECT_EQ(menusShown, 1);
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait));
+}
+
+TEST_F(DocumentListActions, ABlankDocumentIsUploadedShownAndOpened) {
+  openFolder2024();
+  // The user picks Excel and names it; the dialogs close after their answers.
+  QStringList dialogTitles;
+  AppDialog::setResponder([&](AppDialog* dialog) {
+    dialogTitles << dialog->windowTitle();
+    if (QAbstractButton* excel = dialog->button(QStringLiteral("Excel"))) return excel->click();
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("documentNameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("documentNameEnding"))->text(),
+              QStringLiteral(".xlsx"));
+    field->setText(QStringLiteral("  Protokoll  "));
+    dialog->button(QStringLiteral("Erstellen"))->click();
+  });
+  clickMain(QStringLiteral("Leeres Dokument"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Protokoll")); }, kWait))
+      << listTitles().join('|').toStdString();
+  EXPECT_EQ(dialogTitles,
+            (QStringList{QStringLiteral("Dokumenttyp auswählen"), QStringLiteral("Dokumentname")}));
+  EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }, kWait));
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0].name(), "Protokoll");
+  EXPECT_EQ(uploads()[0].ending(), "xlsx");
+  EXPECT_EQ(uploads()[0].folderid(), 3);
+  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde erstellt.")); }, kWait));
+  // Its working copy opens in its application.
+  ASSERT_TRUE(pumpUntil([&] { return opener_->opened.size() == 1; }, kWait));
+  EXPECT_TRUE(opener_->opened[0].endsWith(QStringLiteral("Protokoll.xlsx")))
+      << opener_->opened[0].toStdString();
+
+  // From the menu, a cancelled type question creates nothing.
+  AppDialog::setResponder([&](AppDialog* dialog) { dialog->button(QStringLiteral("Abbrechen"))->click(); });
+  const int asked = static_cast<int>(dialogTitles.size());
+  choose(std::nullopt, QStringLiteral("Leeres Dokument"));
+  ASSERT_TRUE(pumpUntil([&] { return noDialogShown(); }, kWait));
+  EXPECT_EQ(asked, dialogTitles.size());
+  EXPECT_EQ(uploads().size(), 1u);
+}
+
+TEST_F(DocumentListActions, WithoutAFolderNothingIsCreatedOrImported) {
+  openFolder2024();
+  clickTreeRow(QStringLiteral("Pfarrei St. Martin"));
+  ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() == 0; }, kWait));
+  for (const QString& entry : {QStringLiteral("Leeres Dokument"), QStringLiteral("Dokument importieren")}) {
+    seen_.clear();
+    choose(std::nullopt, entry);
+    EXPECT_TRUE(pumpUntil(
+        [&] { return sawMessage(QStringLiteral("Bitte zuerst einen Zielordner auswählen.")); }, kWait))
+        << entry.toStdString();
+  }
+  EXPECT_TRUE(noDialogShown());
+  EXPECT_TRUE(uploads().empty());
+}
+
+TEST_F(DocumentListActions, ADownloadIsWrittenWhereTheUserChose) {
+  openFolder2024();
+  const QString target = dir_.filePath(QStringLiteral("Jahresbericht.pdf"));
+  dialogs_->saveTo = target;
+  choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde gespeichert.")); }, kWait));
+  EXPECT_EQ(dialogs_->suggestedNames, QStringList{QStringLiteral("Bericht.pdf")});
+  QFile saved(target);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().startsWith("%PDF-1.4"));
+
+  // A cancelled save dialog writes nothing and says nothing.
+  ASSERT_TRUE(QFile::remove(target));
+  dialogs_->saveTo.clear();
+  seen_.clear();
+  choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
+  ASSERT_TRUE(pumpUntil([&] { return dialogs_->suggestedNames.size() == 2; }, kWait))
+      << seen_.join('|').toStdString();
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde gespeichert.")));
+
+  // A failed download is an error and opens no dialog.
+  fake::ActionFault fault;
+  fault.errorCode = communicator::VALIDATION_FAILED;
+  fault.errorMessage = "Datei fehlt.";
+  fault.times = 1;
+  backend().faults().setActionFault(communicator::DOC_QUERY_DOWNLOAD_TICKET, fault);
+  choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
+  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Datei fehlt.")); }, kWait));
+  EXPECT_EQ(dialogs_->suggestedNames.size(), 2);
+}
+
+TEST_F(DocumentListActions, TheDownloadLinkGoesToTheClipboard) {
+  openFolder2024();
+  QGuiApplication::clipboard()->clear();
+  choose(QStringLiteral("Budget"), QStringLiteral("Download-Link kopieren"));
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Download-Link wurde kopiert.")); }, kWait));
+  const QUrl link(QGuiApplication::clipboard()->text());
+  EXPECT_TRUE(link.toString().startsWith(backend().restBaseUrl())) << link.toString().toStdString();
+  EXPECT_TRUE(link.query().contains(QStringLiteral("track="))) << link.toString().toStdString();
+
+  // Without an address nothing reaches the clipboard.
+  QGuiApplication::clipboard()->clear();
+  fake::ActionFault fault;
+  fault.errorCode = communicator::VALIDATION_FAILED;
+  fault.times = 1;
+  backend().faults().setActionFault(communicator::DOC_QUERY_DOWNLOAD_TICKET, fault);
+  choose(QStringLiteral("Budget"), QStringLiteral("Download-Link kopieren"));
+  EXPECT_TRUE(pumpUntil(
+      [&] { return sawMessage(QStringLiteral("Download-Link konnte nicht kopiert werden.")); }, kWait));
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(DocumentListActions, TheWebDisplaySwitchesAndTheMenuFollows) {
+  openFolder2024();
+  choose(QStringLiteral("Budget"), QStringLiteral("Web-Darstellung (deaktiviert)"));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 1u; }, kWait));
+  EXPECT_EQ(documentCommands(communicator::CRUD_UPDATE)[0].id(), 102);
+  EXPECT_TRUE(documentCommands(communicator::CRUD_UPDATE)[0].pdf());
+  EXPECT_TRUE(
+      pumpUntil([&] { return sawMessage(QStringLiteral("Web-Darstellung wurde aktiviert.")); }, kWait));
+  // The reloaded list knows; switching back sends it off.
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        for (const ResultDocumentModel& item :
+             list() ? list()->shownItems() : std::vector<ResultDocumentModel>{})
+          if (item.model().id == 102) return item.model().pdf.value_or(false);
+        return false;
+      },
+      10000));
+  choose(QStringLiteral("Budget"), QStringLiteral("Web-Darstellung (aktiviert)"));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_UPDATE).size() == 2u; }, kWait));
+  EXPECT_FALSE(documentCommands(communicator::CRUD_UPDATE)[1].pdf());
+  EXPECT_TRUE(
+      pumpUntil([&] { return sawMessage(QStringLiteral("Web-Darstellung wurde deaktiviert.")); }, kWait));
+}
+
+TEST_F(DocumentListActions, PickedAndDroppedFilesAreImportedAndBadNamesSkipped) {
+  openFolder2024();
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(dir_.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  // Picked through the menu's import entry.
+  dialogs_->picked = {write(QStringLiteral("Einladung.docx"), "PK invitation")};
+  choose(std::nullopt, QStringLiteral("Dokument importieren"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Einladung")); }, kWait))
+      << listTitles().join('|').toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde hochgeladen.")); }, kWait));
+
+  // Three files dropped from the desktop, the second without a valid name: the other two arrive.
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(write(QStringLiteral("Plan.pdf"), "%PDF plan")),
+                QUrl::fromLocalFile(write(QStringLiteral(".profile"), "x")),
+                QUrl::fromLocalFile(write(QStringLiteral("report..pdf"), "%PDF report"))});
+  DocumentResultView* view = resultView();
+  ASSERT_NE(view, nullptr);
+  const QPoint onto = view->rect().center();
+  QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(view->isDropHighlighted());
+  QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop);
+  EXPECT_FALSE(view->isDropHighlighted());
+  ASSERT_TRUE(pumpUntil([&] { return uploads().size() == 3u; }, kWait));
+  EXPECT_EQ(uploads()[1].name(), "Plan");
+  EXPECT_EQ(uploads()[2].name(), "report.");
+  EXPECT_EQ(uploads()[2].ending(), "pdf");
+  EXPECT_EQ(errorTexts_,
+            QStringList{QStringLiteral("Dateinamen dürfen nicht mit einem Punkt beginnen oder enden.")});
+  EXPECT_TRUE(pumpUntil([&] { return listTitles().size() == 5; }, kWait))
+      << listTitles().join('|').toStdString();
+  EXPECT_TRUE(
+      pumpUntil([&] { return seen_.count(QStringLiteral("Dokument wurde hochgeladen.")) == 3; }, kWait));
+
+  // A row dragged inside the application is no import.
+  const ResultDocumentModel row = list()->shownItems().front();
+  ResultDragMimeData own(row.id, std::any(row));
+  QDragEnterEvent inner(onto, Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &inner);
+  EXPECT_FALSE(inner.isAccepted());
+}
+
+TEST_F(DocumentListActions, TheSelectionGoesWhenTheNewListNoLongerHoldsItsDocument) {
+  openFolder2024();
+  clickListRow(QStringLiteral("Budget"));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }, kWait));
+  // Someone else deletes it; the folder's list loads again.
+  ASSERT_TRUE(backend().store().remove(static_cast<int>(tenant_), QStringLiteral("documents"), 102));
+  container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles() == QStringList{QStringLiteral("Bericht.pdf")}; }, kWait));
+  EXPECT_TRUE(
+      pumpUntil([&] { return !container().read(documentResultListSelectionProvider(tenant_)); }, kWait));
+  EXPECT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait))
+      << location().toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return !mainEnabled(QStringLiteral("Löschen")); }, kWait));
+}
+
+}  // namespace
+}  // namespace velmora::test
