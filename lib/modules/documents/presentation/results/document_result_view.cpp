@@ -16,6 +16,7 @@
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/presentation/sync/document_sync_dialogs.h"
+#include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
@@ -278,6 +279,12 @@ void DocumentResultView::registerCallbacks(std::shared_ptr<SuperCommandBarContro
   controller->setCallbackOnAction(Key::renameFile, run(&DocumentResultView::renameSelected));
   controller->setCallbackOnAction(Key::removeFile, run(&DocumentResultView::deleteSelected));
   controller->setCallbackOnAction(Key::inProgress, run(&DocumentResultView::showInProgress));
+  controller->setCallbackOnSplitAction(Key::addFile, [self](int id) {
+    if (!self || self->tenantId_ == 0 || id != static_cast<int>(DocumentAddMenuId::fromTemplate)) return;
+    auto task =
+        DocumentCreateFromTemplateDialog::showForSelectedFolder(self, self->container_, self->tenantId_);
+    (void)task;
+  });
 }
 
 }  // namespace velmora
