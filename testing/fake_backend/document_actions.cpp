@@ -29,6 +29,11 @@ const QString kFiles = QStringLiteral("documentFiles");  // {"id": document id, 
 const QString kUserRights = QStringLiteral("folderUserRights");
 const QString kRoleRights = QStringLiteral("folderRoleRights");
 const QString kShares = QStringLiteral("folderShareOptions");
+// The tenant's users and roles that may get rights on a folder ({"userId", "userName", "mandant"},
+// {"profileId", "roleName"}): the rights lists name each of them, with ordnerRightId 0 when it has
+// no entry on the folder.
+const QString kRightUsers = QStringLiteral("documentRightUsers");
+const QString kRightRoles = QStringLiteral("documentRightRoles");
 
 bool docUnpack(const google::protobuf::Any& data, google::protobuf::Message* message) {
   return proto::tryUnpackInto(data, message);
@@ -298,6 +303,44 @@ ProtoCommand docSetTemplateLinks(const RequestContext& context, const ProtoComma
 
 // ---- folders and rights ----
 
+// The folder's entries of `collection` for every candidate of `candidates` (an empty entry for a
+// candidate without one), then the entries of subjects that are no candidates.
+template <typename M>
+std::vector<ProtoQuery> docRightsList(const RequestContext& context, const ProtoQuery& request,
+                                      const QString& collection, const QString& candidates,
+                                      const char* subjectKey) {
+  std::vector<QJsonObject> entries;
+  for (const auto& value : context.store.records(context.tenantId, collection)) {
+    const QJsonObject r = value.toObject();
+    if (r.value("folderId").toInteger() == request.getid()) entries.push_back(r);
+  }
+  std::vector<ProtoQuery> items;
+  std::set<qint64> listed;
+  const auto add = [&](const QJsonObject& record) {
+    M message;
+    if (reply::fromJson(record, &message)) items.push_back(reply::item(request, message));
+  };
+  for (const auto& value : context.store.records(context.tenantId, candidates)) {
+    QJsonObject candidate = value.toObject();
+    const qint64 subject = candidate.value(subjectKey).toInteger();
+    listed.insert(subject);
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const QJsonObject& r) {
+      return r.value(subjectKey).toInteger() == subject;
+    });
+    if (entry != entries.end()) {
+      add(*entry);
+      continue;
+    }
+    candidate.insert("ordnerRightId", 0);
+    candidate.insert("folderId", request.getid());
+    candidate.insert("right", 0);
+    add(candidate);
+  }
+  for (const QJsonObject& entry : entries)
+    if (!listed.count(entry.value(subjectKey).toInteger())) add(entry);
+  return items;
+}
+
 ProtoCommand docCommandFolder(const RequestContext& context, const ProtoCommand& request) {
   document::ProtoDocumentFolder folder;
   if (!request.has_data() || !docUnpack(request.data(), &folder)) {
@@ -328,8 +371,9 @@ ProtoCommand docCommandFolder(const RequestContext& context, const ProtoCommand&
 }
 
 template <typename M>
-ProtoCommand docCommandRight(const RequestContext& context, const ProtoCommand& request, const QString& collection,
-                             communicator::ProtoAction action) {
+ProtoCommand docCommandRight(const RequestContext& context, const ProtoCommand& request,
+                             const QString& collection, communicator::ProtoAction action,
+                             const char* subjectKey) {
   M entry;
   if (!request.has_data() || !docUnpack(request.data(), &entry)) {
     return reply::error(request, kDocValidationFailed, "expected " + M::descriptor()->full_name());
@@ -339,7 +383,17 @@ ProtoCommand docCommandRight(const RequestContext& context, const ProtoCommand& 
     if (!context.store.remove(context.tenantId, collection, entry.ordnerrightid(), "ordnerRightId"))
       return reply::error(request, kDocNotFound, "Recht nicht gefunden.");
   } else {
-    if (request.operation() == communicator::CRUD_ADD) entry.set_ordnerrightid(0);
+    if (request.operation() == communicator::CRUD_ADD) {
+      // One entry per subject and folder: adding again changes the existing entry.
+      const QJsonObject wanted = reply::toJson(entry);
+      entry.set_ordnerrightid(0);
+      for (const auto& value : context.store.records(context.tenantId, collection)) {
+        const QJsonObject r = value.toObject();
+        if (r.value("folderId").toInteger() == wanted.value("folderId").toInteger() &&
+            r.value(subjectKey).toInteger() == wanted.value(subjectKey).toInteger())
+          entry.set_ordnerrightid(static_cast<int>(r.value("ordnerRightId").toInteger()));
+      }
+    }
     reply::fromJson(context.store.upsert(context.tenantId, collection, reply::toJson(entry), "ordnerRightId"), &answer);
   }
   reply::pushToTenant(context, action, request.operation(), answer);
@@ -419,14 +473,14 @@ void registerDocumentActions(ActionRegistry& registry) {
     return reply::collection<document::ProtoDocumentFolder>(c, r, kFolders);
   });
   registry.onQuery(communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER, docsByFolder);
-  registry.onQuery(communicator::DOC_QUERY_STREAM_FOLDER_USER_RIGHTS, [](const RequestContext& c, const ProtoQuery& r) {
-    return reply::collection<document::ProtoFolderUserRight>(
-        c, r, kUserRights, [&](const QJsonObject& o) { return o.value("folderId").toInteger() == r.getid(); });
-  });
-  registry.onQuery(communicator::DOC_QUERY_STREAM_FOLDER_ROLE_RIGHTS, [](const RequestContext& c, const ProtoQuery& r) {
-    return reply::collection<document::ProtoFolderRoleRight>(
-        c, r, kRoleRights, [&](const QJsonObject& o) { return o.value("folderId").toInteger() == r.getid(); });
-  });
+  registry.onQuery(
+      communicator::DOC_QUERY_STREAM_FOLDER_USER_RIGHTS, [](const RequestContext& c, const ProtoQuery& r) {
+        return docRightsList<document::ProtoFolderUserRight>(c, r, kUserRights, kRightUsers, "userId");
+      });
+  registry.onQuery(
+      communicator::DOC_QUERY_STREAM_FOLDER_ROLE_RIGHTS, [](const RequestContext& c, const ProtoQuery& r) {
+        return docRightsList<document::ProtoFolderRoleRight>(c, r, kRoleRights, kRightRoles, "profileId");
+      });
   registry.onQuery(communicator::DOC_QUERY_STREAM_SHARED_ROOT_FOLDER_TENANT_OPTIONS,
                    [](const RequestContext& c, const ProtoQuery& r) {
                      return reply::collection<document::ProtoTenantDocumentFolderShareOption>(
@@ -436,12 +490,16 @@ void registerDocumentActions(ActionRegistry& registry) {
   registry.onQuery(communicator::DOC_QUERY_STREAM_TEMPLATE_ROOT_FOLDER_LINKS, docTemplateLinks);
   registry.onCommand(communicator::DOC_COMMAND_DOCUMENT, docCommandDocument);
   registry.onCommand(communicator::DOC_COMMAND_DOCUMENT_FOLDER, docCommandFolder);
-  registry.onCommand(communicator::DOC_COMMAND_FOLDER_USER_RIGHT, [](const RequestContext& c, const ProtoCommand& r) {
-    return docCommandRight<document::ProtoFolderUserRight>(c, r, kUserRights, communicator::DOC_COMMAND_FOLDER_USER_RIGHT);
-  });
-  registry.onCommand(communicator::DOC_COMMAND_FOLDER_ROLE_RIGHT, [](const RequestContext& c, const ProtoCommand& r) {
-    return docCommandRight<document::ProtoFolderRoleRight>(c, r, kRoleRights, communicator::DOC_COMMAND_FOLDER_ROLE_RIGHT);
-  });
+  registry.onCommand(communicator::DOC_COMMAND_FOLDER_USER_RIGHT,
+                     [](const RequestContext& c, const ProtoCommand& r) {
+                       return docCommandRight<document::ProtoFolderUserRight>(
+                           c, r, kUserRights, communicator::DOC_COMMAND_FOLDER_USER_RIGHT, "userId");
+                     });
+  registry.onCommand(communicator::DOC_COMMAND_FOLDER_ROLE_RIGHT,
+                     [](const RequestContext& c, const ProtoCommand& r) {
+                       return docCommandRight<document::ProtoFolderRoleRight>(
+                           c, r, kRoleRights, communicator::DOC_COMMAND_FOLDER_ROLE_RIGHT, "profileId");
+                     });
   registry.onCommand(communicator::DOC_COMMAND_PROPAGATE_FOLDER_RIGHT, docPropagate);
   registry.onCommand(communicator::DOC_COMMAND_SHARED_ROOT_FOLDER_TENANT_OPTION, docShareOption);
   registry.onCommand(communicator::DOC_COMMAND_SET_TEMPLATE_ROOT_FOLDER_LINKS, docSetTemplateLinks);

@@ -203,10 +203,13 @@ TEST_F(RepoTest, FolderRightsSharingAndTemplateCommands) {
   // Rights: read back with their levels; a new entry; passing them on to the subfolders.
   const auto users = run(repo.queryStreamFolderUserRights(101, 1));
   ASSERT_TRUE(users.isSuccess());
-  ASSERT_EQ(users.data()->size(), 2u);
+  // Every user of the parish, those without an entry on the folder with none.
+  ASSERT_EQ(users.data()->size(), 4u);
   EXPECT_TRUE(users.data()->at(0).folderRightsAdmin);
   EXPECT_TRUE(users.data()->at(1).folderRightsRead);
   EXPECT_FALSE(users.data()->at(1).folderRightsWrite);
+  EXPECT_EQ(users.data()->at(2).ordnerRightId, 0);
+  EXPECT_FALSE(users.data()->at(2).folderRightsRead);
   DocumentFolderUserRights beat{0, 3, 1, QStringLiteral("Beat Keller"), true, true, false, QStringLiteral("x")};
   const auto stored = run(repo.commandFolderUserRight(101, beat, communicator::CRUD_ADD));
   ASSERT_TRUE(stored.isSuccess());
@@ -215,8 +218,9 @@ TEST_F(RepoTest, FolderRightsSharingAndTemplateCommands) {
   EXPECT_FALSE(stored.data()->folderRightsAdmin);
   const auto roles = run(repo.queryStreamFolderRoleRights(101, 1));
   ASSERT_TRUE(roles.isSuccess());
-  ASSERT_EQ(roles.data()->size(), 1u);
+  ASSERT_EQ(roles.data()->size(), 3u);
   EXPECT_TRUE(roles.data()->at(0).folderRightsWrite);
+  EXPECT_EQ(roles.data()->at(1).ordnerRightId, 0);
   const auto passedOn = run(repo.commandPropagateRights(101, 1, {3}, {}, false));
   ASSERT_TRUE(passedOn.isSuccess());
   EXPECT_EQ(passedOn.data()->affectedChildren, 6) << "2, 3, 5, 6, 7 and the new folder";

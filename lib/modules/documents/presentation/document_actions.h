@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 #include <QString>
@@ -30,6 +31,12 @@ class FolderActions {
   static QCoro::Task<bool> moveFolder(platform::ProviderContainer* container, DocumentFolder folder,
                                       std::optional<int64_t> newParentId);
   static QCoro::Task<bool> deleteFolder(platform::ProviderContainer* container, DocumentFolder folder);
+  // Shares the tenant's root folder with the target tenant or stops sharing it: the share list
+  // shows the change at once and goes back when the server refuses it (with the error shown).
+  // A second change of the same box while the first is being saved is dropped. Returns whether
+  // the server confirmed the change.
+  static QCoro::Task<bool> setTenantShare(platform::ProviderContainer* container, int64_t tenantId,
+                                          int64_t rootFolderId, bool shared, int64_t targetTenantId);
 };
 
 // The document commands: a success shows its information message and reloads the folders'
@@ -64,6 +71,21 @@ class DocumentActions {
   // The document's download address; none after a failure (shown as an error).
   static QCoro::Task<std::optional<QString>> getDocumentDownloadUrl(platform::ProviderContainer* container,
                                                                     int64_t tenantId, DocumentModel document);
+  // Template variants: the template wording of the messages, and the template lists reload.
+  static QCoro::Task<bool> renameDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                          DocumentModel document, QString newName, bool isTemplate);
+  static QCoro::Task<bool> copyDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                        DocumentModel document, bool isTemplate);
+  static QCoro::Task<bool> deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                          DocumentModel document, bool isTemplate);
+  // A new document of the template in the target folder (action 158).
+  static QCoro::Task<bool> createDocumentFromTemplate(platform::ProviderContainer* container,
+                                                      int64_t tenantId, int64_t targetFolderId,
+                                                      int64_t templateDocumentId, QString documentName);
+  // The root folders the template is offered in, exactly these (action 157).
+  static QCoro::Task<bool> saveRootFolderAssignments(platform::ProviderContainer* container, int64_t tenantId,
+                                                     int64_t templateDocumentId,
+                                                     std::vector<int64_t> rootFolderIds);
   // Reloads the documents of the tenant's folder.
   static void invalidateDocumentView(platform::ProviderContainer* container, int64_t tenantId,
                                      int64_t folderId);

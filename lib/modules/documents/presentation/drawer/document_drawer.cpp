@@ -5,6 +5,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
+#include <set>
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
@@ -13,7 +15,11 @@
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
+#include "modules/documents/presentation/folder_rights/folder_rights_dialog.h"
+#include "modules/documents/presentation/templates/document_template_dialog.h"
+#include "modules/documents/presentation/tenant_shared/tenant_shared_dialog.h"
 #include "modules/documents/presentation/transfer/document_tree_transfer.h"
+#include "modules/documents/state/folders_by_tenant_provider.h"
 #include "modules/search/models/result_document_model.h"
 #include "platform/router/after_frame.h"
 #include "platform/state/provider_container.h"
@@ -42,6 +48,26 @@ std::optional<DocumentFolder> folderOf(const std::optional<SuperTreeNode>& node)
   if (!node || node->type != kFolderNodeType) return std::nullopt;
   if (const auto* folder = std::any_cast<DocumentFolder>(&node->data)) return *folder;
   return std::nullopt;
+}
+
+// The root folder a folder belongs to (for a root folder the folder itself), by the parent links
+// of the tenant's folders.
+DocumentFolder sectionRootOf(platform::ProviderContainer* container, int64_t tenantId,
+                             DocumentFolder folder) {
+  std::vector<DocumentFolder> folders;
+  try {
+    const auto loaded = container->read(foldersByTenantProvider(tenantId));
+    if (const auto* value = loaded.valueOrNull()) folders = *value;
+  } catch (...) {
+  }
+  std::set<int64_t> seen;
+  while (folder.parentId && seen.insert(folder.id).second) {
+    const auto parent = std::find_if(folders.begin(), folders.end(),
+                                     [&](const DocumentFolder& f) { return f.id == *folder.parentId; });
+    if (parent == folders.end()) break;
+    folder = *parent;
+  }
+  return folder;
 }
 
 class DocumentTreeContextMenuDataSource final
@@ -94,8 +120,30 @@ class DocumentTreeContextMenuDataSource final
         (void)task;
         break;
       }
+      case DocumentTreeContextMenuAction::permissions: {
+        const std::optional<DocumentFolder> folder = folderOf(node);
+        if (!folder) break;
+        auto task = showFolderRightsDialog(context_, container_, tenantId_, *folder);
+        (void)task;
+        break;
+      }
+      case DocumentTreeContextMenuAction::shareWithTenants: {
+        const std::optional<DocumentFolder> folder = folderOf(node);
+        if (!folder || !folder->isRoot() || folder->tenantId != tenantId_) break;
+        auto task = showTenantSharedDialog(context_, container_, folder->id, node->title, tenantId_);
+        (void)task;
+        break;
+      }
+      case DocumentTreeContextMenuAction::manageTemplates: {
+        const std::optional<DocumentFolder> folder = folderOf(node);
+        if (!folder) break;
+        const DocumentFolder root = sectionRootOf(container_, tenantId_, *folder);
+        auto task = showDocumentTemplateDialog(context_, container_, root.id, tenantId_, root.name);
+        (void)task;
+        break;
+      }
       default:
-        // Releases, permissions, sharing and templates come with their own screens.
+        // The web releases come with their own screens.
         break;
     }
   }

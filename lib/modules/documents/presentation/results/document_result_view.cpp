@@ -30,6 +30,7 @@
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/presentation/sync/document_sync_dialogs.h"
+#include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
 #include "modules/documents/presentation/transfer/document_tree_transfer.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "platform/router/after_frame.h"
@@ -599,15 +600,19 @@ void DocumentResultView::registerCallbacks(std::shared_ptr<SuperCommandBarContro
   controller->setCallbackOnAction(Key::removeFile, run(&DocumentResultView::deleteSelected));
   controller->setCallbackOnAction(Key::inProgress, run(&DocumentResultView::showInProgress));
   controller->setCallbackOnAction(Key::addFile, run(&DocumentResultView::createBlankDocument));
-  controller->setCallbackOnSplitAction(Key::addFile, [run](int id) {
+  controller->setCallbackOnSplitAction(Key::addFile, [self, run](int id) {
     switch (static_cast<DocumentAddMenuId>(id)) {
       case DocumentAddMenuId::importDocuments:
         return run(&DocumentResultView::importFiles)();
       case DocumentAddMenuId::blankDocument:
         return run(&DocumentResultView::createBlankDocument)();
-      default:
-        // Creating from a template has its own dialog.
+      case DocumentAddMenuId::fromTemplate: {
+        if (!self || self->tenantId_ == 0) return;
+        auto task =
+            DocumentCreateFromTemplateDialog::showForSelectedFolder(self, self->container_, self->tenantId_);
+        (void)task;
         return;
+      }
     }
   });
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include "modules/documents/models/document_folder.h"
+
+class QWidget;
+
+namespace velmora {
+
+class AppDialog;
+class FolderRightsContent;
+
+namespace platform {
+class ProviderContainer;
+}
+
+// Asks before the permissions dialog closes while it holds unsaved changes: its close button,
+// Escape and the window's close all come here. Discarding closes after the current frame.
+class FolderRightsNavigationGuard : public QObject {
+  Q_OBJECT
+ public:
+  FolderRightsNavigationGuard(AppDialog* dialog, FolderRightsContent* content,
+                              platform::ProviderContainer* container);
+
+  // Closes the dialog, asking first when there are unsaved changes.
+  QCoro::Task<void> requestClose();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPointer<AppDialog> dialog_;
+  QPointer<FolderRightsContent> content_;
+  platform::ProviderContainer* container_;
+  bool asking_ = false;
+};
+
+// The permissions of one folder in a dialog; completes when it has closed.
+QCoro::Task<void> showFolderRightsDialog(QWidget* context, platform::ProviderContainer* container,
+                                         int64_t tenantId, DocumentFolder folder);
+
+}  // namespace velmora
