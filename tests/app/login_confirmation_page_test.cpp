@@ -234,7 +234,8 @@ TEST_F(LoginConfirmationPageTest, AHugeServiceMessageIsShownShortened) {
   QTest::keyClicks(page.codeField()->lineEdit(), QStringLiteral("000000"));
   page.submit();
   ASSERT_TRUE(std::holds_alternative<AuthLoading>(auth()));
-  ASSERT_TRUE(pumpUntilState<AuthAwaitingConfirmation>());
+  // Two megabytes of JSON take a while through the sanitizers on a busy machine.
+  ASSERT_TRUE(pumpUntilState<AuthAwaitingConfirmation>(60000));
   container().flush();
   const QString shown = page.errorLabel()->text();
   EXPECT_LE(shown.size(), kShownServerTextLimit);

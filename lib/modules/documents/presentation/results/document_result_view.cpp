@@ -472,7 +472,7 @@ QCoro::Task<void> DocumentResultView::showLocalFileSelected() {
     co_return;
   }
   platform::ProviderContainer* container = container_;
-  const DocumentModel document = selected->model;
+  const DocumentModel document = selected->model();
   const auto actions = co_await container->future(documentWorkingCopyActionsProvider);
   co_await actions->openLocalDocumentLocation(document);
 }
