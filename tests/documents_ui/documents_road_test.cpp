@@ -235,10 +235,14 @@ TEST_F(DocumentsRoad, DocumentsAreRenamedCopiedMovedAndDeleted) {
   answerDialogs({}, QStringLiteral("Löschen"));
   clickMain(QStringLiteral("Löschen"));
   ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_DELETE).size() == 1u; }, 10000));
-  // The copy stays.
+  // The copy stays, and becomes the selection as the first remaining document.
   ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 1; }, 10000))
       << listTitles().join('|').toStdString();
   EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto selected = container().read(documentResultListSelectionProvider(tenant_));
+    return selected && selected->title == listTitles().value(0);
+  })) << listTitles().join('|').toStdString();
 }
 
 TEST_F(DocumentsRoad, BelowNineHundredTheDetailFillsTheWindow) {

@@ -308,8 +308,22 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
   const DocumentModel deleted = *document;
   const bool done = co_await DocumentActions::deleteDocument(container, tenant, deleted);
   if (!done) co_return;
-  // The list loses the document: its first remaining document becomes the selection.
-  container->notifier(documentResultListSelectionProvider(tenant)).clear();
+  // The list loses the document: its first remaining document becomes the selection, or none.
+  std::optional<ResultDocumentModel> next;
+  if (const std::optional<ResultViewKey> key = container->read(documentSelectedGroupKeyProvider(tenant))) {
+    const auto list = container->read(documentResultListProvider(*key));
+    if (const DocumentResultViewState* state = list.valueOrNull()) {
+      for (const ResultDocumentModel& item : state->results()) {
+        if (item.model().id == deleted.id) continue;
+        next = item;
+        break;
+      }
+    }
+  }
+  if (next)
+    container->notifier(documentResultListSelectionProvider(tenant)).selectResult(std::move(next));
+  else
+    container->notifier(documentResultListSelectionProvider(tenant)).clear();
 }
 
 QCoro::Task<void> DocumentResultView::showInProgress() {
