@@ -78,26 +78,6 @@ std::vector<KeyTileRow> keyTileRows(const std::vector<KeyModel>& keys,
   return rows;
 }
 
-void KeyTileModel::setRows(std::vector<KeyTileRow> rows) {
-  if (rows == rows_) return;
-  if (rows.size() == rows_.size()) {
-    rows_ = std::move(rows);
-    if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
-    return;
-  }
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
-}
-
-const KeyTileRow* KeyTileModel::rowAt(int row) const {
-  return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(row)] : nullptr;
-}
-
-int KeyTileModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 QVariant KeyTileModel::data(const QModelIndex& index, int role) const {
   const KeyTileRow* row = rowAt(index.row());
   if (!row || index.parent().isValid()) return {};

@@ -17,6 +17,7 @@
 #include "modules/key_management/models/key_model.h"
 #include "platform/state/consumer_binding.h"
 #include "shared/controls/super_context_menu/models/super_context_menu_action.h"
+#include "modules/key_management/presentation/widgets/key_row_list_model.h"
 
 class QLabel;
 class QStackedLayout;
@@ -43,17 +44,10 @@ std::vector<KeyTileRow> keyTileRows(const std::vector<KeyModel>& keys,
                                     const std::vector<KeyDistribution>& distributions,
                                     const std::optional<KeyModel>& selectedKey, ActiveDataViewMode mode);
 
-class KeyTileModel : public QAbstractListModel {
-  Q_OBJECT
+class KeyTileModel : public KeyRowListModel<KeyTileRow> {
  public:
-  using QAbstractListModel::QAbstractListModel;
-  void setRows(std::vector<KeyTileRow> rows);
-  const KeyTileRow* rowAt(int row) const;
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using KeyRowListModel::KeyRowListModel;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  std::vector<KeyTileRow> rows_;
 };
 
 // Paints a key-set tile: number (struck through when muted), description, counts "open / total",

@@ -95,26 +95,6 @@ QString keyCardSubtitle(const AppLocalizations& l10n, const KeyDistribution& dis
   return text;
 }
 
-void KeyCardModel::setRows(std::vector<KeyCardRow> rows) {
-  if (rows == rows_) return;
-  if (rows.size() == rows_.size()) {
-    rows_ = std::move(rows);
-    if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
-    return;
-  }
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
-}
-
-const KeyCardRow* KeyCardModel::rowAt(int row) const {
-  return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(row)] : nullptr;
-}
-
-int KeyCardModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 QVariant KeyCardModel::data(const QModelIndex& index, int role) const {
   const KeyCardRow* row = rowAt(index.row());
   if (!row || index.parent().isValid()) return {};

@@ -17,6 +17,7 @@
 #include "modules/key_management/presentation/settings/key_settings_slide_in.h"
 #include "platform/state/consumer_binding.h"
 #include "shared/controls/super_context_menu/models/super_context_menu_action.h"
+#include "modules/key_management/presentation/widgets/key_row_list_model.h"
 
 class QLabel;
 class QStackedLayout;
@@ -51,17 +52,10 @@ QString keyCardSubtitle(const AppLocalizations& l10n, const KeyDistribution& dis
                         const QString& number);
 QString keyCardTitle(const AppLocalizations& l10n, const KeyDistribution& distribution);
 
-class KeyCardModel : public QAbstractListModel {
-  Q_OBJECT
+class KeyCardModel : public KeyRowListModel<KeyCardRow> {
  public:
-  using QAbstractListModel::QAbstractListModel;
-  void setRows(std::vector<KeyCardRow> rows);
-  const KeyCardRow* rowAt(int row) const;
-  int rowCount(const QModelIndex& parent = {}) const override;
+  using KeyRowListModel::KeyRowListModel;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  std::vector<KeyCardRow> rows_;
 };
 
 // Paints a distribution card: title, subtitle, a menu button at the right; highlighted when
