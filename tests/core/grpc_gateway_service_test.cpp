@@ -378,6 +378,30 @@ namespace velmora::test {
 namespace {
 
 // Whatever is still open when the data client goes is cancelled, not left to its 30 s deadline.
+// A call asked for once the gateway is disposed (a repeat after a token refresh can come that
+// late) fails at once and never goes out, so its caller is not left waiting for an answer.
+TEST_F(GrpcGatewayServiceTest, CallsAfterDisposeFailAtOnceAndSendNothing) {
+  signIn();
+  serveItems(backend(), 806, 1);
+  backend().registry().onCommand(851, [](const fake::RequestContext&, const ProtoCommand& c) { return c; });
+  run(gateway().query(queryFor(806), 101));  // the gateway is up
+  gateway().dispose();
+  ProtoCommand cmd;
+  cmd.set_action(communicator::PROF_COMMAND_DASHBOARD_CONFIG);
+  const auto failsCancelled = [&](auto task) {
+    try {
+      run(std::move(task));
+      ADD_FAILURE() << "expected the call to fail";
+    } catch (const GrpcStatusError& e) {
+      EXPECT_EQ(e.code(), grpc::StatusCode::CANCELLED);
+    }
+  };
+  failsCancelled(gateway().query(queryFor(806), 101));
+  failsCancelled(gateway().command(cmd, 101));
+  EXPECT_EQ(callsFor(backend(), 806).size(), 1u);
+  EXPECT_TRUE(callsFor(backend(), 851).empty());
+}
+
 TEST_F(GrpcGatewayServiceTest, ADataClientThatGoesCancelsItsOpenCalls) {
   signIn();
   serveItems(backend(), 808, 1);

@@ -105,6 +105,16 @@ QCoro::Task<void> awaitReady(GrpcGatewayService& gateway, std::shared_ptr<Shared
   co_await SharedResult<bool>::wait(pending);
 }
 
+// A call asked for after the gateway was disposed: it fails at once instead of going out (a
+// repeat after a token refresh can come that late) and leaving its caller waiting for an answer
+// nobody will deliver any more.
+template <typename T>
+std::shared_ptr<UiCompletion<T>> cancelledCall() {
+  auto completion = UiCompletion<T>::create();
+  completion->fail(std::make_exception_ptr(GrpcStatusError(grpc::StatusCode::CANCELLED, "Gateway disposed")));
+  return completion;
+}
+
 }  // namespace
 
 QCoro::Task<communicator::ProtoQuery> GrpcGatewayService::query(communicator::ProtoQuery query,
@@ -116,7 +126,8 @@ QCoro::Task<communicator::ProtoQuery> GrpcGatewayService::query(communicator::Pr
   const GrpcCallOptions options = co_await data->buildDataOptions(tenantId);
   const DataService service = data->clientForAction(query.action());
   // Handed over as a named object: g++ 12 destroys a lambda prvalue argument of a coroutine twice.
-  const auto call = [data, service, &query](const GrpcCallOptions& o) {
+  const auto call = [state, data, service, &query](const GrpcCallOptions& o) {
+    if (state->disposed) return UiCompletion<communicator::ProtoQuery>::Awaiter{cancelledCall<communicator::ProtoQuery>()};
     return UiCompletion<communicator::ProtoQuery>::Awaiter{data->callQuery(service, query, o)};
   };
   std::optional<communicator::ProtoQuery> answer;
@@ -223,7 +234,9 @@ QCoro::Task<communicator::ProtoCommand> GrpcGatewayService::command(communicator
   auto data = state->data;
   const GrpcCallOptions options = co_await data->buildDataOptions(tenantId);
   const DataService service = data->clientForAction(command.action());
-  const auto call = [data, service, &command](const GrpcCallOptions& o) {
+  const auto call = [state, data, service, &command](const GrpcCallOptions& o) {
+    if (state->disposed)
+      return UiCompletion<communicator::ProtoCommand>::Awaiter{cancelledCall<communicator::ProtoCommand>()};
     return UiCompletion<communicator::ProtoCommand>::Awaiter{data->callCommand(service, command, o)};
   };
   std::optional<communicator::ProtoCommand> answer;
