@@ -107,7 +107,9 @@ TEST_F(GrpcCallRegisterTest, CancelAllEndsEveryOpenCallAtOnceAndAClosedRegisterR
 
   ASSERT_TRUE(
       pumpUntil([&] { return backend().faults().hungCount() == 2 && backend().openLiveStreams() == 1; }));
-  EXPECT_EQ(GrpcCallRegister::openCount(), 3);
+  // A call of the sign-in may still be on its way out of the register on a gRPC thread.
+  EXPECT_TRUE(pumpUntil([] { return GrpcCallRegister::openCount() == 3; }))
+      << GrpcCallRegister::openCount() << " calls open";
 
   GrpcCallRegister::cancelAll(/*refuseNew=*/true);
   ASSERT_TRUE(pumpUntil([&] { return unary->done() && liveError.has_value(); }));
