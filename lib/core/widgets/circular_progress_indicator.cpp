@@ -1,7 +1,9 @@
 #include "core/widgets/circular_progress_indicator.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "shared/theme/app_theme.h"
 
@@ -83,6 +85,22 @@ void CircularProgressIndicator::setButtonLabel(QPushButton* button, const QStrin
 
 bool CircularProgressIndicator::isButtonBusy(const QPushButton* button) {
   return button && button->property(kLabelProperty).isValid();
+}
+
+QWidget* makeBusyPage(QWidget* parent, int diameter) {
+  auto* page = new QWidget(parent);
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(new CircularProgressIndicator(diameter, page), 0, Qt::AlignCenter);
+  return page;
+}
+
+QLabel* makeMessagePage(QWidget* parent, const QString& objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(objectName);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  return label;
 }
 
 }  // namespace velmora

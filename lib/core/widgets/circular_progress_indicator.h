@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace velmora {
@@ -32,5 +33,11 @@ class CircularProgressIndicator : public QWidget {
   int angle_ = 0;
   QTimer spin_;
 };
+
+// A page holding only a centred indicator, which a stack shows while its content loads.
+QWidget* makeBusyPage(QWidget* parent, int diameter = 24);
+
+// A stack's message page (a failure, nothing found): centred, word-wrapped plain text.
+QLabel* makeMessagePage(QWidget* parent, const QString& objectName);
 
 }  // namespace velmora

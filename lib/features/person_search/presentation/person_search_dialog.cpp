@@ -33,8 +33,8 @@ namespace velmora {
 
 namespace {
 
-QString personSearchText(const AppLocalizations* l10n, const QString& de, const QString& en, const QString& fr,
-                         const QString& it) {
+QString personSearchText(const AppLocalizations* l10n, const QString& de, const QString& en,
+                         const QString& fr, const QString& it) {
   return l10n ? localizedText(*l10n, de, en, fr, it) : de;
 }
 
@@ -53,7 +53,8 @@ class PersonSearchList : public QScrollArea {
 
 }  // namespace
 
-QCoro::Task<std::optional<PersonSearchSelection>> showPersonSearchDialog(QWidget* context, QString initialQuery,
+QCoro::Task<std::optional<PersonSearchSelection>> showPersonSearchDialog(QWidget* context,
+                                                                         QString initialQuery,
                                                                          int64_t tenantId) {
   platform::ProviderContainer* container = context ? platform::providerContainerOf(context) : nullptr;
   if (!container) co_return std::nullopt;
@@ -115,11 +116,7 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   messageLayout_->setContentsMargins(0, 0, 0, 0);
   stack_->addWidget(messagePage_);
 
-  loadingPage_ = new QWidget(stack_);
-  auto* loadingLayout = new QVBoxLayout(loadingPage_);
-  loadingLayout->addStretch(1);
-  loadingLayout->addWidget(new CircularProgressIndicator(28, loadingPage_), 0, Qt::AlignCenter);
-  loadingLayout->addStretch(1);
+  loadingPage_ = makeBusyPage(stack_, 28);
   stack_->addWidget(loadingPage_);
 
   listPage_ = new QWidget(stack_);
@@ -178,7 +175,8 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
 
   platform::runAfterFrame(this, [this] {
     input_->setFocus();
-    if (input_->text().trimmed().size() >= PersonSearchController::kMinQueryLength) controller_->submit(input_->text());
+    if (input_->text().trimmed().size() >= PersonSearchController::kMinQueryLength)
+      controller_->submit(input_->text());
   });
 }
 
@@ -187,7 +185,9 @@ PersonSearchDialog::~PersonSearchDialog() {
   complete(std::nullopt);
 }
 
-QToolButton* PersonSearchDialog::closeButton() const { return header_->closeButton(); }
+QToolButton* PersonSearchDialog::closeButton() const {
+  return header_->closeButton();
+}
 
 QCoro::Task<std::optional<PersonSearchSelection>> PersonSearchDialog::result() {
   QFuture<std::optional<PersonSearchSelection>> future = promise_->future();
@@ -246,14 +246,14 @@ void PersonSearchDialog::refresh() {
   } else if (state.isQueryTooShort()) {
     content_ = Content::tooShort;
     showMessage(0xE49C, say("Mindestens 2 Zeichen eingeben.", "Enter at least 2 characters.",
-                           "Saisissez au moins 2 caractères.", "Inserisci almeno 2 caratteri."));
+                            "Saisissez au moins 2 caractères.", "Inserisci almeno 2 caratteri."));
   } else if (busy && state.results().empty()) {
     content_ = Content::loading;
     stack_->setCurrentWidget(loadingPage_);
   } else if (state.results().empty()) {
     content_ = Content::empty;
     showMessage(0xF279, say("Keine Personen gefunden.", "No people found.", "Aucune personne trouvée.",
-                           "Nessuna persona trovata."));
+                            "Nessuna persona trovata."));
   } else {
     content_ = Content::results;
     rebuildTiles();
@@ -280,8 +280,8 @@ void PersonSearchDialog::rebuildTiles() {
   tiles_.clear();
   PersonSearchResultTile* refocus = nullptr;
   for (const ResultPersonModel& hit : controller_->results()) {
-    auto* tile = new PersonSearchResultTile(hit, controller_->previewFor(hit.bwId()),
-                                            [this, hit] { controller_->choose(hit); }, body);
+    auto* tile = new PersonSearchResultTile(
+        hit, controller_->previewFor(hit.bwId()), [this, hit] { controller_->choose(hit); }, body);
     tile->setEnabled(!controller_->isSelecting());
     tile->installEventFilter(this);
     if (focused && *focused == hit.bwId()) refocus = tile;

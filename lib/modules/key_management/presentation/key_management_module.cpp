@@ -23,9 +23,7 @@ KeyManagementShell::KeyManagementShell(QWidget* child, bool isRoot, platform::Pr
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("keyManagementShell"));
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* column = new QVBoxLayout(busy_);
-  column->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
   if (child_) stack_->addWidget(child_);
   binding_.rebuild();

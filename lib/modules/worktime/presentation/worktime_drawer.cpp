@@ -20,9 +20,7 @@ WorkTimeDrawer::WorkTimeDrawer(platform::ProviderContainer* container, QWidget* 
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("worktime_drawer_view"));
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
   tree_ = new SuperTreeView(this);
   tree_->setObjectName(QStringLiteral("worktimeTree"));

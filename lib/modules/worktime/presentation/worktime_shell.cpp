@@ -38,11 +38,7 @@ WorktimeShell::WorktimeShell(QWidget* child, platform::ProviderContainer* contai
   column->addWidget(loadingText_);
   column->addStretch(1);
   stack_->addWidget(loading_);
-  error_ = new QLabel(this);
-  error_->setObjectName(QStringLiteral("worktimeShellError"));
-  error_->setTextFormat(Qt::PlainText);
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
+  error_ = makeMessagePage(this, QStringLiteral("worktimeShellError"));
   stack_->addWidget(error_);
   if (child_) stack_->addWidget(child_);
   binding_.rebuild();

@@ -12,15 +12,9 @@ namespace velmora {
 TreeDrawer::TreeDrawer(const QString& treeName, const QString& messageName, QWidget* parent)
     : QWidget(parent) {
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
-  message_ = new QLabel(this);
-  message_->setObjectName(messageName);
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(this, messageName);
   stack_->addWidget(message_);
   tree_ = new SuperTreeView(this);
   tree_->setObjectName(treeName);

@@ -9,6 +9,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "features/dashboard/presentations/dashboard_table.h"
 #include "features/dashboard/presentations/dashboard_texts.h"
 #include "features/dashboard/presentations/members_birthday/members_birthday_notifier.h"
@@ -30,11 +31,7 @@ MembersBithday::MembersBithday(platform::ProviderContainer* container, int64_t t
   progress->setMaximumWidth(160);
   busyLayout->addWidget(progress, 0, Qt::AlignCenter);
   stack_->addWidget(busy_);
-  message_ = new QLabel(this);
-  message_->setObjectName(QStringLiteral("membersBirthdayMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(this, QStringLiteral("membersBirthdayMessage"));
   message_->setContentsMargins(12, 12, 12, 12);
   stack_->addWidget(message_);
   table_ = createDashboardTable(this, 34, 32);

@@ -14,6 +14,7 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "modules/documents/state/folder_rights_provider.h"
 #include "platform/state/provider_container.h"
 #include "shared/components/app_buttons.h"
@@ -234,11 +235,7 @@ FolderRightsContent::FolderRightsContent(platform::ProviderContainer* container,
   stack_ = new QStackedWidget(this);
   layout->addWidget(stack_);
 
-  message_ = new QLabel(stack_);
-  message_->setObjectName(QStringLiteral("folderRightsMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(stack_, QStringLiteral("folderRightsMessage"));
   message_->setMinimumHeight(120);
   stack_->addWidget(message_);
 

@@ -47,7 +47,6 @@ namespace {
 
 const QString kDocumentsRoot = QStringLiteral("/documents");
 
-
 std::optional<int64_t> idOf(const std::optional<ResultDocumentModel>& item) {
   return item ? std::optional<int64_t>(item->model().id) : std::nullopt;
 }
@@ -90,15 +89,9 @@ DocumentResultView::DocumentResultView(platform::ProviderContainer* container, Q
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("document_result_view"));
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->addWidget(new CircularProgressIndicator(32, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this, 32);
   stack_->addWidget(busy_);
-  message_ = new QLabel(this);
-  message_->setObjectName(QStringLiteral("documentListMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(this, QStringLiteral("documentListMessage"));
   stack_->addWidget(message_);
   list_ = new ListView({}, this);
   list_->setObjectName(QStringLiteral("documentResultList"));
@@ -164,9 +157,9 @@ void DocumentResultView::refresh() {
     return;
   }
   if (list.hasError() && !list.hasValue()) {
-    message_->setText(
-        localizedText(l10n, "Die Dokumente konnten nicht geladen werden.", "The documents could not be loaded.",
-                 "Les documents n’ont pas pu être chargés.", "Non è stato possibile caricare i documenti."));
+    message_->setText(localizedText(
+        l10n, "Die Dokumente konnten nicht geladen werden.", "The documents could not be loaded.",
+        "Les documents n’ont pas pu être chargés.", "Non è stato possibile caricare i documenti."));
     stack_->setCurrentWidget(message_);
     return;
   }
@@ -203,10 +196,10 @@ void DocumentResultView::followSelection(const std::optional<ResultDocumentModel
   if (selected && selected->model().id == 0) {
     container_->notifier(appMessageBusProvider)
         .info(localizedText(*container_->read(appLocalizationsProvider),
-                       "Dateityp unbekannt, kann nicht geöffnet werden.",
-                       "The file type is unknown and cannot be opened.",
-                       "Le type de fichier est inconnu et ne peut pas être ouvert.",
-                       "Il tipo di file è sconosciuto e non può essere aperto."));
+                            "Dateityp unbekannt, kann nicht geöffnet werden.",
+                            "The file type is unknown and cannot be opened.",
+                            "Le type de fichier est inconnu et ne peut pas être ouvert.",
+                            "Il tipo di file è sconosciuto e non può essere aperto."));
     return;
   }
   QTimer::singleShot(0, this, [self = QPointer<DocumentResultView>(this), selected] {
@@ -239,8 +232,8 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
   if (!selected && reportMissing) {
     container_->notifier(appMessageBusProvider)
         .info(localizedText(*container_->read(appLocalizationsProvider), "Kein Dokument ausgewählt.",
-                       "No document selected.", "Aucun document sélectionné.",
-                       "Nessun documento selezionato."));
+                            "No document selected.", "Aucun document sélectionné.",
+                            "Nessun documento selezionato."));
   }
   if (!selected) return std::nullopt;
   return selected->model();
@@ -272,13 +265,13 @@ QCoro::Task<void> DocumentResultView::renameSelected() {
   platform::ProviderContainer* container = container_;
   const int64_t tenant = tenantId_;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
-  const QString title =
-      localizedText(l10n, "Dokument umbenennen", "Rename document", "Renommer le document", "Rinomina documento");
+  const QString title = localizedText(l10n, "Dokument umbenennen", "Rename document", "Renommer le document",
+                                      "Rinomina documento");
   const QString label = localizedText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
   const QString current = document->name && !document->name->isEmpty()
                               ? *document->name
                               : localizedText(l10n, "Unbenanntes Dokument", "Untitled document",
-                                         "Document sans titre", "Documento senza titolo");
+                                              "Document sans titre", "Documento senza titolo");
   // The window outlives a page built afresh; with it go the page and the container.
   const QPointer<QWidget> self(window());
   const std::optional<QString> name = co_await showCustomInputDialog(this, title, current, label);
@@ -295,11 +288,11 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
   const int64_t tenant = tenantId_;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
   const QString title = localizedText(l10n, "Wirklich löschen?", "Delete permanently?",
-                                 "Supprimer définitivement ?", "Eliminare definitivamente?");
+                                      "Supprimer définitivement ?", "Eliminare definitivamente?");
   const QString message = localizedText(l10n, "Diese Aktion kann nur vom Support rückgängig gemacht werden.",
-                                   "This action can only be undone by support.",
-                                   "Cette action ne peut être annulée que par le support.",
-                                   "Questa azione può essere annullata solo dal supporto.");
+                                        "This action can only be undone by support.",
+                                        "Cette action ne peut être annulée que par le support.",
+                                        "Questa azione può essere annullata solo dal supporto.");
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
   const QPointer<QWidget> self(window());

@@ -11,6 +11,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/state/tenant_shares_by_root_folder_provider.h"
 #include "platform/state/provider_container.h"
@@ -104,11 +105,7 @@ TenantSharedContent::TenantSharedContent(platform::ProviderContainer* container,
   layout->setContentsMargins(12, 12, 12, 12);
   stack_ = new QStackedWidget(this);
   layout->addWidget(stack_);
-  message_ = new QLabel(stack_);
-  message_->setObjectName(QStringLiteral("tenantSharedMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(stack_, QStringLiteral("tenantSharedMessage"));
   message_->setMinimumHeight(80);
   stack_->addWidget(message_);
   model_ = new TenantSharedModel(this);

@@ -24,15 +24,9 @@ EventsMain::EventsMain(platform::ProviderContainer* container, QWidget* parent)
   setObjectName(QStringLiteral("eventsMain"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
-  failure_ = new QLabel(this);
-  failure_->setObjectName(QStringLiteral("eventsMainFailure"));
-  failure_->setTextFormat(Qt::PlainText);
-  failure_->setAlignment(Qt::AlignCenter);
-  failure_->setWordWrap(true);
+  failure_ = makeMessagePage(this, QStringLiteral("eventsMainFailure"));
   stack_->addWidget(failure_);
   binding_.rebuild();
 }

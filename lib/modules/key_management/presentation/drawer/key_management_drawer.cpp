@@ -302,15 +302,9 @@ KeyManagementDrawer::KeyManagementDrawer(platform::ProviderContainer* container,
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("keyManagementDrawer"));
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyColumn = new QVBoxLayout(busy_);
-  busyColumn->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
-  message_ = new QLabel(this);
-  message_->setObjectName(QStringLiteral("keyManagementDrawerMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(this, QStringLiteral("keyManagementDrawerMessage"));
   stack_->addWidget(message_);
 
   content_ = new QWidget(this);

@@ -66,21 +66,6 @@ QWidget* keySectionRow(QWidget* parent, const QString& title, QPushButton* butto
   return row;
 }
 
-QLabel* keyFieldErrorLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QStringLiteral("keyFieldError"));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  QFont f = label->font();
-  f.setPixelSize(11);
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
-  label->setPalette(p);
-  label->hide();
-  return label;
-}
-
 // A multi-line field of at least one line that grows with its text.
 QPlainTextEdit* keyGrowingTextArea(QWidget* parent) {
   auto* area = new QPlainTextEdit(parent);
@@ -295,7 +280,7 @@ QWidget* KeyDistributionForm::field(const QString& name, QWidget* input,
   column->setSpacing(2);
   input->setParent(box);
   column->addWidget(input);
-  auto* error = keyFieldErrorLabel(box);
+  auto* error = KeyManagementFormFields::errorLabel(box);
   column->addWidget(error);
   fields_.push_back(Field{name, input, error, std::move(rule)});
   return box;

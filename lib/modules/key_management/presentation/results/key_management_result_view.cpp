@@ -211,15 +211,9 @@ KeyManagementResultView::KeyManagementResultView(platform::ProviderContainer* co
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("keyManagementResultView"));
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyColumn = new QVBoxLayout(busy_);
-  busyColumn->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
-  message_ = new QLabel(this);
-  message_->setObjectName(QStringLiteral("keyManagementResultMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(this, QStringLiteral("keyManagementResultMessage"));
   stack_->addWidget(message_);
   emptyPage_ = new QWidget(this);
   new QVBoxLayout(emptyPage_);

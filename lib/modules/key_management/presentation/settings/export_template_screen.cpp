@@ -152,16 +152,10 @@ ExportTemplateScreen::ExportTemplateScreen(platform::ProviderContainer& provider
   body_ = new QStackedWidget(this);
   outer->addWidget(body_);
 
-  loading_ = new QWidget(body_);
-  auto* loadingLayout = new QVBoxLayout(loading_);
-  loadingLayout->addWidget(new CircularProgressIndicator(28, loading_), 0, Qt::AlignCenter);
+  loading_ = makeBusyPage(body_, 28);
   body_->addWidget(loading_);
 
-  placeholder_ = new QLabel(body_);
-  placeholder_->setObjectName(QStringLiteral("exportTemplatePlaceholder"));
-  placeholder_->setTextFormat(Qt::PlainText);
-  placeholder_->setAlignment(Qt::AlignCenter);
-  placeholder_->setWordWrap(true);
+  placeholder_ = makeMessagePage(body_, QStringLiteral("exportTemplatePlaceholder"));
   placeholder_->setMargin(24);
   body_->addWidget(placeholder_);
 

@@ -20,6 +20,7 @@
 #include "modules/key_management/data/key_management_errors.h"
 #include "modules/key_management/presentation/settings/key_configuration_dialog.h"
 #include "modules/key_management/presentation/settings/key_configuration_rules.h"
+#include "modules/key_management/presentation/settings/key_settings_field.h"
 #include "modules/key_management/presentation/settings/key_settings_texts.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "shared/components/app_buttons.h"
@@ -112,6 +113,20 @@ int openCountNow(KeyConfigurationSettingsScreen& screen, const KeyModel& key) {
   return state ? openDistributionCountForKey(state->distributions, key) : 0;
 }
 
+// Runs one change of the catalogue through the drawer's notifier and reports it on the message
+// bus: `done` on success, `failedPrefix` and the server's reason otherwise.
+template <typename Change>
+QCoro::Task<void> changeAndReport(ScreenRef screen, Change change, QString failedPrefix, QString done) {
+  std::exception_ptr failure;
+  try {
+    auto task = change(drawerOf(*screen));
+    co_await std::move(task);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (screen) reportKeySettingsChange(screen->providers(), failure, failedPrefix, done);
+}
+
 QCoro::Task<void> toggleFromTile(ScreenRef screen, KeyModel key, int open) {
   if (!screen) co_return;
   const AppLocalizations& l10n = textsOf(*screen);
@@ -119,25 +134,14 @@ QCoro::Task<void> toggleFromTile(ScreenRef screen, KeyModel key, int open) {
     busOf(*screen).error(deactivationRefused(l10n));
     co_return;
   }
-  const bool wasActive = key.isActive();
-  std::exception_ptr failure;
-  try {
-    auto task = drawerOf(*screen).toggleKeyActive(key);
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!screen) co_return;
-  if (failure) {
-    busOf(*screen).error(KeySettingsTexts::updateFailedPrefix(l10n) +
-                         shownServerText(keyManagementErrorText(l10n, failure)));
-  } else if (wasActive) {
-    busOf(*screen).success(localizedText(l10n, "Schlüssel deaktiviert.", "Key deactivated.",
-                                         "Clé désactivée.", "Chiave disattivata."));
-  } else {
-    busOf(*screen).success(
-        localizedText(l10n, "Schlüssel aktiviert.", "Key activated.", "Clé activée.", "Chiave attivata."));
-  }
+  const QString done = key.isActive() ? localizedText(l10n, "Schlüssel deaktiviert.", "Key deactivated.",
+                                                      "Clé désactivée.", "Chiave disattivata.")
+                                      : localizedText(l10n, "Schlüssel aktiviert.", "Key activated.",
+                                                      "Clé activée.", "Chiave attivata.");
+  auto reported = changeAndReport(
+      screen, [key](KeyManagementDrawerNotifier& drawer) { return drawer.toggleKeyActive(key); },
+      KeySettingsTexts::updateFailedPrefix(l10n), done);
+  co_await std::move(reported);
 }
 
 QCoro::Task<void> removeFromTile(ScreenRef screen, KeyModel key, int open) {
@@ -162,21 +166,11 @@ QCoro::Task<void> removeFromTile(ScreenRef screen, KeyModel key, int open) {
       shownServerText(message), KeySettingsTexts::cancel(l10n), KeySettingsTexts::remove(l10n));
   const bool confirmed = co_await std::move(asked);
   if (!confirmed || !screen) co_return;
-  std::exception_ptr failure;
-  try {
-    auto task = drawerOf(*screen).removeKey(key);
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!screen) co_return;
-  if (failure) {
-    busOf(*screen).error(KeySettingsTexts::deleteFailedPrefix(l10n) +
-                         shownServerText(keyManagementErrorText(l10n, failure)));
-  } else {
-    busOf(*screen).success(
-        localizedText(l10n, "Schlüssel gelöscht.", "Key deleted.", "Clé supprimée.", "Chiave eliminata."));
-  }
+  auto reported = changeAndReport(
+      screen, [key](KeyManagementDrawerNotifier& drawer) { return drawer.removeKey(key); },
+      KeySettingsTexts::deleteFailedPrefix(l10n),
+      localizedText(l10n, "Schlüssel gelöscht.", "Key deleted.", "Clé supprimée.", "Chiave eliminata."));
+  co_await std::move(reported);
 }
 
 QCoro::Task<void> editFromTile(ScreenRef screen, KeyModel key) {
@@ -197,42 +191,21 @@ QCoro::Task<void> editFromTile(ScreenRef screen, KeyModel key) {
                                        "La quantità non può essere inferiore al numero di consegne aperte."));
     co_return;
   }
-  std::exception_ptr failure;
-  try {
-    auto task = drawerOf(*screen).updateKey(*edited);
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!screen) co_return;
-  if (failure) {
-    busOf(*screen).error(KeySettingsTexts::saveFailedPrefix(l10n) +
-                         shownServerText(keyManagementErrorText(l10n, failure)));
-  } else {
-    busOf(*screen).success(keySaved(l10n));
-  }
+  auto reported = changeAndReport(
+      screen, [key = *edited](KeyManagementDrawerNotifier& drawer) { return drawer.updateKey(key); },
+      KeySettingsTexts::saveFailedPrefix(l10n), keySaved(l10n));
+  co_await std::move(reported);
 }
 
 QCoro::Task<void> createFromScreen(ScreenRef screen) {
   if (!screen) co_return;
-  const AppLocalizations& l10n = textsOf(*screen);
   auto asked = showKeyConfigurationDialog(screen);
   const std::optional<KeyModel> created = co_await std::move(asked);
   if (!created || !screen) co_return;
-  std::exception_ptr failure;
-  try {
-    auto task = drawerOf(*screen).addKey(*created);
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!screen) co_return;
-  if (failure) {
-    busOf(*screen).error(KeySettingsTexts::saveFailedPrefix(l10n) +
-                         shownServerText(keyManagementErrorText(l10n, failure)));
-  } else {
-    busOf(*screen).success(keySaved(l10n));
-  }
+  auto reported = changeAndReport(
+      screen, [key = *created](KeyManagementDrawerNotifier& drawer) { return drawer.addKey(key); },
+      KeySettingsTexts::saveFailedPrefix(textsOf(*screen)), keySaved(textsOf(*screen)));
+  co_await std::move(reported);
 }
 
 }  // namespace
@@ -419,22 +392,7 @@ QString KeyConfigurationTile::remark() const {
 }
 
 void KeyConfigurationTile::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (actions_.edit) actions_.edit();
-      return;
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-      const QList<KeyConfigurationTile*> siblings =
-          parentWidget()->findChildren<KeyConfigurationTile*>(Qt::FindDirectChildrenOnly);
-      const qsizetype at = siblings.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);
-      if (at >= 0 && at < siblings.size()) siblings[at]->setFocus(Qt::TabFocusReason);
-      return;
-    }
-    default:
-      QFrame::keyPressEvent(event);
-  }
+  if (!handleKeySettingsRowKey(this, event, actions_.edit)) QFrame::keyPressEvent(event);
 }
 
 // ---- the screen ----
@@ -453,9 +411,7 @@ KeyConfigurationSettingsScreen::KeyConfigurationSettingsScreen(platform::Provide
   body_ = new QStackedWidget(this);
   outer->addWidget(body_);
 
-  loading_ = new QWidget(body_);
-  auto* loadingLayout = new QVBoxLayout(loading_);
-  loadingLayout->addWidget(new CircularProgressIndicator(28, loading_), 0, Qt::AlignCenter);
+  loading_ = makeBusyPage(body_, 28);
   body_->addWidget(loading_);
 
   auto* content = new QWidget(body_);
@@ -541,11 +497,7 @@ KeyConfigurationSettingsScreen::KeyConfigurationSettingsScreen(platform::Provide
   column->addWidget(listStack, 1);
   body_->addWidget(content);
 
-  placeholder_ = new QLabel(body_);
-  placeholder_->setObjectName(QStringLiteral("keyConfigurationPlaceholder"));
-  placeholder_->setTextFormat(Qt::PlainText);
-  placeholder_->setAlignment(Qt::AlignCenter);
-  placeholder_->setWordWrap(true);
+  placeholder_ = makeMessagePage(body_, QStringLiteral("keyConfigurationPlaceholder"));
   placeholder_->setMargin(24);
   body_->addWidget(placeholder_);
 

@@ -1,11 +1,17 @@
 #include "modules/key_management/presentation/settings/key_settings_field.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "core/providers/app_localizations_provider.h"
+#include "core/shell/app_message/app_message_provider.h"
+#include "core/utils/server_text.h"
+#include "modules/key_management/data/key_management_errors.h"
+#include "platform/state/provider_container.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
 
@@ -78,6 +84,41 @@ QString keySettingsEditorText(const QWidget* editor) {
   if (const auto* edit = qobject_cast<const QLineEdit*>(editor)) return edit->text();
   if (const auto* area = qobject_cast<const QPlainTextEdit*>(editor)) return area->toPlainText();
   return {};
+}
+
+bool handleKeySettingsRowKey(QWidget* row, QKeyEvent* event, const std::function<void()>& edit) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (edit) edit();
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      QWidget* parent = row->parentWidget();
+      if (!parent) return true;
+      QList<QWidget*> siblings;
+      for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->metaObject() == row->metaObject()) siblings.append(widget);
+      }
+      const qsizetype at = siblings.indexOf(row) + (event->key() == Qt::Key_Down ? 1 : -1);
+      if (at >= 0 && at < siblings.size()) siblings[at]->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void reportKeySettingsChange(platform::ProviderContainer& providers, std::exception_ptr failure,
+                             const QString& failedPrefix, const QString& done) {
+  AppMessageBus& bus = providers.notifier(appMessageBusProvider);
+  if (failure) {
+    bus.error(failedPrefix +
+              shownServerText(keyManagementErrorText(*providers.read(appLocalizationsProvider), failure)));
+  } else {
+    bus.success(done);
+  }
 }
 
 }  // namespace velmora

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace velmora {
+
+namespace platform {
+class ProviderContainer;
+}
 
 // A field of the settings forms: its label above the editor and, after a failed check, the
 // message below it in the error colour.
@@ -39,5 +46,14 @@ QLineEdit* keySettingsLineEdit(QWidget* parent, bool digitsOnly = false);
 QPlainTextEdit* keySettingsTextArea(QWidget* parent, int minLines, int maxLines);
 // The text of a single- or multi-line editor.
 QString keySettingsEditorText(const QWidget* editor);
+
+// The keys of a row of a settings list: Enter runs `edit`; Up and Down move the focus to the
+// neighbouring row (a direct child of the same parent and class). Returns whether the key was taken.
+bool handleKeySettingsRowKey(QWidget* row, QKeyEvent* event, const std::function<void()>& edit);
+
+// Reports a finished change of the settings on the message bus: `done` as a success, or
+// `failedPrefix` with the server's reason for `failure`.
+void reportKeySettingsChange(platform::ProviderContainer& providers, std::exception_ptr failure,
+                             const QString& failedPrefix, const QString& done);
 
 }  // namespace velmora

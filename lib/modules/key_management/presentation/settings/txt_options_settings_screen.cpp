@@ -17,6 +17,7 @@
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/key_management/data/key_management_errors.h"
+#include "modules/key_management/presentation/settings/key_settings_field.h"
 #include "modules/key_management/presentation/settings/key_settings_texts.h"
 #include "modules/key_management/presentation/settings/txt_configuration_dialog.h"
 #include "modules/key_management/state/key_management_providers.h"
@@ -56,15 +57,10 @@ TxtScreenContext contextOf(TxtOptionsSettingsScreen& screen) {
 }
 
 void reportSaved(TxtOptionsSettingsScreen& screen, const TxtScreenContext& c, std::exception_ptr failure) {
-  AppMessageBus& bus = screen.providers().notifier(appMessageBusProvider);
-  if (failure) {
-    bus.error(KeySettingsTexts::saveFailedPrefix(*c.l10n) +
-              shownServerText(keyManagementErrorText(*c.l10n, failure)));
-  } else {
-    bus.success(
-        localizedText(*c.l10n, c.label + QStringLiteral(" gespeichert."), c.label + QStringLiteral(" saved."),
-                      c.label + QStringLiteral(" enregistré(e)."), c.label + QStringLiteral(" salvata.")));
-  }
+  reportKeySettingsChange(
+      screen.providers(), failure, KeySettingsTexts::saveFailedPrefix(*c.l10n),
+      localizedText(*c.l10n, c.label + QStringLiteral(" gespeichert."), c.label + QStringLiteral(" saved."),
+                    c.label + QStringLiteral(" enregistré(e)."), c.label + QStringLiteral(" salvata.")));
 }
 
 // Creates an entry (none given) or edits the given one.
@@ -123,15 +119,10 @@ QCoro::Task<void> removeTxtEntry(TxtScreenRef screen, TxtModel entry) {
     failure = std::current_exception();
   }
   if (!screen) co_return;
-  AppMessageBus& bus = screen->providers().notifier(appMessageBusProvider);
-  if (failure) {
-    bus.error(KeySettingsTexts::deleteFailedPrefix(l10n) +
-              shownServerText(keyManagementErrorText(l10n, failure)));
-  } else {
-    bus.success(localizedText(l10n, label + QStringLiteral(" gelöscht."), label + QStringLiteral(" deleted."),
-                              label + QStringLiteral(" supprimé(e)."),
-                              label + QStringLiteral(" eliminata.")));
-  }
+  reportKeySettingsChange(
+      screen->providers(), failure, KeySettingsTexts::deleteFailedPrefix(l10n),
+      localizedText(l10n, label + QStringLiteral(" gelöscht."), label + QStringLiteral(" deleted."),
+                    label + QStringLiteral(" supprimé(e)."), label + QStringLiteral(" eliminata.")));
 }
 
 QFrame* rowDivider(QWidget* parent) {
@@ -253,22 +244,7 @@ QString TxtOptionRow::sortText() const {
 }
 
 void TxtOptionRow::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (actions_.edit) actions_.edit();
-      return;
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-      const QList<TxtOptionRow*> siblings =
-          parentWidget()->findChildren<TxtOptionRow*>(Qt::FindDirectChildrenOnly);
-      const qsizetype at = siblings.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);
-      if (at >= 0 && at < siblings.size()) siblings[at]->setFocus(Qt::TabFocusReason);
-      return;
-    }
-    default:
-      QFrame::keyPressEvent(event);
-  }
+  if (!handleKeySettingsRowKey(this, event, actions_.edit)) QFrame::keyPressEvent(event);
 }
 
 void TxtOptionRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -311,16 +287,10 @@ TxtOptionsSettingsScreen::TxtOptionsSettingsScreen(platform::ProviderContainer& 
   column->addWidget(appDialogDivider(this));
 
   body_ = new QStackedWidget(this);
-  loading_ = new QWidget(body_);
-  auto* loadingLayout = new QVBoxLayout(loading_);
-  loadingLayout->addWidget(new CircularProgressIndicator(28, loading_), 0, Qt::AlignCenter);
+  loading_ = makeBusyPage(body_, 28);
   body_->addWidget(loading_);
 
-  error_ = new QLabel(body_);
-  error_->setObjectName(QStringLiteral("txtOptionsError"));
-  error_->setTextFormat(Qt::PlainText);
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
+  error_ = makeMessagePage(body_, QStringLiteral("txtOptionsError"));
   error_->setMargin(24);
   body_->addWidget(error_);
 
@@ -332,11 +302,7 @@ TxtOptionsSettingsScreen::TxtOptionsSettingsScreen(platform::ProviderContainer& 
   emptyIcon_ = new QLabel(empty_);
   emptyIcon_->setFixedSize(48, 48);
   emptyColumn->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
-  emptyText_ = new QLabel(empty_);
-  emptyText_->setObjectName(QStringLiteral("txtOptionsEmpty"));
-  emptyText_->setTextFormat(Qt::PlainText);
-  emptyText_->setAlignment(Qt::AlignCenter);
-  emptyText_->setWordWrap(true);
+  emptyText_ = makeMessagePage(empty_, QStringLiteral("txtOptionsEmpty"));
   emptyColumn->addWidget(emptyText_);
   emptyColumn->addStretch(1);
   body_->addWidget(empty_);

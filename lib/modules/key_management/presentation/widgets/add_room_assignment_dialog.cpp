@@ -24,19 +24,6 @@ namespace velmora {
 
 namespace {
 
-QLabel* roomDialogErrorLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont f = label->font();
-  f.setPixelSize(11);
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
-  label->setPalette(p);
-  label->hide();
-  return label;
-}
-
 void showRoomDialogError(QLabel* label, QWidget* input, const std::optional<QString>& error) {
   label->setText(error.value_or(QString()));
   label->setVisible(error.has_value());
@@ -92,14 +79,14 @@ AddRoomAssignmentDialog::AddRoomAssignmentDialog(const AppLocalizations& l10n, Q
     building_->addItem(roomDialogElided(b.label), QVariant::fromValue<qlonglong>(b.id));
   building_->setCurrentIndex(-1);
   KeyManagementFormFields::decorate(building_);
-  buildingError_ = roomDialogErrorLabel(this);
+  buildingError_ = KeyManagementFormFields::errorLabel(this);
   field(localizedText(l10n, "Gebäude", "Building", "Bâtiment", "Edificio") + QStringLiteral(" *"), building_,
         buildingError_);
 
   room_ = new QComboBox(this);
   room_->setObjectName(QStringLiteral("roomDialogRoom"));
   KeyManagementFormFields::decorate(room_);
-  roomError_ = roomDialogErrorLabel(this);
+  roomError_ = KeyManagementFormFields::errorLabel(this);
   field(localizedText(l10n, "Raum", "Room", "Local", "Locale") + QStringLiteral(" *"), room_, roomError_);
 
   remark_ = new QPlainTextEdit(this);
@@ -109,7 +96,7 @@ AddRoomAssignmentDialog::AddRoomAssignmentDialog(const AppLocalizations& l10n, Q
   remark_->setMinimumHeight(2 * line + 16);
   remark_->setMaximumHeight(4 * line + 16);
   KeyManagementFormFields::decorate(remark_);
-  remarkError_ = roomDialogErrorLabel(this);
+  remarkError_ = KeyManagementFormFields::errorLabel(this);
   field(localizedText(l10n, "Bemerkung", "Remark", "Remarque", "Nota"), remark_, remarkError_);
 
   auto* actions = new QHBoxLayout;

@@ -25,7 +25,8 @@ namespace {
 const QString kMembersResultLocation = QStringLiteral("/members");
 
 QHash<QString, QString> memberDetailQuery(const ResultViewKey& key, const ResultPersonModel& person) {
-  return {{QStringLiteral("tenantId"), QString::number(key.tenantId)}, {QStringLiteral("name"), person.title}};
+  return {{QStringLiteral("tenantId"), QString::number(key.tenantId)},
+          {QStringLiteral("name"), person.title}};
 }
 
 // The person hits of a complete search submitted in the members tab, or nothing when the list
@@ -56,20 +57,17 @@ std::optional<int64_t> membersSelectedId(const MembersResultViewState& state) {
 }  // namespace
 
 MembersResultView::MembersResultView(platform::ProviderContainer* container, QWidget* parent)
-    : QWidget(parent), container_(container), binding_(this, [this] { refresh(); }, container) {
+    : QWidget(parent),
+      container_(container),
+      binding_(
+          this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("members_result_view"));
   stack_ = new QStackedLayout(this);
 
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->addWidget(new CircularProgressIndicator(32, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this, 32);
   stack_->addWidget(busy_);
 
-  message_ = new QLabel(this);
-  message_->setObjectName(QStringLiteral("membersListMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
+  message_ = makeMessagePage(this, QStringLiteral("membersListMessage"));
   stack_->addWidget(message_);
 
   list_ = new ListView({}, this);
@@ -87,10 +85,12 @@ void MembersResultView::refresh() {
     return;
   }
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
-  const std::optional<ResultViewKey> key = binding_.watch(membersSelectedGroupKeyProvider(sessionValue->activeTenantId));
+  const std::optional<ResultViewKey> key =
+      binding_.watch(membersSelectedGroupKeyProvider(sessionValue->activeTenantId));
   if (!key) {
-    message_->setText(localizedText(l10n, QStringLiteral("Bitte eine Gruppe auswählen."), QStringLiteral("Select a group."),
-                                    QStringLiteral("Sélectionnez un groupe."), QStringLiteral("Seleziona un gruppo.")));
+    message_->setText(
+        localizedText(l10n, QStringLiteral("Bitte eine Gruppe auswählen."), QStringLiteral("Select a group."),
+                      QStringLiteral("Sélectionnez un groupe."), QStringLiteral("Seleziona un gruppo.")));
     stack_->setCurrentWidget(message_);
     return;
   }
@@ -145,9 +145,10 @@ void MembersResultView::selectPerson(const ResultPersonModel& person) {
   }
   if (container_->read(deviceTypeProvider) == DeviceType::desktop) return;
   if (auto* router = platform::Router::of(this)) {
-    router->push(router->namedLocation(QStringLiteral("member_detail"), {{QStringLiteral("id"), person.entityId}},
-                                       memberDetailQuery(key, person)),
-                 QVariant::fromValue(person.model));
+    router->push(
+        router->namedLocation(QStringLiteral("member_detail"), {{QStringLiteral("id"), person.entityId}},
+                              memberDetailQuery(key, person)),
+        QVariant::fromValue(person.model));
   }
 }
 
@@ -157,7 +158,8 @@ void MembersResultView::attachSelectionListener(const ResultViewKey& key, bool f
     // Not loaded yet: no selection is the start.
     lastSelection_ = std::optional<int64_t>();
     const auto current = container_->read(membersResultViewProvider(key));
-    if (const MembersResultViewState* value = current.valueOrNull()) lastSelection_ = membersSelectedId(*value);
+    if (const MembersResultViewState* value = current.valueOrNull())
+      lastSelection_ = membersSelectedId(*value);
   }
   selectionSubscription_ = container_->listen(
       membersResultViewProvider(key),
@@ -174,7 +176,8 @@ void MembersResultView::attachSelectionListener(const ResultViewKey& key, bool f
       platform::ListenOptions{.fireImmediately = true});
 }
 
-void MembersResultView::followSelection(const ResultViewKey& key, const std::optional<ResultPersonModel>& selected) {
+void MembersResultView::followSelection(const ResultViewKey& key,
+                                        const std::optional<ResultPersonModel>& selected) {
   if (container_->read(deviceTypeProvider) != DeviceType::desktop) return;
   QTimer::singleShot(0, this, [self = QPointer<MembersResultView>(this), key, selected] {
     if (!self) return;

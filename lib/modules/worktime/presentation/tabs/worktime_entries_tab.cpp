@@ -20,6 +20,7 @@
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "modules/worktime/domain/worktime_date_labels.h"
 #include "modules/worktime/domain/worktime_service.h"
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
@@ -374,11 +375,7 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
   grid_->viewport()->installEventFilter(this);
   connect(grid_, &QTableView::activated, this, [this] { editCurrent(); });
   column->addWidget(grid_, 1);
-  empty_ = new QLabel(this);
-  empty_->setObjectName(QStringLiteral("worktimeEntriesEmpty"));
-  empty_->setTextFormat(Qt::PlainText);
-  empty_->setAlignment(Qt::AlignCenter);
-  empty_->setWordWrap(true);
+  empty_ = makeMessagePage(this, QStringLiteral("worktimeEntriesEmpty"));
   column->addWidget(empty_, 1);
 
   weekStrip_ = new QScrollArea(this);

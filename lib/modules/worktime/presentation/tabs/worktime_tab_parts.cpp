@@ -18,6 +18,7 @@
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -38,11 +39,7 @@ WorktimeTabFrame::WorktimeTabFrame(QWidget* parent) : QWidget(parent) {
   progressLayout->addWidget(bar, 0, Qt::AlignCenter);
   progressLayout->addStretch(1);
   stack_->addWidget(progress_);
-  error_ = new QLabel(this);
-  error_->setObjectName(QStringLiteral("worktimeTabError"));
-  error_->setTextFormat(Qt::PlainText);
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
+  error_ = makeMessagePage(this, QStringLiteral("worktimeTabError"));
   stack_->addWidget(error_);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);

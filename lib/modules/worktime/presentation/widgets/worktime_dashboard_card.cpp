@@ -59,8 +59,7 @@ WorktimeDashboardCard::WorktimeDashboardCard(platform::ProviderContainer* contai
   stack_ = new QStackedLayout(this);
   empty_ = new QWidget(this);
   stack_->addWidget(empty_);
-  busy_ = new QWidget(this);
-  (new QVBoxLayout(busy_))->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
 
   errorBox_ = new QWidget(this);

@@ -73,8 +73,7 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
   setObjectName(QStringLiteral("worktimeInputContent"));
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  (new QVBoxLayout(busy_))->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
   error_ = formLabel(this, QStringLiteral("worktimeInputError"));
   error_->setWordWrap(true);

@@ -43,10 +43,8 @@ WorkingInputLiveContent::WorkingInputLiveContent(platform::ProviderContainer* co
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("workingInputLiveContent"));
   stack_ = new QStackedLayout(this);
-  busy_ = new QWidget(this);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  busyLayout->setContentsMargins(16, 16, 16, 16);
-  busyLayout->addWidget(new CircularProgressIndicator(24, busy_), 0, Qt::AlignCenter);
+  busy_ = makeBusyPage(this);
+  busy_->layout()->setContentsMargins(16, 16, 16, 16);
   stack_->addWidget(busy_);
   empty_ = new QWidget(this);
   stack_->addWidget(empty_);

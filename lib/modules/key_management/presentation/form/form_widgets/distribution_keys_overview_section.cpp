@@ -160,22 +160,7 @@ void DistributionKeysOverviewSection::refresh() {
                     filters_.status = s;
                     refresh();
                   }});
-  header_->setFilters(
-      filters,
-      {{localizedText(l10n_, "Ausgabedatum", "Issue date", "Date de remise", "Data di consegna"),
-        filters_.issued,
-        [this](std::optional<GridDateRange> r) {
-          filters_.issued = r;
-          refresh();
-        },
-        gridDateFilterFirstDate(), gridDateFilterLastDate()},
-       {localizedText(l10n_, "Rückgabedatum", "Return date", "Date de restitution", "Data di restituzione"),
-        filters_.returned,
-        [this](std::optional<GridDateRange> r) {
-          filters_.returned = r;
-          refresh();
-        },
-        gridDateFilterFirstDate(), gridDateFilterLastDate()}});
+  header_->setFilters(filters, keyGridDateFilters(l10n_, filters_, [this] { refresh(); }));
   rows_ = keyRecipientRows(matches_, filters_, keyNumbers_, typeOfUse_, lent, returned);
   const auto columns = grid_->gridModel()->columns();
   const auto rows = rows_;

@@ -301,4 +301,21 @@ QWidget* GridSectionHeader::buildMenuContent(QMenu* menu) {
   return content;
 }
 
+QList<GridDateRangeFilterOption> keyGridDateFilters(const AppLocalizations& l10n, KeyGridFilters& filters,
+                                                    const std::function<void()>& changed) {
+  auto option = [&](QString label, std::optional<GridDateRange> KeyGridFilters::*range) {
+    return GridDateRangeFilterOption{std::move(label), filters.*range,
+                                     [&filters, range, changed](std::optional<GridDateRange> r) {
+                                       filters.*range = r;
+                                       if (changed) changed();
+                                     },
+                                     gridDateFilterFirstDate(), gridDateFilterLastDate()};
+  };
+  return {option(localizedText(l10n, "Ausgabedatum", "Issue date", "Date de remise", "Data di consegna"),
+                 &KeyGridFilters::issued),
+          option(localizedText(l10n, "Rückgabedatum", "Return date", "Date de restitution",
+                               "Data di restituzione"),
+                 &KeyGridFilters::returned)};
+}
+
 }  // namespace velmora

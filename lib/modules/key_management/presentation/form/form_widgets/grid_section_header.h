@@ -84,4 +84,9 @@ class GridSectionHeader : public QWidget {
 QDate gridDateFilterFirstDate();
 QDate gridDateFilterLastDate();
 
+// The issue-date and return-date filters of a key grid over `filters` (which must outlive them);
+// `changed` runs after either is set.
+QList<GridDateRangeFilterOption> keyGridDateFilters(const AppLocalizations& l10n, KeyGridFilters& filters,
+                                                    const std::function<void()>& changed);
+
 }  // namespace velmora

@@ -111,23 +111,10 @@ void KeyHistoryGrid::updateHeader() {
                       updateHeader();
                       refresh();
                     }});
-  QList<GridDateRangeFilterOption> dates{
-      {localizedText(l10n_, "Ausgabedatum", "Issue date", "Date de remise", "Data di consegna"),
-       filters_.issued,
-       [this](std::optional<GridDateRange> r) {
-         filters_.issued = r;
-         updateHeader();
-         refresh();
-       },
-       gridDateFilterFirstDate(), gridDateFilterLastDate()},
-      {localizedText(l10n_, "Rückgabedatum", "Return date", "Date de restitution", "Data di restituzione"),
-       filters_.returned,
-       [this](std::optional<GridDateRange> r) {
-         filters_.returned = r;
-         updateHeader();
-         refresh();
-       },
-       gridDateFilterFirstDate(), gridDateFilterLastDate()}};
+  QList<GridDateRangeFilterOption> dates = keyGridDateFilters(l10n_, filters_, [this] {
+    updateHeader();
+    refresh();
+  });
   header_->setFilters(filters, dates);
 }
 

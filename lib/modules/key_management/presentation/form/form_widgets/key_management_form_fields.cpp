@@ -70,6 +70,21 @@ void KeyManagementFormFields::setError(QWidget* input, bool error) {
   input->style()->polish(input);
 }
 
+QLabel* KeyManagementFormFields::errorLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QStringLiteral("keyFieldError"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  QFont f = label->font();
+  f.setPixelSize(11);
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
+  label->setPalette(p);
+  label->hide();
+  return label;
+}
+
 QWidget* KeyManagementFormFields::labeledField(QWidget* parent, const QString& label, QWidget* child,
                                                bool stacked) {
   auto* box = new QWidget(parent);

@@ -27,6 +27,8 @@ class KeyManagementFormFields {
   // the error colour while `error` is set).
   static void decorate(QWidget* input, const QString& hint = {});
   static void setError(QWidget* input, bool error);
+  // The hidden message below an input (11 px, the error colour, wrapped), shown after a failed check.
+  static QLabel* errorLabel(QWidget* parent);
   // The label beside (110 wide, right-aligned) or above its child.
   static QWidget* labeledField(QWidget* parent, const QString& label, QWidget* child, bool stacked);
 };
