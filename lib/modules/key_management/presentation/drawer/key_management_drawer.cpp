@@ -182,29 +182,23 @@ void KeyTileContextMenuDataSource::onActionSelected(const std::optional<KeyModel
 QList<SuperContextMenuAction<KeyTileAction>> KeyTileContextMenuDataSource::actionsForContext(
     const std::optional<KeyModel>& item) {
   if (!item) return {};
-  const auto entry = [](KeyTileAction id, const QString& label, char32_t icon) {
-    SuperContextMenuAction<KeyTileAction> action;
-    action.id = id;
-    action.target = ContextMenuTarget::always;
-    action.label = label;
-    action.icon = icon;
-    return action;
-  };
-  auto toggle =
-      entry(KeyTileAction::toggleActive,
-            item->isActive() ? localizedText(l10n_, "Deaktivieren", "Deactivate", "Désactiver", "Disattiva")
-                             : localizedText(l10n_, "Aktivieren", "Activate", "Activer", "Attiva"),
-            item->isActive() ? key_views::kIconKeyOff : key_views::kIconKey);
+  auto toggle = contextMenuAction(
+      KeyTileAction::toggleActive,
+      item->isActive() ? localizedText(l10n_, "Deaktivieren", "Deactivate", "Désactiver", "Disattiva")
+                       : localizedText(l10n_, "Aktivieren", "Activate", "Activer", "Attiva"),
+      item->isActive() ? key_views::kIconKeyOff : key_views::kIconKey);
   toggle.enabled = !(item->isActive() && openDistributionCountForKey(distributions_, *item) > 0);
-  auto remove =
-      entry(KeyTileAction::remove, localizedText(l10n_, "Löschen", "Delete", "Supprimer", "Elimina"),
-            key_views::kIconDelete);
+  auto remove = contextMenuAction(KeyTileAction::remove,
+                                  localizedText(l10n_, "Löschen", "Delete", "Supprimer", "Elimina"),
+                                  key_views::kIconDelete);
   remove.iconColor = currentTheme().colorScheme.error;
-  return {entry(KeyTileAction::newDistribution,
-                localizedText(l10n_, "Neue Ausgabe", "New distribution", "Nouvelle remise", "Nuova consegna"),
-                key_views::kIconAdd),
-          entry(KeyTileAction::edit, localizedText(l10n_, "Bearbeiten", "Edit", "Modifier", "Modifica"),
-                key_views::kIconEdit),
+  return {contextMenuAction(
+              KeyTileAction::newDistribution,
+              localizedText(l10n_, "Neue Ausgabe", "New distribution", "Nouvelle remise", "Nuova consegna"),
+              key_views::kIconAdd),
+          contextMenuAction(KeyTileAction::edit,
+                            localizedText(l10n_, "Bearbeiten", "Edit", "Modifier", "Modifica"),
+                            key_views::kIconEdit),
           toggle, remove};
 }
 
@@ -421,16 +415,7 @@ void KeyManagementDrawer::refresh() {
   int selectedRow = -1;
   for (int row = 0; row < model_->rowCount(); ++row)
     if (model_->rowAt(row)->selected) selectedRow = row;
-  {
-    const QSignalBlocker block(list_->selectionModel());
-    if (selectedRow >= 0) {
-      list_->selectionModel()->setCurrentIndex(model_->index(selectedRow),
-                                               QItemSelectionModel::ClearAndSelect);
-    } else {
-      list_->selectionModel()->clearSelection();
-      list_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    }
-  }
+  showKeyListRow(list_, selectedRow);
   list_->viewport()->update();
   stack_->setCurrentWidget(content_);
 }
@@ -491,15 +476,7 @@ bool KeyManagementDrawer::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if ((watched == list_ || watched == list_->viewport()) && event->type() == QEvent::ContextMenu) {
-    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-    QModelIndex index;
-    QPoint globalPos = menuEvent->globalPos();
-    if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
-      index = list_->currentIndex();
-      globalPos = list_->viewport()->mapToGlobal(list_->visualRect(index).center());
-    } else {
-      index = list_->indexAt(list_->viewport()->mapFromGlobal(menuEvent->globalPos()));
-    }
+    const auto [index, globalPos] = keyListMenuTarget(list_, static_cast<QContextMenuEvent*>(event));
     if (index.isValid()) openMenu(index.row(), globalPos);
     return true;
   }

@@ -183,23 +183,16 @@ void KeyCardContextMenuDataSource::onActionSelected(const std::optional<KeyDistr
 QList<SuperContextMenuAction<KeyCardAction>> KeyCardContextMenuDataSource::actionsForContext(
     const std::optional<KeyDistribution>& item) {
   if (!item) return {};
-  const auto entry = [](KeyCardAction id, const QString& label, char32_t icon) {
-    SuperContextMenuAction<KeyCardAction> action;
-    action.id = id;
-    action.target = ContextMenuTarget::always;
-    action.label = label;
-    action.icon = icon;
-    return action;
-  };
-  return {entry(KeyCardAction::edit, localizedText(l10n_, "Bearbeiten", "Edit", "Modifier", "Modifica"),
-                key_views::kIconEdit),
-          entry(KeyCardAction::returnKey,
-                localizedText(l10n_, "Zurücknehmen", "Return", "Reprendre", "Restituisci"),
-                key_views::kIconReturn),
-          entry(KeyCardAction::downloadPdf,
-                localizedText(l10n_, "Quittung herunterladen", "Download receipt", "Télécharger le reçu",
-                              "Scarica ricevuta"),
-                key_views::kIconReceipt)};
+  return {contextMenuAction(KeyCardAction::edit,
+                            localizedText(l10n_, "Bearbeiten", "Edit", "Modifier", "Modifica"),
+                            key_views::kIconEdit),
+          contextMenuAction(KeyCardAction::returnKey,
+                            localizedText(l10n_, "Zurücknehmen", "Return", "Reprendre", "Restituisci"),
+                            key_views::kIconReturn),
+          contextMenuAction(KeyCardAction::downloadPdf,
+                            localizedText(l10n_, "Quittung herunterladen", "Download receipt",
+                                          "Télécharger le reçu", "Scarica ricevuta"),
+                            key_views::kIconReceipt)};
 }
 
 KeyManagementResultView::KeyManagementResultView(platform::ProviderContainer* container,
@@ -359,16 +352,7 @@ void KeyManagementResultView::refresh() {
     rows.push_back(std::move(row));
   }
   model_->setRows(std::move(rows));
-  {
-    const QSignalBlocker block(list_->selectionModel());
-    if (selectedRow >= 0) {
-      list_->selectionModel()->setCurrentIndex(model_->index(selectedRow),
-                                               QItemSelectionModel::ClearAndSelect);
-    } else {
-      list_->selectionModel()->clearSelection();
-      list_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    }
-  }
+  showKeyListRow(list_, selectedRow);
   list_->viewport()->update();
   stack_->setCurrentWidget(listPage_);
 }
@@ -473,15 +457,7 @@ void KeyManagementResultView::toggleSettings() {
 bool KeyManagementResultView::eventFilter(QObject* watched, QEvent* event) {
   if (!list_ || !model_) return QWidget::eventFilter(watched, event);  // still being built
   if ((watched == list_ || watched == list_->viewport()) && event->type() == QEvent::ContextMenu) {
-    auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-    QModelIndex index;
-    QPoint globalPos = menuEvent->globalPos();
-    if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
-      index = list_->currentIndex();
-      globalPos = list_->viewport()->mapToGlobal(list_->visualRect(index).center());
-    } else {
-      index = list_->indexAt(list_->viewport()->mapFromGlobal(menuEvent->globalPos()));
-    }
+    const auto [index, globalPos] = keyListMenuTarget(list_, static_cast<QContextMenuEvent*>(event));
     if (index.isValid()) openMenu(index.row(), globalPos);
     return true;
   }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QSignalBlocker>
 
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -36,5 +41,28 @@ class KeyRowListModel : public QAbstractListModel {
  private:
   std::vector<Row> rows_;
 };
+
+// Makes `row` the list's current and selected row (-1: none) without reporting a selection, so a
+// list that follows its state does not select again.
+inline void showKeyListRow(QListView* list, int row) {
+  const QSignalBlocker block(list->selectionModel());
+  if (row >= 0) {
+    list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+  } else {
+    list->selectionModel()->clearSelection();
+    list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+}
+
+// The row a context-menu event on the list is for (the current row for the menu key, else the row
+// under the pointer) and the global point to open the menu at.
+inline std::pair<QModelIndex, QPoint> keyListMenuTarget(QListView* list, const QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    const QModelIndex index = list->currentIndex();
+    return {index, list->viewport()->mapToGlobal(list->visualRect(index).center())};
+  }
+  return {list->indexAt(list->viewport()->mapFromGlobal(event->globalPos())), event->globalPos()};
+}
 
 }  // namespace velmora

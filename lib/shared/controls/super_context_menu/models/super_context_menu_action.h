@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace velmora {
 
@@ -21,6 +22,16 @@ struct SuperContextMenuAction {
   bool isVisible = true;
   std::optional<QColor> iconColor;
 };
+
+// An action offered on items and empty space alike, with its label and icon.
+template <typename A>
+SuperContextMenuAction<A> contextMenuAction(A id, QString label, char32_t icon) {
+  SuperContextMenuAction<A> action;
+  action.id = id;
+  action.label = std::move(label);
+  action.icon = icon;
+  return action;
+}
 
 // What a module supplies for its context menus: the actions for the item under the pointer (or for
 // no item), and what to do when one is chosen.
