@@ -25,6 +25,7 @@
 #include "modules/worktime/presentation/widgets/worktime_dashboard_card.h"
 #include "shared/controls/super_dashboard/super_dashboard.h"
 #include "shared/controls/super_dashboard/widgets/super_dashboard_card.h"
+#include "support/screenshots.h"
 
 // Card ids in failure messages.
 inline void PrintTo(const QStringList& list, std::ostream* os) {
@@ -254,16 +255,7 @@ TEST_F(DashboardRoad, FailedLoadShowsTheDefaultsOnceAndFertigKeepsTheSavedLayout
 }
 
 void dashboardScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/dashboard-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("dashboard-") + name);
 }
 
 // Screenshots for looking at: the demo parish's dashboard in both themes, the four languages and

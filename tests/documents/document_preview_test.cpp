@@ -20,6 +20,7 @@
 #include "shared/controls/zoomable_image_view.h"
 #include "shared/theme/app_theme.h"
 #include "support/run_task.h"
+#include "support/screenshots.h"
 #include "testing/fake_backend/fake_backend.h"
 
 namespace velmora::test {
@@ -216,8 +217,8 @@ TEST_F(PreviewTest, ModeButtonsAndTheNarrowLayout) {
 }
 
 TEST_F(PreviewTest, Screenshots) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString dir = screenshotDir();
+  ASSERT_FALSE(dir.isEmpty());
   for (const PreviewCase& c : {kPdf, kPng}) {
     for (const bool dark : {false, true}) {
       AppThemeManager::instance().apply(dark ? buildDarkTheme() : buildLightTheme());

@@ -19,6 +19,7 @@
 #include "modules/documents/presentation/sync/document_sync_overview.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/theme/app_theme.h"
+#include "support/screenshots.h"
 #include "sync_scenario_fixture.h"
 
 namespace velmora::test {
@@ -39,9 +40,11 @@ class DocumentSyncOverviewTest : public SyncScenarioFixture {
         .load = [this]() { return DocumentSyncStatusBuilder::build(manager_, repository_, kTenant); },
         .actions = actions_,
         .choices = choices_,
-        .texts = []() -> const AppLocalizations& { return lookupAppLocalizations(QLocale(QStringLiteral("de"))); }});
-    tester_ = std::make_unique<QAbstractItemModelTester>(overview->model(),
-                                                         QAbstractItemModelTester::FailureReportingMode::Warning);
+        .texts = []() -> const AppLocalizations& {
+          return lookupAppLocalizations(QLocale(QStringLiteral("de")));
+        }});
+    tester_ = std::make_unique<QAbstractItemModelTester>(
+        overview->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     return overview;
   }
   QString cell(DocumentSyncOverview& overview, int row, int column) {
@@ -61,7 +64,8 @@ TEST_F(DocumentSyncOverviewTest, ListsCopiesByUrgencyWithTheirActions) {
   EXPECT_EQ(cell(*overview, 1, 1), QStringLiteral("Lokal geändert"));
   EXPECT_EQ(cell(*overview, 2, 1), QStringLiteral("Synchron"));
   EXPECT_NE(cell(*overview, 0, 2), QStringLiteral("-"));
-  EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncPill3"))->text(), QStringLiteral("Konflikte: 1"));
+  EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncPill3"))->text(),
+            QStringLiteral("Konflikte: 1"));
   EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncPill0"))->text(), QStringLiteral("Synchron: 1"));
 
   overview->selectDocument(150);
@@ -108,7 +112,8 @@ TEST_F(DocumentSyncOverviewTest, FinishingAChangedCopyAsksFirst) {
 TEST_F(DocumentSyncOverviewTest, EmptyListSaysSo) {
   auto overview = makeOverview();
   run(overview->reload());
-  EXPECT_EQ(overview->findChild<QStackedWidget*>()->currentWidget()->objectName(), QStringLiteral("syncOverviewEmpty"));
+  EXPECT_EQ(overview->findChild<QStackedWidget*>()->currentWidget()->objectName(),
+            QStringLiteral("syncOverviewEmpty"));
   EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncOverviewEmpty"))->text(),
             QStringLiteral("Keine Dokumente in Arbeit."));
 }
@@ -208,12 +213,8 @@ TEST_F(DocumentSyncOverviewTest, FitsItsDialogWithEveryTextWhole) {
 
   overview->selectDocument(kProtocol);
   QApplication::processEvents();
-  const QImage image = dialog->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  // <build>/test/tests/test_documents_sync -> <build>/screenshots
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/documents-overview.png")));
+  saveScreenshot(dialog, QStringLiteral("documents-overview"), ScreenshotSettle::none,
+                 ScreenshotFolder::besideTheBuilds);
 
   QPointer<AppDialog> guard(dialog);
   QTest::keyClick(dialog, Qt::Key_Escape);

@@ -13,20 +13,13 @@
 #include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
 #include "modules/documents/presentation/templates/document_template_dialog.h"
 #include "modules/documents/presentation/tenant_shared/tenant_shared_dialog.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
 
 void adminScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/documents-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("documents-") + name, ScreenshotSettle::layouts);
 }
 
 class DocumentsAdminScreens : public DocumentsAdminFixture {

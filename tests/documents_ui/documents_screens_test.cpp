@@ -9,21 +9,13 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
 #include "documents_app_fixture.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
 
 void documentsScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/documents-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("documents-") + name);
 }
 
 class DocumentsScreens : public DocumentsAppFixture {
@@ -100,8 +92,8 @@ TEST_F(DocumentsScreens, TheListMenuInBothThemes) {
       QPainter painter(&image);
       painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - window_->mapToGlobal(QPoint(0, 0)), menu->grab());
     }
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = screenshotDir();
+    ASSERT_FALSE(dir.isEmpty());
     EXPECT_TRUE(image.save(dir + QStringLiteral("/documents-list-menu-") +
                            (mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png")));

@@ -28,6 +28,7 @@
 #include "modules/events/state/events_stores.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
@@ -383,15 +384,7 @@ TEST_F(AppointmentEditorRoad, AStoredAppointmentWithoutALinkSaysSoOnTheDetailTab
 }
 
 void screenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/events-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("events-") + name, ScreenshotSettle::layouts);
 }
 
 TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {

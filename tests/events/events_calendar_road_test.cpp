@@ -26,6 +26,7 @@
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/controls/super_treeview/super_treeview.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
@@ -302,17 +303,8 @@ TEST_F(EventsCalendarRoad, TheDrawersChoiceDecidesWhatTheCalendarShows) {
 // ---------------------------------------------------------------- screenshots
 
 void calendarScreenshot(QWidget* widget, const QString& name) {
-  // Next to the build trees: build/screenshots.
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/events-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("events-") + name, ScreenshotSettle::layoutsAndDeletions,
+                 ScreenshotFolder::besideTheBuilds);
 }
 
 TEST_F(EventsCalendarRoad, ScreenshotsOfEveryViewInBothThemesAndTheFourLanguages) {

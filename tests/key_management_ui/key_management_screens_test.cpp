@@ -7,6 +7,7 @@
 #include "core/providers/theme_provider.h"
 #include "key_management_app_fixture.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
@@ -25,16 +26,7 @@ class KeyManagementScreens : public KeyManagementAppFixture {
       }
       return shownBars == 2;
     })) << name.toStdString();
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    ASSERT_TRUE(QDir().mkpath(dir));
-    for (int pass = 0; pass < 8; ++pass) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-    const QImage image = window_->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(dir + QStringLiteral("/key-management-") + name + QStringLiteral(".png")));
+    saveScreenshot(window_.get(), QStringLiteral("key-management-") + name);
   }
 };
 

@@ -12,21 +12,13 @@
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/form_widgets/key_summary_overview.h"
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
 
 void keyScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/keys-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("keys-") + name);
 }
 
 class KeyPageScreens : public KeyPageFixture {};

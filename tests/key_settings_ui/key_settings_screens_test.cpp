@@ -13,21 +13,13 @@
 #include "modules/key_management/presentation/settings/key_configuration_settings_screen.h"
 #include "modules/key_management/presentation/settings/txt_options_settings_screen.h"
 #include "shared/components/mode_switch.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
 
 void settingsScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/key-settings-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("key-settings-") + name);
 }
 
 class KeySettingsScreens : public KeySettingsFixture {

@@ -18,6 +18,7 @@
 #include "platform/state/consumer_binding.h"
 #include "platform/time/clock.h"
 #include "shared/components/elided_label.h"
+#include "support/screenshots.h"
 #include "testing/fake_backend/fake_backend.h"
 
 namespace velmora::test {
@@ -73,8 +74,9 @@ TEST_F(PersonSearchDialogTest, AnInitialQueryFindsPersonsWithAddressesAndAChoice
   EXPECT_TRUE(dialog->input()->hasFocus());
   EXPECT_TRUE(dialog->clearAction()->isVisible());
   EXPECT_EQ(backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).size(), 1u);
-  const auto search = backend().recorder().lastCall(
-      [](const fake::RecordedCall& c) { return c.action() == communicator::MEM_QUERY_STREAM_SEARCH_RESULTS; });
+  const auto search = backend().recorder().lastCall([](const fake::RecordedCall& c) {
+    return c.action() == communicator::MEM_QUERY_STREAM_SEARCH_RESULTS;
+  });
   ASSERT_TRUE(search && search->query);
   EXPECT_EQ(search->query->pagesize(), 25);
   EXPECT_EQ(search->header("tenant-id"), "101");
@@ -87,9 +89,8 @@ TEST_F(PersonSearchDialogTest, AnInitialQueryFindsPersonsWithAddressesAndAChoice
 
   // The picture of the dialog with its hits.
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-  QDir().mkpath(dir);
-  EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/person-search.png")));
+  saveScreenshot(dialog, QStringLiteral("person-search"), ScreenshotSettle::none,
+                 ScreenshotFolder::besideTheBuilds);
 
   QTest::mouseClick(tileOf(dialog, QStringLiteral("Peter Meier")), Qt::LeftButton);
   const auto chosen = outcome();
@@ -146,7 +147,8 @@ TEST_F(PersonSearchDialogTest, AHouseholdThatCannotBeLoadedKeepsTheDialogOpenWit
   ASSERT_TRUE(pumpUntil([&] { return dialog->content() == PersonSearchDialog::Content::results; }));
   QTest::mouseClick(tileOf(dialog, QStringLiteral("Peter Meier")), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return dialog->content() == PersonSearchDialog::Content::error; }));
-  EXPECT_EQ(dialog->message()->textLabel()->text(), QStringLiteral("Personendaten konnten nicht geladen werden."));
+  EXPECT_EQ(dialog->message()->textLabel()->text(),
+            QStringLiteral("Personendaten konnten nicht geladen werden."));
   EXPECT_FALSE(task_->isReady());
   EXPECT_TRUE(dialog->isVisible());
 }
@@ -239,13 +241,13 @@ TEST_F(PersonSearchDialogTest, OnALowWindowTheLastHitCanBeScrolledIntoFullView) 
   }
   PersonSearchResultTile* last = dialog->tiles().back();
   const QRect shown(last->mapTo(dialog, QPoint(0, 0)), last->size());
-  EXPECT_TRUE(dialog->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in " << dialog->height();
+  EXPECT_TRUE(dialog->rect().contains(shown))
+      << shown.y() << "+" << shown.height() << " in " << dialog->height();
   QWidget* viewport = last->parentWidget()->parentWidget();
   const QRect inViewport(last->mapTo(viewport, QPoint(0, 0)), last->size());
   EXPECT_TRUE(viewport->rect().contains(inViewport));
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-  QDir().mkpath(dir);
-  EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/person-search-low-window.png")));
+  saveScreenshot(dialog, QStringLiteral("person-search-low-window"), ScreenshotSettle::none,
+                 ScreenshotFolder::besideTheBuilds);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "shared/components/elided_label.h"
 #include "shared/controls/super_treeview/super_tree_model.h"
 #include "shared/controls/super_treeview/super_treeview.h"
+#include "support/screenshots.h"
 
 using namespace velmora;
 
@@ -45,9 +46,7 @@ class MembersKeyboardRoad : public test::MembersAppFixture {
 };
 
 void membersKeyboardScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  EXPECT_TRUE(widget->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+  test::saveScreenshot(widget, name, test::ScreenshotSettle::none);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "shared/controls/super_treeview/super_treeview.h"
 #include "shared/controls/super_treeview/widgets/super_tree_node_tile.h"
 #include "shared/layout/base_feature_shell_layout.h"
+#include "support/screenshots.h"
 
 using namespace velmora;
 
@@ -153,9 +154,7 @@ class MembersNavigationRoad : public test::MembersAppFixture {
 
 // Writes a screenshot of the window below the build's screenshot folder.
 void membersNavigationScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  EXPECT_TRUE(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+  test::saveScreenshot(widget, name, test::ScreenshotSettle::none, test::ScreenshotFolder::besideTheBuilds);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/router/router.h"
 #include "shared/components/elided_label.h"
 #include "shared/controls/super_treeview/super_treeview.h"
+#include "support/screenshots.h"
 
 using namespace velmora;
 
@@ -32,11 +33,7 @@ class MembersScreensRoad : public test::MembersAppFixture {};
 
 // Writes a screenshot of the widget below the build's screenshot folder.
 void membersScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+  test::saveScreenshot(widget, name, test::ScreenshotSettle::none);
 }
 
 // A click on a row of the list, as the user does it.
@@ -75,7 +72,8 @@ TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList)
   EXPECT_EQ(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded),
             person.firstName + QLatin1Char(' ') + person.lastName);
 
-  ASSERT_TRUE(pumpUntil([&] { return shownMembers<QTabBar>(QStringLiteral("membersMainTabs")) != nullptr; }, 10000));
+  ASSERT_TRUE(
+      pumpUntil([&] { return shownMembers<QTabBar>(QStringLiteral("membersMainTabs")) != nullptr; }, 10000));
   auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->personId(), person.bwId);
@@ -158,7 +156,8 @@ TEST_F(MembersScreensRoad, BelowNineHundredPixelsTheDetailReplacesTheModulePage)
   EXPECT_EQ(framedDetail(), false);
   EXPECT_EQ(shownMembers<MembersDrawer>(QStringLiteral("member_drawer_view")), nullptr);
   // Without a name in the route the page names the person by its id.
-  EXPECT_EQ(shownMembers<MembersMain>(QStringLiteral("membersMain"))->title(), QStringLiteral("Person #%1").arg(person.bwId));
+  EXPECT_EQ(shownMembers<MembersMain>(QStringLiteral("membersMain"))->title(),
+            QStringLiteral("Person #%1").arg(person.bwId));
 
   window_->resize(900, 820);
   ASSERT_TRUE(pumpUntil([&] { return framedDetail() == true; }, 10000));
@@ -202,7 +201,8 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
   ASSERT_NE(grid, nullptr);
   const QString other = tiles[1]->objectName().mid(QStringLiteral("memberPersonTile_").size());
   QTest::mouseClick(tiles[1], Qt::LeftButton, {}, tiles[1]->rect().center());
-  ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(QStringLiteral("person_") + other) != nullptr; }, 5000));
+  ASSERT_TRUE(
+      pumpUntil([&] { return shownMembers<QWidget>(QStringLiteral("person_") + other) != nullptr; }, 5000));
   // The household grid is the same widget as before.
   EXPECT_EQ(shownMembers<QWidget>(QStringLiteral("membersFamilyGrid")), grid);
 }

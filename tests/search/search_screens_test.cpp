@@ -30,6 +30,7 @@
 #include "platform/time/clock.h"
 #include "shared/components/chip_selector.h"
 #include "shared/theme/app_theme.h"
+#include "support/screenshots.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "wire/any_packing.h"
 
@@ -84,9 +85,7 @@ class SearchScreens : public AppRoadFixture {
     pumpUntil([] { return false; }, 0);
   }
   void screenshot(const QString& name) {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-    ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(window_->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    saveScreenshot(window_.get(), name, ScreenshotSettle::none, ScreenshotFolder::besideTheBuilds);
   }
 
   platform::FakeClock clock_{QDateTime::currentDateTimeUtc()};

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -5,10 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
 #include "core/shell/app_message/app_message_card.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/chip_selector.h"
@@ -18,6 +16,9 @@
 #include "shared/components/password_field.h"
 #include "shared/components/read_only_field.h"
 #include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
+#include "support/screenshots.h"
 
 using namespace velmora;
 
@@ -62,13 +63,18 @@ QWidget* samplePage() {
   focused->setPlaceholderText(QStringLiteral("Suchen…"));
   left->addWidget(focused);
   left->addWidget(new ReadOnlyField(QStringLiteral("Ferienanspruch"), QStringLiteral("25 Tage"), page));
-  left->addWidget(new ChipSelector({{0, "Alle"}, {1, "Personen"}, {2, "Events"}, {3, "Dokumente"}}, {1}, nullptr, page));
-  left->addWidget(new ActiveDataViewModeSwitch(
-      {.value = ActiveDataViewMode::allData, .onChanged = [](ActiveDataViewMode) {}, .offLabel = "Nur aktive",
-       .onLabel = "Alle Daten"},
-      page));
-  left->addWidget(new ListTileRow({.leadingKind = AppLeadingKind::icon, .icon = 0xE2A3u, .title = "Ordner Finanzen",
-                                   .subtitle = QStringLiteral("12 Dokumente"), .onTap = [] {}},
+  left->addWidget(
+      new ChipSelector({{0, "Alle"}, {1, "Personen"}, {2, "Events"}, {3, "Dokumente"}}, {1}, nullptr, page));
+  left->addWidget(new ActiveDataViewModeSwitch({.value = ActiveDataViewMode::allData,
+                                                .onChanged = [](ActiveDataViewMode) {},
+                                                .offLabel = "Nur aktive",
+                                                .onLabel = "Alle Daten"},
+                                               page));
+  left->addWidget(new ListTileRow({.leadingKind = AppLeadingKind::icon,
+                                   .icon = 0xE2A3u,
+                                   .title = "Ordner Finanzen",
+                                   .subtitle = QStringLiteral("12 Dokumente"),
+                                   .onTap = [] {}},
                                   page));
   left->addStretch(1);
   columns->addLayout(left, 1);
@@ -90,10 +96,11 @@ QWidget* samplePage() {
   };
   card(AppMessageType::info, QStringLiteral("Neue Version verfügbar."), std::nullopt);
   card(AppMessageType::success, QStringLiteral("Dokument gespeichert."), QStringLiteral("Gespeichert"));
-  card(AppMessageType::warning, QStringLiteral("Die Verbindung ist langsam; Änderungen werden später übertragen."),
+  card(AppMessageType::warning,
+       QStringLiteral("Die Verbindung ist langsam; Änderungen werden später übertragen."),
        QStringLiteral("Warnung"));
-  card(AppMessageType::error, QStringLiteral("Der Server antwortet nicht."), QStringLiteral("Fehler"), std::nullopt,
-       true);
+  card(AppMessageType::error, QStringLiteral("Der Server antwortet nicht."), QStringLiteral("Fehler"),
+       std::nullopt, true);
   card(AppMessageType::info, QStringLiteral("Ordner werden importiert"), QStringLiteral("Import"),
        AppMessageProgress{3, 10, QStringLiteral("Rechnung.pdf")});
   auto* icons = new QHBoxLayout();
@@ -109,8 +116,8 @@ QWidget* samplePage() {
 }
 
 TEST(ScreenshotTest, SamplePageInLightAndDarkTheme) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString dir = test::screenshotDir();
+  ASSERT_FALSE(dir.isEmpty());
   for (const auto& [name, theme] : {std::pair{QStringLiteral("light"), buildLightTheme()},
                                     std::pair{QStringLiteral("dark"), buildDarkTheme()}}) {
     AppThemeManager::instance().apply(theme);

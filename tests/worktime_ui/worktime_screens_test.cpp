@@ -17,23 +17,14 @@
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/dialogs/app_dialog.h"
+#include "support/screenshots.h"
 #include "worktime_app_fixture.h"
 
 namespace velmora::test {
 namespace {
 
 void worktimeScreenshot(QWidget* widget, const QString& name) {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-  ASSERT_TRUE(QDir().mkpath(dir));
-  // Layouts settle level by level: each pass handles what the one before posted.
-  for (int pass = 0; pass < 8; ++pass) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  const QImage image = widget->grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  EXPECT_TRUE(image.save(dir + QStringLiteral("/worktime-") + name + QStringLiteral(".png")));
+  saveScreenshot(widget, QStringLiteral("worktime-") + name);
 }
 
 class WorktimeScreens : public WorktimeAppFixture {
