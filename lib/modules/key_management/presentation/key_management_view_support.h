@@ -1,7 +1,18 @@
 #pragma once
-// Small helpers the key-management views share: the active tenant and the module's icons.
+// Small helpers the key-management views share: the active tenant, the module's icons and how a
+// handler runs from a menu.
 
 #include <cstdint>
+#include <utility>
+
+#include <QLabel>
+#include <QStackedLayout>
+
+#include <qcorotask.h>
+
+#include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
+#include "platform/state/async_value.h"
 
 #include "core/session/providers/session_manager_provider.h"
 #include "platform/state/consumer_binding.h"
@@ -34,6 +45,37 @@ inline int64_t activeTenant(platform::ProviderContainer& container) {
   const auto session = container.read(sessionManagerProvider);
   const auto* value = session.valueOrNull();
   return value && !session.hasError() ? value->activeTenantId : 0;
+}
+
+// Shows `busy` while `value` loads and `message` with the error when it failed with nothing loaded;
+// returns the loaded value, else null.
+template <typename T>
+const T* loadedOrStatusPage(const platform::AsyncValue<T>& value, QStackedLayout* stack, QWidget* busy,
+                            QLabel* message, const AppLocalizations& l10n) {
+  const T* loaded = value.valueOrNull();
+  if (loaded) return loaded;
+  if (value.hasError()) {
+    message->setText(localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
+                     shownServerText(value.errorText()));
+    stack->setCurrentWidget(message);
+  } else {
+    stack->setCurrentWidget(busy);
+  }
+  return nullptr;
+}
+
+// Runs a handler's task to its end without letting a failure escape: the handlers report their
+// own failures (or, where the rules ask for none, stay silent).
+inline QCoro::Task<void> awaitQuietly(QCoro::Task<void> task) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+  }
+}
+
+inline void runQuietly(QCoro::Task<void> task) {
+  auto running = awaitQuietly(std::move(task));
+  (void)running;
 }
 
 }  // namespace velmora::key_views

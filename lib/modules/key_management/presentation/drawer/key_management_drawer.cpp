@@ -35,19 +35,6 @@ enum KeyTileRole { TileSelectedRole = Qt::UserRole + 1, TileMutedRole, TileDescr
 constexpr int kKeyTileHeight = 52;
 constexpr int kKeyTileHeightSingle = 36;
 
-// Runs a handler without letting a failure of its command escape (the drawer reports none).
-QCoro::Task<void> quietlyInDrawer(QCoro::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-  }
-}
-
-void detachFromDrawer(QCoro::Task<void> task) {
-  auto running = quietlyInDrawer(std::move(task));
-  (void)running;
-}
-
 using TileMenu = SuperContextMenuController<KeyModel, KeyTileAction>;
 
 QCoro::Task<void> runTileMenu(TileMenu menu, QPointer<QWidget> context, QPoint globalPos, KeyModel key) {
@@ -364,7 +351,7 @@ void KeyManagementDrawer::attachCommandBar() {
   platform::ProviderContainer* container = container_;
   QPointer<QWidget> self(this);
   controller->setCallbackOnAction(KeyManagementCommandKey::addKey, [self, container] {
-    if (self) detachFromDrawer(key_drawer_handlers::addKeySet(self->window(), container));
+    if (self) key_views::runQuietly(key_drawer_handlers::addKeySet(self->window(), container));
   });
 }
 
@@ -385,17 +372,9 @@ void KeyManagementDrawer::refresh() {
     return;
   }
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant_));
-  const KeyManagementDrawerState* state = drawer.valueOrNull();
-  if (drawer.hasError() && !state) {
-    message_->setText(localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
-                      shownServerText(drawer.errorText()));
-    stack_->setCurrentWidget(message_);
-    return;
-  }
-  if (!state) {
-    stack_->setCurrentWidget(busy_);
-    return;
-  }
+  const KeyManagementDrawerState* state =
+      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n);
+  if (!state) return;
   distributions_ = state->distributions;
   headerLabel_->setText(localizedText(l10n, "Schlüsselsätze", "Key sets", "Jeux de clés", "Set di chiavi"));
   expand_->setIcon(AppIcons::icon(expanded_ ? key_views::kIconCollapse : key_views::kIconExpand));
@@ -440,13 +419,13 @@ void KeyManagementDrawer::openMenu(int row, QPoint globalPos) {
             key_drawer_handlers::newDistributionFor(container, key);
             break;
           case KeyTileAction::edit:
-            detachFromDrawer(key_drawer_handlers::editKeySet(self->window(), container, key));
+            key_views::runQuietly(key_drawer_handlers::editKeySet(self->window(), container, key));
             break;
           case KeyTileAction::toggleActive:
-            detachFromDrawer(key_drawer_handlers::toggleKeySetActive(container, key));
+            key_views::runQuietly(key_drawer_handlers::toggleKeySetActive(container, key));
             break;
           case KeyTileAction::remove:
-            detachFromDrawer(key_drawer_handlers::deleteKeySet(self->window(), container, key));
+            key_views::runQuietly(key_drawer_handlers::deleteKeySet(self->window(), container, key));
             break;
         }
       });

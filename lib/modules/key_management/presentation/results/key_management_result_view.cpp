@@ -41,13 +41,6 @@ QCoro::Task<void> runCardMenu(CardMenu menu, QPointer<QWidget> context, QPoint g
   co_await menu.open(context, globalPos, std::optional<KeyDistribution>(std::move(item)));
 }
 
-QCoro::Task<void> quietlyInResults(QCoro::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-  }
-}
-
 QString keyCardShortDate(int64_t milliseconds) {
   return AppTime::fromMillisecondsSinceEpoch(milliseconds).date().toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -288,17 +281,9 @@ void KeyManagementResultView::refresh() {
     return;
   }
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant));
-  const KeyManagementDrawerState* state = drawer.valueOrNull();
-  if (drawer.hasError() && !state) {
-    message_->setText(localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
-                      shownServerText(drawer.errorText()));
-    stack_->setCurrentWidget(message_);
-    return;
-  }
-  if (!state) {
-    stack_->setCurrentWidget(busy_);
-    return;
-  }
+  const KeyManagementDrawerState* state =
+      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n);
+  if (!state) return;
   const bool all = state->activeDataViewMode == ActiveDataViewMode::allData;
   const std::vector<KeyDistribution> shown =
       keyResultDistributions(state->distributions, state->selectedKey, state->activeDataViewMode);
@@ -387,9 +372,8 @@ void KeyManagementResultView::openMenu(int row, QPoint globalPos) {
                 self->selectRow(i);
             break;
           case KeyCardAction::returnKey: {
-            auto task = quietlyInResults(
+            key_views::runQuietly(
                 container->notifier(keyManagementDrawerProvider(tenant)).returnDistribution(d));
-            (void)task;
             break;
           }
           case KeyCardAction::downloadPdf:
