@@ -5,7 +5,9 @@
 // (appModules(), as at start); a test may swap a module for one of its own before opening the app.
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QSettings>
+#include <QTest>
 #include <memory>
 
 #include "app/app.h"
@@ -13,11 +15,14 @@
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/config/config.h"
+#include "core/providers/app_localizations_provider.h"
 #include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
 #include "platform/router/router.h"
+#include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "support/fake_backend_fixture.h"
 #include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
@@ -79,6 +84,23 @@ class AppRoadFixture : public FakeBackendFixture {
     openApp();
     if (!FakeBackendFixture::pumpUntil([&] { return shellFrameShown(); }, 15000))
       return ::testing::AssertionFailure() << "the shell did not show";
+    return selectTab(tab);
+  }
+  // In the opened application: picks the language, waits for the shell, makes `tenant` the active
+  // parish (as the account menu does) and selects the module's tab.
+  ::testing::AssertionResult enterTab(int64_t tenant, AppTabId tab, const QLocale& locale) {
+    container().notifier(appLocaleProvider).setLocale(locale);
+    if (!FakeBackendFixture::pumpUntil(
+            [&] { return shellFrameShown() && shell()->activeTenantId().has_value(); }, 15000))
+      return ::testing::AssertionFailure() << "the shell did not show";
+    if (shell()->activeTenantId() != tenant)
+      container().notifier(sessionManagerProvider).setActiveTenant(tenant);
+    if (!FakeBackendFixture::pumpUntil([&] { return shell()->activeTenantId() == tenant; }, 15000))
+      return ::testing::AssertionFailure() << "the parish did not become active";
+    return selectTab(tab);
+  }
+  // Selects the module's tab in the shown shell and waits for its page.
+  ::testing::AssertionResult selectTab(AppTabId tab) {
     MainShell* main = shell();
     const std::vector<AppTabId> tabs = main->visibleTabs();
     const auto index = static_cast<int>(std::find(tabs.begin(), tabs.end(), tab) - tabs.begin());
@@ -91,6 +113,26 @@ class AppRoadFixture : public FakeBackendFixture {
       return ::testing::AssertionFailure() << "the tab's page did not show";
     return ::testing::AssertionSuccess();
   }
+  // The entries of the open context menu, disabled ones marked " (off)".
+  static QStringList contextMenuTexts() {
+    QStringList texts;
+    if (QMenu* menu = ContextMenuPresenter::openMenu())
+      for (QAction* action : menu->actions()) texts << action->text() + (action->isEnabled() ? "" : " (off)");
+    return texts;
+  }
+  // Clicks the entry of the context menu once it is open.
+  static void chooseFromContextMenu(const QString& text) {
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(FakeBackendFixture::pumpUntil(
+        [&] { return (menu = ContextMenuPresenter::openMenu()) && menu->isVisible(); }, 5000));
+    for (QAction* action : menu->actions())
+      if (action->text() == text) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+      }
+    FAIL() << "no menu entry " << text.toStdString();
+  }
+
   MainShell* shell() const { return root_ && root_->app() ? root_->app()->findChild<MainShell*>() : nullptr; }
   bool shellFrameShown() const { return shell() && shell()->currentPage() == shell()->framePage(); }
   platform::ProviderContainer& container() { return root_->container(); }

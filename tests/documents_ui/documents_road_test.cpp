@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "documents_app_fixture.h"
+#include "modules/documents/presentation/document_actions.h"
 
 namespace velmora::test {
 namespace {
@@ -185,6 +186,22 @@ TEST_F(DocumentsRoad, AFailedFolderCommandIsAnErrorAndChangesNothing) {
       },
       10000));
   EXPECT_FALSE(treeRow(QStringLiteral("Doppelt")).isValid());
+}
+
+// A sign-out or restart ends the application's state while a folder command waits for the server;
+// the late answer must touch nothing of the ended state.
+TEST_F(DocumentsRoad, AFolderCommandAnsweredAfterTheApplicationEndedTouchesNothingOfIt) {
+  openDocuments();
+  fake::ActionFault fault;
+  fault.hang = true;
+  backend().faults().setActionFault(communicator::DOC_COMMAND_DOCUMENT_FOLDER, fault);
+  auto task = FolderActions::addFolder(&container(), QStringLiteral("Spät"), tenant_, 2);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000));
+  window_.reset();
+  root_ = nullptr;
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }, 10000));
+  EXPECT_FALSE(run(std::move(task)));
 }
 
 TEST_F(DocumentsRoad, DocumentsAreRenamedCopiedMovedAndDeleted) {

@@ -91,16 +91,7 @@ class KeyManagementAppFixture : public AppRoadFixture {
   void openKeyManagement(const QLocale& locale = QLocale(QStringLiteral("de_CH"))) {
     openApp();
     container().notifier(appMessageBusProvider).setTimers(std::make_shared<HeldDelayedCalls>());
-    container().notifier(appLocaleProvider).setLocale(locale);
-    ASSERT_TRUE(pumpUntil([&] { return shellFrameShown() && shell()->activeTenantId().has_value(); }, 15000));
-    if (shell()->activeTenantId() != kKeyTenant)
-      container().notifier(sessionManagerProvider).setActiveTenant(kKeyTenant);
-    ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == kKeyTenant; }, 15000));
-    const std::vector<AppTabId> tabs = shell()->visibleTabs();
-    const auto index =
-        static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::keyManagement) - tabs.begin());
-    ASSERT_LT(index, static_cast<int>(tabs.size())) << "the key-management tab is permitted";
-    shell()->onTabSelected(index);
+    ASSERT_TRUE(enterTab(kKeyTenant, AppTabId::keyManagement, locale));
     ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/key-management"); }, 5000));
     ASSERT_TRUE(
         pumpUntil([&] { return drawer() && drawer()->tileModel()->rowCount() > 0 && resultView(); }, 15000));
@@ -181,22 +172,8 @@ class KeyManagementAppFixture : public AppRoadFixture {
     ASSERT_TRUE(pumpUntil([&] { return cardRow(title) >= 0; })) << title.toStdString();
     rightClick(resultView()->cardList(), cardRect(title));
   }
-  QStringList menuTexts() const {
-    QStringList texts;
-    if (QMenu* menu = ContextMenuPresenter::openMenu())
-      for (QAction* action : menu->actions()) texts << action->text() + (action->isEnabled() ? "" : " (off)");
-    return texts;
-  }
-  void chooseFromMenu(const QString& text) {
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (menu = ContextMenuPresenter::openMenu()) && menu->isVisible(); }));
-    for (QAction* action : menu->actions())
-      if (action->text() == text) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        return;
-      }
-    FAIL() << "no menu entry " << text.toStdString();
-  }
+  QStringList menuTexts() const { return contextMenuTexts(); }
+  void chooseFromMenu(const QString& text) { chooseFromContextMenu(text); }
 
   // A button of the main command bar by its label, once the bar shows it.
   QAbstractButton* barButton(const QString& label) const {

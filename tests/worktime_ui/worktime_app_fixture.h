@@ -41,17 +41,7 @@ class WorktimeAppFixture : public AppRoadFixture {
   void openWorktime() {
     openApp();
     // German, as the demo parish works; dates follow the picked language.
-    container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
-    ASSERT_TRUE(pumpUntil([&] { return shellFrameShown() && shell()->activeTenantId().has_value(); }, 15000));
-    if (shell()->activeTenantId() != kWorktimeTenant)
-      container().notifier(sessionManagerProvider).setActiveTenant(kWorktimeTenant);
-    ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == kWorktimeTenant; }, 15000));
-    const std::vector<AppTabId> tabs = shell()->visibleTabs();
-    const auto index =
-        static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::worktime) - tabs.begin());
-    ASSERT_LT(index, static_cast<int>(tabs.size())) << "the work-time tab is permitted";
-    shell()->onTabSelected(index);
-    ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/worktime")); }, 5000));
+    ASSERT_TRUE(enterTab(kWorktimeTenant, AppTabId::worktime, QLocale(QStringLiteral("de_CH"))));
     ASSERT_TRUE(pumpUntil(
         [&] { return container().read(worktimeBootstrapProvider(kWorktimeTenant)).hasValue(); }, 15000));
   }

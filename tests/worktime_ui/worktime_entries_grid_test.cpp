@@ -57,23 +57,8 @@ class WorktimeGridRoad : public WorktimeAppFixture {
     }
   }
 
-  QStringList menuTexts() const {
-    QStringList texts;
-    if (QMenu* menu = ContextMenuPresenter::openMenu())
-      for (QAction* action : menu->actions()) texts << action->text() + (action->isEnabled() ? "" : " (off)");
-    return texts;
-  }
-
-  void chooseFromMenu(const QString& text) {
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (menu = ContextMenuPresenter::openMenu()) && menu->isVisible(); }));
-    for (QAction* action : menu->actions())
-      if (action->text() == text) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        return;
-      }
-    FAIL() << "no menu entry " << text.toStdString();
-  }
+  QStringList menuTexts() const { return contextMenuTexts(); }
+  void chooseFromMenu(const QString& text) { chooseFromContextMenu(text); }
 
   // The ids of the entries the backend was told to delete.
   std::vector<int64_t> deletedIds() {

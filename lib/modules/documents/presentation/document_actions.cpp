@@ -130,17 +130,24 @@ DocumentTreeUi* treeOf(platform::ProviderContainer* container, int64_t tenantId)
   }
 }
 
+// The state of the application an action runs in: a reset (a sign-out, say) may end it while the
+// action waits for the server, and then nothing of it may be touched any more.
+using ContainerAlive = std::weak_ptr<platform::detail::ContainerImpl>;
+
 enum class FolderChange { update, move, remove };
 
 // Sends the changed folder and puts the answer into the tree.
 QCoro::Task<bool> commandFolder(platform::ProviderContainer* container, DocumentFolder folder,
                                 FolderChange change) {
+  const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const int64_t tenantId = folder.tenantId;
   const bool remove = change == FolderChange::remove;
   auto task =
       remove ? repository->deleteFolder(tenantId, folder) : repository->updateFolder(tenantId, folder);
   const RepoResult<DocumentFolder> result = co_await std::move(task);
+  if (alive.expired()) co_return false;
   if (result.isFailure() || !result.data()) {
     const Texts& couldNot = change == FolderChange::move     ? kFolderNotMoved
                             : change == FolderChange::remove ? kFolderNotDeleted
@@ -168,6 +175,7 @@ QCoro::Task<bool> commandFolder(platform::ProviderContainer* container, Document
 
 QCoro::Task<bool> FolderActions::addFolder(platform::ProviderContainer* container, QString name,
                                            int64_t tenantId, std::optional<int64_t> parentId) {
+  const ContainerAlive alive = container->implHandle();
   DocumentFolder folder;
   folder.name = std::move(name);
   folder.tenantId = tenantId;
@@ -177,7 +185,9 @@ QCoro::Task<bool> FolderActions::addFolder(platform::ProviderContainer* containe
   if (const auto* value = session.valueOrNull()) folder.createdUserId = value->userId;
   folder.deleted = false;
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const RepoResult<DocumentFolder> result = co_await repository->addFolder(tenantId, folder);
+  if (alive.expired()) co_return false;
   if (result.isFailure() || !result.data()) {
     showFailure(container, result, kFolderNotAdded);
     co_return false;
@@ -209,8 +219,11 @@ void DocumentActions::invalidateDocumentView(platform::ProviderContainer* contai
 
 QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                   DocumentModel document, QString newName) {
+  const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> fresh = co_await repository->queryDocumentById(tenantId, document.id);
+  if (alive.expired()) co_return false;
   if (fresh.isFailure() || !fresh.data()) {
     showFailure(container, fresh, kNotLoaded);
     co_return false;
@@ -218,6 +231,7 @@ QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* c
   DocumentModel changed = *fresh.data();
   changed.name = newName;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
+  if (alive.expired()) co_return false;
   if (result.isFailure()) {
     showFailure(container, result, kNotRenamed);
     co_return false;
@@ -229,8 +243,11 @@ QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* c
 
 QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                 DocumentModel document) {
+  const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->copyDocument(tenantId, document);
+  if (alive.expired()) co_return false;
   if (result.isFailure()) {
     showFailure(container, result, kNotCopied);
     co_return false;
@@ -242,11 +259,14 @@ QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* con
 
 QCoro::Task<bool> DocumentActions::moveDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                 DocumentModel document, int64_t targetFolderId) {
+  const ContainerAlive alive = container->implHandle();
   const int64_t sourceFolderId = document.folderId;
   DocumentModel moved = document;
   moved.folderId = targetFolderId;
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, moved);
+  if (alive.expired()) co_return false;
   if (result.isFailure()) {
     showFailure(container, result, kNotMoved);
     co_return false;
@@ -259,16 +279,21 @@ QCoro::Task<bool> DocumentActions::moveDocument(platform::ProviderContainer* con
 
 QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                   DocumentModel document) {
+  const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->deleteDocument(tenantId, document);
+  if (alive.expired()) co_return false;
   if (result.isFailure()) {
     showFailure(container, result, kNotDeleted);
     co_return false;
   }
   // The working copy goes with the document.
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
+  if (alive.expired()) co_return false;
   const int64_t copyTenant = document.documentTenantId != 0 ? document.documentTenantId : tenantId;
   (void)co_await workingCopies->finishLocalDocumentWork(document.id, copyTenant);
+  if (alive.expired()) co_return false;
   invalidateDocumentView(container, tenantId, document.folderId);
   bus(container).info(say(container, kDeleted));
   co_return true;
@@ -277,10 +302,13 @@ QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* c
 QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::ProviderContainer* container,
                                                                       int64_t tenantId, int64_t folderId,
                                                                       QString fileName, QByteArray bytes) {
+  const ContainerAlive alive = container->implHandle();
   const std::pair<QString, QString> parts = splitAtLastDot(fileName);
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return std::nullopt;
   const RepoResult<DocumentModel> result =
       co_await repository->uploadFile(tenantId, std::move(bytes), folderId, parts.first, parts.second);
+  if (alive.expired()) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
     showFailure(container, result, kNotUploaded);
     co_return std::nullopt;
@@ -293,6 +321,7 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::
 QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
     platform::ProviderContainer* container, int64_t tenantId, int64_t folderId, QString name,
     OfficeDocumentType type) {
+  const ContainerAlive alive = container->implHandle();
   const QByteArray bytes = EmptyOfficeDocumentHelper::loadBytes(type);
   if (bytes.isEmpty()) {
     AppLogger::error(QStringLiteral("createEmptyDocument failed"),
@@ -306,8 +335,10 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
   }
   const std::pair<QString, QString> parts = splitAtLastDot(name + EmptyOfficeDocumentHelper::ending(type));
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return std::nullopt;
   const RepoResult<DocumentModel> result =
       co_await repository->uploadFile(tenantId, bytes, folderId, parts.first, parts.second);
+  if (alive.expired()) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
     showFailure(container, result, kNotCreated);
     co_return std::nullopt;
@@ -317,16 +348,20 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
   bus(container).info(say(container, kCreated));
   // The new file goes into its working copy, is watched and opens in its application.
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
+  if (alive.expired()) co_return std::nullopt;
   co_await workingCopies->openDocument(created);
   co_return created;
 }
 
 QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContainer* container,
                                                        int64_t tenantId, DocumentModel document) {
+  const ContainerAlive alive = container->implHandle();
   const bool enable = !document.pdf.value_or(false);
   const DocumentModel changed = document.withPdf(enable);
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
+  if (alive.expired()) co_return false;
   if (result.isFailure()) {
     showFailure(container, result, kWebNotChanged);
     co_return false;
@@ -338,8 +373,11 @@ QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContain
 
 QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                     DocumentModel document) {
+  const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
   const RepoResult<QByteArray> bytes = co_await repository->downloadFile(tenantId, document.id);
+  if (alive.expired()) co_return false;
   if (bytes.isFailure() || !bytes.data()) {
     showFailure(container, bytes, kNotDownloaded);
     co_return false;
@@ -347,7 +385,9 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
   std::optional<QString> path;
   try {
     path = co_await DocumentDownloadHelper::saveBytes(document, *bytes.data());
+    if (alive.expired()) co_return false;
   } catch (const std::exception& error) {
+    if (alive.expired()) co_return false;
     AppLogger::error(QStringLiteral("downloadDocument failed"),
                      ErrorLogArgs{.data = {{QStringLiteral("tenantId"), qint64(tenantId)},
                                            {QStringLiteral("folderId"), qint64(document.folderId)},
@@ -365,8 +405,11 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
 
 QCoro::Task<std::optional<QString>> DocumentActions::getDocumentDownloadUrl(
     platform::ProviderContainer* container, int64_t tenantId, DocumentModel document) {
+  const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return std::nullopt;
   const RepoResult<QString> result = co_await repository->getDownloadUrl(tenantId, document.id);
+  if (alive.expired()) co_return std::nullopt;
   if (result.isFailure() || !result.data() || result.data()->isEmpty()) {
     showFailure(container, result, kLinkNotCreated);
     co_return std::nullopt;
