@@ -308,6 +308,25 @@ TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndRetrySendsTheSameRequest
   EXPECT_TRUE(stored(QStringLiteral("Elternabend")));
 }
 
+// A sign-out ends the application's state while a save waits for the server; the late answer must
+// touch nothing of the ended state.
+TEST_F(AppointmentEditorRoad, ASaveAnsweredAfterTheApplicationEndedTouchesNothingOfIt) {
+  openEvents();
+  ASSERT_NE(openEditor({.startDate = at(2026, 5, 7, 18), .endDate = at(2026, 5, 7, 19)}), nullptr);
+  typeTitle(QStringLiteral("Chorprobe"));
+  pickRoom(QStringLiteral("Sitzungszimmer (Reserviert)"));
+  fake::ActionFault hang;
+  hang.hang = true;
+  backend().faults().setActionFault(communicator::EVT_COMMAND_APPOINTMENT, hang);
+  clickSave();
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000));
+  window_.reset();
+  root_ = nullptr;
+  backend().faults().releaseHangs();
+  EXPECT_TRUE(pumpUntil(
+      [] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, 10000));
+}
+
 TEST_F(AppointmentEditorRoad, ASeriesOpensAsInformationOnly) {
   openEvents();
   AppointmentInputContent* content = openEditor({.appointmentId = 1002});

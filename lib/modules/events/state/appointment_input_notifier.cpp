@@ -190,6 +190,8 @@ QCoro::Task<bool> AppointmentInputNotifier::saveAppointment() {
     if (result.isSuccess() && result.data()) returned = *result.data();
   } catch (const std::exception&) {
   }
+  // The application's state may have ended (a sign-out) while the server answered.
+  if (!mounted()) co_return false;
   if (!returned) {
     container->notifier(errorBusProvider).show(saveFailed);
     co_return false;
@@ -219,6 +221,7 @@ QCoro::Task<bool> AppointmentInputNotifier::deleteAppointment() {
     } catch (const std::exception&) {
     }
   }
+  if (!mounted()) co_return false;
   if (!deleted) {
     container->notifier(errorBusProvider).show(failed);
     co_return false;
