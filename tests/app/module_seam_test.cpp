@@ -59,6 +59,8 @@ class ModuleSeamRoad : public test::AppRoadFixture {
   std::shared_ptr<ProbeTrace> trace = std::make_shared<ProbeTrace>();
 };
 
+// The waits allow a busy machine to hold the event loop for seconds (the live stream's heartbeat
+// was seen late by eight seconds under load); each still ends as soon as its condition holds.
 TEST_F(ModuleSeamRoad, AModulePlugsInThroughItsDescriptorAlone) {
   openApp();
   ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
@@ -67,37 +69,38 @@ TEST_F(ModuleSeamRoad, AModulePlugsInThroughItsDescriptorAlone) {
   const int64_t tenant = *main->activeTenantId();
 
   // Its bootstrap ran for the active tenant through the events boot provider.
-  ASSERT_TRUE(pumpUntil([&] { return !trace->boots.empty(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return !trace->boots.empty(); }, 15000));
   EXPECT_EQ(trace->boots, std::vector<int64_t>{tenant});
 
   // Its route and its drawer, built for the tenant, in the tab's guarded frame.
   const std::vector<AppTabId> tabs = main->visibleTabs();
-  const auto eventsIndex = static_cast<int>(
-      std::find(tabs.begin(), tabs.end(), AppTabId::events) - tabs.begin());
+  const auto eventsIndex =
+      static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::events) - tabs.begin());
   ASSERT_LT(eventsIndex, static_cast<int>(tabs.size()));
   main->onTabSelected(eventsIndex);
-  ASSERT_TRUE(pumpUntil([&] { return shown<QLabel>(QStringLiteral("probeDrawer")) != nullptr; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return shown<QLabel>(QStringLiteral("probeDrawer")) != nullptr; }, 15000));
   EXPECT_EQ(router->location(), QStringLiteral("/events"));
   EXPECT_NE(shown<QLabel>(QStringLiteral("probeMainView")), nullptr);
-  EXPECT_EQ(shown<QLabel>(QStringLiteral("probeDrawer"))->text(), QStringLiteral("Probe-Drawer %1").arg(tenant));
+  EXPECT_EQ(shown<QLabel>(QStringLiteral("probeDrawer"))->text(),
+            QStringLiteral("Probe-Drawer %1").arg(tenant));
 
   // Selecting its tab, and selecting it again coming from another tab, reaches its activation hook
   // once each time.
-  ASSERT_TRUE(pumpUntil([&] { return !trace->activations.empty(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return !trace->activations.empty(); }, 15000));
   pumpUntil([] { return false; }, 100);  // the activation settles
   EXPECT_EQ(trace->activations.size(), 1u);
   const std::size_t before = trace->activations.size();
   main->onTabSelected(0);
-  ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/dashboard"); }, 3000));
+  ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/dashboard"); }, 15000));
   main->onTabSelected(eventsIndex);
-  ASSERT_TRUE(pumpUntil([&] { return trace->activations.size() > before; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return trace->activations.size() > before; }, 15000));
   pumpUntil([] { return false; }, 100);
   EXPECT_EQ(trace->activations.size(), before + 1);
   EXPECT_EQ(trace->activations.back(), tenant);
 
   // Its other route, inside the same branch.
   router->go(QStringLiteral("/events/probe/7"));
-  ASSERT_TRUE(pumpUntil([&] { return shown<QLabel>(QStringLiteral("probeDetailView")) != nullptr; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return shown<QLabel>(QStringLiteral("probeDetailView")) != nullptr; }, 15000));
   EXPECT_EQ(shown<QLabel>(QStringLiteral("probeDetailView"))->text(), QStringLiteral("Probe 7"));
 
   // A command the backend pushes for the tenant reaches its dispatcher with the tenant.
@@ -107,7 +110,7 @@ TEST_F(ModuleSeamRoad, AModulePlugsInThroughItsDescriptorAlone) {
   ASSERT_GT(backend().pushToTenant(static_cast<int>(tenant), communicator::EVT_COMMAND_APPOINTMENT,
                                    communicator::CRUD_UPDATE, appointment),
             0);
-  ASSERT_TRUE(pumpUntil([&] { return !trace->pushes.empty(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return !trace->pushes.empty(); }, 15000));
   EXPECT_EQ(trace->pushes.front().tenantId, tenant);
   EXPECT_EQ(trace->pushes.front().action, communicator::EVT_COMMAND_APPOINTMENT);
   EXPECT_EQ(trace->pushes.front().appointmentName, "Chorprobe");
@@ -115,7 +118,7 @@ TEST_F(ModuleSeamRoad, AModulePlugsInThroughItsDescriptorAlone) {
   // A module that is not built yet keeps its tab's empty frame.
   router->go(QStringLiteral("/documents"));
   ASSERT_TRUE(pumpUntil(
-      [&] { return shown<QWidget>(QStringLiteral("moduleShell_dokumentverwaltung")) != nullptr; }, 5000));
+      [&] { return shown<QWidget>(QStringLiteral("moduleShell_dokumentverwaltung")) != nullptr; }, 15000));
 
   // When the root goes, so do its modules' slots.
   EXPECT_TRUE(ModuleBootstraps::get(BootModule::events));
