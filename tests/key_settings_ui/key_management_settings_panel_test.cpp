@@ -252,6 +252,27 @@ TEST_F(KeySettingsPanelTest, AnEditedKeySetIsSavedWithItsIdAndVersion) {
   EXPECT_EQ(updated.ts(), "\x01");
 }
 
+// The catalogue's tiles and the code table's rows: Up and Down move the focus along the list and
+// stop at its ends; Enter opens the edit dialog of the focused one.
+TEST_F(KeySettingsPanelTest, ArrowsMoveAlongTheListsAndEnterEdits) {
+  KeyConfigurationSettingsScreen* screen = openCatalogue();
+  ASSERT_NE(screen, nullptr);
+  tile(screen, QStringLiteral("HS-01"))->setFocus(Qt::TabFocusReason);
+  const std::vector<std::pair<Qt::Key, QString>> steps = {
+      {Qt::Key_Down, "KR-21"}, {Qt::Key_Down, "SZ-12"}, {Qt::Key_Down, "SZ-12"}, {Qt::Key_Up, "KR-21"}};
+  for (const auto& [key, focused] : steps) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_TRUE(tile(screen, focused)->hasFocus()) << focused.toStdString();
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  KeyConfigurationForm* form = keyForm(QStringLiteral("Schlüssel bearbeiten"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->descriptionEdit()->text(), QStringLiteral("Kirchenraum Sakristei"));
+  click(form->window(), QStringLiteral("Abbrechen"));
+  ASSERT_TRUE(pumpUntil([] { return !anyDialogShown(); }));
+  EXPECT_TRUE(commands(communicator::KEY_COMMAND_SCHLUESSEL).empty());
+}
+
 TEST_F(KeySettingsPanelTest, AFailedWriteIsReportedAndChangesNothing) {
   KeyConfigurationSettingsScreen* screen = openCatalogue();
   ASSERT_NE(screen, nullptr);
