@@ -2,12 +2,15 @@
 
 #include <QApplication>
 
+#include <functional>
+
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/repo_result.h"
+#include "core/utils/server_text.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/helper/empty_office_document_helper.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
@@ -17,6 +20,7 @@
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/document_sync_providers.h"
 #include "modules/documents/state/documents_by_folder_provider.h"
+#include "modules/documents/state/templates_by_root_folder_provider.h"
 #include "modules/documents/sync/document_sync_texts.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "platform/state/provider_container.h"
@@ -99,6 +103,41 @@ constexpr Texts kLinkNotCreated{
     "Download-Link konnte nicht erstellt werden.", "The download link could not be created.",
     "Le lien de téléchargement n’a pas pu être créé.", "Non è stato possibile creare il link di download."};
 
+constexpr Texts kTemplateRenamed{"Vorlage wurde umbenannt.", "The template was renamed.",
+                                 "Le modèle a été renommé.", "Il modello è stato rinominato."};
+constexpr Texts kTemplateNotRenamed{
+    "Vorlage konnte nicht umbenannt werden.", "The template could not be renamed.",
+    "Le modèle n’a pas pu être renommé.", "Non è stato possibile rinominare il modello."};
+constexpr Texts kTemplateNotLoaded{"Vorlage konnte nicht geladen werden.",
+                                   "The template could not be loaded.", "Le modèle n’a pas pu être chargé.",
+                                   "Non è stato possibile caricare il modello."};
+constexpr Texts kTemplateCopied{"Vorlage wurde kopiert.", "The template was copied.",
+                                "Le modèle a été copié.", "Il modello è stato copiato."};
+constexpr Texts kTemplateNotCopied{"Vorlage konnte nicht kopiert werden.",
+                                   "The template could not be copied.", "Le modèle n’a pas pu être copié.",
+                                   "Non è stato possibile copiare il modello."};
+constexpr Texts kTemplateDeleted{"Vorlage wurde gelöscht.", "The template was deleted.",
+                                 "Le modèle a été supprimé.", "Il modello è stato eliminato."};
+constexpr Texts kTemplateNotDeleted{
+    "Vorlage konnte nicht gelöscht werden.", "The template could not be deleted.",
+    "Le modèle n’a pas pu être supprimé.", "Non è stato possibile eliminare il modello."};
+
+// How a rename, copy or delete speaks of its document, and what it reloads: a template shows in
+// the template lists of its own and its linked roots as well.
+struct Wording {
+  const Texts& notLoaded;
+  const Texts& failed;
+  const Texts& done;
+  bool isTemplate;
+};
+
+constexpr Wording kRenameDocument{kNotLoaded, kNotRenamed, kRenamed, false};
+constexpr Wording kRenameTemplate{kTemplateNotLoaded, kTemplateNotRenamed, kTemplateRenamed, true};
+constexpr Wording kCopyDocument{kNotLoaded, kNotCopied, kCopied, false};
+constexpr Wording kCopyTemplate{kTemplateNotLoaded, kTemplateNotCopied, kTemplateCopied, true};
+constexpr Wording kDeleteDocument{kNotLoaded, kNotDeleted, kDeleted, false};
+constexpr Wording kDeleteTemplate{kTemplateNotLoaded, kTemplateNotDeleted, kTemplateDeleted, true};
+
 // "Protokoll.xlsx" → {"Protokoll", "xlsx"}; a name without "." has an empty ending.
 std::pair<QString, QString> splitAtLastDot(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -114,8 +153,22 @@ AppMessageBus& bus(platform::ProviderContainer* container) {
 template <class T>
 void showFailure(platform::ProviderContainer* container, const RepoResult<T>& result, const Texts& couldNot) {
   const std::optional<QString> message = result.message();
-  bus(container).error(message && !message->trimmed().isEmpty() ? *message : say(container, couldNot),
-                       std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+  bus(container).error(
+      message && !message->trimmed().isEmpty() ? shownServerText(*message) : say(container, couldNot),
+      std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+}
+
+// The answer to a document command: a failure is shown as an error; a success reloads what shows
+// the document and is announced. Whether it succeeded.
+bool reportCommand(platform::ProviderContainer* container, const RepoResult<DocumentModel>& result,
+                   const Texts& failed, const Texts& done, const std::function<void()>& reload) {
+  if (result.isFailure()) {
+    showFailure(container, result, failed);
+    return false;
+  }
+  reload();
+  bus(container).info(say(container, done));
+  return true;
 }
 
 QCoro::Task<std::shared_ptr<DocumentRepository>> repositoryOf(platform::ProviderContainer* container) {
@@ -217,44 +270,91 @@ void DocumentActions::invalidateDocumentView(platform::ProviderContainer* contai
   container->invalidate(documentsByFolderProvider(DocumentStoreKey{tenantId, folderId}));
 }
 
-QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* container, int64_t tenantId,
-                                                  DocumentModel document, QString newName) {
+namespace {
+
+// Reloads what shows the changed document: its folder's list, and for a template every template
+// list of the tenant.
+void reloadAfter(platform::ProviderContainer* container, int64_t tenantId, int64_t folderId,
+                 bool isTemplate) {
+  if (isTemplate) container->invalidate(templatesByRootFolderProvider);
+  DocumentActions::invalidateDocumentView(container, tenantId, folderId);
+}
+
+QCoro::Task<bool> renameWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
+                             QString newName, Wording wording) {
   const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
   if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> fresh = co_await repository->queryDocumentById(tenantId, document.id);
   if (alive.expired()) co_return false;
   if (fresh.isFailure() || !fresh.data()) {
-    showFailure(container, fresh, kNotLoaded);
+    showFailure(container, fresh, wording.notLoaded);
     co_return false;
   }
   DocumentModel changed = *fresh.data();
   changed.name = newName;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
   if (alive.expired()) co_return false;
-  if (result.isFailure()) {
-    showFailure(container, result, kNotRenamed);
-    co_return false;
-  }
-  invalidateDocumentView(container, tenantId, document.folderId);
-  bus(container).info(say(container, kRenamed));
-  co_return true;
+  co_return reportCommand(container, result, wording.failed, wording.done,
+                          [&] { reloadAfter(container, tenantId, document.folderId, wording.isTemplate); });
 }
 
-QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* container, int64_t tenantId,
-                                                DocumentModel document) {
+QCoro::Task<bool> copyWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
+                           Wording wording) {
   const ContainerAlive alive = container->implHandle();
   const auto repository = co_await repositoryOf(container);
   if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->copyDocument(tenantId, document);
   if (alive.expired()) co_return false;
+  co_return reportCommand(container, result, wording.failed, wording.done,
+                          [&] { reloadAfter(container, tenantId, document.folderId, wording.isTemplate); });
+}
+
+QCoro::Task<bool> deleteWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
+                             Wording wording) {
+  const ContainerAlive alive = container->implHandle();
+  const auto repository = co_await repositoryOf(container);
+  if (alive.expired()) co_return false;
+  const RepoResult<DocumentModel> result = co_await repository->deleteDocument(tenantId, document);
+  if (alive.expired()) co_return false;
   if (result.isFailure()) {
-    showFailure(container, result, kNotCopied);
+    showFailure(container, result, wording.failed);
     co_return false;
   }
-  invalidateDocumentView(container, tenantId, document.folderId);
-  bus(container).info(say(container, kCopied));
+  if (!wording.isTemplate) {
+    // The working copy goes with the document.
+    const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
+    if (alive.expired()) co_return false;
+    const int64_t copyTenant = document.documentTenantId != 0 ? document.documentTenantId : tenantId;
+    (void)co_await workingCopies->finishLocalDocumentWork(document.id, copyTenant);
+    if (alive.expired()) co_return false;
+  }
+  reloadAfter(container, tenantId, document.folderId, wording.isTemplate);
+  bus(container).info(say(container, wording.done));
   co_return true;
+}
+
+}  // namespace
+
+QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                  DocumentModel document, QString newName) {
+  return renameWith(container, tenantId, std::move(document), std::move(newName), kRenameDocument);
+}
+
+QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                  DocumentModel document, QString newName, bool isTemplate) {
+  return renameWith(container, tenantId, std::move(document), std::move(newName),
+                    isTemplate ? kRenameTemplate : kRenameDocument);
+}
+
+QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                DocumentModel document) {
+  return copyWith(container, tenantId, std::move(document), kCopyDocument);
+}
+
+QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                DocumentModel document, bool isTemplate) {
+  return copyWith(container, tenantId, std::move(document), isTemplate ? kCopyTemplate : kCopyDocument);
 }
 
 QCoro::Task<bool> DocumentActions::moveDocument(platform::ProviderContainer* container, int64_t tenantId,
@@ -267,36 +367,20 @@ QCoro::Task<bool> DocumentActions::moveDocument(platform::ProviderContainer* con
   if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, moved);
   if (alive.expired()) co_return false;
-  if (result.isFailure()) {
-    showFailure(container, result, kNotMoved);
-    co_return false;
-  }
-  invalidateDocumentView(container, tenantId, sourceFolderId);
-  invalidateDocumentView(container, tenantId, targetFolderId);
-  bus(container).info(say(container, kMoved));
-  co_return true;
+  co_return reportCommand(container, result, kNotMoved, kMoved, [&] {
+    invalidateDocumentView(container, tenantId, sourceFolderId);
+    invalidateDocumentView(container, tenantId, targetFolderId);
+  });
 }
 
 QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                   DocumentModel document) {
-  const ContainerAlive alive = container->implHandle();
-  const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
-  const RepoResult<DocumentModel> result = co_await repository->deleteDocument(tenantId, document);
-  if (alive.expired()) co_return false;
-  if (result.isFailure()) {
-    showFailure(container, result, kNotDeleted);
-    co_return false;
-  }
-  // The working copy goes with the document.
-  const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
-  if (alive.expired()) co_return false;
-  const int64_t copyTenant = document.documentTenantId != 0 ? document.documentTenantId : tenantId;
-  (void)co_await workingCopies->finishLocalDocumentWork(document.id, copyTenant);
-  if (alive.expired()) co_return false;
-  invalidateDocumentView(container, tenantId, document.folderId);
-  bus(container).info(say(container, kDeleted));
-  co_return true;
+  return deleteWith(container, tenantId, std::move(document), kDeleteDocument);
+}
+
+QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                  DocumentModel document, bool isTemplate) {
+  return deleteWith(container, tenantId, std::move(document), isTemplate ? kDeleteTemplate : kDeleteDocument);
 }
 
 QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::ProviderContainer* container,
@@ -362,13 +446,8 @@ QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContain
   if (alive.expired()) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
   if (alive.expired()) co_return false;
-  if (result.isFailure()) {
-    showFailure(container, result, kWebNotChanged);
-    co_return false;
-  }
-  invalidateDocumentView(container, tenantId, document.folderId);
-  bus(container).info(say(container, enable ? kWebEnabled : kWebDisabled));
-  co_return true;
+  co_return reportCommand(container, result, kWebNotChanged, enable ? kWebEnabled : kWebDisabled,
+                          [&] { invalidateDocumentView(container, tenantId, document.folderId); });
 }
 
 QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer* container, int64_t tenantId,

@@ -1,5 +1,5 @@
-// The document actions on templates and the two template commands: creating a document from a
-// template (action 158) and setting the root folders a template is offered in (action 157).
+// The two template commands: creating a document from a template and setting the root folders a
+// template is offered in.
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
@@ -27,24 +27,6 @@ QString sayT(platform::ProviderContainer* container, const TemplateTexts& t) {
   return localizedText(*container->read(appLocalizationsProvider), t.de, t.en, t.fr, t.it);
 }
 
-constexpr TemplateTexts kTemplateRenamed{"Vorlage wurde umbenannt.", "The template was renamed.",
-                                         "Le modèle a été renommé.", "Il modello è stato rinominato."};
-constexpr TemplateTexts kTemplateNotRenamed{
-    "Vorlage konnte nicht umbenannt werden.", "The template could not be renamed.",
-    "Le modèle n’a pas pu être renommé.", "Non è stato possibile rinominare il modello."};
-constexpr TemplateTexts kTemplateNotLoaded{
-    "Vorlage konnte nicht geladen werden.", "The template could not be loaded.",
-    "Le modèle n’a pas pu être chargé.", "Non è stato possibile caricare il modello."};
-constexpr TemplateTexts kTemplateCopied{"Vorlage wurde kopiert.", "The template was copied.",
-                                        "Le modèle a été copié.", "Il modello è stato copiato."};
-constexpr TemplateTexts kTemplateNotCopied{
-    "Vorlage konnte nicht kopiert werden.", "The template could not be copied.",
-    "Le modèle n’a pas pu être copié.", "Non è stato possibile copiare il modello."};
-constexpr TemplateTexts kTemplateDeleted{"Vorlage wurde gelöscht.", "The template was deleted.",
-                                         "Le modèle a été supprimé.", "Il modello è stato eliminato."};
-constexpr TemplateTexts kTemplateNotDeleted{
-    "Vorlage konnte nicht gelöscht werden.", "The template could not be deleted.",
-    "Le modèle n’a pas pu être supprimé.", "Non è stato possibile eliminare il modello."};
 constexpr TemplateTexts kCreated{"Dokument wurde erstellt.", "The document was created.",
                                  "Le document a été créé.", "Il documento è stato creato."};
 constexpr TemplateTexts kNotCreatedFromTemplate{"Dokument konnte nicht aus Vorlage erstellt werden.",
@@ -73,83 +55,12 @@ void showTemplateSuccess(platform::ProviderContainer* container, const TemplateT
   container->notifier(appMessageBusProvider).info(sayT(container, text));
 }
 
-// Every template list of the tenant reloads (a template shows in its own and its linked roots).
-void invalidateTemplateViews(platform::ProviderContainer* container, int64_t tenantId, int64_t folderId) {
-  container->invalidate(templatesByRootFolderProvider);
-  DocumentActions::invalidateDocumentView(container, tenantId, folderId);
-}
-
 void logTemplateFailure(const QString& operation, const QVariantMap& data, const QString& error) {
   AppLogger::error(operation + QStringLiteral(" failed"),
                    {.data = data, .source = QStringLiteral("DocumentActions/") + operation, .error = error});
 }
 
 }  // namespace
-
-QCoro::Task<bool> DocumentActions::renameDocument(platform::ProviderContainer* container, int64_t tenantId,
-                                                  DocumentModel document, QString newName, bool isTemplate) {
-  if (!isTemplate) {
-    auto task = renameDocument(container, tenantId, std::move(document), std::move(newName));
-    co_return co_await std::move(task);
-  }
-  const std::weak_ptr<platform::detail::ContainerImpl> alive = container->implHandle();
-  auto repository = co_await container->future(documentRepositoryProvider);
-  const RepoResult<DocumentModel> fresh = co_await repository->queryDocumentById(tenantId, document.id);
-  if (alive.expired()) co_return false;
-  if (fresh.isFailure() || !fresh.data()) {
-    showTemplateFailure(container, fresh, kTemplateNotLoaded);
-    co_return false;
-  }
-  DocumentModel changed = *fresh.data();
-  changed.name = newName;
-  const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
-  if (alive.expired()) co_return false;
-  if (result.isFailure()) {
-    showTemplateFailure(container, result, kTemplateNotRenamed);
-    co_return false;
-  }
-  invalidateTemplateViews(container, tenantId, document.folderId);
-  showTemplateSuccess(container, kTemplateRenamed);
-  co_return true;
-}
-
-QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* container, int64_t tenantId,
-                                                DocumentModel document, bool isTemplate) {
-  if (!isTemplate) {
-    auto task = copyDocument(container, tenantId, std::move(document));
-    co_return co_await std::move(task);
-  }
-  const std::weak_ptr<platform::detail::ContainerImpl> alive = container->implHandle();
-  auto repository = co_await container->future(documentRepositoryProvider);
-  const RepoResult<DocumentModel> result = co_await repository->copyDocument(tenantId, document);
-  if (alive.expired()) co_return false;
-  if (result.isFailure()) {
-    showTemplateFailure(container, result, kTemplateNotCopied);
-    co_return false;
-  }
-  invalidateTemplateViews(container, tenantId, document.folderId);
-  showTemplateSuccess(container, kTemplateCopied);
-  co_return true;
-}
-
-QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
-                                                  DocumentModel document, bool isTemplate) {
-  if (!isTemplate) {
-    auto task = deleteDocument(container, tenantId, std::move(document));
-    co_return co_await std::move(task);
-  }
-  const std::weak_ptr<platform::detail::ContainerImpl> alive = container->implHandle();
-  auto repository = co_await container->future(documentRepositoryProvider);
-  const RepoResult<DocumentModel> result = co_await repository->deleteDocument(tenantId, document);
-  if (alive.expired()) co_return false;
-  if (result.isFailure()) {
-    showTemplateFailure(container, result, kTemplateNotDeleted);
-    co_return false;
-  }
-  invalidateTemplateViews(container, tenantId, document.folderId);
-  showTemplateSuccess(container, kTemplateDeleted);
-  co_return true;
-}
 
 QCoro::Task<bool> DocumentActions::createDocumentFromTemplate(platform::ProviderContainer* container,
                                                               int64_t tenantId, int64_t targetFolderId,
