@@ -22,6 +22,7 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
@@ -116,10 +117,7 @@ DocumentTemplateContent::DocumentTemplateContent(platform::ProviderContainer* co
   layout->setContentsMargins(0, 0, 0, 0);
   stack_ = new QStackedWidget(this);
   layout->addWidget(stack_);
-  message_ = new QLabel(stack_);
-  message_->setObjectName(QStringLiteral("documentTemplateMessage"));
-  message_->setTextFormat(Qt::PlainText);
-  message_->setAlignment(Qt::AlignCenter);
+  message_ = makeMessagePage(stack_, QStringLiteral("documentTemplateMessage"));
   stack_->addWidget(message_);
   list_ = new QListWidget(stack_);
   list_->setObjectName(QStringLiteral("documentTemplateList"));
