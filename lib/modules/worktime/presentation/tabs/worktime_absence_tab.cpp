@@ -27,19 +27,13 @@ WorktimeAbsenceTab::WorktimeAbsenceTab(platform::ProviderContainer* container, Q
       binding_(
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("worktimeAbsenceTab"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  frame_ = new WorktimeTabFrame(this);
-  layout->addWidget(frame_);
-  frame_->content()->addStretch(1);
+  frame_ = WorktimeTabFrame::fill(this);
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
   binding_.rebuild();
 }
 
 void WorktimeAbsenceTab::refresh() {
-  const auto session = binding_.watch(sessionManagerProvider);
-  const auto* sessionValue = session.valueOrNull();
-  const int64_t tenant = sessionValue && !session.hasError() ? sessionValue->activeTenantId : 0;
+  const int64_t tenant = worktimeActiveTenant(binding_);
   if (tenant == 0) {
     frame_->showLoading();
     return;
@@ -59,15 +53,8 @@ void WorktimeAbsenceTab::refresh() {
   const std::vector<TimeOffRange>& periods = *ranges.valueOrNull();
   const F::AbsenceSummary summary = F::absenceSummary(periods);
 
-  if (built_) {
-    built_->hide();
-    built_->deleteLater();
-  }
-  built_ = new QWidget(frame_->contentWidget());
-  built_->setObjectName(QStringLiteral("worktimeAbsenceContent"));
-  auto* column = new QVBoxLayout(built_);
-  column->setContentsMargins(16, 12, 16, 0);
-  column->setSpacing(0);
+  auto* column =
+      frame_->startContent(built_, QStringLiteral("worktimeAbsenceContent"), QMargins(16, 12, 16, 0));
 
   const ColorScheme& scheme = currentTheme().colorScheme;
   auto* card = new WorktimeCard(16, built_);
@@ -112,16 +99,14 @@ void WorktimeAbsenceTab::refresh() {
   for (const TimeOffRange& range : periods)
     tiles.push_back(worktimeRangeTile(
         kAbsenceGlyph, range, AppTime::doubleHoursToFormatted(range.totalAbsenceHours, true), built_));
-  auto* list =
-      worktimeRangeList(tiles,
-                        localizedText(l10n, "Keine Abwesenheiten erfasst.", "No absences recorded.",
-                                        "Aucune absence enregistrée.", "Nessuna assenza registrata."),
-                        built_);
+  auto* list = worktimeRangeList(tiles,
+                                 localizedText(l10n, "Keine Abwesenheiten erfasst.", "No absences recorded.",
+                                               "Aucune absence enregistrée.", "Nessuna assenza registrata."),
+                                 built_);
   list->layout()->setContentsMargins(12, 8, 12, 8);
   column->addWidget(list);
   column->addSpacing(16);
-  frame_->content()->insertWidget(0, built_);
-  frame_->showContent();
+  frame_->showBuilt(built_);
 }
 
 }  // namespace velmora

@@ -31,19 +31,13 @@ WorktimeHolidayTab::WorktimeHolidayTab(platform::ProviderContainer* container, Q
       binding_(
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("worktimeHolidayTab"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  frame_ = new WorktimeTabFrame(this);
-  layout->addWidget(frame_);
-  frame_->content()->addStretch(1);
+  frame_ = WorktimeTabFrame::fill(this);
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
   binding_.rebuild();
 }
 
 void WorktimeHolidayTab::refresh() {
-  const auto session = binding_.watch(sessionManagerProvider);
-  const auto* sessionValue = session.valueOrNull();
-  const int64_t tenant = sessionValue && !session.hasError() ? sessionValue->activeTenantId : 0;
+  const int64_t tenant = worktimeActiveTenant(binding_);
   if (tenant == 0) {
     frame_->showLoading();
     return;
@@ -81,15 +75,8 @@ void WorktimeHolidayTab::refresh() {
       yearBalance.perYearDate, required, AppDate::addYears(yearBalance.perYearDate, 1));
   const F::HolidaySummary summary = F::holidaySummary(yearBalance, periods, calculator);
 
-  if (built_) {
-    built_->hide();
-    built_->deleteLater();
-  }
-  built_ = new QWidget(frame_->contentWidget());
-  built_->setObjectName(QStringLiteral("worktimeHolidayContent"));
-  auto* column = new QVBoxLayout(built_);
-  column->setContentsMargins(16, 12, 16, 0);
-  column->setSpacing(0);
+  auto* column =
+      frame_->startContent(built_, QStringLiteral("worktimeHolidayContent"), QMargins(16, 12, 16, 0));
 
   const ColorScheme& scheme = currentTheme().colorScheme;
   const QString takenText = localizedText(l10n, "Genommen", "Taken", "Pris", "Preso");
@@ -121,9 +108,9 @@ void WorktimeHolidayTab::refresh() {
   }
   doughnut_->setSegments(segments);
   const QColor sign = worktimeSignColor(summary.remainingHours);
-  doughnut_->centre()->addWidget(worktimeLabel(localizedText(l10n, "Saldo", "Balance", "Solde", "Saldo"),
-                                               12, QFont::Normal, doughnut_),
-                                 0, Qt::AlignCenter);
+  doughnut_->centre()->addWidget(
+      worktimeLabel(localizedText(l10n, "Saldo", "Balance", "Solde", "Saldo"), 12, QFont::Normal, doughnut_),
+      0, Qt::AlignCenter);
   remainingHours_ = worktimeLabel(AppTime::doubleHoursToFormatted(summary.remainingHours, true), 20,
                                   QFont::Bold, doughnut_, QStringLiteral("holidayRemainingHours"));
   setLabelColor(remainingHours_, sign);
@@ -149,7 +136,7 @@ void WorktimeHolidayTab::refresh() {
       14, QFont::Normal, card, QStringLiteral("holidayEntitlement")));
   card->column()->addWidget(
       worktimeLabel(localizedText(l10n, "Übertrag aus Vorjahr", "Carryover from previous year",
-                                    "Report de l'année précédente", "Riporto dall'anno precedente") +
+                                  "Report de l'année précédente", "Riporto dall'anno precedente") +
                         QStringLiteral(": ") +
                         formatHolidayHoursAndDays(yearBalance.balanceHolidayHours, summary.carryOverDays),
                     14, QFont::Normal, card, QStringLiteral("holidayCarryOver")));
@@ -164,11 +151,10 @@ void WorktimeHolidayTab::refresh() {
   column->addWidget(
       worktimeRangeList(tiles,
                         localizedText(l10n, "Keine Ferien erfasst.", "No holidays recorded.",
-                                        "Aucune vacance enregistrée.", "Nessuna ferie registrata."),
+                                      "Aucune vacance enregistrée.", "Nessuna ferie registrata."),
                         built_));
   column->addSpacing(16);
-  frame_->content()->insertWidget(0, built_);
-  frame_->showContent();
+  frame_->showBuilt(built_);
 }
 
 }  // namespace velmora

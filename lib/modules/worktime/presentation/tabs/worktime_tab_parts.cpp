@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -24,6 +25,40 @@
 namespace velmora {
 
 // ---- frame ----
+
+int64_t worktimeActiveTenant(platform::ConsumerBinding& binding) {
+  const auto session = binding.watch(sessionManagerProvider);
+  const auto* value = session.valueOrNull();
+  return value && !session.hasError() ? value->activeTenantId : 0;
+}
+
+WorktimeTabFrame* WorktimeTabFrame::fill(QWidget* tab) {
+  auto* layout = new QVBoxLayout(tab);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* frame = new WorktimeTabFrame(tab);
+  layout->addWidget(frame);
+  frame->content()->addStretch(1);
+  return frame;
+}
+
+QVBoxLayout* WorktimeTabFrame::startContent(QWidget*& built, const QString& objectName,
+                                            const QMargins& margins) {
+  if (built) {
+    built->hide();
+    built->deleteLater();
+  }
+  built = new QWidget(contentWidget_);
+  built->setObjectName(objectName);
+  auto* column = new QVBoxLayout(built);
+  column->setContentsMargins(margins);
+  column->setSpacing(0);
+  return column;
+}
+
+void WorktimeTabFrame::showBuilt(QWidget* built) {
+  column_->insertWidget(0, built);
+  showContent();
+}
 
 WorktimeTabFrame::WorktimeTabFrame(QWidget* parent) : QWidget(parent) {
   stack_ = new QStackedLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include "core/utils/localized_text.h"
+#include "platform/state/consumer_binding.h"
 
 #include "modules/worktime/domain/worktime_tab_figures.h"
 #include "shared/theme/app_icons.h"
@@ -32,6 +34,12 @@ class WorktimeTabFrame : public QWidget {
   Q_OBJECT
  public:
   explicit WorktimeTabFrame(QWidget* parent = nullptr);
+  // A frame filling the tab, its content column ending in a stretch.
+  static WorktimeTabFrame* fill(QWidget* tab);
+  // Lets go of the previous content and makes `built` a new, empty one named `objectName` with a
+  // column of these margins; `showBuilt` then puts it in place.
+  QVBoxLayout* startContent(QWidget*& built, const QString& objectName, const QMargins& margins);
+  void showBuilt(QWidget* built);
   void showLoading();
   void showError(const AppLocalizations& l10n, const QString& error);
   void showContent();
@@ -50,6 +58,9 @@ class WorktimeTabFrame : public QWidget {
   QWidget* contentWidget_ = nullptr;
   QVBoxLayout* column_ = nullptr;
 };
+
+// The session's active tenant, watched; 0 while none is active.
+int64_t worktimeActiveTenant(platform::ConsumerBinding& binding);
 
 // A rounded card with the given padding; its layout is `column()`.
 class WorktimeCard : public QFrame {
@@ -121,6 +132,5 @@ QFrame* worktimeRangeTile(const IconGlyph& icon, const TimeOffRange& range, cons
                           QWidget* parent);
 // The list of periods below a summary card: the tiles 8 apart, or the empty text centred.
 QWidget* worktimeRangeList(const std::vector<QFrame*>& tiles, const QString& emptyText, QWidget* parent);
-
 
 }  // namespace velmora

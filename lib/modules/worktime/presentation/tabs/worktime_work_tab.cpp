@@ -85,7 +85,7 @@ QWidget* weekCard(const WorkWeekOverview& week, const AppLocalizations& l10n, co
   auto* card = new WorktimeCard(16);
   card->setObjectName(QStringLiteral("worktimeWeekCard"));
   card->column()->addWidget(worktimeLabel(localizedText(l10n, "Wochenübersicht", "Week overview",
-                                                          "Aperçu hebdomadaire", "Panoramica settimanale"),
+                                                        "Aperçu hebdomadaire", "Panoramica settimanale"),
                                           16, QFont::DemiBold, card));
   card->column()->addSpacing(12);
   const ColorScheme& scheme = currentTheme().colorScheme;
@@ -184,11 +184,11 @@ WorktimeProgressCard::WorktimeProgressCard(const WorkMonthOverview& month, const
   };
   if (figures.wholeMonth) {
     line(localizedText(l10n, "Soll bis heute: ", "Target through today: ", "Heures prévues à ce jour : ",
-                         "Ore previste fino a oggi: ") +
+                       "Ore previste fino a oggi: ") +
          AppTime::doubleHoursToFormatted(figures.target));
     column->addSpacing(6);
     line(localizedText(l10n, "Soll ganzer Monat: ", "Full-month target: ", "Heures prévues pour le mois : ",
-                         "Ore previste per l'intero mese: ") +
+                       "Ore previste per l'intero mese: ") +
          AppTime::doubleHoursToFormatted(*figures.wholeMonth));
   } else {
     line(localizedText(l10n, "Soll", "Required", "Prévu", "Previsto") + QStringLiteral(": ") +
@@ -209,11 +209,7 @@ WorkTimeWorkTab::WorkTimeWorkTab(platform::ProviderContainer* container, QWidget
       binding_(
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("worktimeWorkTab"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  frame_ = new WorktimeTabFrame(this);
-  layout->addWidget(frame_);
-  frame_->content()->addStretch(1);
+  frame_ = WorktimeTabFrame::fill(this);
   // Charts take their colours when built: a theme switch builds them again.
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
   binding_.rebuild();
@@ -224,9 +220,7 @@ QList<WorktimeProgressCard*> WorkTimeWorkTab::monthCards() const {
 }
 
 void WorkTimeWorkTab::refresh() {
-  const auto session = binding_.watch(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  const int64_t tenant = value && !session.hasError() ? value->activeTenantId : 0;
+  const int64_t tenant = worktimeActiveTenant(binding_);
   if (tenant == 0) {
     frame_->showLoading();
     return;
@@ -245,16 +239,8 @@ void WorkTimeWorkTab::refresh() {
     frame_->showLoading();
     return;
   }
-  if (built_) {
-    built_->hide();
-    built_->deleteLater();
-  }
   weekLegend_.clear();
-  built_ = new QWidget(frame_->contentWidget());
-  built_->setObjectName(QStringLiteral("worktimeWorkContent"));
-  auto* column = new QVBoxLayout(built_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = frame_->startContent(built_, QStringLiteral("worktimeWorkContent"), QMargins(0, 0, 0, 0));
   yearAndWeek_ = new QBoxLayout(QBoxLayout::LeftToRight);
   yearAndWeek_->setContentsMargins(16, 12, 16, 0);
   yearAndWeek_->setSpacing(16);
