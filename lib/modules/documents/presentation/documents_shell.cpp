@@ -43,9 +43,7 @@ QString selectMessage(const AppLocalizations& l10n) {
 // The detail of the route's document: its preview, for the active tenant.
 QWidget* buildDetail(const DocumentDetailArgs& args, platform::ProviderContainer* container) {
   auto* pane = new DocumentPreviewPane(*container);
-  const auto session = container->read(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  const int64_t tenantId = value && !session.hasError() ? value->activeTenantId : 0;
+  const int64_t tenantId = readActiveTenantId(*container);
   pane->showDocument(tenantId, args.document, args.documentId, args.ending, args.contentType);
   return pane;
 }

@@ -3,6 +3,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "core/session/providers/session_manager_provider.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/key_management/presentation/command_bar/key_management_command_bars.h"
 #include "modules/key_management/presentation/drawer/key_management_drawer.h"
@@ -30,7 +31,7 @@ KeyManagementShell::KeyManagementShell(QWidget* child, bool isRoot, platform::Pr
 }
 
 void KeyManagementShell::refresh() {
-  const int64_t tenant = key_views::watchActiveTenant(binding_);
+  const int64_t tenant = watchActiveTenantId(binding_);
   stack_->setCurrentWidget(tenant != 0 && child_ ? child_.data() : busy_);
 }
 

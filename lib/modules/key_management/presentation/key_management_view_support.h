@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the key-management views share: the active tenant, the module's icons and how a
-// handler runs from a menu.
+// Small helpers the key-management views share: the module's icons, the loading and failure pages
+// and how a handler runs from a menu.
 
 #include <cstdint>
 #include <utility>
@@ -14,7 +14,6 @@
 #include "core/utils/server_text.h"
 #include "platform/state/async_value.h"
 
-#include "core/session/providers/session_manager_provider.h"
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_container.h"
 
@@ -32,20 +31,6 @@ inline constexpr char32_t kIconReceipt = 0xE50D;
 inline constexpr char32_t kIconMore = 0xF1E7;
 inline constexpr char32_t kIconExpand = 0xE353;
 inline constexpr char32_t kIconCollapse = 0xE356;
-
-// The session's active tenant, watched; 0 while none is active.
-inline int64_t watchActiveTenant(platform::ConsumerBinding& binding) {
-  const auto session = binding.watch(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  return value && !session.hasError() ? value->activeTenantId : 0;
-}
-
-// The same, read once.
-inline int64_t activeTenant(platform::ProviderContainer& container) {
-  const auto session = container.read(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  return value && !session.hasError() ? value->activeTenantId : 0;
-}
 
 // Shows `busy` while `value` loads and `message` with the error when it failed with nothing loaded;
 // returns the loaded value, else null.

@@ -218,9 +218,7 @@ DocumentCommandBar::DocumentCommandBar(platform::ProviderContainer* container, b
 }
 
 void DocumentCommandBar::refresh() {
-  const auto session = binding_.watch(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  const int64_t tenant = value && !session.hasError() ? value->activeTenantId : 0;
+  const int64_t tenant = watchActiveTenantId(binding_);
   std::shared_ptr<SuperCommandBarController> controller;
   if (tenant != 0) {
     controller = binding_.watch(drawer_ ? documentDrawerCommandBarControllerProvider(tenant)

@@ -36,9 +36,7 @@ EventCalendarWidget* EventsMain::calendar() const {
 }
 
 void EventsMain::refresh() {
-  const auto session = binding_.watch(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  const int64_t tenant = value && !session.hasError() ? value->activeTenantId : 0;
+  const int64_t tenant = watchActiveTenantId(binding_);
   if (tenant == 0) {
     stack_->setCurrentWidget(busy_);
     return;

@@ -190,9 +190,7 @@ EventsMainCommandBar::EventsMainCommandBar(platform::ProviderContainer* containe
 }
 
 void EventsMainCommandBar::refresh() {
-  const auto session = binding_.watch(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  const int64_t tenant = value && !session.hasError() ? value->activeTenantId : 0;
+  const int64_t tenant = watchActiveTenantId(binding_);
   std::shared_ptr<SuperCommandBarController> controller;
   if (tenant != 0) controller = binding_.watch(eventsCommandBarControllerProvider(tenant));
   if (controller == shown_ && content_) return;

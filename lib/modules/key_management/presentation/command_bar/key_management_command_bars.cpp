@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
 #include "modules/key_management/presentation/key_management_view_support.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
@@ -126,7 +127,7 @@ KeyManagementMainCommandBar::KeyManagementMainCommandBar(platform::ProviderConta
 
 void KeyManagementMainCommandBar::refresh() {
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
-  const int64_t tenant = key_views::watchActiveTenant(binding_);
+  const int64_t tenant = watchActiveTenantId(binding_);
   auto controller = binding_.watch(keyManagementMainCommandBarControllerProvider(tenant));
   const KeyManagementDrawerState* state = nullptr;
   platform::AsyncValue<KeyManagementDrawerState> drawer;

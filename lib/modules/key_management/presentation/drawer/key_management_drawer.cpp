@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -192,7 +193,7 @@ QList<SuperContextMenuAction<KeyTileAction>> KeyTileContextMenuDataSource::actio
 namespace key_drawer_handlers {
 
 QCoro::Task<void> addKeySet(QPointer<QWidget> context, platform::ProviderContainer* container) {
-  const int64_t tenant = key_views::activeTenant(*container);
+  const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0 || !context) co_return;
   auto asking = showAddKeyDialog(context);
   const std::optional<KeyModel> key = co_await std::move(asking);
@@ -206,7 +207,7 @@ QCoro::Task<void> addKeySet(QPointer<QWidget> context, platform::ProviderContain
 
 QCoro::Task<void> editKeySet(QPointer<QWidget> context, platform::ProviderContainer* container,
                              KeyModel key) {
-  const int64_t tenant = key_views::activeTenant(*container);
+  const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0 || !context) co_return;
   const auto drawer = container->read(keyManagementDrawerProvider(tenant));
   const int open =
@@ -229,7 +230,7 @@ QCoro::Task<void> editKeySet(QPointer<QWidget> context, platform::ProviderContai
 
 QCoro::Task<void> deleteKeySet(QPointer<QWidget> context, platform::ProviderContainer* container,
                                KeyModel key) {
-  const int64_t tenant = key_views::activeTenant(*container);
+  const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0 || !context) co_return;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
   const auto drawer = container->read(keyManagementDrawerProvider(tenant));
@@ -260,14 +261,14 @@ QCoro::Task<void> deleteKeySet(QPointer<QWidget> context, platform::ProviderCont
 }
 
 QCoro::Task<void> toggleKeySetActive(platform::ProviderContainer* container, KeyModel key) {
-  const int64_t tenant = key_views::activeTenant(*container);
+  const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0) co_return;
   auto toggling = container->notifier(keyManagementDrawerProvider(tenant)).toggleKeyActive(std::move(key));
   co_await std::move(toggling);
 }
 
 void newDistributionFor(platform::ProviderContainer* container, const KeyModel& key) {
-  const int64_t tenant = key_views::activeTenant(*container);
+  const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0) return;
   auto& notifier = container->notifier(keyManagementDrawerProvider(tenant));
   notifier.selectKey(key);
@@ -366,7 +367,7 @@ void KeyManagementDrawer::refresh() {
   if (binding_.watch(keyManagementDrawerCommandBarControllerProvider) != attachedBar_ && attachedBar_) {
     QTimer::singleShot(0, this, [this] { attachCommandBar(); });
   }
-  tenant_ = key_views::watchActiveTenant(binding_);
+  tenant_ = watchActiveTenantId(binding_);
   if (tenant_ == 0) {
     stack_->setCurrentWidget(busy_);
     return;

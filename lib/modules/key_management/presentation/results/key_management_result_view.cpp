@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -266,7 +267,7 @@ void KeyManagementResultView::attachCommandBar() {
 
 void KeyManagementResultView::refresh() {
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
-  const int64_t tenant = key_views::watchActiveTenant(binding_);
+  const int64_t tenant = watchActiveTenantId(binding_);
   // The bar of this tenant lives while the view watches it; its handlers are attached after this frame.
   const auto controller = binding_.watch(keyManagementMainCommandBarControllerProvider(tenant));
   tenant_ = tenant;

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
-#include "core/utils/app_locale_resolution.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/utils/app_locale_resolution.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -345,9 +345,7 @@ WorktimeCommandBar::WorktimeCommandBar(platform::ProviderContainer* container, b
 }
 
 void WorktimeCommandBar::refresh() {
-  const auto session = binding_.watch(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  const int64_t tenant = value && !session.hasError() ? value->activeTenantId : 0;
+  const int64_t tenant = watchActiveTenantId(binding_);
   std::shared_ptr<SuperCommandBarController> controller;
   if (tenant != 0) {
     controller = binding_.watch(drawer_ ? worktimeDrawerCommandBarControllerProvider(tenant)

@@ -33,7 +33,7 @@ WorktimeAbsenceTab::WorktimeAbsenceTab(platform::ProviderContainer* container, Q
 }
 
 void WorktimeAbsenceTab::refresh() {
-  const int64_t tenant = worktimeActiveTenant(binding_);
+  const int64_t tenant = watchActiveTenantId(binding_);
   if (tenant == 0) {
     frame_->showLoading();
     return;

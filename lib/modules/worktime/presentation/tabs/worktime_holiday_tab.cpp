@@ -37,7 +37,7 @@ WorktimeHolidayTab::WorktimeHolidayTab(platform::ProviderContainer* container, Q
 }
 
 void WorktimeHolidayTab::refresh() {
-  const int64_t tenant = worktimeActiveTenant(binding_);
+  const int64_t tenant = watchActiveTenantId(binding_);
   if (tenant == 0) {
     frame_->showLoading();
     return;

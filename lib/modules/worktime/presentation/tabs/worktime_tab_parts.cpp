@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -25,12 +24,6 @@
 namespace velmora {
 
 // ---- frame ----
-
-int64_t worktimeActiveTenant(platform::ConsumerBinding& binding) {
-  const auto session = binding.watch(sessionManagerProvider);
-  const auto* value = session.valueOrNull();
-  return value && !session.hasError() ? value->activeTenantId : 0;
-}
 
 WorktimeTabFrame* WorktimeTabFrame::fill(QWidget* tab) {
   auto* layout = new QVBoxLayout(tab);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include <QWidget>
 
 #include "core/utils/localized_text.h"
-#include "platform/state/consumer_binding.h"
 
 #include "modules/worktime/domain/worktime_tab_figures.h"
 #include "shared/theme/app_icons.h"
@@ -58,9 +56,6 @@ class WorktimeTabFrame : public QWidget {
   QWidget* contentWidget_ = nullptr;
   QVBoxLayout* column_ = nullptr;
 };
-
-// The session's active tenant, watched; 0 while none is active.
-int64_t worktimeActiveTenant(platform::ConsumerBinding& binding);
 
 // A rounded card with the given padding; its layout is `column()`.
 class WorktimeCard : public QFrame {

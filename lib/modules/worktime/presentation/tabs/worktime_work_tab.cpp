@@ -220,7 +220,7 @@ QList<WorktimeProgressCard*> WorkTimeWorkTab::monthCards() const {
 }
 
 void WorkTimeWorkTab::refresh() {
-  const int64_t tenant = worktimeActiveTenant(binding_);
+  const int64_t tenant = watchActiveTenantId(binding_);
   if (tenant == 0) {
     frame_->showLoading();
     return;
