@@ -2,7 +2,6 @@
 // Small helpers the key-management views share: the module's icons, the loading and failure pages
 // and how a handler runs from a menu.
 
-#include <cstdint>
 #include <utility>
 
 #include <QLabel>
@@ -13,9 +12,6 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "platform/state/async_value.h"
-
-#include "platform/state/consumer_binding.h"
-#include "platform/state/provider_container.h"
 
 namespace velmora::key_views {
 

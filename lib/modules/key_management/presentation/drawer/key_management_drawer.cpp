@@ -134,7 +134,6 @@ void KeyItemTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QRect textArea = inner.adjusted(0, 0, -(countWidth + 12), 0);
   const QString description = index.data(TileDescriptionRole).toString();
   const QFontMetrics numberMetrics(numberFont);
-  const int lineHeight = numberMetrics.height();
   QRect numberRect = textArea;
   if (!description.isEmpty()) numberRect.setHeight(textArea.height() / 2);
   painter->setFont(numberFont);
@@ -150,7 +149,6 @@ void KeyItemTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawText(descriptionRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(base).elidedText(description, Qt::ElideRight, descriptionRect.width()));
   }
-  (void)lineHeight;
   painter->setFont(base);
   painter->setPen(secondary);
   painter->drawText(inner, Qt::AlignRight | Qt::AlignVCenter, counts);

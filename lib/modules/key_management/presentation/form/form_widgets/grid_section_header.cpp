@@ -16,6 +16,7 @@
 #include "core/utils/localized_text.h"
 #include "modules/key_management/presentation/form/form_widgets/key_date_pickers.h"
 #include "modules/key_management/presentation/form/form_widgets/key_management_form_fields.h"
+#include "modules/key_management/presentation/key_management_view_support.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/flow_layout.h"
 #include "shared/extensions/text_style_extensions.h"
@@ -23,15 +24,6 @@
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
-
-namespace {
-
-void runMenuPick(QCoro::Task<void> task) {
-  auto keep = [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); };
-  (void)keep(std::move(task));
-}
-
-}  // namespace
 
 QDate gridDateFilterFirstDate() {
   return AppTime::dateTime(2000, 1, 1).date();
@@ -261,7 +253,7 @@ QWidget* GridSectionHeader::buildMenuContent(QMenu* menu) {
           self->applyDateFilter(index, range);
         }
       };
-      runMenuPick(
+      key_views::runQuietly(
           pick(QPointer<GridSectionHeader>(this), QPointer<QMenu>(menu), window(), i, option, report));
     });
   }

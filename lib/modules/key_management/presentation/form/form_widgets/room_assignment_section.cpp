@@ -34,9 +34,12 @@ QLabel* roomPlainLabel(QWidget* parent, const QString& text) {
 
 // Runs a change of the assignments; a failure is told through the message bus.
 QCoro::Task<void> runRoomChange(platform::ProviderContainer* providers, QCoro::Task<void> change) {
+  // A sign-out may end the application's state while the change waits for the server.
+  const std::weak_ptr<platform::detail::ContainerImpl> alive = providers->implHandle();
   try {
     co_await std::move(change);
   } catch (...) {
+    if (alive.expired()) co_return;
     const AppLocalizations& l10n = *providers->read(appLocalizationsProvider);
     providers->notifier(appMessageBusProvider)
         .error(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
