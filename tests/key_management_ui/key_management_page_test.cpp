@@ -399,6 +399,30 @@ TEST_F(KeyManagementPageRoad, RoomsAreAssignedAndRemovedFromTheKeySetSummary) {
   EXPECT_EQ(backend().recorder().callsWithAction(communicator::KEY_COMMAND_RAUMSCHLUESSEL).size(), 2u);
 }
 
+// A sign-out ends the application's state while a room removal waits for the server; the refusal
+// that arrives afterwards must touch nothing of the ended state.
+TEST_F(KeyManagementPageRoad, ARoomRemovalRefusedAfterTheApplicationEndedTouchesNothingOfIt) {
+  openPage();
+  drawer().selectKey(keySet(2));
+  ASSERT_TRUE(pumpUntil([&] { return page_->keySummary() && page_->keySummary()->isVisible(); }));
+  RoomAssignmentSection* rooms = page_->keySummary()->rooms();
+  ASSERT_TRUE(pumpUntil([&] { return rooms->tiles().size() == 1; }, 10000));
+  fake::ActionFault refusal;
+  refusal.hang = true;
+  refusal.grpcStatus = grpc::StatusCode::INTERNAL;
+  refusal.grpcMessage = "down";
+  backend().faults().setActionFault(communicator::KEY_COMMAND_RAUMSCHLUESSEL, refusal);
+  QTest::mouseClick(rooms->tiles().first()->findChild<QToolButton*>(QStringLiteral("roomAssignmentRemove")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000));
+  host_.reset();
+  window_.reset();
+  root_ = nullptr;
+  backend().faults().releaseHangs();
+  EXPECT_TRUE(
+      pumpUntil([] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, 10000));
+}
+
 TEST_F(KeyManagementPageRoad, ALanguageSwitchRetranslatesTheFormAndKeepsWhatWasTyped) {
   openPage();
   drawer().selectDistribution(distribution(2));
