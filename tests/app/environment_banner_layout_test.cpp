@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/environment_banner.h"
 #include "app_road_fixture.h"
+#include "core/config/env.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "shared/layout/environment_banner_geometry.h"
 
@@ -16,9 +17,15 @@ namespace {
 
 class EnvironmentBannerRoad : public test::AppRoadFixture {
  protected:
+  // The banner belongs to the tracks before stable; the build's own track may be stable.
   void SetUp() override {
+    AppEnv::overrideTrackForTesting(AppEnvironment::dev);
     AppRoadFixture::SetUp();
     storeTokensOf(QStringLiteral("anna.muster"));
+  }
+  void TearDown() override {
+    AppRoadFixture::TearDown();
+    AppEnv::overrideTrackForTesting(std::nullopt);
   }
 };
 

@@ -33,9 +33,20 @@ AppEnvironment AppEnv::trackFromName(QStringView name) {
   return AppEnvironment::stable;
 }
 
+namespace {
+std::optional<AppEnvironment>& trackOverride() {
+  static std::optional<AppEnvironment> track;
+  return track;
+}
+}  // namespace
+
 AppEnvironment AppEnv::track() {
   static const AppEnvironment kTrack = trackFromName(QString::fromUtf8(build::kTrackName));
-  return kTrack;
+  return trackOverride().value_or(kTrack);
+}
+
+void AppEnv::overrideTrackForTesting(std::optional<AppEnvironment> track) {
+  trackOverride() = track;
 }
 
 bool AppEnv::isTestServer() {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace velmora {
 
 // Build track, in this order.
@@ -21,6 +23,9 @@ class AppEnv {
   static AppEnvironment trackFromName(QStringView name);
 
   static AppEnvironment track();
+  // Tests that show what a given track looks like run as that track until they set none again.
+  // What reads the track when it is built (the banner, the title bar) follows from then on.
+  static void overrideTrackForTesting(std::optional<AppEnvironment> track);
   // dev, local and staging talk to the test servers; beta and stable to production.
   static bool isTestServer();
   static bool isTestServer(AppEnvironment environment) { return environment <= AppEnvironment::staging; }

@@ -32,11 +32,14 @@ void TimeFieldTrigger::setValue(TimeOfDay value) {
 
 QString TimeFieldTrigger::text() const { return edit_->text(); }
 
+// Not a coroutine: g++ 12 destroys a callback built inside an awaited call twice once optimised,
+// which took the field's guarded pointer down with it. The picker's task runs on by itself.
 QCoro::Task<void> TimeFieldTrigger::openPicker() {
   QPointer<TimeFieldTrigger> self(this);
-  co_await showCustomTimePicker(this, label(), 1, value_, [self](TimeOfDay picked) {
-    if (self && self->onChanged_) self->onChanged_(picked);
-  });
+  std::function<void(TimeOfDay)> picked = [self](TimeOfDay time) {
+    if (self && self->onChanged_) self->onChanged_(time);
+  };
+  return showCustomTimePicker(this, label(), 1, value_, std::move(picked));
 }
 
 bool TimeFieldTrigger::eventFilter(QObject* watched, QEvent* event) {

@@ -60,6 +60,12 @@ int comparePersonsWithKeys(const PersonSummaryModel& a, const QString& lastA, co
 
 // Reorders `items` in place by the permutation `order` (order[i] = index of the item that goes to
 // i), following its cycles, so that no second copy of the items is made.
+// GCC 12 at -O2 and above takes the moved variant of a tree node for uninitialised (a known false
+// positive of its flow analysis); the cycle below writes every slot it reads.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <typename T>
 void memberSortingApply(std::vector<T>& items, std::vector<size_t> order) {
   for (size_t start = 0; start < order.size(); ++start) {
@@ -76,6 +82,9 @@ void memberSortingApply(std::vector<T>& items, std::vector<size_t> order) {
     order[at] = at;
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 

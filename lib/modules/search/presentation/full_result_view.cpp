@@ -319,21 +319,21 @@ void FullResultView::resizeEvent(QResizeEvent* event) {
 
 QWidget* createFullSearchPage(platform::ProviderContainer* container,
                               const std::optional<QString>& tenantText) {
-  std::optional<int64_t> tenant = SearchResultRoutes::parseTenantId(tenantText);
-  if (tenant) {
-    // Only a tenant of the session.
+  const std::optional<int64_t> parsed = SearchResultRoutes::parseTenantId(tenantText);
+  // Only a tenant of the session; 0 stands for none (tenant ids are positive).
+  int64_t tenant = 0;
+  if (parsed) {
     const platform::AsyncValue<SessionModel> session = container->read(sessionManagerProvider);
     const SessionModel* model = session.valueOrNull();
-    if (!model ||
-        std::find(model->tenantIds.begin(), model->tenantIds.end(), *tenant) == model->tenantIds.end())
-      tenant.reset();
+    if (model && std::find(model->tenantIds.begin(), model->tenantIds.end(), *parsed) != model->tenantIds.end())
+      tenant = *parsed;
   }
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("fullSearchPage"));
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
-  if (tenant) {
-    column->addWidget(new FullResultView(container, *tenant, page));
+  if (tenant != 0) {
+    column->addWidget(new FullResultView(container, tenant, page));
     return page;
   }
   const AppLocalizations* l10n = nullptr;

@@ -46,10 +46,6 @@ bool hasValue(const SearchFilterEntry& entry) {
   return entry.value && !entry.value->isEmpty();
 }
 
-SearchFilterValue textValue(const QString& text) {
-  return text.isEmpty() ? SearchFilterValue::empty() : SearchFilterValue::ofText(text);
-}
-
 }  // namespace
 
 struct SearchInputNotifier::Applied {

@@ -99,7 +99,7 @@ std::vector<int64_t> roomIdsOf(const QList<SuperTreeNode>& nodes) {
 
 const platform::ProviderFamily<std::shared_ptr<SuperTreeviewController>, int64_t>
     eventsDrawerTreeViewControllerProvider(
-        [](platform::Ref& ref, const int64_t&) {
+        [](platform::Ref&, const int64_t&) {
           std::shared_ptr<SuperTreeviewController> controller(
               new SuperTreeviewController(), [](SuperTreeviewController* c) { c->deleteLater(); });
           return controller;
