@@ -21,6 +21,7 @@
 #include "core/utils/localized_text.h"
 
 #include "core/diagnostic/state/debug_log_notifier.h"
+#include "shared/dialogs/app_dialog.h"
 
 namespace velmora {
 namespace {
@@ -198,10 +199,20 @@ void AppRoot::shutdown() {
   disconnect(scope_, &platform::ResettableProviderScope::containerReset, this, nullptr);
   delete app_;
   app_ = nullptr;
-  scope_->container().disposeAll();
+  // Work still waiting for an answer finds the scope ended and touches nothing of it.
+  scope_->container().end();
 }
 
 void AppRoot::mount() {
+  // Questions asked in the ended scope go with it: each caller gets no answer and, asking its
+  // scope handle, finds nothing left to act on.
+  if (app_ && window_) {
+    QList<QPointer<AppDialog>> open;
+    for (AppDialog* dialog : window_->findChildren<AppDialog*>())
+      if (dialog->isVisible()) open << dialog;
+    for (const QPointer<AppDialog>& dialog : open)
+      if (dialog) dialog->done(QDialog::Rejected);
+  }
   // The old root goes at once: its widgets are bound to the container that was just disposed.
   delete app_;
   app_ = new MyApp(&scope_->container(), window_, this);

@@ -618,6 +618,7 @@ ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides)
     : impl_(std::make_shared<detail::ContainerImpl>(this, std::move(overrides))) {}
 
 ProviderContainer::~ProviderContainer() {
+  impl_->ended = true;
   impl_->disposeAll();
 }
 
@@ -637,6 +638,17 @@ void ProviderContainer::flush() {
 }
 void ProviderContainer::disposeAll() {
   impl_->disposeAll();
+}
+void ProviderContainer::end() {
+  impl_->ended = true;
+  impl_->disposeAll();
+}
+bool ProviderContainer::ended() const {
+  return impl_->ended;
+}
+ProviderContainer* ProviderContainer::liveFacade(const std::weak_ptr<detail::ContainerImpl>& impl) {
+  const std::shared_ptr<detail::ContainerImpl> held = impl.lock();
+  return held && !held->ended ? held->facade : nullptr;
 }
 
 // ---- Ref ----

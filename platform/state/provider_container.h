@@ -70,6 +70,12 @@ class ProviderContainer {
   void flush();
   // Disposes every instance, dependents first; the container is empty afterwards.
   void disposeAll();
+  // Ends the container for good (its scope was reset): every instance is disposed, and handles
+  // (ScopeHandle) no longer hand it out. The object itself may live until the end of the turn.
+  void end();
+  bool ended() const;
+  // The container behind `impl` while it exists and has not ended, otherwise null.
+  static ProviderContainer* liveFacade(const std::weak_ptr<detail::ContainerImpl>& impl);
 
   detail::ContainerImpl& impl() { return *impl_; }
   std::weak_ptr<detail::ContainerImpl> implHandle() const { return impl_; }

@@ -21,7 +21,7 @@ std::unique_ptr<ProviderContainer> ResettableProviderScope::makeContainer() {
 void ResettableProviderScope::reset() {
   ++counter_;
   std::unique_ptr<ProviderContainer> old = std::move(container_);
-  old->disposeAll();
+  old->end();
   container_ = makeContainer();
   // Code of the old container may still be on the stack: free it at the end of the turn.
   QTimer::singleShot(0, [old = std::shared_ptr<ProviderContainer>(std::move(old))] {});

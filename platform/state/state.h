@@ -46,3 +46,4 @@
 #include "platform/state/providers.h"
 #include "platform/state/ref.h"
 #include "platform/state/resettable_provider_scope.h"
+#include "platform/state/scope_handle.h"

@@ -112,14 +112,23 @@ bool FaultInjector::waitUntil(std::chrono::steady_clock::time_point until,
       released = true;
       break;
     }
-    if (cancelled && cancelled()) {
-      released = true;
-      break;
+    if (cancelled) {
+      // The check may be slow (the HTTP side reads the kernel's connection table): it runs
+      // unlocked, so that planting or releasing faults never waits for it.
+      lock.unlock();
+      const bool gone = cancelled();
+      lock.lock();
+      if (gone) {
+        released = true;
+        break;
+      }
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) break;
-    // Short slices so that a cancelled client call ends the wait promptly.
-    wake_.wait_until(lock, std::min(until, now + std::chrono::milliseconds(20)));
+    // Short slices so that a cancelled client call ends the wait promptly; a release while the
+    // check above ran unlocked is caught by the predicate.
+    wake_.wait_until(lock, std::min(until, now + std::chrono::milliseconds(20)),
+                     [&] { return shutdown_ || releaseGeneration_ != generation; });
   }
   --hung_;
   return released;

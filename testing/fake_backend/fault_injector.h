@@ -23,11 +23,18 @@ struct ErrorItem {
 
 // What goes wrong with the calls of one action. Every part is optional; the parts combine
 // in this order: delay or hang, then the answer (with error items or error), then the status.
+//
+// A refusal is a refusal: when the call ends in an error before any answer item (a status on a
+// unary call or before a stream's first item, or errorCode on a unary answer), the action's
+// handler does not run, so a refused command stores, changes and pushes nothing. Only a stream
+// that sends items before its status, or error items among them, runs the handler for them.
+// A delay or hang holds the call before its handler: what the call does happens when it is
+// released, and a held call that the client cancels (or the shutdown releases) does nothing.
 struct ActionFault {
   int grpcStatus = grpc::StatusCode::OK;  // otherwise the call ends with this grpc::StatusCode and grpcMessage
   std::string grpcMessage{};
   int statusAfterItems = 0;  // streams: how many items go out before the status
-  int errorCode = 0;         // unary answers: a ProtoError with this code (the payload stays)
+  int errorCode = 0;         // unary answers: a ProtoError with this code, in place of the handler's answer
   std::string errorMessage{};
   std::map<std::string, std::string> errorDetails{};
   std::vector<ErrorItem> errorItems{};  // streams
@@ -36,7 +43,9 @@ struct ActionFault {
   int times = -1;     // how many calls it affects; -1 until cleared
 };
 
-// What goes wrong with one HTTP path of the authentication or file service.
+// What goes wrong with one HTTP path of the authentication or file service. As with actions, a
+// planted status answers in place of the route's handler (an upload refused so stores nothing), and
+// a held request runs its handler only when released and only while its client still waits.
 struct HttpFault {
   int status = 0;  // non-zero: answer with this status and body instead of the real answer
   std::string body{};
@@ -76,7 +85,8 @@ class FaultInjector {
 
   void clearAll();
 
-  // Blocks while hung: until releaseHangs(), shutdown() or `cancelled` says so.
+  // Blocks while hung: until releaseHangs(), shutdown() or `cancelled` says so. `cancelled` is
+  // asked every few milliseconds, without the injector's lock held.
   void hang(const std::function<bool()>& cancelled = {});
   // Waits for `delay` unless released earlier in the same ways.
   void delay(std::chrono::milliseconds delay, const std::function<bool()>& cancelled = {});

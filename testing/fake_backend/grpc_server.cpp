@@ -91,13 +91,14 @@ class CallScope {
   qint64 sequence_;
 };
 
+// The answer of a unary call refused by a planted ProtoError: the request's action and meta with
+// the error and no payload. It stands in for the handler, which does not run, so a refused
+// command changes nothing.
 template <typename Message>
-void setError(Message* message, int code, const std::string& text,
-              const std::map<std::string, std::string>& details) {
-  auto* error = message->mutable_error();
-  error->set_code(static_cast<communicator::ProtoErrorCode>(code));
-  error->set_message(text);
-  for (const auto& [key, value] : details) (*error->mutable_details())[key] = value;
+Message plantedRefusal(const Message& request, const ActionFault& fault) {
+  Message answer = reply::error(request, fault.errorCode, fault.errorMessage);
+  for (const auto& [key, value] : fault.errorDetails) (*answer.mutable_error()->mutable_details())[key] = value;
+  return answer;
 }
 
 // Shared dispatch of the five data services.
@@ -120,6 +121,11 @@ class Dispatcher {
     }
     const auto handler = core_.registry.queryHandler(request.action());
     if (!handler) return scope.finish(noHandler(request.action()));
+    if (fault && fault->errorCode != 0) {
+      *response = plantedRefusal(request, *fault);
+      scope.items = 1;
+      return scope.finish(grpc::Status::OK);
+    }
     std::vector<ProtoQuery> items;
     if (auto status = run([&] { items = (*handler)(contextFor(caller), request); }); !status.ok()) {
       return scope.finish(status);
@@ -130,8 +136,6 @@ class Dispatcher {
     } else {
       *response = std::move(items.front());
     }
-    if (fault && fault->errorCode != 0)
-      setError(response, fault->errorCode, fault->errorMessage, fault->errorDetails);
     scope.items = 1;
     return scope.finish(grpc::Status::OK);
   }
@@ -152,6 +156,12 @@ class Dispatcher {
     }
     const auto handler = core_.registry.queryHandler(request.action());
     if (!handler) return scope.finish(noHandler(request.action()));
+    const bool failLater = fault && fault->grpcStatus != grpc::StatusCode::OK;
+    // A status before the first item refuses the whole call: the handler does not run. With
+    // items before the status, they come from the handler, so it runs.
+    if (failLater && fault->statusAfterItems <= 0) {
+      return scope.finish({static_cast<grpc::StatusCode>(fault->grpcStatus), fault->grpcMessage});
+    }
     std::vector<ProtoQuery> items;
     if (auto status = run([&] { items = (*handler)(contextFor(caller), request); }); !status.ok()) {
       return scope.finish(status);
@@ -169,7 +179,6 @@ class Dispatcher {
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
       }
     }
-    const bool failLater = fault && fault->grpcStatus != grpc::StatusCode::OK;
     for (const auto& item : items) {
       if (failLater && scope.items >= fault->statusAfterItems) break;
       if (!writer->Write(item)) return scope.finish({grpc::StatusCode::CANCELLED, "client went away"});
@@ -196,17 +205,22 @@ class Dispatcher {
     }
     const auto handler = core_.registry.commandHandler(request.action());
     if (!handler) return scope.finish(noHandler(request.action()));
+    if (fault && fault->errorCode != 0) {
+      *response = plantedRefusal(request, *fault);
+      scope.items = 1;
+      return scope.finish(grpc::Status::OK);
+    }
     if (auto status = run([&] { *response = (*handler)(contextFor(caller), request); }); !status.ok()) {
       return scope.finish(status);
     }
-    if (fault && fault->errorCode != 0)
-      setError(response, fault->errorCode, fault->errorMessage, fault->errorDetails);
     scope.items = 1;
     return scope.finish(grpc::Status::OK);
   }
 
  private:
   // Token, tenant and service checks, then the planted delay or hang and an immediate status.
+  // Whatever a held call does happens only after it is released; a held call that the client
+  // cancels, or that the backend's shutdown releases, ends here and its handler never runs.
   grpc::Status prepare(const std::string& service, grpc::ServerContext* context,
                        const std::multimap<std::string, std::string>& metadata, int action, int metaTenant,
                        Caller* caller, std::optional<ActionFault>* fault, bool streamed = false) {
@@ -219,9 +233,11 @@ class Dispatcher {
     *fault = core_.faults.takeActionFault(action);
     if (!*fault) return grpc::Status::OK;
     const auto cancelled = [context] { return context->IsCancelled(); };
+    const bool held = (*fault)->hang || (*fault)->delay.count() > 0;
     if ((*fault)->hang) core_.faults.hang(cancelled);
     core_.faults.delay((*fault)->delay, cancelled);
     if (context->IsCancelled()) return {grpc::StatusCode::CANCELLED, "cancelled by the client"};
+    if (held && core_.faults.isShutdown()) return {grpc::StatusCode::UNAVAILABLE, "server shutting down"};
     if ((*fault)->grpcStatus != grpc::StatusCode::OK && !streamed) {
       return {static_cast<grpc::StatusCode>((*fault)->grpcStatus), (*fault)->grpcMessage};
     }

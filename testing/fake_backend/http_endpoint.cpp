@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -30,6 +32,36 @@ void adviseHugePagesForBody(QByteArray& body) {
 #else
   Q_UNUSED(body);
 #endif
+}
+
+// The port of an address of the kernel's connection table ("0100007F:1F90"), or -1.
+int tablePort(const std::string& address) {
+  const auto colon = address.rfind(':');
+  if (colon == std::string::npos) return -1;
+  char* end = nullptr;
+  const long port = std::strtol(address.c_str() + colon + 1, &end, 16);
+  return end && *end == '\0' ? static_cast<int>(port) : -1;
+}
+
+// Whether the client of a request no longer waits for its answer: the server's end of the
+// connection between the two ports is no longer established (the client closed or reset it).
+// cpp-httplib does not hand the socket to a handler, so this reads the kernel's table of IPv4
+// connections; where that table cannot be read, the client counts as waiting.
+bool clientGaveUp(int serverPort, int clientPort) {
+  if (serverPort <= 0 || clientPort <= 0) return false;
+  std::ifstream table("/proc/net/tcp");
+  if (!table) return false;
+  constexpr const char* kEstablished = "01";
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    if (!(fields >> slot >> local >> remote >> state)) continue;
+    // A closed connection between the same ports may still be listed next to the open one.
+    if (tablePort(local) == serverPort && tablePort(remote) == clientPort && state == kEstablished) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,8 +101,18 @@ void HttpEndpoint::serve(const httplib::Request& request, QByteArray body, httpl
   const qint64 sequence = core_.recorder.recordHttp(std::move(record));
 
   if (const auto fault = core_.faults.takeHttpFault(request.path)) {
-    if (fault->hang) core_.faults.hang();
-    core_.faults.delay(fault->delay);
+    // A held request runs its handler once released, and only while its client still waits for
+    // the answer: an upload the client gave up on stores nothing.
+    const bool held = fault->hang || fault->delay.count() > 0;
+    const int clientPort = request.remote_port;
+    const auto gaveUp = [this, clientPort] { return clientGaveUp(port_, clientPort); };
+    if (fault->hang) core_.faults.hang(gaveUp);
+    core_.faults.delay(fault->delay, gaveUp);
+    if (held && (core_.faults.isShutdown() || gaveUp())) {
+      response.status = core_.faults.isShutdown() ? 503 : kClientGaveUp;
+      core_.recorder.finishHttp(sequence, response.status);
+      return;
+    }
     if (fault->status != 0) {
       response.status = fault->status;
       response.set_content(fault->body, fault->contentType.c_str());

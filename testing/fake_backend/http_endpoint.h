@@ -42,6 +42,10 @@ class HttpEndpoint {
   void stop();
   int port() const { return port_; }
 
+  // The status recorded for a held request whose client closed the connection before it was
+  // released (the handler did not run).
+  static constexpr int kClientGaveUp = 499;
+
  private:
   Handler wrap(Handler handler);
   // Records the request, applies the planted faults of its path, then runs the handler.

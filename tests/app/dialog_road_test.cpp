@@ -121,7 +121,7 @@ TEST_F(DialogRoad, TheForgottenClockOutQuestionLeavesTheShellUsableWhicheverWayI
   } cases[] = {
       {"discard", clickText("Erfassung verwerfen"), false, false},
       {"clock out", clickText("Ausstempeln vergessen"), false, false},
-      {"clock out, and the booking fails", clickText("Ausstempeln vergessen"), true, false},
+      {"clock out, and the booking fails", clickText("Ausstempeln vergessen"), true, true},
       {"header close button",
        [](QDialog* d) {
          QTest::mouseClick(d->findChild<QAbstractButton*>(QStringLiteral("dialogClose")), Qt::LeftButton);
@@ -170,8 +170,9 @@ TEST_F(DialogRoad, TheForgottenClockOutQuestionLeavesTheShellUsableWhicheverWayI
             return error && error->message.contains(QStringLiteral("Buchung abgelehnt"));
           },
           10000));
-    } else if (c.timerStays) {
-      // Nothing the user had is lost: the recording is still there.
+    }
+    if (c.timerStays) {
+      // Nothing the user had is lost: the recording is still there, also after a refused booking.
       EXPECT_FALSE(backend().store().records(tenant, QStringLiteral("liveTimers")).isEmpty());
     } else {
       EXPECT_TRUE(pumpUntil(

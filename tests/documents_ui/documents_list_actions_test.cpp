@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "core/auth/providers/auth_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/services/system/file_import_service.h"
 #include "documents_app_fixture.h"
@@ -401,6 +402,93 @@ TEST_F(DocumentListActions, TheSelectionGoesWhenTheNewListNoLongerHoldsItsDocume
   EXPECT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait))
       << location().toStdString();
   EXPECT_TRUE(pumpUntil([&] { return !mainEnabled(QStringLiteral("Löschen")); }, kWait));
+}
+
+// A sign-out while an action of the list waits for the server ends the session's state; the
+// answer that arrives afterwards, good or bad, touches nothing of it: no fault under the
+// sanitizers, no further step of the action (the next file of an import), and no message about
+// it in the signed-out application.
+TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutTouchesNothingOfTheEndedSession) {
+  struct Row {
+    const char* name;
+    int heldAction;
+    std::function<void()> start;
+  };
+  const std::vector<Row> rows = {
+      {"download link", communicator::DOC_QUERY_DOWNLOAD_TICKET,
+       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Download-Link kopieren")); }},
+      {"import of three files", communicator::DOC_QUERY_UPLOAD_TICKET,
+       [this] {
+         dialogs_->picked.clear();
+         for (const char* name : {"Eins.pdf", "Zwei.pdf", "Drei.pdf"}) {
+           QFile file(dir_.filePath(QString::fromLatin1(name)));
+           ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+           file.write("%PDF");
+           dialogs_->picked << file.fileName();
+         }
+         choose(std::nullopt, QStringLiteral("Dokument importieren"));
+       }},
+      {"copy", communicator::DOC_COMMAND_DOCUMENT,
+       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Kopieren")); }},
+      {"delete after the confirmation", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         AppDialog::setResponder([](AppDialog* dialog) {
+           if (QAbstractButton* yes = dialog->button(QStringLiteral("Löschen"))) yes->click();
+         });
+         choose(QStringLiteral("Budget"), QStringLiteral("Löschen"));
+       }},
+  };
+  for (const Row& row : rows) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (refused ? ", refused" : ", answered"));
+      openFolder2024();
+      const size_t ticketsBefore = uploads().size();
+      fake::ActionFault held;
+      held.hang = true;
+      held.times = 1;
+      if (refused) {
+        held.grpcStatus = grpc::StatusCode::INTERNAL;
+        held.grpcMessage = "refused";
+      }
+      backend().faults().setActionFault(row.heldAction, held);
+      row.start();
+      ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, kWait));
+      AppDialog::setResponder(nullptr);
+
+      // Signed out: the scope ends and the login page shows; from then on every message is kept.
+      messages_ = {};
+      errors_ = {};
+      seen_.clear();
+      errorTexts_.clear();
+      (void)container().notifier(authNotifierProvider).logout();
+      ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kWait));
+      messages_ = container().listen(appMessageBusProvider,
+                                     [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
+                                       for (const AppMessage& message : next) seen_ << message.message;
+                                     });
+      errors_ = container().listen(
+          errorBusProvider, [this](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
+            if (next) errorTexts_ << next->message;
+          });
+
+      backend().faults().releaseHangs();
+      ASSERT_TRUE(pumpUntil(
+          [] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, kWait));
+      QTest::qWait(0);
+      EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
+      EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+      // An import stops with the file it was at.
+      EXPECT_LE(uploads().size(), ticketsBefore + 1);
+      backend().faults().clearAll();
+
+      // The next round starts signed in again, in a fresh window.
+      messages_ = {};
+      errors_ = {};
+      window_.reset();
+      root_ = nullptr;
+      storeTokensOf(QStringLiteral("anna.muster"));
+    }
+  }
 }
 
 }  // namespace

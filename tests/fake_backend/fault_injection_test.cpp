@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <thread>
 
 #include "fake_backend/grpc_test_client.h"
@@ -41,44 +42,59 @@ class FaultInjectionTest : public FakeBackendFixture {
   std::unique_ptr<communicator::CommunicatorCore::Stub> stub_;
 };
 
+// The items come from the action's handler, so it runs only when some of them go out: a status
+// before the first item refuses the call without it.
 TEST_F(FaultInjectionTest, StreamFaultsShapeTheItemsAndTheStatus) {
+  const auto tenantsHandler = *backend().registry().queryHandler(kTenants);
+  std::atomic<int> handlerRuns = 0;
+  backend().registry().onQuery(kTenants, [&](const fake::RequestContext& context, const ProtoQuery& request) {
+    ++handlerRuns;
+    return tenantsHandler(context, request);
+  });
   struct Case {
     const char* name;
     fake::ActionFault fault;
     std::vector<int> items;  // tenant ids, negative = error code
     grpc::StatusCode status;
     std::string message;
+    bool handlerRan;
   };
   const std::vector<Case> cases = {
-      {"no fault", {}, {101, 102}, grpc::StatusCode::OK, ""},
+      {"no fault", {}, {101, 102}, grpc::StatusCode::OK, "", true},
       {"error item in the middle",
        {.errorItems = {{1, 30, "weg"}}},
        {101, -30, 102},
        grpc::StatusCode::OK,
-       ""},
+       "",
+       true},
       {"two error items",
        {.errorItems = {{0, 41, "a"}, {5, 30, "b"}}},
        {-41, 101, 102, -30},
        grpc::StatusCode::OK,
-       ""},
+       "",
+       true},
       {"status before the first item",
        {.grpcStatus = grpc::StatusCode::UNKNOWN, .grpcMessage = "Connection closed"},
        {},
        grpc::StatusCode::UNKNOWN,
-       "Connection closed"},
+       "Connection closed",
+       false},
       {"status after one item",
        {.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "gone", .statusAfterItems = 1},
        {101},
        grpc::StatusCode::UNAVAILABLE,
-       "gone"},
+       "gone",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    handlerRuns = 0;
     backend().faults().setActionFault(kTenants, c.fault);
     grpc::Status status;
     EXPECT_EQ(streamTenants(&status), c.items);
     EXPECT_EQ(status.error_code(), c.status);
     EXPECT_EQ(status.error_message(), c.message);
+    EXPECT_EQ(handlerRuns.load(), c.handlerRan ? 1 : 0);
     backend().faults().clearActionFault(kTenants);
   }
 }
@@ -97,15 +113,17 @@ TEST_F(FaultInjectionTest, UnaryFaultsCountDownAndCarryTheirError) {
   EXPECT_EQ(first.error_message(), "HTTP/2 Error");
   EXPECT_TRUE(query(&answer).ok());
 
-  // A ProtoError in the answer, the payload still there.
+  // A ProtoError in place of the answer: the request's action and meta, no payload.
   backend().faults().setActionFault(kDashboard, {.errorCode = communicator::SYSTEM_UNAVAILABLE,
                                                  .errorMessage = "später",
                                                  .errorDetails = {{"k", "v"}}});
   ASSERT_TRUE(query(&answer).ok());
+  EXPECT_EQ(answer.action(), kDashboard);
+  EXPECT_EQ(answer.meta().tenantid(), 101);
   EXPECT_EQ(answer.error().code(), communicator::SYSTEM_UNAVAILABLE);
   EXPECT_EQ(answer.error().message(), "später");
   EXPECT_EQ(answer.error().details().at("k"), "v");
-  EXPECT_TRUE(answer.has_data());
+  EXPECT_FALSE(answer.has_data());
 
   // A delay holds the answer back at least that long.
   backend().faults().setActionFault(kDashboard, {.delay = std::chrono::milliseconds(300)});

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace velmora::platform;
@@ -64,6 +67,48 @@ TEST(ResettableProviderScopeTest, AResetFromInsideAListenerIsSafe) {
   EXPECT_EQ(scope.counter(), 1);
   sub.close();  // closing after the reset is harmless
   pumpEvents();
+}
+
+// What a coroutine that awaited across a reset or the end of the application gets from its handles:
+// the scope it started in only while that scope lives, never the one that replaced it.
+TEST(ScopeHandleTest, HandsOutTheScopeOnlyWhileItLives) {
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<ResettableProviderScope>&, std::unique_ptr<QLabel>&)> end;
+    bool containerAlive;
+    bool ownerAlive;
+  };
+  const std::vector<Case> cases = {
+      {"nothing happened", [](auto&, auto&) {}, true, true},
+      {"reset (sign-out, tenant switch)", [](auto& scope, auto&) { scope->reset(); }, false, false},
+      {"reset from inside the container",
+       [](auto& scope, auto&) { scope->container().read(resetScopeProvider)(); }, false, false},
+      {"scope destroyed (application ends)", [](auto& scope, auto&) { scope.reset(); }, false, false},
+      {"owner destroyed", [](auto&, auto& owner) { owner.reset(); }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scope = std::make_unique<ResettableProviderScope>();
+    auto owner = std::make_unique<QLabel>();
+    ProviderContainer* started = &scope->container();
+    const ScopeHandle handle(started);
+    const ScopeGuard<QLabel> guard(started, owner.get());
+    ASSERT_EQ(handle.container(), started);
+    ASSERT_EQ(guard.get(), owner.get());
+
+    c.end(scope, owner);
+    EXPECT_EQ(handle.alive(), c.containerAlive);
+    EXPECT_EQ(handle.container() == started, c.containerAlive);
+    EXPECT_EQ(guard.alive(), c.ownerAlive);
+    EXPECT_EQ(guard.container() != nullptr, c.ownerAlive);
+    // The replacement of a reset scope is a different scope: the handle never hands it out.
+    if (scope && !c.containerAlive) {
+      EXPECT_NE(handle.container(), &scope->container());
+    }
+    pumpEvents();  // the ended container is freed at the end of the turn; the handle stays empty
+    EXPECT_EQ(handle.alive(), c.containerAlive);
+  }
+  EXPECT_FALSE(ScopeHandle().alive());
 }
 
 TEST(ResettableProviderScopeTest, OutsideAScopeTheResetIsNotImplemented) {

@@ -118,6 +118,7 @@ class ContainerImpl {
 
   ProviderContainer* facade;
   std::vector<Node*> buildStack;
+  bool ended = false;  // the scope that owned the container was reset
 
  private:
   void build(Node* n);

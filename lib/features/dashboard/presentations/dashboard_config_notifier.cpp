@@ -78,8 +78,8 @@ QCoro::Task<void> DashboardConfigNotifier::load(std::vector<DashboardCardConfigM
   start.isSaving = false;
   setState(DashboardConfigValue::data(start));
   try {
-    auto& container = ref().container();
-    co_await container.future(gatewayConnectionProvider);
+    auto connected = ref().container().future(gatewayConnectionProvider);
+    co_await std::move(connected);
     if (!mounted()) co_return;
     const auto repository = ref().read(coreRepositoryProvider);
     const auto result = co_await repository->queryDashboardConfig(tenantId_);
@@ -132,8 +132,8 @@ QCoro::Task<void> DashboardConfigNotifier::save() {
   saving.errorMessage.reset();
   setState(DashboardConfigValue::data(saving));
   try {
-    auto& container = ref().container();
-    co_await container.future(gatewayConnectionProvider);
+    auto connected = ref().container().future(gatewayConnectionProvider);
+    co_await std::move(connected);
     if (!mounted()) co_return;
     const auto repository = ref().read(coreRepositoryProvider);
     std::vector<core::ProtoDashboardCardConfig> messages;

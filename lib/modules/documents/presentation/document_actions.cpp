@@ -1,6 +1,9 @@
 #include "modules/documents/presentation/document_actions.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QApplication>
+#include <QPointer>
 
 #include <functional>
 
@@ -8,6 +11,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/utils/app_locale_resolution.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/repo_result.h"
 #include "core/utils/server_text.h"
@@ -171,8 +175,17 @@ bool reportCommand(platform::ProviderContainer* container, const RepoResult<Docu
   return true;
 }
 
+// Null once the scope ended while the repository was awaited.
 QCoro::Task<std::shared_ptr<DocumentRepository>> repositoryOf(platform::ProviderContainer* container) {
-  co_return co_await container->future(documentRepositoryProvider);
+  const platform::ScopeHandle scope(container);
+  auto pending = container->future(documentRepositoryProvider);
+  try {
+    std::shared_ptr<DocumentRepository> repository = co_await std::move(pending);
+    if (scope) co_return repository;
+  } catch (...) {
+    if (scope) throw;
+  }
+  co_return std::shared_ptr<DocumentRepository>();
 }
 
 DocumentTreeUi* treeOf(platform::ProviderContainer* container, int64_t tenantId) {
@@ -185,22 +198,22 @@ DocumentTreeUi* treeOf(platform::ProviderContainer* container, int64_t tenantId)
 
 // The state of the application an action runs in: a reset (a sign-out, say) may end it while the
 // action waits for the server, and then nothing of it may be touched any more.
-using ContainerAlive = std::weak_ptr<platform::detail::ContainerImpl>;
+using ContainerAlive = platform::ScopeHandle;
 
 enum class FolderChange { update, move, remove };
 
 // Sends the changed folder and puts the answer into the tree.
 QCoro::Task<bool> commandFolder(platform::ProviderContainer* container, DocumentFolder folder,
                                 FolderChange change) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const int64_t tenantId = folder.tenantId;
   const bool remove = change == FolderChange::remove;
   auto task =
       remove ? repository->deleteFolder(tenantId, folder) : repository->updateFolder(tenantId, folder);
   const RepoResult<DocumentFolder> result = co_await std::move(task);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   if (result.isFailure() || !result.data()) {
     const Texts& couldNot = change == FolderChange::move     ? kFolderNotMoved
                             : change == FolderChange::remove ? kFolderNotDeleted
@@ -228,7 +241,7 @@ QCoro::Task<bool> commandFolder(platform::ProviderContainer* container, Document
 
 QCoro::Task<bool> FolderActions::addFolder(platform::ProviderContainer* container, QString name,
                                            int64_t tenantId, std::optional<int64_t> parentId) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   DocumentFolder folder;
   folder.name = std::move(name);
   folder.tenantId = tenantId;
@@ -238,9 +251,9 @@ QCoro::Task<bool> FolderActions::addFolder(platform::ProviderContainer* containe
   if (const auto* value = session.valueOrNull()) folder.createdUserId = value->userId;
   folder.deleted = false;
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const RepoResult<DocumentFolder> result = co_await repository->addFolder(tenantId, folder);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   if (result.isFailure() || !result.data()) {
     showFailure(container, result, kFolderNotAdded);
     co_return false;
@@ -282,11 +295,11 @@ void reloadAfter(platform::ProviderContainer* container, int64_t tenantId, int64
 
 QCoro::Task<bool> renameWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
                              QString newName, Wording wording) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const RepoResult<DocumentModel> fresh = co_await repository->queryDocumentById(tenantId, document.id);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   if (fresh.isFailure() || !fresh.data()) {
     showFailure(container, fresh, wording.notLoaded);
     co_return false;
@@ -294,29 +307,29 @@ QCoro::Task<bool> renameWith(platform::ProviderContainer* container, int64_t ten
   DocumentModel changed = *fresh.data();
   changed.name = newName;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   co_return reportCommand(container, result, wording.failed, wording.done,
                           [&] { reloadAfter(container, tenantId, document.folderId, wording.isTemplate); });
 }
 
 QCoro::Task<bool> copyWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
                            Wording wording) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->copyDocument(tenantId, document);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   co_return reportCommand(container, result, wording.failed, wording.done,
                           [&] { reloadAfter(container, tenantId, document.folderId, wording.isTemplate); });
 }
 
 QCoro::Task<bool> deleteWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
                              Wording wording) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->deleteDocument(tenantId, document);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   if (result.isFailure()) {
     showFailure(container, result, wording.failed);
     co_return false;
@@ -324,10 +337,10 @@ QCoro::Task<bool> deleteWith(platform::ProviderContainer* container, int64_t ten
   if (!wording.isTemplate) {
     // The working copy goes with the document.
     const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     const int64_t copyTenant = document.documentTenantId != 0 ? document.documentTenantId : tenantId;
     (void)co_await workingCopies->finishLocalDocumentWork(document.id, copyTenant);
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
   }
   reloadAfter(container, tenantId, document.folderId, wording.isTemplate);
   bus(container).info(say(container, wording.done));
@@ -359,14 +372,14 @@ QCoro::Task<bool> DocumentActions::copyDocument(platform::ProviderContainer* con
 
 QCoro::Task<bool> DocumentActions::moveDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                 DocumentModel document, int64_t targetFolderId) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const int64_t sourceFolderId = document.folderId;
   DocumentModel moved = document;
   moved.folderId = targetFolderId;
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, moved);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   co_return reportCommand(container, result, kNotMoved, kMoved, [&] {
     invalidateDocumentView(container, tenantId, sourceFolderId);
     invalidateDocumentView(container, tenantId, targetFolderId);
@@ -386,13 +399,13 @@ QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* c
 QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::ProviderContainer* container,
                                                                       int64_t tenantId, int64_t folderId,
                                                                       QString fileName, QByteArray bytes) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const std::pair<QString, QString> parts = splitAtLastDot(fileName);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return std::nullopt;
+  if (!alive) co_return std::nullopt;
   const RepoResult<DocumentModel> result =
       co_await repository->uploadFile(tenantId, std::move(bytes), folderId, parts.first, parts.second);
-  if (alive.expired()) co_return std::nullopt;
+  if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
     showFailure(container, result, kNotUploaded);
     co_return std::nullopt;
@@ -405,7 +418,7 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::
 QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
     platform::ProviderContainer* container, int64_t tenantId, int64_t folderId, QString name,
     OfficeDocumentType type) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const QByteArray bytes = EmptyOfficeDocumentHelper::loadBytes(type);
   if (bytes.isEmpty()) {
     AppLogger::error(QStringLiteral("createEmptyDocument failed"),
@@ -419,10 +432,10 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
   }
   const std::pair<QString, QString> parts = splitAtLastDot(name + EmptyOfficeDocumentHelper::ending(type));
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return std::nullopt;
+  if (!alive) co_return std::nullopt;
   const RepoResult<DocumentModel> result =
       co_await repository->uploadFile(tenantId, bytes, folderId, parts.first, parts.second);
-  if (alive.expired()) co_return std::nullopt;
+  if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
     showFailure(container, result, kNotCreated);
     co_return std::nullopt;
@@ -432,31 +445,31 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
   bus(container).info(say(container, kCreated));
   // The new file goes into its working copy, is watched and opens in its application.
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
-  if (alive.expired()) co_return std::nullopt;
+  if (!alive) co_return std::nullopt;
   co_await workingCopies->openDocument(created);
   co_return created;
 }
 
 QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContainer* container,
                                                        int64_t tenantId, DocumentModel document) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const bool enable = !document.pdf.value_or(false);
   const DocumentModel changed = document.withPdf(enable);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   co_return reportCommand(container, result, kWebNotChanged, enable ? kWebEnabled : kWebDisabled,
                           [&] { invalidateDocumentView(container, tenantId, document.folderId); });
 }
 
 QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                     DocumentModel document) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   const RepoResult<QByteArray> bytes = co_await repository->downloadFile(tenantId, document.id);
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   if (bytes.isFailure() || !bytes.data()) {
     showFailure(container, bytes, kNotDownloaded);
     co_return false;
@@ -464,9 +477,9 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
   std::optional<QString> path;
   try {
     path = co_await DocumentDownloadHelper::saveBytes(document, *bytes.data());
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
   } catch (const std::exception& error) {
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     AppLogger::error(QStringLiteral("downloadDocument failed"),
                      ErrorLogArgs{.data = {{QStringLiteral("tenantId"), qint64(tenantId)},
                                            {QStringLiteral("folderId"), qint64(document.folderId)},
@@ -484,11 +497,11 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
 
 QCoro::Task<std::optional<QString>> DocumentActions::getDocumentDownloadUrl(
     platform::ProviderContainer* container, int64_t tenantId, DocumentModel document) {
-  const ContainerAlive alive = container->implHandle();
+  const ContainerAlive alive(container);
   const auto repository = co_await repositoryOf(container);
-  if (alive.expired()) co_return std::nullopt;
+  if (!alive) co_return std::nullopt;
   const RepoResult<QString> result = co_await repository->getDownloadUrl(tenantId, document.id);
-  if (alive.expired()) co_return std::nullopt;
+  if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data() || result.data()->isEmpty()) {
     showFailure(container, result, kLinkNotCreated);
     co_return std::nullopt;
@@ -498,29 +511,43 @@ QCoro::Task<std::optional<QString>> DocumentActions::getDocumentDownloadUrl(
 
 namespace {
 
+// The scope's text table, or the system language's once the scope has ended.
+const AppLocalizations& textsOf(const platform::ScopeHandle& scope) {
+  if (platform::ProviderContainer* live = scope.container()) return *live->read(appLocalizationsProvider);
+  return lookupAppLocalizations(resolveAppLocale(std::nullopt));
+}
+
 // Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals.
 DocumentWorkingCopyActions::Dependencies workingCopyDependencies(
     platform::ProviderContainer* container, std::shared_ptr<LocalDocumentManager> manager) {
   DocumentWorkingCopyActions::Dependencies deps;
   deps.manager = std::move(manager);
   deps.opener = WorkingCopyOpener::forApplication();
-  const auto texts = [container]() -> const AppLocalizations& {
-    return *container->read(appLocalizationsProvider);
-  };
+  // The actions may still be at work when their scope ends: each callback asks it first.
+  const platform::ScopeHandle scope(container);
+  const auto texts = [scope]() -> const AppLocalizations& { return textsOf(scope); };
   deps.texts = texts;
   deps.choices = std::make_shared<DocumentSyncDialogChoices>(QApplication::activeWindow(), texts);
-  deps.messages.info = [container](const QString& text) { bus(container).info(text); };
-  deps.messages.error = [container](const QString& text) { bus(container).error(text); };
-  deps.currentUserId = [container]() -> std::optional<int64_t> {
-    const auto session = container->read(sessionManagerProvider);
+  deps.messages.info = [scope](const QString& text) {
+    if (platform::ProviderContainer* live = scope.container()) bus(live).info(text);
+  };
+  deps.messages.error = [scope](const QString& text) {
+    if (platform::ProviderContainer* live = scope.container()) bus(live).error(text);
+  };
+  deps.currentUserId = [scope]() -> std::optional<int64_t> {
+    platform::ProviderContainer* live = scope.container();
+    if (!live) return std::nullopt;
+    const auto session = live->read(sessionManagerProvider);
     const auto* value = session.valueOrNull();
     return value ? std::optional<int64_t>(value->userId) : std::nullopt;
   };
-  deps.onStatusChanged = [container](int64_t tenantId) {
-    container->invalidate(documentSyncStatusProvider(tenantId));
+  deps.onStatusChanged = [scope](int64_t tenantId) {
+    if (platform::ProviderContainer* live = scope.container())
+      live->invalidate(documentSyncStatusProvider(tenantId));
   };
-  deps.onDocumentSaved = [container](const DocumentModel& document) {
-    DocumentActions::invalidateDocumentView(container, document.documentTenantId, document.folderId);
+  deps.onDocumentSaved = [scope](const DocumentModel& document) {
+    if (platform::ProviderContainer* live = scope.container())
+      DocumentActions::invalidateDocumentView(live, document.documentTenantId, document.folderId);
   };
   return deps;
 }
@@ -544,13 +571,15 @@ DocumentSyncOverview::Dependencies overviewDependencies(QWidget* context,
                                                         int64_t tenantId) {
   DocumentSyncOverview::Dependencies deps;
   deps.tenantId = tenantId;
-  deps.load = [container, tenantId]() -> QCoro::Task<DocumentSyncStatus> {
-    container->invalidate(documentSyncStatusProvider(tenantId));
-    co_return co_await container->future(documentSyncStatusProvider(tenantId));
+  // The overview may outlive its scope (a sign-out while it is open).
+  const platform::ScopeHandle scope(container);
+  deps.load = [scope, tenantId]() -> QCoro::Task<DocumentSyncStatus> {
+    platform::ProviderContainer* live = scope.container();
+    if (!live) throw platform::ProviderDisposedError("the scope of the sync overview has ended");
+    live->invalidate(documentSyncStatusProvider(tenantId));
+    co_return co_await live->future(documentSyncStatusProvider(tenantId));
   };
-  const auto texts = [container]() -> const AppLocalizations& {
-    return *container->read(appLocalizationsProvider);
-  };
+  const auto texts = [scope]() -> const AppLocalizations& { return textsOf(scope); };
   deps.choices = std::make_shared<DocumentSyncDialogChoices>(context, texts);
   deps.texts = texts;
   return deps;
@@ -560,8 +589,13 @@ DocumentSyncOverview::Dependencies overviewDependencies(QWidget* context,
 
 QCoro::Task<void> openDocumentSyncOverview(QWidget* context, platform::ProviderContainer* container,
                                            int64_t tenantId) {
+  const platform::ScopeHandle scope(container);
+  const bool hasContext = context != nullptr;
+  const QPointer<QWidget> guard(context);
   DocumentSyncOverview::Dependencies deps = overviewDependencies(context, container, tenantId);
   deps.actions = co_await container->future(documentWorkingCopyActionsProvider);
+  // A sign-out meanwhile ends the scope; it or a tenant switch may take the context with it.
+  if (!scope || (hasContext && !guard)) co_return;
   co_await showDocumentSyncOverviewDialog(context, std::move(deps));
 }
 

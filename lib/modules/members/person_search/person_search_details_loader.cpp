@@ -1,5 +1,7 @@
 #include "modules/members/person_search/person_search_details_loader.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +12,11 @@
 namespace velmora {
 
 namespace {
+
+// A load that outlives its provider scope (a reset, the end of the session) stops at its next step.
+void requireScope(const platform::ScopeHandle& scope) {
+  if (!scope) throw std::runtime_error("the provider scope of the person search is gone");
+}
 
 const QString& detailsLoadFailedText() {
   static const QString text = QStringLiteral("Personendaten konnten nicht geladen werden.");
@@ -41,12 +48,11 @@ const QStringList& PersonSearchDetailsLoader::kLocationTxtKinds() {
 }
 
 PersonSearchDetailsLoader::PersonSearchDetailsLoader(platform::ProviderContainer& container, int64_t tenantId)
-    : container_(&container), scope_(container.implHandle()), tenantId_(tenantId) {}
+    : container_(&container), scope_(&container), tenantId_(tenantId) {}
 
 platform::ProviderContainer& PersonSearchDetailsLoader::container() const {
-  // A load that outlives its provider scope (a reset, the end of the session) stops here.
-  if (scope_.expired()) throw std::runtime_error("the provider scope of the person search is gone");
-  return *container_;
+  requireScope(scope_);
+  return *scope_.container();
 }
 
 QStringList PersonSearchDetailsLoader::locationKindsFor(const std::vector<FieldModel>& fields) {
@@ -69,14 +75,24 @@ QStringList PersonSearchDetailsLoader::locationKindsFor(const std::vector<FieldM
 
 QCoro::Task<std::shared_ptr<MembersRepository>> PersonSearchDetailsLoader::members() {
   auto keep = shared_from_this();
-  if (!members_) members_ = co_await container().future(membersRepositoryProvider);
+  if (!members_) {
+    auto loading = container().future(membersRepositoryProvider);
+    std::shared_ptr<MembersRepository> repository = co_await std::move(loading);
+    requireScope(scope_);
+    members_ = std::move(repository);
+  }
   std::shared_ptr<MembersRepository> cached = members_;  // a copy: co_return moves what it is given
   co_return cached;
 }
 
 QCoro::Task<std::vector<FieldModel>> PersonSearchDetailsLoader::fields() {
   auto keep = shared_from_this();
-  if (!fields_) fields_ = co_await container().future(fieldsProvider);
+  if (!fields_) {
+    auto loading = container().future(fieldsProvider);
+    std::vector<FieldModel> list = co_await std::move(loading);
+    requireScope(scope_);
+    fields_ = std::move(list);
+  }
   std::vector<FieldModel> cached = *fields_;  // a copy: co_return moves what it is given
   co_return cached;
 }
@@ -87,6 +103,7 @@ QCoro::Task<std::vector<TxtModel>> PersonSearchDetailsLoader::txtsOrEmpty(QStrin
     co_return co_await container().future(txtsProvider(kind));
   } catch (...) {
   }
+  requireScope(scope_);
   co_return std::vector<TxtModel>{};
 }
 
@@ -117,6 +134,7 @@ QCoro::Task<PersonSearchSelection> PersonSearchDetailsLoader::buildSelection(Res
   auto keep = shared_from_this();
   auto repository = co_await members();
   const auto family = co_await repository->queryFamily(tenantId_, hit.bwId());
+  requireScope(scope_);
   if (family.isFailure() || !family.data()) {
     const auto message = family.message();
     throw std::runtime_error((message && !message->isEmpty() ? *message : detailsLoadFailedText()).toStdString());
@@ -131,6 +149,7 @@ QCoro::Task<QString> PersonSearchDetailsLoader::loadAddressPreview(ResultPersonM
   auto keep = shared_from_this();
   auto repository = co_await members();
   const auto family = co_await repository->queryFamily(tenantId_, hit.bwId());
+  requireScope(scope_);
   if (family.isFailure() || !family.data()) co_return QString();
   std::vector<FieldModel> fieldList = co_await fields();
   std::vector<TxtModel> locationList = co_await locations(fieldList);

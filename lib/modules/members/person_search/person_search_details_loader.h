@@ -13,6 +13,7 @@
 #include "core/models/txt_model.h"
 #include "modules/members/person_search/person_search_selection.h"
 #include "modules/search/models/result_person_model.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora::platform {
 class ProviderContainer;
@@ -60,7 +61,7 @@ class PersonSearchDetailsLoader : public std::enable_shared_from_this<PersonSear
   QCoro::Task<std::vector<TxtModel>> txtsOrEmpty(QString kind);
 
   platform::ProviderContainer* container_;
-  std::weak_ptr<platform::detail::ContainerImpl> scope_;
+  platform::ScopeHandle scope_;
   std::shared_ptr<MembersRepository> members_;
   int64_t tenantId_;
   std::optional<std::vector<FieldModel>> fields_;

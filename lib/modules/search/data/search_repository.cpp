@@ -1,5 +1,7 @@
 #include "modules/search/data/search_repository.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <algorithm>
 #include <exception>
 #include <set>
@@ -431,13 +433,13 @@ const platform::Provider<std::shared_ptr<SearchRepository>> searchRepositoryProv
     [](platform::Ref& ref) {
       const AppLocalizations* l10n = ref.watch(appLocalizationsProvider);
       platform::ProviderContainer* container = &ref.container();
-      std::weak_ptr<platform::detail::ContainerImpl> alive = container->implHandle();
+      platform::ScopeHandle alive(container);
       // The documents repository is read when a document search first needs it, from the same
       // scope (which must still exist then).
       SearchRepository::DocumentRepositorySource documents =
           [container, alive]() -> QCoro::Task<std::shared_ptr<DocumentRepository>> {
         platform::ProviderContainer* scope = container;
-        if (alive.expired()) co_return std::shared_ptr<DocumentRepository>();
+        if (!alive) co_return std::shared_ptr<DocumentRepository>();
         co_return co_await scope->future(documentRepositoryProvider);
       };
       return std::make_shared<SearchRepository>(ref.watch(grpcGatewayProvider), std::move(documents),

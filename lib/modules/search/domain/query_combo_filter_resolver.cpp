@@ -4,6 +4,8 @@
 #include "modules/search/domain/search_field_type.h"
 #include "modules/search/domain/search_text.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/provider_errors.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
@@ -20,8 +22,11 @@ std::optional<QString> unresolvedOptionText(const SearchFilterEntry& entry) {
   return typed;
 }
 
-// A plain function, so that the coroutine frame owns its arguments.
-QCoro::Task<std::vector<TxtModel>> readTxts(platform::ProviderContainer* container, QString kind) {
+// A plain function, so that the coroutine frame owns its arguments. The lookup may be asked after
+// an earlier one waited, when a sign-out may have ended the scope.
+QCoro::Task<std::vector<TxtModel>> readTxts(platform::ScopeHandle scope, QString kind) {
+  platform::ProviderContainer* container = scope.container();
+  if (!container) throw platform::ProviderDisposedError("the scope of the search has ended");
   co_return co_await container->future(txtsProvider(kind));
 }
 
@@ -65,7 +70,7 @@ QCoro::Task<QueryComboFilterResolution> QueryComboFilterResolver::resolveQueryCo
 }
 
 SearchTxtLookup QueryComboFilterResolver::txtLookupOf(platform::ProviderContainer& container) {
-  return [&container](const QString& kind) { return readTxts(&container, kind); };
+  return [scope = platform::ScopeHandle(container)](const QString& kind) { return readTxts(scope, kind); };
 }
 
 }  // namespace velmora

@@ -25,6 +25,7 @@
 #include "modules/search/mappers/search_result_mapper.h"
 #include "modules/search/presentation/search_texts.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/theme/app_icons.h"
 
 namespace velmora {
@@ -202,7 +203,7 @@ SearchFilterInlineComboField::~SearchFilterInlineComboField() {
 
 QCoro::Task<void> SearchFilterInlineComboField::load(platform::ProviderContainer* container, QString kind,
                                                      QString loading, QString failed, QString none) {
-  std::weak_ptr<bool> alive = alive_;
+  const platform::ScopeGuard<SearchFilterInlineComboField> scope(container, this);
   message_ = loading;
   messageLabel_->setText(message_);
   messageLabel_->show();
@@ -211,16 +212,17 @@ QCoro::Task<void> SearchFilterInlineComboField::load(platform::ProviderContainer
     entries = co_await container->future(txtsProvider(kind));
   } catch (...) {
   }
-  if (alive.expired()) co_return;
+  SearchFilterInlineComboField* self = scope.get();
+  if (!self) co_return;
   if (!entries) {
-    message_ = failed;
+    self->message_ = failed;
   } else {
-    options_ = SearchOptionRanking::options(*entries);
-    message_ = options_.empty() ? none : QString();
+    self->options_ = SearchOptionRanking::options(*entries);
+    self->message_ = self->options_.empty() ? none : QString();
   }
-  messageLabel_->setText(message_);
-  messageLabel_->setVisible(!message_.isEmpty());
-  refill();
+  self->messageLabel_->setText(self->message_);
+  self->messageLabel_->setVisible(!self->message_.isEmpty());
+  self->refill();
 }
 
 void SearchFilterInlineComboField::refill() {

@@ -34,6 +34,7 @@
 #include "modules/search/services/search_service.h"
 #include "platform/router/router.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/chip_selector.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
@@ -389,7 +390,7 @@ void SearchPanelOverlay::openForEntry() {
 
 QCoro::Task<void> SearchPanelOverlay::openFilterPanel() {
   if (!notifier() || preparingFilters_) co_return;
-  std::weak_ptr<bool> alive = alive_;
+  const platform::ScopeGuard<SearchPanelOverlay> scope(container_, this);
   preparingFilters_ = true;
   // The field definitions for the filter panel; meanwhile the panel shows a spinner.
   showPanel(true);
@@ -409,19 +410,19 @@ QCoro::Task<void> SearchPanelOverlay::openFilterPanel() {
   panelColumn_->addWidget(spinner);
   spinner->show();
   placePanel();
-  platform::ProviderContainer* container = container_;
   try {
-    co_await container->future(fieldsProvider);
+    co_await container_->future(fieldsProvider);
   } catch (...) {
   }
-  if (alive.expired()) co_return;
-  preparingFilters_ = false;
-  filterPanel_ = nullptr;
-  shown_.reset();
-  if (SearchInputNotifier* n = notifier()) {
+  SearchPanelOverlay* self = scope.get();
+  if (!self) co_return;
+  self->preparingFilters_ = false;
+  self->filterPanel_ = nullptr;
+  self->shown_.reset();
+  if (SearchInputNotifier* n = self->notifier()) {
     const SearchInputState* s = n->current();
     if (s && s->isOverlayOpen && s->activePanel == SearchOverlayPanel::filters) {
-      rebuildPanel();
+      self->rebuildPanel();
     } else {
       n->openFilterOverlay();
     }
@@ -633,7 +634,7 @@ QCoro::Task<void> SearchPanelOverlay::submitAndClose(bool applyParsedFiltersFrom
   SearchInputNotifier* n = notifier();
   const SearchInputState* s = state();
   if (!n || !s || !key_) co_return;
-  std::weak_ptr<bool> alive = alive_;
+  const platform::ScopeGuard<SearchPanelOverlay> scope(container_, this);
   const std::optional<SearchCategory> category = s->selectedCategory;
   const int64_t tenantId = key_->tenantId;
   n->closeOverlay();
@@ -641,8 +642,9 @@ QCoro::Task<void> SearchPanelOverlay::submitAndClose(bool applyParsedFiltersFrom
   input_->clearFocus();
   auto submitted = n->submitSearch(applyParsedFiltersFromQuery);
   co_await std::move(submitted);
-  if (alive.expired() || !ContextExtensions::isDesktopLayout()) co_return;
-  if (platform::Router* router = platform::Router::of(this))
+  SearchPanelOverlay* self = scope.get();
+  if (!self || !ContextExtensions::isDesktopLayout()) co_return;
+  if (platform::Router* router = platform::Router::of(self))
     router->go(SearchResultRoutes::locationAfterSubmit(category, tenantId));
 }
 

@@ -117,6 +117,7 @@ QCoro::Task<SearchInputState> SearchInputNotifier::build() {
   const std::vector<FieldModel> fields = co_await container.future(fieldsProvider);
   if (!mounted()) co_return next;
   const std::vector<FieldConfSearchModel> records = co_await container.future(fieldConfSearchProvider);
+  if (!mounted()) co_return next;
   next.filterEntriesByCategory = entriesFrom(fields, records, true);
   co_return next;
 }

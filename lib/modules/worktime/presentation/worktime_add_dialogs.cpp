@@ -13,6 +13,7 @@
 #include "modules/worktime/state/worktime_derived_providers.h"
 #include "modules/worktime/state/worktime_stores.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/confirmation_dialog.h"
 
@@ -120,8 +121,10 @@ QCoro::Task<void> deleteWorktimeEntry(QWidget* context, platform::ProviderContai
                                      QStringLiteral("Do you really want to delete this entry?"),
                                      QStringLiteral("Voulez-vous vraiment supprimer cette saisie ?"),
                                      QStringLiteral("Vuoi davvero eliminare questa registrazione?"));
+  const platform::ScopeHandle scope(container);
   const bool confirmed = co_await showConfirmationDialog(context, title, text);
-  if (!confirmed) co_return;
+  container = scope.container();
+  if (!confirmed || !container) co_return;
   const std::shared_ptr<HourEntryActions> actions = container->read(hourEntryActionsProvider(tenantId));
   if (actions) co_await actions->deleteHour(hour.id);
 }

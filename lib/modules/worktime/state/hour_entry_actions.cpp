@@ -84,11 +84,10 @@ QCoro::Task<RepoResult<HourModel>> HourEntryActions::updateHour(HourModel hour) 
 
 QCoro::Task<void> HourEntryActions::deleteHour(int64_t id) {
   auto self = shared_from_this();
-  auto& errors = container_->notifier(errorBusProvider);
   const auto hours = container_->read(hoursProvider(tenantId_));
   const auto it = std::find_if(hours.begin(), hours.end(), [id](const HourModel& h) { return h.id == id; });
   if (it == hours.end()) {
-    errors.show(QStringLiteral("Der Stundeneintrag wurde nicht gefunden."));
+    container_->notifier(errorBusProvider).show(QStringLiteral("Der Stundeneintrag wurde nicht gefunden."));
     co_return;
   }
   try {
@@ -96,7 +95,8 @@ QCoro::Task<void> HourEntryActions::deleteHour(int64_t id) {
     const auto result = co_await repository->deleteHour(tenantId_, *it);
     if (disposed_) co_return;
     if (result.isFailure()) {
-      errors.show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Löschen der Stunde.")));
+      container_->notifier(errorBusProvider)
+          .show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Löschen der Stunde.")));
       co_return;
     }
     container_->notifier(hoursProvider(tenantId_)).remove(id);

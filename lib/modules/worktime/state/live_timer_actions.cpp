@@ -94,6 +94,10 @@ void LiveTimerActions::clearTimer() {
 
 PreparedLiveHour LiveTimerActions::prepareHour(std::optional<ZoneTime> end) const {
   PreparedLiveHour prepared;
+  if (disposed_) {
+    prepared.outcome = {QString(), true, false};
+    return prepared;
+  }
   const auto state = liveState();
   if (!state || !state->startTimeUtc) {
     prepared.outcome = {texts().worktimeLiveTimerNotStarted(), false, false};
@@ -367,7 +371,9 @@ QCoro::Task<bool> LiveTimerActions::resolvePausedPreviousDay() {
   const ZoneTime end = std::min(*state->breakStartTimeUtc, LiveTimerDayPolicy::nextLocalMidnight(start));
   const Duration work = LiveTimerDayPolicy::workDuration(state->breakDuration, end, start);
   if (LiveTimerDayPolicy::hasNoWork(work) || LiveTimerDayPolicy::isBelowMinimum(work)) {
-    if (!co_await deleteUnqueued()) co_return false;
+    auto deleting = deleteUnqueued();
+    const bool deleted = co_await std::move(deleting);
+    if (!deleted || disposed_) co_return false;
     container_->notifier(worktimeNoticesProvider)
         .warning(LiveTimerDayPolicy::hasNoWork(work) ? texts().worktimePausedPreviousDayNoWorkDiscarded()
                                                      : texts().worktimePausedPreviousDayTooShortDiscarded(),
@@ -443,7 +449,7 @@ QCoro::Task<bool> LiveTimerActions::discardPreviousDayTimer() {
 QCoro::Task<bool> LiveTimerActions::discardPreviousDayUnqueued() {
   auto deleting = deleteUnqueued();
   const bool deleted = co_await std::move(deleting);
-  if (!deleted) co_return false;
+  if (!deleted || disposed_) co_return false;
   container_->notifier(worktimeNoticesProvider).info(texts().worktimeLivePreviousDayDiscarded());
   co_return true;
 }

@@ -17,6 +17,7 @@
 #include "core/widgets/circular_progress_indicator.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
+#include "platform/state/scope_handle.h"
 #include "platform/time/clock.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/labeled_text_field.h"
@@ -279,7 +280,7 @@ void LoginConfirmationPage::submit() {
 }
 
 QCoro::Task<void> LoginConfirmationPage::runConfirm(QString code, int64_t userId) {
-  QPointer<LoginConfirmationPage> self(this);
+  const platform::ScopeGuard<LoginConfirmationPage> scope(&binding_.container(), this);
   try {
     co_await binding_.notifier(authNotifierProvider).confirmLogin(code, userId);
   } catch (const std::exception& e) {
@@ -287,9 +288,10 @@ QCoro::Task<void> LoginConfirmationPage::runConfirm(QString code, int64_t userId
   } catch (...) {
     logEscaped("Confirmation", nullptr);
   }
+  LoginConfirmationPage* self = scope.get();
   if (!self) co_return;
-  isSubmitting_ = false;
-  render();
+  self->isSubmitting_ = false;
+  self->render();
 }
 
 void LoginConfirmationPage::requestNewCode() {
@@ -302,24 +304,25 @@ void LoginConfirmationPage::requestNewCode() {
 }
 
 QCoro::Task<void> LoginConfirmationPage::runNewCode(int64_t userId, QString userName) {
-  QPointer<LoginConfirmationPage> self(this);
+  const platform::ScopeGuard<LoginConfirmationPage> scope(&binding_.container(), this);
   try {
     const LoginFormState form = binding_.read(loginFormProvider);
     const bool ok = co_await binding_.notifier(authNotifierProvider)
                         .resendConfirmationCode(userId, userName, form.email.trimmed(), form.password);
-    if (self && ok) {
-      clearCode();
-      sentAt_ = clock_->now();
-      now_ = sentAt_;
+    if (LoginConfirmationPage* self = scope.get(); self && ok) {
+      self->clearCode();
+      self->sentAt_ = self->clock_->now();
+      self->now_ = self->sentAt_;
     }
   } catch (const std::exception& e) {
     logEscaped("New code request", &e);
   } catch (...) {
     logEscaped("New code request", nullptr);
   }
+  LoginConfirmationPage* self = scope.get();
   if (!self) co_return;
-  isRequestingCode_ = false;
-  render();
+  self->isRequestingCode_ = false;
+  self->render();
 }
 
 void LoginConfirmationPage::skip() {

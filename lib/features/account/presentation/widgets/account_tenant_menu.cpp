@@ -19,6 +19,7 @@
 #include "core/utils/string_super_utils.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "features/account/provider/account_provider.h"
+#include "platform/state/scope_handle.h"
 #include "platform/time/clock.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/flow_layout.h"
@@ -401,7 +402,7 @@ void AccountTenantMenu::logout() {
 }
 
 QCoro::Task<void> AccountTenantMenu::runLogout() {
-  QPointer<AccountTenantMenu> self(this);
+  const platform::ScopeGuard<AccountTenantMenu> scope(&binding_.container(), this);
   auto close = close_;
   QString failure;
   try {
@@ -415,9 +416,10 @@ QCoro::Task<void> AccountTenantMenu::runLogout() {
     if (close) close();
     co_return;
   }
-  if (!self) co_return;
-  const AppLocalizations* l10n = binding_.read(appLocalizationsProvider);
-  binding_.notifier(appMessageBusProvider)
+  platform::ProviderContainer* container = scope.container();
+  if (!container) co_return;
+  const AppLocalizations* l10n = container->read(appLocalizationsProvider);
+  container->notifier(appMessageBusProvider)
       .error(localizedText(*l10n, QStringLiteral("Fehler: "), QStringLiteral("Error: "),
                            QStringLiteral("Erreur : "), QStringLiteral("Errore: ")) +
                  failure,

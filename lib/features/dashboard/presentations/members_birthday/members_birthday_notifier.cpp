@@ -8,6 +8,7 @@
 #include "core/utils/app_time.h"
 #include "modules/members/data/members_repository.h"
 #include "modules/members/state/members_provider.h"
+#include "platform/state/provider_errors.h"
 #include "platform/time/clock.h"
 
 namespace velmora {
@@ -44,8 +45,11 @@ std::vector<UpcomingBirthdayModel> MembersBirthdayNotifier::upcoming(
 }
 
 QCoro::Task<MembersBirthdayState> MembersBirthdayNotifier::fetch() {
+  auto self = keepSelf();
   const auto repository = co_await ref().container().future(membersRepositoryProvider);
+  if (!mounted()) throw platform::ProviderDisposedError("the birthdays notifier was disposed");
   const auto result = co_await repository->queryUpcomingBirthdays(tenantId_);
+  if (!mounted()) throw platform::ProviderDisposedError("the birthdays notifier was disposed");
   if (result.isFailure()) {
     const auto message = result.message();
     throw std::runtime_error((message && !message->isEmpty()

@@ -8,6 +8,7 @@
 #include "core/utils/app_time.h"
 #include "modules/members/data/members_repository.h"
 #include "modules/members/state/members_provider.h"
+#include "platform/state/provider_errors.h"
 #include "platform/time/clock.h"
 
 namespace velmora {
@@ -70,8 +71,11 @@ std::vector<MemberMovementGroupModel> MembersMovementsNotifier::withEmptyGroups(
 QCoro::Task<MembersMovementsState> MembersMovementsNotifier::fetch() {
   const MembersMovementsRange range = range_;
   const auto [from, to] = resolveRange(range, AppTime::now());
+  auto self = keepSelf();
   const auto repository = co_await ref().container().future(membersRepositoryProvider);
+  if (!mounted()) throw platform::ProviderDisposedError("the member movements notifier was disposed");
   const auto result = co_await repository->queryMemberMovementsDashboard(tenantId_, from, to);
+  if (!mounted()) throw platform::ProviderDisposedError("the member movements notifier was disposed");
   if (result.isFailure()) {
     const auto message = result.message();
     throw std::runtime_error((message && !message->isEmpty()

@@ -1,5 +1,7 @@
 #include "modules/documents/presentation/drawer/document_drawer.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QFileDialog>
 
 #include <QMimeData>
@@ -242,15 +244,14 @@ QCoro::Task<void> DocumentDrawerCoordinator::addFolder(QWidget* context,
   const QString label =
       localizedText(l10n, "Ordnername", "Folder name", "Nom du dossier", "Nome della cartella");
   const QString prefill;
-  // The window outlives a page built afresh; with it go the page and the container.
-  const QPointer<QWidget> guard(context ? context->window() : nullptr);
+  // A sign-out or a switch while the dialog is open ends what it was asked in.
+  const platform::ScopeHandle scope(container);
   const std::optional<QString> name = co_await showCustomInputDialog(context, title, prefill, label);
-  // The page may have gone while the dialog was open: the container went with it.
-  if (!guard || !name || name->trimmed().isEmpty()) co_return;
+  if (!scope || !name || name->trimmed().isEmpty()) co_return;
   std::optional<int64_t> parentId;
   if (selected->type == kFolderNodeType) parentId = selected->id;
   const QString trimmed = name->trimmed();
-  (void)co_await FolderActions::addFolder(container, trimmed, tenantId, parentId);
+  (void)co_await FolderActions::addFolder(scope.container(), trimmed, tenantId, parentId);
 }
 
 QCoro::Task<void> DocumentDrawerCoordinator::renameFolder(QWidget* context,
@@ -263,13 +264,13 @@ QCoro::Task<void> DocumentDrawerCoordinator::renameFolder(QWidget* context,
       localizedText(l10n, "Ordner umbenennen", "Rename folder", "Renommer le dossier", "Rinomina cartella");
   const QString label = localizedText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
   const QString current = folder->name;
-  // The window outlives a page built afresh; with it go the page and the container.
-  const QPointer<QWidget> guard(context ? context->window() : nullptr);
+  // A sign-out or a switch while the dialog is open ends what it was asked in.
+  const platform::ScopeHandle scope(container);
   const std::optional<QString> name = co_await showCustomInputDialog(context, title, current, label);
-  if (!guard || !name || name->trimmed().isEmpty()) co_return;
+  if (!scope || !name || name->trimmed().isEmpty()) co_return;
   const QString trimmed = name->trimmed();
   const DocumentFolder renamed = *folder;
-  (void)co_await FolderActions::renameFolder(container, renamed, trimmed);
+  (void)co_await FolderActions::renameFolder(scope.container(), renamed, trimmed);
 }
 
 QCoro::Task<void> DocumentDrawerCoordinator::deleteFolder(QWidget* context,
@@ -283,12 +284,12 @@ QCoro::Task<void> DocumentDrawerCoordinator::deleteFolder(QWidget* context,
   const QString message = deleteFolderMessage(l10n, folder->name);
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
-  // The window outlives a page built afresh; with it go the page and the container.
-  const QPointer<QWidget> guard(context ? context->window() : nullptr);
+  // A sign-out or a switch while the dialog is open ends what it was asked in.
+  const platform::ScopeHandle scope(container);
   const bool yes = co_await showConfirmationDialog(context, title, message, cancel, confirm);
-  if (!guard || !yes) co_return;
+  if (!scope || !yes) co_return;
   const DocumentFolder deleted = *folder;
-  (void)co_await FolderActions::deleteFolder(container, deleted);
+  (void)co_await FolderActions::deleteFolder(scope.container(), deleted);
 }
 
 QCoro::Task<void> DocumentDrawerCoordinator::handleNodeMoved(QWidget* context,
@@ -302,14 +303,14 @@ QCoro::Task<void> DocumentDrawerCoordinator::handleNodeMoved(QWidget* context,
   const QString message = moveFolderMessage(l10n, folder->name, target);
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Verschieben", "Move", "Déplacer", "Sposta");
-  // The window outlives a page built afresh; with it go the page and the container.
-  const QPointer<QWidget> guard(context ? context->window() : nullptr);
+  // A sign-out or a switch while the dialog is open ends what it was asked in.
+  const platform::ScopeHandle scope(container);
   const bool yes = co_await showConfirmationDialog(context, title, message, cancel, confirm);
-  if (!guard || !yes) co_return;
+  if (!scope || !yes) co_return;
   std::optional<int64_t> parentId;
   if (target.type == kFolderNodeType) parentId = target.id;
   const DocumentFolder folderToMove = *folder;
-  (void)co_await FolderActions::moveFolder(container, folderToMove, parentId);
+  (void)co_await FolderActions::moveFolder(scope.container(), folderToMove, parentId);
 }
 
 QCoro::Task<void> DocumentDrawerCoordinator::moveDocumentToFolder(QWidget* context,
@@ -328,12 +329,12 @@ QCoro::Task<void> DocumentDrawerCoordinator::moveDocumentToFolder(QWidget* conte
       localizedText(l10n, " verschieben?", "?", " ?", "?");
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Verschieben", "Move", "Déplacer", "Sposta");
-  // The window outlives a page built afresh; with it go the page and the container.
-  const QPointer<QWidget> guard(context ? context->window() : nullptr);
+  // A sign-out or a switch while the dialog is open ends what it was asked in.
+  const platform::ScopeHandle scope(container);
   const bool yes = co_await showConfirmationDialog(context, title, message, cancel, confirm);
-  if (!guard || !yes) co_return;
+  if (!scope || !yes) co_return;
   const int64_t targetId = target.id;
-  (void)co_await DocumentActions::moveDocument(container, tenantId, document, targetId);
+  (void)co_await DocumentActions::moveDocument(scope.container(), tenantId, document, targetId);
 }
 
 DocumentDrawer::DocumentDrawer(platform::ProviderContainer* container, QWidget* parent)

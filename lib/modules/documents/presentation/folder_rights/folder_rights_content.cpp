@@ -1,5 +1,7 @@
 #include "modules/documents/presentation/folder_rights/folder_rights_content.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -385,7 +387,7 @@ QCoro::Task<void> FolderRightsContent::toggleUser(int row, FolderRightsColumn co
   const bool ownAdminRemoved = session.valueOrNull() && session.valueOrNull()->userId == user.userId &&
                                user.folderRightsAdmin && !updated.folderRightsAdmin;
   if (ownAdminRemoved) {
-    const QPointer<QWidget> guard(window());
+    const platform::ScopeGuard<FolderRightsContent> scope(container, this);
     const QString title = localizedText(
         l10n, "Eigene Adminrechte entfernen?", "Remove your own administrator rights?",
         "Supprimer vos propres droits d’administration ?", "Rimuovere i propri diritti di amministratore?");
@@ -397,7 +399,7 @@ QCoro::Task<void> FolderRightsContent::toggleUser(int row, FolderRightsColumn co
     const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
     const QString confirm = localizedText(l10n, "Weiter", "Continue", "Continuer", "Continua");
     const bool yes = co_await showConfirmationDialog(this, title, message, cancel, confirm);
-    if (!guard || !yes) co_return;
+    if (!scope || !yes) co_return;
   }
   try {
     const FolderRightsUserUpdateValidation answer =
@@ -444,16 +446,14 @@ QCoro::Task<void> FolderRightsContent::confirmAndSave(ApplyKind kind) {
   }
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Speichern", "Save", "Enregistrer", "Salva");
-  const QPointer<FolderRightsContent> self(this);
-  const QPointer<QWidget> window(this->window());
+  const platform::ScopeGuard<FolderRightsContent> scope(container, this);
   const bool yes = co_await showConfirmationDialog(this, title, explanation, cancel, confirm);
-  if (!window || !yes) co_return;
+  if (!scope || !yes) co_return;
   FolderRightsActions& actions = container->notifier(folderRightsActionsProvider(key));
   auto task = kind == ApplyKind::save ? actions.saveCurrentFolder()
                                       : actions.saveAndPropagate(kind == ApplyKind::overwrite);
   const FolderRightsApplyResult result = co_await std::move(task);
-  if (!window) co_return;
-  if (self) self->publishResult(result, kind != ApplyKind::save);
+  if (FolderRightsContent* self = scope.get()) self->publishResult(result, kind != ApplyKind::save);
 }
 
 void FolderRightsContent::publishResult(const FolderRightsApplyResult& result, bool propagated) {

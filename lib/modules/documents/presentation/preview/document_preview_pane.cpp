@@ -1,5 +1,7 @@
 #include "modules/documents/presentation/preview/document_preview_pane.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
@@ -139,18 +141,19 @@ QString paneLocale(const AppLocalizations& l10n) {
 
 // The bytes at an address on the file service, through the scope's routed HTTP client.
 FileViewerWidget::Fetch paneFetch(platform::ProviderContainer& scope) {
-  platform::ProviderContainer* container = &scope;
-  std::weak_ptr<platform::detail::ContainerImpl> alive = scope.implHandle();
-  return [container, alive](QString address) -> QCoro::Task<std::optional<QByteArray>> {
-    platform::ProviderContainer* owner = container;
-    if (alive.expired()) co_return std::nullopt;
+  const platform::ScopeHandle alive(&scope);
+  return [alive](QString address) -> QCoro::Task<std::optional<QByteArray>> {
+    // The captures may go while this waits: only locals are used after the first await.
+    const platform::ScopeHandle handle = alive;
+    platform::ProviderContainer* owner = handle.container();
+    if (!owner) co_return std::nullopt;
     std::shared_ptr<RoutedHttpClient> http;
     try {
       http = co_await owner->future(httpClientProvider);
     } catch (...) {
       co_return std::nullopt;
     }
-    if (!http) co_return std::nullopt;
+    if (!http || !handle) co_return std::nullopt;
     std::unique_ptr<QNetworkReply> reply(http->get(QNetworkRequest(QUrl(address))));
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -167,17 +170,19 @@ DocumentPreviewPane::DocumentPreviewPane(platform::ProviderContainer& scope, QWi
       binding_(
           this, [this] { retranslate(); }, &scope) {
   setObjectName(QStringLiteral("documentPreviewPane"));
-  platform::ProviderContainer* container = &scope;
-  std::weak_ptr<platform::detail::ContainerImpl> alive = scope.implHandle();
+  const platform::ScopeHandle alive(&scope);
   controller_ = new DocumentPreviewController(
-      [container, alive]() -> QCoro::Task<std::shared_ptr<DocumentRepository>> {
-        platform::ProviderContainer* owner = container;
-        if (alive.expired()) co_return std::shared_ptr<DocumentRepository>();
+      [alive]() -> QCoro::Task<std::shared_ptr<DocumentRepository>> {
+        const platform::ScopeHandle handle = alive;
+        platform::ProviderContainer* owner = handle.container();
+        if (!owner) co_return std::shared_ptr<DocumentRepository>();
         try {
-          co_return co_await owner->future(documentRepositoryProvider);
+          auto pending = owner->future(documentRepositoryProvider);
+          std::shared_ptr<DocumentRepository> repository = co_await std::move(pending);
+          if (handle) co_return repository;
         } catch (...) {
-          co_return std::shared_ptr<DocumentRepository>();
         }
+        co_return std::shared_ptr<DocumentRepository>();
       },
       this);
   connect(controller_, &DocumentPreviewController::addressReady, this,

@@ -1,5 +1,7 @@
 #include "modules/documents/presentation/results/document_result_view.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -242,10 +244,9 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
 QCoro::Task<void> DocumentResultView::openSelected() {
   const std::optional<DocumentModel> document = selectedDocument(true);
   if (!document) co_return;
-  QPointer<DocumentResultView> self(this);
-  platform::ProviderContainer* container = container_;
-  const auto actions = co_await container->future(documentWorkingCopyActionsProvider);
-  if (!self) co_return;
+  const platform::ScopeGuard<DocumentResultView> scope(container_, this);
+  const auto actions = co_await container_->future(documentWorkingCopyActionsProvider);
+  if (!scope) co_return;
   const DocumentModel opened = *document;
   co_await actions->openDocument(opened);
 }
@@ -253,10 +254,8 @@ QCoro::Task<void> DocumentResultView::openSelected() {
 QCoro::Task<void> DocumentResultView::copySelected() {
   const std::optional<DocumentModel> document = selectedDocument(true);
   if (!document) co_return;
-  platform::ProviderContainer* container = container_;
-  const int64_t tenant = tenantId_;
   const DocumentModel copied = *document;
-  (void)co_await DocumentActions::copyDocument(container, tenant, copied);
+  (void)co_await DocumentActions::copyDocument(container_, tenantId_, copied);
 }
 
 QCoro::Task<void> DocumentResultView::renameSelected() {
@@ -272,13 +271,12 @@ QCoro::Task<void> DocumentResultView::renameSelected() {
                               ? *document->name
                               : localizedText(l10n, "Unbenanntes Dokument", "Untitled document",
                                               "Document sans titre", "Documento senza titolo");
-  // The window outlives a page built afresh; with it go the page and the container.
-  const QPointer<QWidget> self(window());
+  const platform::ScopeGuard<DocumentResultView> scope(container, this);
   const std::optional<QString> name = co_await showCustomInputDialog(this, title, current, label);
-  if (!self || !name || name->trimmed().isEmpty()) co_return;
+  if (!scope || !name || name->trimmed().isEmpty()) co_return;
   const QString trimmed = name->trimmed();
   const DocumentModel renamed = *document;
-  (void)co_await DocumentActions::renameDocument(container, tenant, renamed, trimmed);
+  (void)co_await DocumentActions::renameDocument(scope.container(), tenant, renamed, trimmed);
 }
 
 QCoro::Task<void> DocumentResultView::deleteSelected() {
@@ -295,12 +293,13 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
                                         "Questa azione può essere annullata solo dal supporto.");
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
-  const QPointer<QWidget> self(window());
+  const platform::ScopeGuard<DocumentResultView> scope(container, this);
   const bool yes = co_await showConfirmationDialog(this, title, message, cancel, confirm);
-  if (!self || !yes) co_return;
+  if (!scope || !yes) co_return;
   const DocumentModel deleted = *document;
-  const bool done = co_await DocumentActions::deleteDocument(container, tenant, deleted);
-  if (!done) co_return;
+  const bool done = co_await DocumentActions::deleteDocument(scope.container(), tenant, deleted);
+  container = scope.container();
+  if (!done || !container) co_return;
   // The list loses the document: its first remaining document becomes the selection, or none.
   std::optional<ResultDocumentModel> next;
   if (const std::optional<ResultViewKey> key = container->read(documentSelectedGroupKeyProvider(tenant))) {
@@ -321,9 +320,7 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
 
 QCoro::Task<void> DocumentResultView::showInProgress() {
   if (tenantId_ == 0) co_return;
-  platform::ProviderContainer* container = container_;
-  const int64_t tenant = tenantId_;
-  co_await openDocumentSyncOverview(this, container, tenant);
+  co_await openDocumentSyncOverview(this, container_, tenantId_);
 }
 
 std::optional<int64_t> DocumentResultView::targetFolder() {
@@ -340,28 +337,27 @@ std::optional<int64_t> DocumentResultView::targetFolder() {
 QCoro::Task<void> DocumentResultView::createBlankDocument() {
   const std::optional<int64_t> folder = targetFolder();
   if (!folder) co_return;
-  platform::ProviderContainer* container = container_;
   const int64_t tenant = tenantId_;
   const int64_t folderId = *folder;
-  // The window outlives a page built afresh; with it go the page and the container.
+  const platform::ScopeGuard<DocumentResultView> scope(container_, this);
   QWidget* context = window();
-  const QPointer<QWidget> self(context);
   const std::optional<OfficeDocumentType> type =
-      co_await showOfficeDocumentTypeDialog(context, *container->read(appLocalizationsProvider));
-  if (!self || !type) co_return;
+      co_await showOfficeDocumentTypeDialog(context, *container_->read(appLocalizationsProvider));
+  if (!scope || !type) co_return;
   const OfficeDocumentType chosen = *type;
-  const std::optional<QString> name =
-      co_await showEmptyOfficeDocumentNameDialog(context, *container->read(appLocalizationsProvider), chosen);
-  if (!self || !name || name->trimmed().isEmpty()) co_return;
+  const std::optional<QString> name = co_await showEmptyOfficeDocumentNameDialog(
+      scope.get()->window(), *scope.container()->read(appLocalizationsProvider), chosen);
+  if (!scope || !name || name->trimmed().isEmpty()) co_return;
   const QString trimmed = name->trimmed();
-  (void)co_await DocumentActions::createEmptyDocument(container, tenant, folderId, trimmed, chosen);
+  (void)co_await DocumentActions::createEmptyDocument(scope.container(), tenant, folderId, trimmed, chosen);
 }
 
 QCoro::Task<void> DocumentResultView::importFiles() {
   if (!targetFolder()) co_return;
-  platform::ProviderContainer* container = container_;
-  const QPointer<DocumentResultView> self(this);
+  const platform::ScopeGuard<DocumentResultView> scope(container_, this);
   const PickFilesResult picked = co_await FileImportService::pickFiles();
+  platform::ProviderContainer* container = scope.container();
+  if (!container) co_return;
   if (picked.failure) {
     AppLogger::error(QStringLiteral("_cmdAddSelected failed"),
                      ErrorLogArgs{.source = QStringLiteral("DocumentResultView/_cmdAddSelected"),
@@ -373,19 +369,22 @@ QCoro::Task<void> DocumentResultView::importFiles() {
                             "Non è stato possibile aggiungere il file."));
     co_return;
   }
-  if (!self || !picked.files || picked.files->isEmpty()) co_return;
+  if (!picked.files || picked.files->isEmpty()) co_return;
   QStringList paths;
   for (const PickedFile& file : *picked.files) paths << file.path;
-  co_await self->importPaths(paths);
+  co_await scope.get()->importPaths(paths);
 }
 
 QCoro::Task<void> DocumentResultView::importPaths(QStringList paths) {
   const std::optional<int64_t> folder = targetFolder();
   if (!folder) co_return;
-  platform::ProviderContainer* container = container_;
+  const platform::ScopeHandle scope(container_);
   const int64_t tenant = tenantId_;
   const int64_t folderId = *folder;
   for (const QString& path : paths) {
+    // A sign-out or a switch during the previous upload ends the import.
+    platform::ProviderContainer* container = scope.container();
+    if (!container) co_return;
     const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
     const QString fileName = QFileInfo(path).fileName();
     const FileNameValidationResult valid = FileNameValidatorHelper::validate(fileName);
@@ -418,10 +417,8 @@ QCoro::Task<void> DocumentResultView::importPaths(QStringList paths) {
 QCoro::Task<void> DocumentResultView::downloadSelected() {
   const std::optional<DocumentModel> document = selectedDocument(true);
   if (!document) co_return;
-  platform::ProviderContainer* container = container_;
-  const int64_t tenant = tenantId_;
   const DocumentModel downloaded = *document;
-  (void)co_await DocumentActions::downloadDocument(container, tenant, downloaded);
+  (void)co_await DocumentActions::downloadDocument(container_, tenantId_, downloaded);
 }
 
 QCoro::Task<void> DocumentResultView::toggleWebDisplaySelected() {
@@ -433,20 +430,18 @@ QCoro::Task<void> DocumentResultView::toggleWebDisplaySelected() {
                             "Aucun dossier sélectionné.", "Nessuna cartella selezionata."));
     co_return;
   }
-  platform::ProviderContainer* container = container_;
-  const int64_t tenant = tenantId_;
   const DocumentModel toggled = *document;
-  (void)co_await DocumentActions::toggleWebVisibility(container, tenant, toggled);
+  (void)co_await DocumentActions::toggleWebVisibility(container_, tenantId_, toggled);
 }
 
 QCoro::Task<void> DocumentResultView::copyDownloadLinkSelected() {
   const std::optional<DocumentModel> document = selectedDocument(true);
   if (!document) co_return;
-  platform::ProviderContainer* container = container_;
-  const int64_t tenant = tenantId_;
+  const platform::ScopeHandle scope(container_);
   const DocumentModel linked = *document;
-  const std::optional<QString> url =
-      co_await DocumentActions::getDocumentDownloadUrl(container, tenant, linked);
+  const std::optional<QString> url = co_await DocumentActions::getDocumentDownloadUrl(container_, tenantId_, linked);
+  platform::ProviderContainer* container = scope.container();
+  if (!container) co_return;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!url || !clipboard) {
@@ -478,9 +473,10 @@ QCoro::Task<void> DocumentResultView::showLocalFileSelected() {
                                "Aucun document sélectionné.", "Nessun documento selezionato."));
     co_return;
   }
-  platform::ProviderContainer* container = container_;
   const DocumentModel document = selected->model();
-  const auto actions = co_await container->future(documentWorkingCopyActionsProvider);
+  const platform::ScopeHandle scope(container_);
+  const auto actions = co_await container_->future(documentWorkingCopyActionsProvider);
+  if (!scope) co_return;
   co_await actions->openLocalDocumentLocation(document);
 }
 

@@ -19,6 +19,7 @@
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/state/templates_by_root_folder_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/extensions/text_style_extensions.h"
@@ -263,20 +264,21 @@ QCoro::Task<void> DocumentCreateFromTemplateContent::create() {
   }
   creating_ = true;
   refresh();
-  const QPointer<DocumentCreateFromTemplateContent> self(this);
+  const platform::ScopeGuard<DocumentCreateFromTemplateContent> scope(container, this);
   const QPointer<AppDialog> dialog(dialog_);
   const int64_t tenantId = tenantId_;
   const int64_t targetFolderId = targetFolderId_;
   const int64_t templateId = selected_->id;
   const bool created = co_await DocumentActions::createDocumentFromTemplate(container, tenantId,
                                                                             targetFolderId, templateId, name);
+  DocumentCreateFromTemplateContent* self = scope.get();
   if (!self) co_return;
-  creating_ = false;
+  self->creating_ = false;
   if (created && dialog) {
     dialog->pop(true);
     co_return;
   }
-  refresh();
+  self->refresh();
 }
 
 QCoro::Task<void> DocumentCreateFromTemplateDialog::show(QWidget* context,

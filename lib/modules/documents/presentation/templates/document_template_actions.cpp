@@ -11,6 +11,7 @@
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/templates_by_root_folder_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
@@ -66,12 +67,13 @@ QCoro::Task<bool> DocumentActions::createDocumentFromTemplate(platform::Provider
                                                               int64_t tenantId, int64_t targetFolderId,
                                                               int64_t templateDocumentId,
                                                               QString documentName) {
-  const std::weak_ptr<platform::detail::ContainerImpl> alive = container->implHandle();
+  const platform::ScopeHandle alive(container);
   try {
     auto repository = co_await container->future(documentRepositoryProvider);
+    if (!alive) co_return false;
     const RepoResult<DocumentModel> result = co_await repository->commandCreateDocumentFromTemplate(
         tenantId, templateDocumentId, targetFolderId, documentName);
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     if (result.isFailure() || !result.data()) {
       showTemplateFailure(container, result, kNotCreatedFromTemplate);
       co_return false;
@@ -87,7 +89,7 @@ QCoro::Task<bool> DocumentActions::createDocumentFromTemplate(platform::Provider
                         {QStringLiteral("documentName"), documentName}},
                        QString::fromUtf8(error.what()));
   }
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   container->notifier(appMessageBusProvider)
       .error(sayT(container, kNotCreatedFromTemplate), std::chrono::seconds(6), std::nullopt, std::nullopt,
              nullptr, false);
@@ -97,12 +99,13 @@ QCoro::Task<bool> DocumentActions::createDocumentFromTemplate(platform::Provider
 QCoro::Task<bool> DocumentActions::saveRootFolderAssignments(platform::ProviderContainer* container,
                                                              int64_t tenantId, int64_t templateDocumentId,
                                                              std::vector<int64_t> rootFolderIds) {
-  const std::weak_ptr<platform::detail::ContainerImpl> alive = container->implHandle();
+  const platform::ScopeHandle alive(container);
   try {
     auto repository = co_await container->future(documentRepositoryProvider);
+    if (!alive) co_return false;
     const RepoResult<bool> result =
         co_await repository->commandSetTemplateRootFolderLinks(tenantId, templateDocumentId, rootFolderIds);
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     if (result.isFailure()) {
       showTemplateFailure(container, result, kAssignmentsNotSaved);
       co_return false;
@@ -121,7 +124,7 @@ QCoro::Task<bool> DocumentActions::saveRootFolderAssignments(platform::ProviderC
                         {QStringLiteral("rootFolderIds"), ids}},
                        QString::fromUtf8(error.what()));
   }
-  if (alive.expired()) co_return false;
+  if (!alive) co_return false;
   container->notifier(appMessageBusProvider)
       .error(sayT(container, kAssignmentsNotSaved), std::chrono::seconds(6), std::nullopt, std::nullopt,
              nullptr, false);

@@ -31,6 +31,7 @@
 #include "modules/documents/state/templates_by_root_folder_provider.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/dialogs/app_dialog.h"
@@ -225,14 +226,14 @@ void DocumentTemplateContent::refresh() {
 }
 
 QCoro::Task<void> DocumentTemplateContent::run(DocumentTemplateAction action, DocumentModel document) {
-  platform::ProviderContainer* container = container_;
+  const platform::ScopeGuard<DocumentTemplateContent> scope(container_, this);
+  if (!scope) co_return;
   const int64_t tenantId = tenantId_;
-  const AppLocalizations& l10n = textsOf(container);
-  const QPointer<QWidget> window(this->window());
+  const AppLocalizations& l10n = textsOf(container_);
   switch (action) {
     case DocumentTemplateAction::open: {
-      const auto actions = co_await container->future(documentWorkingCopyActionsProvider);
-      if (!window) co_return;
+      const auto actions = co_await container_->future(documentWorkingCopyActionsProvider);
+      if (!scope) co_return;
       co_await actions->openDocument(document, true);
       co_return;
     }
@@ -242,16 +243,18 @@ QCoro::Task<void> DocumentTemplateContent::run(DocumentTemplateAction action, Do
       const QString label = localizedText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
       const QString current = document.name.value_or(QString());
       const std::optional<QString> name = co_await showCustomInputDialog(this, title, current, label);
-      if (!window || !name || name->trimmed().isEmpty()) co_return;
+      if (!scope || !name || name->trimmed().isEmpty()) co_return;
       const QString trimmed = name->trimmed();
-      (void)co_await DocumentActions::renameDocument(container, tenantId, document, trimmed, true);
+      (void)co_await DocumentActions::renameDocument(scope.container(), tenantId, document, trimmed, true);
       co_return;
     }
     case DocumentTemplateAction::download: {
       // Fetched and written where the user chooses, as a document download is.
-      auto repository = co_await container->future(documentRepositoryProvider);
+      auto repository = co_await container_->future(documentRepositoryProvider);
+      if (!scope) co_return;
       const auto bytes = co_await repository->downloadFile(tenantId, document.id);
-      if (!window) co_return;
+      platform::ProviderContainer* container = scope.container();
+      if (!container) co_return;
       if (bytes.isFailure() || !bytes.data()) {
         const auto message = bytes.message();
         container->notifier(appMessageBusProvider)
@@ -269,7 +272,8 @@ QCoro::Task<void> DocumentTemplateContent::run(DocumentTemplateAction action, Do
       const QString suggested = document.displayName();
       const QList<AcceptedTypeGroup> groups;
       const FileDialogOutcome target = co_await dialogs->saveFile(suggested, groups);
-      if (!window || target.paths.isEmpty()) co_return;
+      container = scope.container();
+      if (!container || target.paths.isEmpty()) co_return;
       QSaveFile file(target.paths.first());
       if (file.open(QIODevice::WriteOnly) && file.write(*bytes.data()) == bytes.data()->size() &&
           file.commit()) {
@@ -280,10 +284,10 @@ QCoro::Task<void> DocumentTemplateContent::run(DocumentTemplateAction action, Do
       co_return;
     }
     case DocumentTemplateAction::duplicate:
-      (void)co_await DocumentActions::copyDocument(container, tenantId, document, true);
+      (void)co_await DocumentActions::copyDocument(container_, tenantId, document, true);
       co_return;
     case DocumentTemplateAction::link:
-      co_await TemplateShareDialog::show(this, container, tenantId, document);
+      co_await TemplateShareDialog::show(this, container_, tenantId, document);
       co_return;
     case DocumentTemplateAction::remove: {
       const QString title =
@@ -297,8 +301,8 @@ QCoro::Task<void> DocumentTemplateContent::run(DocumentTemplateAction action, Do
       const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
       const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
       const bool yes = co_await showConfirmationDialog(this, title, message, cancel, confirm);
-      if (!window || !yes) co_return;
-      (void)co_await DocumentActions::deleteDocument(container, tenantId, document, true);
+      if (!scope || !yes) co_return;
+      (void)co_await DocumentActions::deleteDocument(scope.container(), tenantId, document, true);
       co_return;
     }
   }
@@ -446,18 +450,19 @@ QCoro::Task<void> TemplateShareContent::save() {
   if (saving_) co_return;
   saving_ = true;
   refresh();
-  const QPointer<TemplateShareContent> self(this);
+  const platform::ScopeGuard<TemplateShareContent> scope(container_, this);
   const QPointer<AppDialog> dialog(dialog_);
   const std::vector<int64_t> ids = selection_;
   const bool saved =
       co_await DocumentActions::saveRootFolderAssignments(container_, tenantId_, template_.id, ids);
+  TemplateShareContent* self = scope.get();
   if (!self) co_return;
-  saving_ = false;
+  self->saving_ = false;
   if (saved && dialog) {
     dialog->pop(true);
     co_return;
   }
-  refresh();
+  self->refresh();
 }
 
 QCoro::Task<void> TemplateShareDialog::show(QWidget* context, platform::ProviderContainer* container,
@@ -479,6 +484,7 @@ namespace {
 
 QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* container, int64_t tenantId,
                                  int64_t rootFolderId) {
+  const platform::ScopeHandle scope(container);
   const AppLocalizations& l10n = textsOf(container);
   const QPointer<QWidget> window(context ? context->window() : nullptr);
   try {
@@ -489,7 +495,8 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
                                             "Sélectionner un modèle", "Seleziona modello");
     const std::optional<QStringList> allowed = extensions;
     const PickSingleFileResult picked = co_await FileImportService::pickSingleFile(allowed, pickTitle);
-    if (!window || !picked.file) co_return;
+    platform::ProviderContainer* live = scope.container();
+    if (!window || !live || !picked.file) co_return;
     QFile file(picked.file->path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("file not readable");
     const QByteArray bytes = file.readAll();
@@ -497,12 +504,14 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? fileName.left(dot) : fileName;
     const QString ending = dot > 0 ? fileName.mid(dot + 1) : QString();
-    auto repository = co_await container->future(documentRepositoryProvider);
+    auto repository = co_await live->future(documentRepositoryProvider);
+    if (!scope) co_return;
     const std::optional<QString> contentType = QStringLiteral("template");
     const auto result =
         co_await repository->uploadFile(tenantId, bytes, rootFolderId, base, ending, contentType);
-    if (!window) co_return;
-    AppMessageBus& bus = container->notifier(appMessageBusProvider);
+    live = scope.container();
+    if (!window || !live) co_return;
+    AppMessageBus& bus = live->notifier(appMessageBusProvider);
     if (result.isFailure()) {
       const auto message = result.message();
       bus.error(
@@ -514,7 +523,7 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
           std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
       co_return;
     }
-    container->invalidate(templatesByRootFolderProvider);
+    live->invalidate(templatesByRootFolderProvider);
     bus.info(localizedText(l10n, "Vorlage wurde hochgeladen.", "The template was uploaded.",
                            "Le modèle a été téléversé.", "Il modello è stato caricato."));
     co_return;
@@ -525,8 +534,9 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
                       .source = QStringLiteral("DocumentTemplateDialog/importTemplate"),
                       .error = QString::fromUtf8(error.what())});
   }
-  if (!window) co_return;
-  container->notifier(appMessageBusProvider)
+  platform::ProviderContainer* live = scope.container();
+  if (!window || !live) co_return;
+  live->notifier(appMessageBusProvider)
       .error(localizedText(l10n, "Die Vorlage konnte nicht importiert werden.",
                            "The template could not be imported.", "Le modèle n’a pas pu être importé.",
                            "Non è stato possibile importare il modello."),
@@ -567,10 +577,13 @@ QCoro::Task<void> showDocumentTemplateDialog(QWidget* context, platform::Provide
     column->addWidget(appDialogDivider(page));
     column->addWidget(new DocumentTemplateContent(container, tenantId, rootFolderId, page), 1);
     QObject::connect(close, &QToolButton::clicked, &dialog, [d = &dialog] { d->pop(); });
-    QObject::connect(import, &QToolButton::clicked, page, [page, container, tenantId, rootFolderId] {
-      auto task = importTemplate(page, container, tenantId, rootFolderId);
-      (void)task;
-    });
+    QObject::connect(import, &QToolButton::clicked, page,
+                     [page, scope = platform::ScopeHandle(container), tenantId, rootFolderId] {
+                       platform::ProviderContainer* live = scope.container();
+                       if (!live) return;
+                       auto task = importTemplate(page, live, tenantId, rootFolderId);
+                       (void)task;
+                     });
     return page;
   };
   auto* dialog = new AppDialog(context, build, AppDialogOptions{});

@@ -13,6 +13,7 @@
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/tenant_shares_by_root_folder_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
@@ -78,12 +79,13 @@ QCoro::Task<bool> FolderActions::setTenantShare(platform::ProviderContainer* con
     if (auto* shares = sharesOf(container, key)) shares->replaceOption(*before);
   };
   // A reset of the application may end the container while the change is under way.
-  const std::weak_ptr<platform::detail::ContainerImpl> alive = container->implHandle();
+  const platform::ScopeHandle alive(container);
   try {
     auto repository = co_await container->future(documentRepositoryProvider);
+    if (!alive) co_return false;
     const auto result =
         co_await repository->commandSharedRootTenantOption(tenantId, targetTenantId, rootFolderId, shared);
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     if (result.isSuccess() && result.data()) {
       if (auto* shares = sharesOf(container, key)) shares->replaceOption(*result.data());
       co_return true;
@@ -98,7 +100,7 @@ QCoro::Task<bool> FolderActions::setTenantShare(platform::ProviderContainer* con
     log(text, std::nullopt);
     co_return false;
   } catch (const std::exception& error) {
-    if (alive.expired()) co_return false;
+    if (!alive) co_return false;
     rollBack();
     container->notifier(appMessageBusProvider)
         .error(couldNot(), std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);

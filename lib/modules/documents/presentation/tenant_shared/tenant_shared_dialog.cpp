@@ -15,6 +15,7 @@
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/state/tenant_shares_by_root_folder_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
@@ -127,8 +128,10 @@ TenantSharedContent::TenantSharedContent(platform::ProviderContainer* container,
   list_->horizontalHeader()->setFont(bold);
   list_->setFocusPolicy(Qt::StrongFocus);
   stack_->addWidget(list_);
-  platform::ProviderContainer* c = container;
-  model_->setToggle([c, tenantId, rootFolderId](const DocumentFolderRootTenantOptions& option, bool shared) {
+  const platform::ScopeHandle scope(container);
+  model_->setToggle([scope, tenantId, rootFolderId](const DocumentFolderRootTenantOptions& option, bool shared) {
+    platform::ProviderContainer* c = scope.container();
+    if (!c) return;
     auto task = FolderActions::setTenantShare(c, tenantId, rootFolderId, shared, option.tenantId);
     (void)task;
   });

@@ -14,6 +14,7 @@
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/folders_by_tenant_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/dialogs/confirmation_dialog.h"
 
 namespace velmora {
@@ -23,15 +24,17 @@ namespace {
 // outlive a logout.
 class TransferMessages {
  public:
-  explicit TransferMessages(platform::ProviderContainer& scope)
-      : scope_(&scope), alive_(scope.implHandle()) {}
+  explicit TransferMessages(platform::ProviderContainer& scope) : scope_(&scope) {}
 
-  AppMessageBus* bus() const { return alive_.expired() ? nullptr : &scope_->notifier(appMessageBusProvider); }
-  bool alive() const { return !alive_.expired(); }
+  AppMessageBus* bus() const {
+    platform::ProviderContainer* container = scope_.container();
+    return container ? &container->notifier(appMessageBusProvider) : nullptr;
+  }
+  // The scope's container while it lives, otherwise null.
+  platform::ProviderContainer* container() const { return scope_.container(); }
 
  private:
-  platform::ProviderContainer* scope_;
-  std::weak_ptr<platform::detail::ContainerImpl> alive_;
+  platform::ScopeHandle scope_;
 };
 
 struct TransferTexts {
@@ -202,11 +205,12 @@ QCoro::Task<void> DocumentTreeTransfer::confirmAndImportDrop(QWidget* context,
   const QString confirm = localizedText(l10n, QStringLiteral("Importieren"), QStringLiteral("Import"),
                                         QStringLiteral("Importer"), QStringLiteral("Importa"));
   const QString text = confirmationText(l10n, targetTitle, summary);
-  std::weak_ptr<platform::detail::ContainerImpl> alive = scope.implHandle();
+  const platform::ScopeHandle alive(&scope);
   auto question = showConfirmationDialog(view, title, text, cancel, confirm);
   const bool confirmed = co_await std::move(question);
-  if (!confirmed || !view || !view->isVisible() || alive.expired()) co_return;
-  auto run = importDrop(scope, std::move(dropData), tenantId, targetFolderId);
+  platform::ProviderContainer* container = alive.container();
+  if (!confirmed || !view || !view->isVisible() || !container) co_return;
+  auto run = importDrop(*container, std::move(dropData), tenantId, targetFolderId);
   co_await std::move(run);
 }
 
@@ -222,9 +226,11 @@ QCoro::Task<void> DocumentTreeTransfer::importDrop(platform::ProviderContainer& 
   std::optional<int> progressId;
   try {
     const auto session = co_await container->future(sessionManagerProvider);
-    if (!messages.alive()) co_return;
+    container = messages.container();
+    if (!container) co_return;
     const auto repository = co_await container->future(documentRepositoryProvider);
-    if (!messages.alive()) co_return;
+    container = messages.container();
+    if (!container) co_return;
     const int total = dropData.analyze().fileCount;
     progressId = messages.bus()->showProgress(texts.preparing, texts.title, total);
     const int id = *progressId;
@@ -239,8 +245,10 @@ QCoro::Task<void> DocumentTreeTransfer::importDrop(platform::ProviderContainer& 
         },
         tenantId, targetFolderId, session.userId);
     const DocumentFileSystemResult result = co_await std::move(run);
-    if (AppMessageBus* bus = messages.bus()) {
-      bus->finishProgress(id, importSummary(*l10n, result),
+    container = messages.container();
+    if (container) {
+      container->notifier(appMessageBusProvider)
+          .finishProgress(id, importSummary(*l10n, result),
                           result.hasErrors() ? texts.doneWithErrors : texts.done,
                           result.hasErrors() ? AppMessageType::warning : AppMessageType::success);
       container->invalidate(foldersByTenantProvider(tenantId));
@@ -260,7 +268,6 @@ QCoro::Task<void> DocumentTreeTransfer::exportFolder(platform::ProviderContainer
                                                      int64_t folderId, QString targetDirectoryPath) {
   const QString target = targetDirectoryPath.trimmed();
   if (target.isEmpty()) co_return;
-  platform::ProviderContainer* container = &scope;
   TransferMessages messages(scope);
   const AppLocalizations* l10n = scope.read(appLocalizationsProvider);
   const TransferTexts texts = exportTexts(*l10n);
@@ -268,8 +275,8 @@ QCoro::Task<void> DocumentTreeTransfer::exportFolder(platform::ProviderContainer
   try {
     progressId = messages.bus()->showProgress(texts.preparing, texts.title, 1);
     const int id = *progressId;
-    const auto repository = co_await container->future(documentRepositoryProvider);
-    if (!messages.alive()) co_return;
+    const auto repository = co_await scope.future(documentRepositoryProvider);
+    if (!messages.container()) co_return;
     DocumentFileSystemExportService service(repository);
     auto run = service.exportFolder(tenantId, folderId, target,
                                     [messages, id, texts](const DocumentFileSystemEvent& event) {

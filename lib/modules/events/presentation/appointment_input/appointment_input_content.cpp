@@ -22,6 +22,7 @@
 #include "modules/events/state/appointment_input_notifier.h"
 #include "modules/events/state/appointment_input_texts.h"
 #include "modules/events/state/events_stores.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "shared/theme/app_theme.h"
@@ -216,7 +217,8 @@ void AppointmentInputContent::finishRunning() {
 
 QCoro::Task<void> AppointmentInputContent::save() {
   if (saving_ || finished_) co_return;
-  QPointer<AppointmentInputContent> self(this);
+  const platform::ScopeGuard<AppointmentInputContent> scope(&binding_.container(), this);
+  AppointmentInputContent* self = this;
   inlineError_->clear();
   inlineError_->hide();
   const auto value = binding_.read(appointmentInputNotifierProvider(key_));
@@ -234,50 +236,53 @@ QCoro::Task<void> AppointmentInputContent::save() {
   if (form.isNew()) {
     auto check = binding_.notifier(appointmentInputNotifierProvider(key_)).checkRoomAvailability();
     const RoomAvailability availability = co_await std::move(check);
+    self = scope.get();
     if (!self) co_return;
     if (availability == RoomAvailability::failed) {
-      inlineError_->setText(texts::availabilityFailed(l10n));
-      inlineError_->show();
-      finishRunning();
+      self->inlineError_->setText(texts::availabilityFailed(l10n));
+      self->inlineError_->show();
+      self->finishRunning();
       co_return;
     }
     if (availability == RoomAvailability::taken) {
       const RoomModel* entry = form.selectedEntry();
       const QString name = entry ? entry->name : texts::roomWord(l10n);
       auto ask =
-          showConfirmationChoice(this, texts::roomOccupiedTitle(l10n), texts::roomOccupiedMessage(l10n, name),
+          showConfirmationChoice(self, texts::roomOccupiedTitle(l10n), texts::roomOccupiedMessage(l10n, name),
                                  texts::backToRoomSelection(l10n), texts::createAnyway(l10n));
       const std::optional<bool> choice = co_await std::move(ask);
+      self = scope.get();
       if (!self) co_return;
       if (!choice) {
-        finishRunning();
+        self->finishRunning();
         co_return;
       }
       if (!*choice) {
-        finishRunning();
-        backToRoomSelection();
+        self->finishRunning();
+        self->backToRoomSelection();
         co_return;
       }
     }
   }
-  co_await send();
+  co_await self->send();
 }
 
 QCoro::Task<void> AppointmentInputContent::send() {
-  QPointer<AppointmentInputContent> self(this);
+  const platform::ScopeGuard<AppointmentInputContent> scope(&binding_.container(), this);
   saving_ = true;
   refresh();
   const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
   auto task = binding_.notifier(appointmentInputNotifierProvider(key_)).saveAppointment();
   const bool saved = co_await std::move(task);
+  AppointmentInputContent* self = scope.get();
   if (!self) co_return;
-  finishRunning();
+  self->finishRunning();
   if (saved) {
-    finished_ = true;
-    if (done_) done_();
+    self->finished_ = true;
+    if (self->done_) self->done_();
     co_return;
   }
-  binding_.notifier(appMessageBusProvider)
+  scope.container()->notifier(appMessageBusProvider)
       .error(texts::saveFailed(l10n), std::chrono::seconds(6), std::nullopt, texts::retryLabel(l10n),
              sendAgainAction(self));
 }
@@ -303,7 +308,7 @@ QCoro::Task<void> AppointmentInputContent::sendAgain(QPointer<AppointmentInputCo
 
 QCoro::Task<void> AppointmentInputContent::remove() {
   if (saving_ || finished_) co_return;
-  QPointer<AppointmentInputContent> self(this);
+  const platform::ScopeGuard<AppointmentInputContent> scope(&binding_.container(), this);
   const auto value = binding_.read(appointmentInputNotifierProvider(key_));
   if (value.hasError() || !value.valueOrNull() || value.valueOrNull()->isNew()) co_return;
   const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
@@ -311,16 +316,18 @@ QCoro::Task<void> AppointmentInputContent::remove() {
                                     texts::deleteMessage(l10n, value.valueOrNull()->title),
                                     texts::cancelLabel(l10n), texts::deleteLabel(l10n));
   const bool confirmed = co_await std::move(ask);
+  AppointmentInputContent* self = scope.get();
   if (!self || !confirmed) co_return;
-  saving_ = true;
-  refresh();
-  auto task = binding_.notifier(appointmentInputNotifierProvider(key_)).deleteAppointment();
+  self->saving_ = true;
+  self->refresh();
+  auto task = scope.container()->notifier(appointmentInputNotifierProvider(self->key_)).deleteAppointment();
   const bool deleted = co_await std::move(task);
+  self = scope.get();
   if (!self) co_return;
-  finishRunning();
+  self->finishRunning();
   if (!deleted) co_return;
-  finished_ = true;
-  if (done_) done_();
+  self->finished_ = true;
+  if (self->done_) self->done_();
 }
 
 }  // namespace velmora

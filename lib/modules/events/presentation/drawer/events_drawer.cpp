@@ -11,6 +11,7 @@
 #include "modules/events/models/event_tree_node_types.h"
 #include "modules/events/presentation/drawer/events_drawer_provider.h"
 #include "modules/events/presentation/events_texts.h"
+#include "platform/state/scope_handle.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/templates/content_command_bar_template.h"
@@ -122,14 +123,14 @@ void EventsDrawerCommandBar::refresh() {
 }
 
 QCoro::Task<void> EventsDrawerCommandBar::askToAdd(int64_t tenantId) {
-  QPointer<EventsDrawerCommandBar> self(this);
-  platform::ProviderContainer* container = container_;
-  const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  const platform::ScopeGuard<EventsDrawerCommandBar> scope(container_, this);
+  const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
   const QString title = events_texts::addOverlayTitle(l10n);
   const QString label = events_texts::overlayNameLabel(l10n);
   auto dialog = showCustomInputDialog(this, title, QString(), label);
   const std::optional<QString> name = co_await std::move(dialog);
-  if (!self || !name || name->trimmed().isEmpty()) co_return;
+  platform::ProviderContainer* container = scope.container();
+  if (!container || !name || name->trimmed().isEmpty()) co_return;
   auto& notifier = container->notifier(eventsDrawerProvider(tenantId));
   RoomOverlayModel overlay;
   overlay.name = name->trimmed();
@@ -139,17 +140,17 @@ QCoro::Task<void> EventsDrawerCommandBar::askToAdd(int64_t tenantId) {
 }
 
 QCoro::Task<void> EventsDrawerCommandBar::askToEdit(int64_t tenantId) {
-  QPointer<EventsDrawerCommandBar> self(this);
-  platform::ProviderContainer* container = container_;
+  const platform::ScopeGuard<EventsDrawerCommandBar> scope(container_, this);
   const std::optional<RoomOverlayModel> selected =
-      container->notifier(eventsDrawerProvider(tenantId)).selectedOverlay();
+      container_->notifier(eventsDrawerProvider(tenantId)).selectedOverlay();
   if (!selected) co_return;
-  const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
   const QString title = events_texts::editOverlayTitle(l10n);
   const QString label = events_texts::overlayNameLabel(l10n);
   auto dialog = showCustomInputDialog(this, title, selected->name, label);
   const std::optional<QString> name = co_await std::move(dialog);
-  if (!self || !name || name->trimmed().isEmpty()) co_return;
+  platform::ProviderContainer* container = scope.container();
+  if (!container || !name || name->trimmed().isEmpty()) co_return;
   auto& notifier = container->notifier(eventsDrawerProvider(tenantId));
   RoomOverlayModel changed = selected->copyWithName(name->trimmed());
   changed.items = notifier.buildOverlayItemsFromCheckedTree(selected->id);
@@ -158,18 +159,18 @@ QCoro::Task<void> EventsDrawerCommandBar::askToEdit(int64_t tenantId) {
 }
 
 QCoro::Task<void> EventsDrawerCommandBar::askToDelete(int64_t tenantId) {
-  QPointer<EventsDrawerCommandBar> self(this);
-  platform::ProviderContainer* container = container_;
+  const platform::ScopeGuard<EventsDrawerCommandBar> scope(container_, this);
   const std::optional<RoomOverlayModel> selected =
-      container->notifier(eventsDrawerProvider(tenantId)).selectedOverlay();
+      container_->notifier(eventsDrawerProvider(tenantId)).selectedOverlay();
   if (!selected) co_return;
-  const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
   const QString title = events_texts::deleteOverlayTitle(l10n);
   const QString message = events_texts::deleteOverlayMessage(l10n, shownServerText(selected->name));
   auto dialog = showConfirmationDialog(this, title, message, events_texts::cancelLabel(l10n),
                                        events_texts::deleteLabel(l10n));
   const bool confirmed = co_await std::move(dialog);
-  if (!self || !confirmed) co_return;
+  platform::ProviderContainer* container = scope.container();
+  if (!container || !confirmed) co_return;
   co_await container->notifier(eventsDrawerProvider(tenantId)).deleteSelectedOverlay();
 }
 

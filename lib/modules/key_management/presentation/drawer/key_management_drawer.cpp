@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/drawer/key_management_drawer.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -190,21 +192,27 @@ QList<SuperContextMenuAction<KeyTileAction>> KeyTileContextMenuDataSource::actio
 
 namespace key_drawer_handlers {
 
+// The window (context) outlives a sign-out or a switch; the scope they end is asked after every
+// await, and the answer goes nowhere once it is gone.
 QCoro::Task<void> addKeySet(QPointer<QWidget> context, platform::ProviderContainer* container) {
+  const platform::ScopeHandle scope(container);
   const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0 || !context) co_return;
   auto asking = showAddKeyDialog(context);
   const std::optional<KeyModel> key = co_await std::move(asking);
-  if (!key || !context) co_return;
+  container = scope.container();
+  if (!key || !context || !container) co_return;
   auto& notifier = container->notifier(keyManagementDrawerProvider(tenant));
   auto adding = notifier.addKey(*key);
   const KeyModel created = co_await std::move(adding);
-  if (!context) co_return;
+  container = scope.container();
+  if (!context || !container) co_return;
   container->notifier(keyManagementDrawerProvider(tenant)).selectKey(created);
 }
 
 QCoro::Task<void> editKeySet(QPointer<QWidget> context, platform::ProviderContainer* container,
                              KeyModel key) {
+  const platform::ScopeHandle scope(container);
   const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0 || !context) co_return;
   const auto drawer = container->read(keyManagementDrawerProvider(tenant));
@@ -212,7 +220,8 @@ QCoro::Task<void> editKeySet(QPointer<QWidget> context, platform::ProviderContai
       drawer.valueOrNull() ? openDistributionCountForKey(drawer.valueOrNull()->distributions, key) : 0;
   auto asking = showEditKeyDialog(context, key, open);
   const std::optional<KeyModel> edited = co_await std::move(asking);
-  if (!edited || !context) co_return;
+  container = scope.container();
+  if (!edited || !context || !container) co_return;
   if (edited->schluesselAnzahl < open) {
     const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
     container->notifier(appMessageBusProvider)
@@ -228,6 +237,7 @@ QCoro::Task<void> editKeySet(QPointer<QWidget> context, platform::ProviderContai
 
 QCoro::Task<void> deleteKeySet(QPointer<QWidget> context, platform::ProviderContainer* container,
                                KeyModel key) {
+  const platform::ScopeHandle scope(container);
   const int64_t tenant = readActiveTenantId(*container);
   if (tenant == 0 || !context) co_return;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
@@ -253,7 +263,8 @@ QCoro::Task<void> deleteKeySet(QPointer<QWidget> context, platform::ProviderCont
   const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
   auto asking = showConfirmationDialog(context, title, question, cancel, confirm);
   const bool confirmed = co_await std::move(asking);
-  if (!confirmed || !context) co_return;
+  container = scope.container();
+  if (!confirmed || !context || !container) co_return;
   auto removing = container->notifier(keyManagementDrawerProvider(tenant)).removeKey(std::move(key));
   co_await std::move(removing);
 }

@@ -10,6 +10,7 @@
 #include "modules/key_management/data/key_management_errors.h"
 #include "modules/key_management/services/key_pdf_service.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
@@ -23,11 +24,10 @@ QCoro::Task<void> downloadKeyPdf(QWidget* context, std::function<QCoro::Task<Key
                                  platform::ProviderContainer& providers) {
   QPointer<QWidget> mounted(context);
   if (!mounted || !fetch) co_return;
+  const platform::ScopeHandle scope(providers);
   const AppLocalizations* l10n = providers.read(appLocalizationsProvider);
   const std::shared_ptr<const KeyPdfService> files = providers.read(keyExportFileServiceProvider);
   const std::shared_ptr<KeyExportFileOpener> opener = providers.read(keyExportFileOpenerProvider);
-  AppMessageBus* bus = &providers.notifier(appMessageBusProvider);
-  // The bus lives as long as the provider scope; a view that is gone means the scope may be too.
   const auto text = [&](const char* de, const char* en, const char* fr, const char* it) {
     return localizedText(*l10n, de, en, fr, it);
   };
@@ -43,19 +43,21 @@ QCoro::Task<void> downloadKeyPdf(QWidget* context, std::function<QCoro::Task<Key
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!mounted) co_return;
+  platform::ProviderContainer* container = scope.container();
+  if (!mounted || !container) co_return;
+  AppMessageBus& bus = container->notifier(appMessageBusProvider);
   if (failure) {
-    bus->error(text("Fehler beim PDF-Export: ", "Error while exporting PDF: ",
-                    "Erreur lors de l'exportation du PDF : ", "Errore durante l'esportazione del PDF: ") +
-               shownServerText(keyManagementErrorText(*l10n, failure)));
+    bus.error(text("Fehler beim PDF-Export: ", "Error while exporting PDF: ",
+                   "Erreur lors de l'exportation du PDF : ", "Errore durante l'esportazione del PDF: ") +
+              shownServerText(keyManagementErrorText(*l10n, failure)));
     co_return;
   }
   if (!path) {
-    bus->info(text("Speichern abgebrochen.", "Save cancelled.", "Enregistrement annulé.",
-                   "Salvataggio annullato."));
+    bus.info(text("Speichern abgebrochen.", "Save cancelled.", "Enregistrement annulé.",
+                  "Salvataggio annullato."));
     co_return;
   }
-  bus->info(text("Datei gespeichert: ", "File saved: ", "Fichier enregistré : ", "File salvato: ") + *path);
+  bus.info(text("Datei gespeichert: ", "File saved: ", "Fichier enregistré : ", "File salvato: ") + *path);
   if (!opensAfterKeyExport(*path) || !opener) co_return;
   bool opened = false;
   try {
@@ -64,8 +66,10 @@ QCoro::Task<void> downloadKeyPdf(QWidget* context, std::function<QCoro::Task<Key
   } catch (...) {
     opened = false;
   }
-  if (!mounted || opened) co_return;
-  bus->warning(text("Lokale Datei konnte nicht geöffnet werden.", "The local file could not be opened.",
+  container = scope.container();
+  if (!mounted || !container || opened) co_return;
+  container->notifier(appMessageBusProvider)
+      .warning(text("Lokale Datei konnte nicht geöffnet werden.", "The local file could not be opened.",
                     "Le fichier local n’a pas pu être ouvert.",
                     "Non è stato possibile aprire il file locale."));
 }

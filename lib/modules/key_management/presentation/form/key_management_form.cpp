@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/form/key_management_form.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -462,31 +464,32 @@ KeyDistribution KeyDistributionForm::buildDistribution(const KeyModel& key) cons
 }
 
 QCoro::Task<void> KeyDistributionForm::pickIssueDate() {
-  QPointer<KeyDistributionForm> self(this);
+  const platform::ScopeGuard<KeyDistributionForm> scope(&providers_, this);
   const QDate initial = AppTime::fromMillisecondsSinceEpoch(issueMs_).date();
   auto task =
       showKeyDatePicker(this, initial, AppTime::dateTime(2000).date(), AppTime::dateTime(2100).date());
   const std::optional<QDate> day = co_await std::move(task);
+  KeyDistributionForm* self = scope.get();
   if (!self || !day) co_return;
-  issueMs_ = AppTime::fromWallClock(*day).millisecondsSinceEpoch();
-  updateDates();
+  self->issueMs_ = AppTime::fromWallClock(*day).millisecondsSinceEpoch();
+  self->updateDates();
 }
 
 QCoro::Task<void> KeyDistributionForm::pickReturnDate() {
   if (!returnMs_) co_return;
-  QPointer<KeyDistributionForm> self(this);
+  const platform::ScopeGuard<KeyDistributionForm> scope(&providers_, this);
   const QDate initial = AppTime::fromMillisecondsSinceEpoch(*returnMs_).date();
   auto task =
       showKeyDatePicker(this, initial, AppTime::dateTime(2000).date(), AppTime::dateTime(2100).date());
   const std::optional<QDate> day = co_await std::move(task);
+  KeyDistributionForm* self = scope.get();
   if (!self || !day) co_return;
-  returnMs_ = AppTime::fromWallClock(*day).millisecondsSinceEpoch();
-  updateDates();
+  self->returnMs_ = AppTime::fromWallClock(*day).millisecondsSinceEpoch();
+  self->updateDates();
 }
 
 QCoro::Task<void> KeyDistributionForm::save() {
   if (saving_) co_return;
-  QPointer<KeyDistributionForm> self(this);
   if (!validate()) {
     emit saveFinished(false);
     co_return;
@@ -497,61 +500,67 @@ QCoro::Task<void> KeyDistributionForm::save() {
     for (const KeyModel& k : state_.keys)
       if (k.schluesselId == state_.selectedDistribution->schluesselId) key = k;
   }
-  platform::ProviderContainer* providers = &providers_;
-  const AppLocalizations& l10n = l10n_;
   if (!key) {
-    providers->notifier(appMessageBusProvider)
-        .warning(localizedText(l10n, "Bitte wählen Sie einen Schlüssel aus.", "Please select a key.",
+    providers_.notifier(appMessageBusProvider)
+        .warning(localizedText(l10n_, "Bitte wählen Sie einen Schlüssel aus.", "Please select a key.",
                                "Veuillez sélectionner une clé.", "Seleziona una chiave."));
     emit saveFinished(false);
     co_return;
   }
   const KeyDistribution distribution = buildDistribution(*key);
   const bool isNew = state_.isDraftNewDistribution || !state_.selectedDistribution;
-  auto& notifier = providers->notifier(keyManagementDrawerProvider(tenantId_));
+  const platform::ScopeHandle scope(&providers_);
+  const QPointer<KeyDistributionForm> form(this);
+  auto& notifier = providers_.notifier(keyManagementDrawerProvider(tenantId_));
   saving_ = true;
   bool saved = false;
+  std::exception_ptr failure;
   try {
     auto task = isNew ? notifier.addDistribution(distribution) : notifier.updateDistribution(distribution);
     co_await std::move(task);
     saved = true;
   } catch (...) {
-    providers->notifier(appMessageBusProvider)
-        .error(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
+    failure = std::current_exception();
   }
+  // Signed out or switched to another parish meanwhile: nothing of that scope is touched.
+  platform::ProviderContainer* providers = scope.container();
+  if (!providers) co_return;
+  const AppLocalizations& l10n = *providers->read(appLocalizationsProvider);
+  auto& bus = providers->notifier(appMessageBusProvider);
   if (saved)
-    providers->notifier(appMessageBusProvider)
-        .info(localizedText(l10n, "Formular gespeichert", "Form saved", "Formulaire enregistré",
-                            "Modulo salvato"));
-  if (!self) co_return;
-  saving_ = false;
-  emit saveFinished(saved);
+    bus.info(localizedText(l10n, "Formular gespeichert", "Form saved", "Formulaire enregistré", "Modulo salvato"));
+  else
+    bus.error(shownServerText(keyManagementErrorText(l10n, failure)));
+  if (!form) co_return;
+  form->saving_ = false;
+  emit form->saveFinished(saved);
 }
 
 QCoro::Task<void> KeyDistributionForm::searchAndApplyPerson() {
-  QPointer<KeyDistributionForm> self(this);
+  const platform::ScopeGuard<KeyDistributionForm> scope(&providers_, this);
   QStringList parts;
   for (const QString& part : {textOf(QStringLiteral("vorname")), textOf(QStringLiteral("nachname"))})
     if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
   const QString query = parts.join(QLatin1Char(' ')).trimmed();
   auto task = showPersonSearchDialog(this, query, tenantId_);
   const std::optional<PersonSearchSelection> selection = co_await std::move(task);
-  if (!self || !selection || !isVisible()) co_return;
-  setText(QStringLiteral("anrede"), selection->salutation());
-  setText(QStringLiteral("vorname"), selection->firstName());
-  setText(QStringLiteral("nachname"), selection->lastName());
-  setText(QStringLiteral("strasse"), selection->street());
-  setText(QStringLiteral("plzOrt"), selection->postalCodeAndCity());
-  setText(QStringLiteral("telefon"), selection->phone());
-  setText(QStringLiteral("mobil"), selection->mobile());
-  setText(QStringLiteral("email"), selection->email());
+  KeyDistributionForm* self = scope.get();
+  if (!self || !selection || !self->isVisible()) co_return;
+  self->setText(QStringLiteral("anrede"), selection->salutation());
+  self->setText(QStringLiteral("vorname"), selection->firstName());
+  self->setText(QStringLiteral("nachname"), selection->lastName());
+  self->setText(QStringLiteral("strasse"), selection->street());
+  self->setText(QStringLiteral("plzOrt"), selection->postalCodeAndCity());
+  self->setText(QStringLiteral("telefon"), selection->phone());
+  self->setText(QStringLiteral("mobil"), selection->mobile());
+  self->setText(QStringLiteral("email"), selection->email());
   const QString name = shownServerText(selection->displayName());
-  providers_.notifier(appMessageBusProvider)
-      .info(localizedText(l10n_, QStringLiteral("Person ") + name + QStringLiteral(" übernommen."),
+  scope.container()->notifier(appMessageBusProvider)
+      .info(localizedText(self->l10n_, QStringLiteral("Person ") + name + QStringLiteral(" übernommen."),
                           QStringLiteral("Person ") + name + QStringLiteral(" applied."),
                           QStringLiteral("Personne ") + name + QStringLiteral(" appliquée."),
                           QStringLiteral("Persona ") + name + QStringLiteral(" applicata.")));
-  emit personApplied();
+  emit self->personApplied();
 }
 
 QCoro::Task<void> KeyDistributionForm::downloadReceipt() {

@@ -23,6 +23,7 @@
 #include "modules/key_management/presentation/settings/key_settings_slide_in.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "platform/router/router.h"
+#include "platform/state/scope_handle.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/layout/empty_selection_placeholder.h"
 #include "shared/theme/app_icons.h"
@@ -360,11 +361,12 @@ void KeyManagementResultView::openMenu(int row, QPoint globalPos) {
   const KeyCardRow* card = model_->rowAt(row);
   if (!card || tenant_ == 0) return;
   const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
-  platform::ProviderContainer* container = container_;
   const int64_t tenant = tenant_;
-  QPointer<KeyManagementResultView> self(this);
+  // The choice arrives once the menu closed, by which time the scope may have ended.
+  const platform::ScopeGuard<KeyManagementResultView> scope(container_, this);
   auto source = std::make_shared<KeyCardContextMenuDataSource>(
-      l10n, [self, container, tenant](const KeyDistribution& d, KeyCardAction action) {
+      l10n, [scope, tenant](const KeyDistribution& d, KeyCardAction action) {
+        KeyManagementResultView* self = scope.get();
         if (!self) return;
         switch (action) {
           case KeyCardAction::edit:
@@ -374,7 +376,7 @@ void KeyManagementResultView::openMenu(int row, QPoint globalPos) {
             break;
           case KeyCardAction::returnKey: {
             key_views::runQuietly(
-                container->notifier(keyManagementDrawerProvider(tenant)).returnDistribution(d));
+                scope.container()->notifier(keyManagementDrawerProvider(tenant)).returnDistribution(d));
             break;
           }
           case KeyCardAction::downloadPdf:

@@ -24,6 +24,7 @@
 #include "modules/key_management/presentation/settings/key_settings_field.h"
 #include "modules/key_management/presentation/settings/key_settings_texts.h"
 #include "modules/key_management/state/key_management_providers.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
@@ -399,6 +400,7 @@ QCoro::Task<void> ExportTemplateScreen::chooseLogo(QPointer<ExportTemplateScreen
 
 QCoro::Task<void> ExportTemplateScreen::save(QPointer<ExportTemplateScreen> screen) {
   if (!screen || screen->saving_) co_return;
+  const platform::ScopeGuard<ExportTemplateScreen> scope(&screen->providers_, screen.data());
   const AppLocalizations& l10n = *screen->providers_.read(appLocalizationsProvider);
   const std::optional<QString> colorError = receiptColorError(l10n, screen->color_->text());
   screen->colorField_->setError(colorError);
@@ -423,8 +425,9 @@ QCoro::Task<void> ExportTemplateScreen::save(QPointer<ExportTemplateScreen> scre
   try {
     auto task = screen->providers_.notifier(keyReceiptTemplateProvider(tenantId)).upsert(std::move(next));
     co_await std::move(task);
-    if (!screen) co_return;
-    const auto value = screen->providers_.read(keyReceiptTemplateProvider(tenantId));
+    platform::ProviderContainer* providers = scope.container();
+    if (!providers) co_return;
+    const auto value = providers->read(keyReceiptTemplateProvider(tenantId));
     outcome = value.hasError()
                   ? KeySettingsTexts::saveFailedPrefix(l10n) +
                         shownServerText(keyManagementErrorText(l10n, value.error()))
@@ -434,9 +437,10 @@ QCoro::Task<void> ExportTemplateScreen::save(QPointer<ExportTemplateScreen> scre
     outcome = KeySettingsTexts::saveFailedPrefix(l10n) +
               shownServerText(keyManagementErrorText(l10n, std::current_exception()));
   }
-  if (!screen) co_return;
-  screen->snack_->showMessage(outcome, kSnackDuration, screen->timers_);
-  screen->setSaving(false);
+  ExportTemplateScreen* self = scope.get();
+  if (!self) co_return;
+  self->snack_->showMessage(outcome, kSnackDuration, self->timers_);
+  self->setSaving(false);
 }
 
 }  // namespace velmora

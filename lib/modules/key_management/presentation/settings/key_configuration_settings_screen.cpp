@@ -23,6 +23,7 @@
 #include "modules/key_management/presentation/settings/key_settings_field.h"
 #include "modules/key_management/presentation/settings/key_settings_texts.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/compact_switch.h"
 #include "shared/components/elided_label.h"
@@ -117,6 +118,7 @@ int openCountNow(KeyConfigurationSettingsScreen& screen, const KeyModel& key) {
 // bus: `done` on success, `failedPrefix` and the server's reason otherwise.
 template <typename Change>
 QCoro::Task<void> changeAndReport(ScreenRef screen, Change change, QString failedPrefix, QString done) {
+  const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
   std::exception_ptr failure;
   try {
     auto task = change(drawerOf(*screen));
@@ -124,7 +126,8 @@ QCoro::Task<void> changeAndReport(ScreenRef screen, Change change, QString faile
   } catch (...) {
     failure = std::current_exception();
   }
-  if (screen) reportKeySettingsChange(screen->providers(), failure, failedPrefix, done);
+  if (platform::ProviderContainer* providers = scope.container())
+    reportKeySettingsChange(*providers, failure, failedPrefix, done);
 }
 
 QCoro::Task<void> toggleFromTile(ScreenRef screen, KeyModel key, int open) {
@@ -161,13 +164,15 @@ QCoro::Task<void> removeFromTile(ScreenRef screen, KeyModel key, int open) {
       QStringLiteral("Do you really want to delete the key ") + q + n + q + QStringLiteral("?"),
       QStringLiteral("Voulez-vous vraiment supprimer la clé ") + q + n + q + QStringLiteral(" ?"),
       QStringLiteral("Vuoi davvero eliminare la chiave ") + q + n + q + QStringLiteral("?"));
+  const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
   auto asked = showConfirmationDialog(
       screen, localizedText(l10n, "Schlüssel löschen", "Delete key", "Supprimer la clé", "Elimina chiave"),
       shownServerText(message), KeySettingsTexts::cancel(l10n), KeySettingsTexts::remove(l10n));
   const bool confirmed = co_await std::move(asked);
-  if (!confirmed || !screen) co_return;
+  KeyConfigurationSettingsScreen* self = scope.get();
+  if (!confirmed || !self) co_return;
   auto reported = changeAndReport(
-      screen, [key](KeyManagementDrawerNotifier& drawer) { return drawer.removeKey(key); },
+      self, [key](KeyManagementDrawerNotifier& drawer) { return drawer.removeKey(key); },
       KeySettingsTexts::deleteFailedPrefix(l10n),
       localizedText(l10n, "Schlüssel gelöscht.", "Key deleted.", "Clé supprimée.", "Chiave eliminata."));
   co_await std::move(reported);
@@ -177,34 +182,38 @@ QCoro::Task<void> editFromTile(ScreenRef screen, KeyModel key) {
   if (!screen) co_return;
   const AppLocalizations& l10n = textsOf(*screen);
   const int open = openCountNow(*screen, key);
+  const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
   auto asked = showKeyConfigurationDialog(screen, key, open, open == 0, true);
   const std::optional<KeyModel> edited = co_await std::move(asked);
-  if (!edited || !screen) co_return;
+  KeyConfigurationSettingsScreen* self = scope.get();
+  if (!edited || !self) co_return;
   if (key.isActive() && !edited->isActive() && open > 0) {
-    busOf(*screen).error(deactivationRefused(l10n));
+    busOf(*self).error(deactivationRefused(l10n));
     co_return;
   }
   if (edited->schluesselAnzahl < open) {
-    busOf(*screen).error(localizedText(l10n, "Die Anzahl darf nicht kleiner als die offenen Ausgaben sein.",
-                                       "The amount cannot be lower than the number of open distributions.",
-                                       "Le nombre ne peut pas être inférieur au nombre de remises en cours.",
-                                       "La quantità non può essere inferiore al numero di consegne aperte."));
+    busOf(*self).error(localizedText(l10n, "Die Anzahl darf nicht kleiner als die offenen Ausgaben sein.",
+                                     "The amount cannot be lower than the number of open distributions.",
+                                     "Le nombre ne peut pas être inférieur au nombre de remises en cours.",
+                                     "La quantità non può essere inferiore al numero di consegne aperte."));
     co_return;
   }
   auto reported = changeAndReport(
-      screen, [key = *edited](KeyManagementDrawerNotifier& drawer) { return drawer.updateKey(key); },
+      self, [key = *edited](KeyManagementDrawerNotifier& drawer) { return drawer.updateKey(key); },
       KeySettingsTexts::saveFailedPrefix(l10n), keySaved(l10n));
   co_await std::move(reported);
 }
 
 QCoro::Task<void> createFromScreen(ScreenRef screen) {
   if (!screen) co_return;
+  const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
   auto asked = showKeyConfigurationDialog(screen);
   const std::optional<KeyModel> created = co_await std::move(asked);
-  if (!created || !screen) co_return;
+  KeyConfigurationSettingsScreen* self = scope.get();
+  if (!created || !self) co_return;
   auto reported = changeAndReport(
-      screen, [key = *created](KeyManagementDrawerNotifier& drawer) { return drawer.addKey(key); },
-      KeySettingsTexts::saveFailedPrefix(textsOf(*screen)), keySaved(textsOf(*screen)));
+      self, [key = *created](KeyManagementDrawerNotifier& drawer) { return drawer.addKey(key); },
+      KeySettingsTexts::saveFailedPrefix(textsOf(*self)), keySaved(textsOf(*self)));
   co_await std::move(reported);
 }
 

@@ -21,6 +21,7 @@
 #include "modules/key_management/presentation/settings/key_settings_texts.h"
 #include "modules/key_management/presentation/settings/txt_configuration_dialog.h"
 #include "modules/key_management/state/key_management_providers.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/confirmation_dialog.h"
@@ -56,9 +57,10 @@ TxtScreenContext contextOf(TxtOptionsSettingsScreen& screen) {
   return {l10n, screen.config().kind, screen.config().itemLabel(*l10n)};
 }
 
-void reportSaved(TxtOptionsSettingsScreen& screen, const TxtScreenContext& c, std::exception_ptr failure) {
+void reportSaved(platform::ProviderContainer& providers, const TxtScreenContext& c,
+                 std::exception_ptr failure) {
   reportKeySettingsChange(
-      screen.providers(), failure, KeySettingsTexts::saveFailedPrefix(*c.l10n),
+      providers, failure, KeySettingsTexts::saveFailedPrefix(*c.l10n),
       localizedText(*c.l10n, c.label + QStringLiteral(" gespeichert."), c.label + QStringLiteral(" saved."),
                     c.label + QStringLiteral(" enregistré(e)."), c.label + QStringLiteral(" salvata.")));
 }
@@ -66,14 +68,16 @@ void reportSaved(TxtOptionsSettingsScreen& screen, const TxtScreenContext& c, st
 // Creates an entry (none given) or edits the given one.
 QCoro::Task<void> editTxtEntry(TxtScreenRef screen, std::optional<TxtModel> existing) {
   if (!screen) co_return;
+  const platform::ScopeGuard<TxtOptionsSettingsScreen> scope(&screen->providers(), screen.data());
   const TxtScreenContext c = contextOf(*screen);
   const bool isNew = !existing.has_value();
   auto asked = showTxtConfigurationDialog(screen, c.kind, c.label, std::move(existing));
   const std::optional<TxtModel> edited = co_await std::move(asked);
-  if (!edited || !screen) co_return;
+  platform::ProviderContainer* providers = scope.container();
+  if (!edited || !providers) co_return;
   std::exception_ptr failure;
   try {
-    KeyTxtOptionsNotifier& notifier = screen->providers().notifier(keyTxtOptionsProvider(c.kind));
+    KeyTxtOptionsNotifier& notifier = providers->notifier(keyTxtOptionsProvider(c.kind));
     if (isNew) {
       auto task = notifier.addOption(*edited);
       (void)co_await std::move(task);
@@ -84,12 +88,14 @@ QCoro::Task<void> editTxtEntry(TxtScreenRef screen, std::optional<TxtModel> exis
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!screen) co_return;
-  reportSaved(*screen, c, failure);
+  providers = scope.container();
+  if (!providers) co_return;
+  reportSaved(*providers, c, failure);
 }
 
 QCoro::Task<void> removeTxtEntry(TxtScreenRef screen, TxtModel entry) {
   if (!screen) co_return;
+  const platform::ScopeGuard<TxtOptionsSettingsScreen> scope(&screen->providers(), screen.data());
   const TxtScreenContext c = contextOf(*screen);
   const AppLocalizations& l10n = *c.l10n;
   const QString q = QStringLiteral("\"");
@@ -110,17 +116,19 @@ QCoro::Task<void> removeTxtEntry(TxtScreenRef screen, TxtModel entry) {
   auto asked = showConfirmationDialog(screen, title, shownServerText(message), KeySettingsTexts::cancel(l10n),
                                       KeySettingsTexts::remove(l10n));
   const bool confirmed = co_await std::move(asked);
-  if (!confirmed || !screen) co_return;
+  platform::ProviderContainer* providers = scope.container();
+  if (!confirmed || !providers) co_return;
   std::exception_ptr failure;
   try {
-    auto task = screen->providers().notifier(keyTxtOptionsProvider(c.kind)).removeOption(entry);
+    auto task = providers->notifier(keyTxtOptionsProvider(c.kind)).removeOption(entry);
     co_await std::move(task);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!screen) co_return;
+  providers = scope.container();
+  if (!providers) co_return;
   reportKeySettingsChange(
-      screen->providers(), failure, KeySettingsTexts::deleteFailedPrefix(l10n),
+      *providers, failure, KeySettingsTexts::deleteFailedPrefix(l10n),
       localizedText(l10n, label + QStringLiteral(" gelöscht."), label + QStringLiteral(" deleted."),
                     label + QStringLiteral(" supprimé(e)."), label + QStringLiteral(" eliminata.")));
 }

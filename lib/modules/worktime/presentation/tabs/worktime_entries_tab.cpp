@@ -31,6 +31,7 @@
 #include "modules/worktime/state/worktime_derived_providers.h"
 #include "modules/worktime/state/worktime_stores.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
@@ -589,13 +590,14 @@ void WorktimeEntriesTab::openContextMenu(const QModelIndex& index, QPoint global
   if (!hour || tenant_ == 0) return;
   grid_->setCurrentIndex(index);
   if (isHourLocked(*hour, config_)) return;  // a locked entry opens no menu
-  QPointer<WorktimeEntriesTab> self(this);
+  // The choice arrives once the menu closed, by which time the scope may have ended.
+  const platform::ScopeGuard<WorktimeEntriesTab> scope(container_, this);
   auto source = std::make_shared<HourContextMenuDataSource>(
-      [self](const HourModel& h) {
-        if (self) self->edit(h);
+      [scope](const HourModel& h) {
+        if (WorktimeEntriesTab* self = scope.get()) self->edit(h);
       },
-      [self](const HourModel& h) {
-        if (self) self->remove(h);
+      [scope](const HourModel& h) {
+        if (WorktimeEntriesTab* self = scope.get()) self->remove(h);
       });
   auto task = runHourMenu(HourMenu(source, kMenuWidth), grid_, globalPos, *hour);
   (void)task;

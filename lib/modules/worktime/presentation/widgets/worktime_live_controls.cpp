@@ -13,6 +13,7 @@
 #include "modules/worktime/state/worktime_derived_providers.h"
 #include "modules/worktime/state/worktime_input_live_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/dialogs/save_failed_dialog.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
@@ -121,7 +122,7 @@ void WorktimeLiveControls::pressClockOut() {
 
 QCoro::Task<void> WorktimeLiveControls::guarded(std::function<QCoro::Task<void>()> action) {
   if (busy_) co_return;
-  QPointer<WorktimeLiveControls> self(this);
+  const platform::ScopeGuard<WorktimeLiveControls> scope(container_, this);
   busy_ = true;
   render();
   try {
@@ -130,9 +131,10 @@ QCoro::Task<void> WorktimeLiveControls::guarded(std::function<QCoro::Task<void>(
   } catch (...) {
     // The live-timer actions report their own failures.
   }
+  WorktimeLiveControls* self = scope.get();
   if (!self) co_return;
-  busy_ = false;
-  render();
+  self->busy_ = false;
+  self->render();
 }
 
 QCoro::Task<void> WorktimeLiveControls::runMain() {
@@ -158,16 +160,17 @@ void WorktimeLiveControls::completed() {
 }
 
 QCoro::Task<void> WorktimeLiveControls::runClockOut() {
-  QPointer<WorktimeLiveControls> self(this);
+  const platform::ScopeGuard<WorktimeLiveControls> scope(container_, this);
   const std::shared_ptr<LiveTimerActions> actions = container_->read(liveTimerActionsProvider(tenantId_));
   if (!actions) co_return;
   const LiveTimerOutcome outcome = co_await actions->finalizeCurrentTimer();
+  WorktimeLiveControls* self = scope.get();
   if (!self) co_return;
   if (outcome.success) {
-    completed();
+    self->completed();
     co_return;
   }
-  const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
+  const AppLocalizations& l10n = *scope.container()->read(appLocalizationsProvider);
   SaveFailedDialogTexts texts;
   texts.title = outcome.isError
                     ? worktimeText(l10n, "Speichern fehlgeschlagen", "Saving failed",
@@ -180,15 +183,19 @@ QCoro::Task<void> WorktimeLiveControls::runClockOut() {
       worktimeText(l10n, "Erfassung behalten", "Keep entry", "Conserver la saisie", "Mantieni registrazione");
   texts.discardLabel = worktimeText(l10n, "Erfassung verwerfen", "Discard entry", "Supprimer la saisie",
                                     "Scarta registrazione");
-  const std::optional<SaveFailedDecision> decision = co_await showSaveFailedDialog(window(), texts);
+  QWidget* dialogParent = self->window();
+  const std::optional<SaveFailedDecision> decision = co_await showSaveFailedDialog(dialogParent, texts);
+  self = scope.get();
   if (!self || !decision || *decision == SaveFailedDecision::keepRunning) co_return;
   if (*decision == SaveFailedDecision::retry) {
     const LiveTimerOutcome again = co_await actions->finalizeCurrentTimer();
-    if (self && again.success) completed();
+    self = scope.get();
+    if (self && again.success) self->completed();
     co_return;
   }
   const bool deleted = co_await actions->deleteEntry();
-  if (self && deleted) completed();
+  self = scope.get();
+  if (self && deleted) self->completed();
 }
 
 }  // namespace velmora

@@ -26,6 +26,7 @@
 #include "modules/worktime/state/worktime_derived_providers.h"
 #include "modules/worktime/state/worktime_input_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/controls/super_time_picker/super_time_picker.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/theme/app_icons.h"
@@ -168,10 +169,10 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
                                 : i == 1 ? s->endTime
                                 : i == 2 ? s->breakDuration
                                          : s->totalHours;
-      QPointer<WorktimeInputContent> self(this);
+      const platform::ScopeGuard<WorktimeInputContent> scope(container_, this);
       auto task = showCustomTimePicker(window(), label, WorktimeInputRules::interval(*s), current,
-                                       [self, i](TimeOfDay picked) {
-                                         if (self) self->pickTime(i, picked);
+                                       [scope, i](TimeOfDay picked) {
+                                         if (auto* self = scope.get()) self->pickTime(i, picked);
                                        });
       (void)task;
     });
@@ -243,10 +244,10 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
   connect(timeOffTotal_, &QPushButton::clicked, this, [this, label = timeLabels[3]] {
     const WorktimeInputState* s = container_->notifier(worktimeInputProvider(tenantId_)).current();
     if (!s) return;
-    QPointer<WorktimeInputContent> self(this);
+    const platform::ScopeGuard<WorktimeInputContent> scope(container_, this);
     auto task = showCustomTimePicker(window(), label, WorktimeInputRules::interval(*s), s->totalHours,
-                                     [self](TimeOfDay picked) {
-                                       if (self) self->pickTime(3, picked);
+                                     [scope](TimeOfDay picked) {
+                                       if (auto* self = scope.get()) self->pickTime(3, picked);
                                      });
     (void)task;
   });
@@ -280,20 +281,22 @@ QPushButton* WorktimeInputContent::timeButton(int which) const {
 }
 
 QCoro::Task<void> WorktimeInputContent::start() {
-  QPointer<WorktimeInputContent> self(this);
-  auto& input = container_->notifier(worktimeInputProvider(tenantId_));
-  co_await input.loadData(hourDataId_, date_);
+  const platform::ScopeGuard<WorktimeInputContent> scope(container_, this);
+  auto loading = container_->notifier(worktimeInputProvider(tenantId_)).loadData(hourDataId_, date_);
+  co_await std::move(loading);
+  WorktimeInputContent* self = scope.get();
   if (!self) co_return;
-  if (hourDataId_ == 0 && type_ == HourEntryType::holiday) input.trySelectHoliday();
-  if (hourDataId_ == 0 && type_ == HourEntryType::absence) input.trySelectAbsence();
+  auto& input = scope.container()->notifier(worktimeInputProvider(self->tenantId_));
+  if (self->hourDataId_ == 0 && self->type_ == HourEntryType::holiday) input.trySelectHoliday();
+  if (self->hourDataId_ == 0 && self->type_ == HourEntryType::absence) input.trySelectAbsence();
   if (const WorktimeInputState* s = input.current()) {
-    km_->setText(s->initialKm != 0 ? QString::number(s->initialKm) : QString());
-    km_value_ = s->initialKm;
-    remark_->setPlainText(s->initialComment);
-    remarkValue_ = s->initialComment;
+    self->km_->setText(s->initialKm != 0 ? QString::number(s->initialKm) : QString());
+    self->km_value_ = s->initialKm;
+    self->remark_->setPlainText(s->initialComment);
+    self->remarkValue_ = s->initialComment;
   }
-  loaded_ = true;
-  render();
+  self->loaded_ = true;
+  self->render();
 }
 
 void WorktimeInputContent::pickTime(int which, TimeOfDay time) {
@@ -430,7 +433,7 @@ QCoro::Task<void> WorktimeInputContent::submit() {
   if (saving_) co_return;
   const WorktimeInputState* current = container_->notifier(worktimeInputProvider(tenantId_)).current();
   if (!current) co_return;
-  QPointer<WorktimeInputContent> self(this);
+  const platform::ScopeGuard<WorktimeInputContent> scope(container_, this);
   const std::optional<WorktimeInputState> form = *current;
   const std::shared_ptr<HourEntryActions> actions = container_->read(hourEntryActionsProvider(tenantId_));
   if (!actions) co_return;
@@ -441,14 +444,15 @@ QCoro::Task<void> WorktimeInputContent::submit() {
   const std::pair<bool, QString> result = co_await actions->saveInput(form, remark, km);
   const bool ok = result.first;
   const QString message = result.second;
+  WorktimeInputContent* self = scope.get();
   if (!self) co_return;
-  saving_ = false;
-  save_->setEnabled(true);
+  self->saving_ = false;
+  self->save_->setEnabled(true);
   if (ok) {
-    if (dialog_) dialog_->pop(true);
+    if (self->dialog_) self->dialog_->pop(true);
     co_return;
   }
-  container_->notifier(appMessageBusProvider)
+  scope.container()->notifier(appMessageBusProvider)
       .error(shownServerText(message), std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
 }
 

@@ -27,6 +27,7 @@
 #include "modules/worktime/state/worktime_stores.h"
 #include "platform/router/router.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "platform/time/clock.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/theme/app_icons.h"
@@ -229,6 +230,38 @@ void WorkingInputLiveContent::openProjectChooser() {
   (void)task;
 }
 
+namespace {
+
+// Finishes a running recording first, then starts one on the chosen project.
+QCoro::Task<void> startOnChosenProject(platform::ScopeHandle scope, int64_t tenantId,
+                                       QPointer<QWidget> owner, bool isActive, LiveProjectChoice choice) {
+  platform::ProviderContainer* container = scope.container();
+  if (!container) co_return;
+  const std::shared_ptr<LiveTimerActions> actions = container->read(liveTimerActionsProvider(tenantId));
+  if (!actions) co_return;
+  if (isActive) {
+    const LiveTimerOutcome outcome = co_await actions->finalizeCurrentTimer();
+    if (!outcome.success) co_return;
+    container = scope.container();
+    if (!container) co_return;
+    container->notifier(worktimeInputLiveProvider(tenantId)).reset();
+  }
+  container->notifier(worktimeInputLiveProvider(tenantId))
+      .setSelectedProject(choice.project, choice.structure, choice.segment, choice.article);
+  if (owner) co_await actions->start();
+}
+
+// Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals. The lambda
+// only hands its captures to the task, which may outlive the selector that holds the lambda.
+WorktimeLiveProjectSelector::Callback chosenProjectCallback(platform::ScopeHandle scope, int64_t tenantId,
+                                                            QPointer<QWidget> owner) {
+  return [scope, tenantId, owner](bool isActive, LiveProjectChoice choice) {
+    return startOnChosenProject(scope, tenantId, owner, isActive, std::move(choice));
+  };
+}
+
+}  // namespace
+
 QCoro::Task<void> openLiveProjectChooser(QWidget* context, platform::ProviderContainer* container,
                                          int64_t tenantId) {
   if (!context) co_return;
@@ -249,20 +282,8 @@ QCoro::Task<void> openLiveProjectChooser(QWidget* context, platform::ProviderCon
   initial.segment = state->projectSegementId;
   initial.article = state->projectArticleId;
   const bool active = state->startTimeUtc.has_value();
-  QPointer<QWidget> owner(context);
   WorktimeLiveProjectSelector::Callback onSelected =
-      [container, tenantId, owner](bool isActive, LiveProjectChoice choice) -> QCoro::Task<void> {
-    const std::shared_ptr<LiveTimerActions> actions = container->read(liveTimerActionsProvider(tenantId));
-    if (!actions) co_return;
-    if (isActive) {
-      const LiveTimerOutcome outcome = co_await actions->finalizeCurrentTimer();
-      if (!outcome.success) co_return;
-      container->notifier(worktimeInputLiveProvider(tenantId)).reset();
-    }
-    container->notifier(worktimeInputLiveProvider(tenantId))
-        .setSelectedProject(choice.project, choice.structure, choice.segment, choice.article);
-    if (owner) co_await actions->start();
-  };
+      chosenProjectCallback(platform::ScopeHandle(container), tenantId, QPointer<QWidget>(context));
   DialogContentBuilder content = [lists, initial, active, onSelected](AppDialog& dialog) -> QWidget* {
     return new WorktimeLiveProjectSelector(lists, initial, active, onSelected, &dialog);
   };

@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 
+#include "platform/state/scope_handle.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,13 +37,14 @@ QLabel* roomPlainLabel(QWidget* parent, const QString& text) {
 // Runs a change of the assignments; a failure is told through the message bus.
 QCoro::Task<void> runRoomChange(platform::ProviderContainer* providers, QCoro::Task<void> change) {
   // A sign-out may end the application's state while the change waits for the server.
-  const std::weak_ptr<platform::detail::ContainerImpl> alive = providers->implHandle();
+  const platform::ScopeHandle alive(providers);
   try {
     co_await std::move(change);
   } catch (...) {
-    if (alive.expired()) co_return;
-    const AppLocalizations& l10n = *providers->read(appLocalizationsProvider);
-    providers->notifier(appMessageBusProvider)
+    platform::ProviderContainer* container = alive.container();
+    if (!container) co_return;
+    const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+    container->notifier(appMessageBusProvider)
         .error(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
   }
 }
@@ -206,10 +209,12 @@ void RoomAssignmentSection::addRoom() {
   auto flow = [](QPointer<RoomAssignmentSection> self, platform::ProviderContainer* providers,
                  QCoro::Task<std::optional<RoomKeyModel>> dialog,
                  KeyRoomAssignmentsKey key) -> QCoro::Task<void> {
+    const platform::ScopeGuard<RoomAssignmentSection> scope(providers, self.data());
     const std::optional<RoomKeyModel> answer = co_await std::move(dialog);
-    if (!answer || !self) co_return;
-    auto change = providers->notifier(keyRoomAssignmentsProvider(key)).addAssignment(*answer);
-    co_await runRoomChange(providers, std::move(change));
+    platform::ProviderContainer* container = scope.container();
+    if (!answer || !container) co_return;
+    auto change = container->notifier(keyRoomAssignmentsProvider(key)).addAssignment(*answer);
+    co_await runRoomChange(container, std::move(change));
   };
   auto dialog = showAddRoomAssignmentDialog(
       this, assigned,
