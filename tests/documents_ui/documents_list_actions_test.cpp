@@ -474,7 +474,7 @@ TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutTouchesNothingOfTh
       backend().faults().releaseHangs();
       ASSERT_TRUE(pumpUntil(
           [] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, kWait));
-      QTest::qWait(0);
+      QCoreApplication::processEvents();
       EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
       EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
       // An import stops with the file it was at.
