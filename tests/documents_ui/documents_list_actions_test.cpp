@@ -437,6 +437,31 @@ TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutTouchesNothingOfTh
          });
          choose(QStringLiteral("Budget"), QStringLiteral("Löschen"));
        }},
+      {"rename after the new name", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         AppDialog::setResponder([](AppDialog* dialog) {
+           if (auto* field = dialog->findChild<QLineEdit*>()) field->setText(QStringLiteral("Budget 2025"));
+           if (QAbstractButton* ok = dialog->button(QStringLiteral("OK"))) ok->click();
+         });
+         choose(QStringLiteral("Budget"), QStringLiteral("Umbenennen"));
+       }},
+      {"blank document after type and name", communicator::DOC_QUERY_UPLOAD_TICKET,
+       [this] {
+         AppDialog::setResponder([](AppDialog* dialog) {
+           if (QAbstractButton* word = dialog->button(QStringLiteral("Word"))) return word->click();
+           if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("documentNameField")))
+             field->setText(QStringLiteral("Notiz"));
+           if (QAbstractButton* create = dialog->button(QStringLiteral("Erstellen"))) create->click();
+         });
+         choose(std::nullopt, QStringLiteral("Leeres Dokument"));
+       }},
+      {"download", communicator::DOC_QUERY_DOWNLOAD_TICKET,
+       [this] {
+         dialogs_->saveTo = dir_.filePath(QStringLiteral("Gespeichert.pdf"));
+         choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
+       }},
+      {"web display", communicator::DOC_COMMAND_DOCUMENT,
+       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Web-Darstellung (deaktiviert)")); }},
   };
   for (const Row& row : rows) {
     for (const bool refused : {false, true}) {

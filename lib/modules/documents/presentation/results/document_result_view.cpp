@@ -244,7 +244,7 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
 QCoro::Task<void> DocumentResultView::openSelected() {
   const std::optional<DocumentModel> document = selectedDocument(true);
   if (!document) co_return;
-  const platform::ScopeGuard<DocumentResultView> scope(container_, this);
+  const platform::ScopeHandle scope(container_);
   const auto actions = co_await container_->future(documentWorkingCopyActionsProvider);
   if (!scope) co_return;
   const DocumentModel opened = *document;
@@ -271,7 +271,9 @@ QCoro::Task<void> DocumentResultView::renameSelected() {
                               ? *document->name
                               : localizedText(l10n, "Unbenanntes Dokument", "Untitled document",
                                               "Document sans titre", "Documento senza titolo");
-  const platform::ScopeGuard<DocumentResultView> scope(container, this);
+  // Only the scope is asked after the answer: a row chosen from the menu opens its detail, and
+  // with it a new list replaces this one while the dialog is open.
+  const platform::ScopeHandle scope(container);
   const std::optional<QString> name = co_await showCustomInputDialog(this, title, current, label);
   if (!scope || !name || name->trimmed().isEmpty()) co_return;
   const QString trimmed = name->trimmed();
@@ -293,7 +295,8 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
                                         "Questa azione può essere annullata solo dal supporto.");
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
-  const platform::ScopeGuard<DocumentResultView> scope(container, this);
+  // As with a rename, this list may be gone once the question is answered; the scope is enough.
+  const platform::ScopeHandle scope(container);
   const bool yes = co_await showConfirmationDialog(this, title, message, cancel, confirm);
   if (!scope || !yes) co_return;
   const DocumentModel deleted = *document;
@@ -323,12 +326,15 @@ QCoro::Task<void> DocumentResultView::showInProgress() {
   co_await openDocumentSyncOverview(this, container_, tenantId_);
 }
 
-std::optional<int64_t> DocumentResultView::targetFolder() {
-  if (tenantId_ == 0) return std::nullopt;
-  const std::optional<ResultViewKey> key = container_->read(documentSelectedGroupKeyProvider(tenantId_));
+std::optional<int64_t> DocumentResultView::targetFolder() { return targetFolderIn(container_, tenantId_); }
+
+std::optional<int64_t> DocumentResultView::targetFolderIn(platform::ProviderContainer* container,
+                                                          int64_t tenantId) {
+  if (tenantId == 0) return std::nullopt;
+  const std::optional<ResultViewKey> key = container->read(documentSelectedGroupKeyProvider(tenantId));
   if (key && key->nodeType == ResultNodeType::folder) return key->nodeId;
-  container_->notifier(appMessageBusProvider)
-      .info(localizedText(texts(), "Bitte zuerst einen Zielordner auswählen.",
+  container->notifier(appMessageBusProvider)
+      .info(localizedText(*container->read(appLocalizationsProvider), "Bitte zuerst einen Zielordner auswählen.",
                           "Select a target folder first.", "Veuillez d’abord sélectionner un dossier cible.",
                           "Seleziona prima una cartella di destinazione."));
   return std::nullopt;
@@ -339,14 +345,14 @@ QCoro::Task<void> DocumentResultView::createBlankDocument() {
   if (!folder) co_return;
   const int64_t tenant = tenantId_;
   const int64_t folderId = *folder;
-  const platform::ScopeGuard<DocumentResultView> scope(container_, this);
-  QWidget* context = window();
+  // The window outlives this list, which a navigation may replace while a dialog is open.
+  const platform::ScopeGuard<QWidget> scope(container_, window());
   const std::optional<OfficeDocumentType> type =
-      co_await showOfficeDocumentTypeDialog(context, *container_->read(appLocalizationsProvider));
+      co_await showOfficeDocumentTypeDialog(scope.get(), *container_->read(appLocalizationsProvider));
   if (!scope || !type) co_return;
   const OfficeDocumentType chosen = *type;
   const std::optional<QString> name = co_await showEmptyOfficeDocumentNameDialog(
-      scope.get()->window(), *scope.container()->read(appLocalizationsProvider), chosen);
+      scope.get(), *scope.container()->read(appLocalizationsProvider), chosen);
   if (!scope || !name || name->trimmed().isEmpty()) co_return;
   const QString trimmed = name->trimmed();
   (void)co_await DocumentActions::createEmptyDocument(scope.container(), tenant, folderId, trimmed, chosen);
@@ -354,7 +360,8 @@ QCoro::Task<void> DocumentResultView::createBlankDocument() {
 
 QCoro::Task<void> DocumentResultView::importFiles() {
   if (!targetFolder()) co_return;
-  const platform::ScopeGuard<DocumentResultView> scope(container_, this);
+  const platform::ScopeHandle scope(container_);
+  const int64_t tenant = tenantId_;
   const PickFilesResult picked = co_await FileImportService::pickFiles();
   platform::ProviderContainer* container = scope.container();
   if (!container) co_return;
@@ -372,14 +379,18 @@ QCoro::Task<void> DocumentResultView::importFiles() {
   if (!picked.files || picked.files->isEmpty()) co_return;
   QStringList paths;
   for (const PickedFile& file : *picked.files) paths << file.path;
-  co_await scope.get()->importPaths(paths);
+  co_await importPathsInto(container, tenant, std::move(paths));
 }
 
 QCoro::Task<void> DocumentResultView::importPaths(QStringList paths) {
-  const std::optional<int64_t> folder = targetFolder();
+  return importPathsInto(container_, tenantId_, std::move(paths));
+}
+
+QCoro::Task<void> DocumentResultView::importPathsInto(platform::ProviderContainer* owner, int64_t tenant,
+                                                      QStringList paths) {
+  const std::optional<int64_t> folder = targetFolderIn(owner, tenant);
   if (!folder) co_return;
-  const platform::ScopeHandle scope(container_);
-  const int64_t tenant = tenantId_;
+  const platform::ScopeHandle scope(owner);
   const int64_t folderId = *folder;
   for (const QString& path : paths) {
     // A sign-out or a switch during the previous upload ends the import.

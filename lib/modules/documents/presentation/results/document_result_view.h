@@ -48,6 +48,10 @@ class DocumentResultView : public QWidget {
   // The files imported one after the other into the selected folder; a name that is no valid
   // file name is reported and skipped.
   QCoro::Task<void> importPaths(QStringList paths);
+  // The same for the tenant's selected folder, without a view: the one that asked may be gone
+  // (a row chosen from the menu opens its detail, which builds a new list).
+  static QCoro::Task<void> importPathsInto(platform::ProviderContainer* container, int64_t tenantId,
+                                           QStringList paths);
   QCoro::Task<void> downloadSelected();
   QCoro::Task<void> toggleWebDisplaySelected();
   QCoro::Task<void> copyDownloadLinkSelected();
@@ -76,6 +80,7 @@ class DocumentResultView : public QWidget {
   std::optional<DocumentModel> selectedDocument(bool reportMissing);
   // The folder selected in the tree; without one, "Bitte zuerst einen Zielordner auswählen."
   std::optional<int64_t> targetFolder();
+  static std::optional<int64_t> targetFolderIn(platform::ProviderContainer* container, int64_t tenantId);
   static bool acceptsDrop(const QMimeData* mime);
   void setDropHighlighted(bool on);
 
