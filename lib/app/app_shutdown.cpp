@@ -69,12 +69,22 @@ void AppShutdown::run(AppRoot* root) {
   if (root) root->shutdown();
   GrpcCallRegister::cancelAll(/*refuseNew=*/true);
   runEventsUntil([] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, kDrainMs);
+  drainPostedWork();
   ClientLogSender::instance().stop();
   UiDispatcher::stop();
 }
 
 bool AppShutdown::hasRun() {
   return ran;
+}
+
+void AppShutdown::drainPostedWork() {
+  // Each round may post the next step of a coroutine; a handful of rounds ends every chain of
+  // awaits the disposal woke, and the bound keeps a loop that reposts itself from holding the end.
+  for (int round = 0; round < 16; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace velmora

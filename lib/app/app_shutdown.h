@@ -12,7 +12,8 @@ class AppRoot;
 //  3. every gRPC call still open is cancelled at once (the live call gets no grace period) and
 //     no new call starts;
 //  4. the results of the cancelled calls are handed back to their awaiting code, for at most
-//     a short while;
+//     a short while, and the work the disposal woke (awaits of disposed providers resume through
+//     posted calls) runs to its end;
 //  5. the log sender lets go of its transport and timer;
 //  6. the UI-thread dispatcher stops: gRPC threads post nothing to the application any more.
 // Nothing here waits on the application's own timers, so the process ends within 2 s.
@@ -27,6 +28,9 @@ class AppShutdown {
   // The steps above; the second and later calls do nothing.
   static void run(AppRoot* root);
   static bool hasRun();
+  // Runs what is posted to the UI thread, and what that posts in turn, for a bounded number of
+  // rounds: awaits woken by a disposal end instead of staying suspended past the application.
+  static void drainPostedWork();
 };
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/app_modules.h"
+#include "app/app_shutdown.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/config/config.h"
@@ -44,10 +45,13 @@ class AppRoadFixture : public FakeBackendFixture {
   }
   void TearDown() override {
     window_.reset();
+    // As at the application's end: awaits the disposal woke run to their end.
+    AppShutdown::drainPostedWork();
     // Calls still in flight (a module's first loads, say) end now, so the coroutines that await
     // them run to their end instead of staying suspended past the test.
     GrpcCallRegister::cancelAll(false);
     pumpUntil([] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, 10000);
+    AppShutdown::drainPostedWork();
     run(repository_->clearTokens());
     FakeBackendFixture::TearDown();
   }

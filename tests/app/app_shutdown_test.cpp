@@ -21,6 +21,8 @@
 #include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/services/grpc/providers/grpc_client_provider.h"
 #include "core/services/grpc/services/grpc_gateway_service.h"
+#include "platform/state/resettable_provider_scope.h"
+#include "platform/test_gate.h"
 
 using namespace velmora;
 
@@ -135,6 +137,40 @@ TEST(AppShutdownTest, QuitWithALiveStreamAnUploadAndAHangingDataCallEndsTheProce
   const int took = match.captured(1).toInt();
   RecordProperty("shutdown_ms", took);
   EXPECT_LT(took, 10'000) << "the shutdown has to end within 2 s; it took " << took << " ms";
+}
+
+
+// A provider whose build waits at a gate the test never opens: still loading when the scope ends.
+platform::testing::Gate<int>* slowGate = nullptr;
+const auto slowProvider = platform::FutureProvider<int>([](platform::Ref&) -> QCoro::Task<int> {
+  const int value = co_await slowGate->wait();
+  co_return value;
+});
+
+QCoro::Task<void> awaitSlow(platform::ProviderContainer* container, bool* ended) {
+  try {
+    (void)co_await container->future(slowProvider);
+  } catch (const platform::ProviderDisposedError&) {
+  }
+  *ended = true;
+}
+
+// The end of the scope wakes what awaits its providers through a posted call; the application's
+// end runs that before it goes, so no paused coroutine outlives it (a leak under the sanitizers).
+TEST(AppShutdownDrainTest, AnAwaitWokenByTheEndOfTheScopeRunsToItsEnd) {
+  platform::testing::Gate<int> gate;
+  slowGate = &gate;
+  bool ended = false;
+  auto scope = std::make_unique<platform::ResettableProviderScope>();
+  auto waiting = awaitSlow(&scope->container(), &ended);
+  ASSERT_FALSE(ended);
+  scope->container().end();
+  EXPECT_FALSE(ended);  // woken, not yet run
+  AppShutdown::drainPostedWork();
+  EXPECT_TRUE(ended);
+  scope.reset();
+  AppShutdown::drainPostedWork();
+  slowGate = nullptr;
 }
 
 }  // namespace
