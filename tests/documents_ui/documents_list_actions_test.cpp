@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/services/system/file_import_service.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "documents_app_fixture.h"
 #include "modules/documents/state/documents_by_folder_provider.h"
 #include "modules/documents/sync/working_copy_opener.h"
@@ -407,8 +409,10 @@ TEST_F(DocumentListActions, TheSelectionGoesWhenTheNewListNoLongerHoldsItsDocume
 // A sign-out while an action of the list waits for the server ends the session's state; the
 // answer that arrives afterwards, good or bad, touches nothing of it: no fault under the
 // sanitizers, no further step of the action (the next file of an import), and no message about
-// it in the signed-out application.
-TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutTouchesNothingOfTheEndedSession) {
+// it in the signed-out application. A switch to the other parish instead leaves the first one's
+// state to be brought up to date, but nothing of the action shows in the second: no message, no
+// save dialog, none of the first parish's documents.
+TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishShowsNothingThere) {
   struct Row {
     const char* name;
     int heldAction;
@@ -461,57 +465,93 @@ TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutTouchesNothingOfTh
          choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
        }},
       {"web display", communicator::DOC_COMMAND_DOCUMENT,
-       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Web-Darstellung (deaktiviert)")); }},
+       [this] {
+         // Whichever way it stands: an answered round before switched it.
+         QMenu* menu = rightClick(QStringLiteral("Budget"));
+         ASSERT_NE(menu, nullptr);
+         for (QAction* action : menu->actions())
+           if (action->text().startsWith(QStringLiteral("Web-Darstellung"))) action->trigger();
+         menu->hide();
+       }},
   };
+  // An answer that arrives after a switch is stored; each round starts from the parish's documents.
+  const QJsonArray documents = backend().store().records(101, QStringLiteral("documents"));
   for (const Row& row : rows) {
-    for (const bool refused : {false, true}) {
-      SCOPED_TRACE(std::string(row.name) + (refused ? ", refused" : ", answered"));
-      openFolder2024();
-      const size_t ticketsBefore = uploads().size();
-      fake::ActionFault held;
-      held.hang = true;
-      held.times = 1;
-      if (refused) {
-        held.grpcStatus = grpc::StatusCode::INTERNAL;
-        held.grpcMessage = "refused";
+    for (const bool switchParish : {false, true}) {
+      for (const bool refused : {false, true}) {
+        SCOPED_TRACE(std::string(row.name) + (switchParish ? ", parish switched" : ", signed out") +
+                     (refused ? ", refused" : ", answered"));
+        openFolder2024();
+        const int64_t started = tenant_;
+        const size_t ticketsBefore = uploads().size();
+        const int savesBefore = static_cast<int>(dialogs_->suggestedNames.size());
+        fake::ActionFault held;
+        held.hang = true;
+        held.times = 1;
+        if (refused) {
+          held.grpcStatus = grpc::StatusCode::INTERNAL;
+          held.grpcMessage = "refused";
+        }
+        backend().faults().setActionFault(row.heldAction, held);
+        row.start();
+        ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, kWait));
+        AppDialog::setResponder(nullptr);
+
+        // The session ends, or the other parish shows; from then on every message is kept.
+        messages_ = {};
+        errors_ = {};
+        seen_.clear();
+        errorTexts_.clear();
+        const int64_t other = started == 101 ? 102 : 101;
+        if (switchParish) {
+          container().notifier(sessionManagerProvider).setActiveTenant(other);
+          ASSERT_TRUE(
+              pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(other); }, kWait));
+        } else {
+          (void)container().notifier(authNotifierProvider).logout();
+          ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kWait));
+        }
+        messages_ = container().listen(appMessageBusProvider,
+                                       [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
+                                         for (const AppMessage& message : next) seen_ << message.message;
+                                       });
+        errors_ = container().listen(
+            errorBusProvider, [this](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
+              if (next) errorTexts_ << next->message;
+            });
+
+        backend().faults().releaseHangs();
+        // Signed in, the live stream stays open.
+        const int streams = switchParish ? 1 : 0;
+        ASSERT_TRUE(pumpUntil(
+            [&] { return GrpcCallRegister::openCount() <= streams && UiDispatcher::queued() == 0; }, kWait))
+            << GrpcCallRegister::openCount();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
+        EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+        EXPECT_EQ(dialogs_->suggestedNames.size(), savesBefore) << "a save dialog opened";
+        if (switchParish) {
+          for (const QString& title : listTitles())
+            EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || title == QStringLiteral("Bericht.pdf"))
+                << title.toStdString();
+          // Back to the first parish for the next round.
+          container().notifier(sessionManagerProvider).setActiveTenant(started);
+          ASSERT_TRUE(
+              pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(started); }, kWait));
+        } else {
+          // An import stops with the file it was at.
+          EXPECT_LE(uploads().size(), ticketsBefore + 1);
+        }
+        backend().faults().clearAll();
+        backend().store().put(101, QStringLiteral("documents"), documents);
+
+        // The next round starts signed in again, in a fresh window.
+        messages_ = {};
+        errors_ = {};
+        window_.reset();
+        root_ = nullptr;
+        storeTokensOf(QStringLiteral("anna.muster"));
       }
-      backend().faults().setActionFault(row.heldAction, held);
-      row.start();
-      ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, kWait));
-      AppDialog::setResponder(nullptr);
-
-      // Signed out: the scope ends and the login page shows; from then on every message is kept.
-      messages_ = {};
-      errors_ = {};
-      seen_.clear();
-      errorTexts_.clear();
-      (void)container().notifier(authNotifierProvider).logout();
-      ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kWait));
-      messages_ = container().listen(appMessageBusProvider,
-                                     [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
-                                       for (const AppMessage& message : next) seen_ << message.message;
-                                     });
-      errors_ = container().listen(
-          errorBusProvider, [this](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
-            if (next) errorTexts_ << next->message;
-          });
-
-      backend().faults().releaseHangs();
-      ASSERT_TRUE(pumpUntil(
-          [] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, kWait));
-      QCoreApplication::processEvents();
-      EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
-      EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
-      // An import stops with the file it was at.
-      EXPECT_LE(uploads().size(), ticketsBefore + 1);
-      backend().faults().clearAll();
-
-      // The next round starts signed in again, in a fresh window.
-      messages_ = {};
-      errors_ = {};
-      window_.reset();
-      root_ = nullptr;
-      storeTokensOf(QStringLiteral("anna.muster"));
     }
   }
 }

@@ -397,10 +397,12 @@ QCoro::Task<void> DocumentResultView::importPathsInto(platform::ProviderContaine
     platform::ProviderContainer* container = scope.container();
     if (!container) co_return;
     const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+    // After a switch to another tenant the import goes on quietly: its files belong to this one.
+    const bool shown = readActiveTenantId(*container) == tenant;
     const QString fileName = QFileInfo(path).fileName();
     const FileNameValidationResult valid = FileNameValidatorHelper::validate(fileName);
     if (!valid.isValid()) {
-      container->notifier(errorBusProvider).show(FileNameValidatorHelper::message(l10n, valid));
+      if (shown) container->notifier(errorBusProvider).show(FileNameValidatorHelper::message(l10n, valid));
       continue;
     }
     QFile file(path);
@@ -410,7 +412,8 @@ QCoro::Task<void> DocumentResultView::importPathsInto(platform::ProviderContaine
                                     .source = QStringLiteral("DocumentResultView/_importFiles"),
                                     .error = file.errorString()});
       const QString quotedName = QLatin1Char('"') + fileName + QLatin1Char('"');
-      container->notifier(errorBusProvider)
+      if (shown)
+        container->notifier(errorBusProvider)
           .show(localizedText(
               l10n, QStringLiteral("Upload von ") + quotedName + QStringLiteral(" fehlgeschlagen."),
               QStringLiteral("Failed to upload ") + quotedName + QStringLiteral("."),
@@ -450,9 +453,11 @@ QCoro::Task<void> DocumentResultView::copyDownloadLinkSelected() {
   if (!document) co_return;
   const platform::ScopeHandle scope(container_);
   const DocumentModel linked = *document;
-  const std::optional<QString> url = co_await DocumentActions::getDocumentDownloadUrl(container_, tenantId_, linked);
+  const int64_t tenant = tenantId_;
+  const std::optional<QString> url = co_await DocumentActions::getDocumentDownloadUrl(container_, tenant, linked);
   platform::ProviderContainer* container = scope.container();
-  if (!container) co_return;
+  // Signed out, or another tenant chosen meanwhile: the link is not wanted there.
+  if (!container || readActiveTenantId(*container) != tenant) co_return;
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!url || !clipboard) {
