@@ -149,29 +149,49 @@ std::pair<QString, QString> splitAtLastDot(const QString& fileName) {
   return {fileName.left(dot), fileName.mid(dot + 1)};
 }
 
-AppMessageBus& bus(platform::ProviderContainer* container) {
-  return container->notifier(appMessageBusProvider);
+// The messages of an action of one tenant. They stay quiet once the user has switched to another
+// tenant meanwhile: what the action changed is kept by tenant and shows on the way back, but a
+// message about it would speak of the wrong parish.
+struct TenantMessages {
+  platform::ProviderContainer* container;
+  int64_t tenantId;
+
+  bool shown() const { return readActiveTenantId(*container) == tenantId; }
+  void info(const QString& text) const {
+    if (shown()) container->notifier(appMessageBusProvider).info(text);
+  }
+  // An error that closes by itself.
+  void error(const QString& text) const {
+    if (shown())
+      container->notifier(appMessageBusProvider)
+          .error(text, std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+  }
+};
+
+TenantMessages bus(platform::ProviderContainer* container, int64_t tenantId) {
+  return TenantMessages{container, tenantId};
 }
 
 // A failed answer: its message, else the could-not text, as an error that closes by itself.
 template <class T>
-void showFailure(platform::ProviderContainer* container, const RepoResult<T>& result, const Texts& couldNot) {
+void showFailure(platform::ProviderContainer* container, int64_t tenantId, const RepoResult<T>& result,
+                 const Texts& couldNot) {
   const std::optional<QString> message = result.message();
-  bus(container).error(
-      message && !message->trimmed().isEmpty() ? shownServerText(*message) : say(container, couldNot),
-      std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+  bus(container, tenantId)
+      .error(message && !message->trimmed().isEmpty() ? shownServerText(*message) : say(container, couldNot));
 }
 
 // The answer to a document command: a failure is shown as an error; a success reloads what shows
 // the document and is announced. Whether it succeeded.
-bool reportCommand(platform::ProviderContainer* container, const RepoResult<DocumentModel>& result,
-                   const Texts& failed, const Texts& done, const std::function<void()>& reload) {
+bool reportCommand(platform::ProviderContainer* container, int64_t tenantId,
+                   const RepoResult<DocumentModel>& result, const Texts& failed, const Texts& done,
+                   const std::function<void()>& reload) {
   if (result.isFailure()) {
-    showFailure(container, result, failed);
+    showFailure(container, tenantId, result, failed);
     return false;
   }
   reload();
-  bus(container).info(say(container, done));
+  bus(container, tenantId).info(say(container, done));
   return true;
 }
 
@@ -218,7 +238,7 @@ QCoro::Task<bool> commandFolder(platform::ProviderContainer* container, Document
     const Texts& couldNot = change == FolderChange::move     ? kFolderNotMoved
                             : change == FolderChange::remove ? kFolderNotDeleted
                                                              : kFolderNotChanged;
-    showFailure(container, result, couldNot);
+    showFailure(container, tenantId, result, couldNot);
     co_return false;
   }
   DocumentTreeUi* tree = treeOf(container, tenantId);
@@ -255,7 +275,7 @@ QCoro::Task<bool> FolderActions::addFolder(platform::ProviderContainer* containe
   const RepoResult<DocumentFolder> result = co_await repository->addFolder(tenantId, folder);
   if (!alive) co_return false;
   if (result.isFailure() || !result.data()) {
-    showFailure(container, result, kFolderNotAdded);
+    showFailure(container, tenantId, result, kFolderNotAdded);
     co_return false;
   }
   if (DocumentTreeUi* tree = treeOf(container, tenantId)) tree->addFolderNode(*result.data());
@@ -301,14 +321,14 @@ QCoro::Task<bool> renameWith(platform::ProviderContainer* container, int64_t ten
   const RepoResult<DocumentModel> fresh = co_await repository->queryDocumentById(tenantId, document.id);
   if (!alive) co_return false;
   if (fresh.isFailure() || !fresh.data()) {
-    showFailure(container, fresh, wording.notLoaded);
+    showFailure(container, tenantId, fresh, wording.notLoaded);
     co_return false;
   }
   DocumentModel changed = *fresh.data();
   changed.name = newName;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
   if (!alive) co_return false;
-  co_return reportCommand(container, result, wording.failed, wording.done,
+  co_return reportCommand(container, tenantId, result, wording.failed, wording.done,
                           [&] { reloadAfter(container, tenantId, document.folderId, wording.isTemplate); });
 }
 
@@ -319,7 +339,7 @@ QCoro::Task<bool> copyWith(platform::ProviderContainer* container, int64_t tenan
   if (!alive) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->copyDocument(tenantId, document);
   if (!alive) co_return false;
-  co_return reportCommand(container, result, wording.failed, wording.done,
+  co_return reportCommand(container, tenantId, result, wording.failed, wording.done,
                           [&] { reloadAfter(container, tenantId, document.folderId, wording.isTemplate); });
 }
 
@@ -331,7 +351,7 @@ QCoro::Task<bool> deleteWith(platform::ProviderContainer* container, int64_t ten
   const RepoResult<DocumentModel> result = co_await repository->deleteDocument(tenantId, document);
   if (!alive) co_return false;
   if (result.isFailure()) {
-    showFailure(container, result, wording.failed);
+    showFailure(container, tenantId, result, wording.failed);
     co_return false;
   }
   if (!wording.isTemplate) {
@@ -343,7 +363,7 @@ QCoro::Task<bool> deleteWith(platform::ProviderContainer* container, int64_t ten
     if (!alive) co_return false;
   }
   reloadAfter(container, tenantId, document.folderId, wording.isTemplate);
-  bus(container).info(say(container, wording.done));
+  bus(container, tenantId).info(say(container, wording.done));
   co_return true;
 }
 
@@ -380,7 +400,7 @@ QCoro::Task<bool> DocumentActions::moveDocument(platform::ProviderContainer* con
   if (!alive) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, moved);
   if (!alive) co_return false;
-  co_return reportCommand(container, result, kNotMoved, kMoved, [&] {
+  co_return reportCommand(container, tenantId, result, kNotMoved, kMoved, [&] {
     invalidateDocumentView(container, tenantId, sourceFolderId);
     invalidateDocumentView(container, tenantId, targetFolderId);
   });
@@ -407,11 +427,11 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::
       co_await repository->uploadFile(tenantId, std::move(bytes), folderId, parts.first, parts.second);
   if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
-    showFailure(container, result, kNotUploaded);
+    showFailure(container, tenantId, result, kNotUploaded);
     co_return std::nullopt;
   }
   invalidateDocumentView(container, tenantId, folderId);
-  bus(container).info(say(container, kUploaded));
+  bus(container, tenantId).info(say(container, kUploaded));
   co_return *result.data();
 }
 
@@ -426,8 +446,7 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
                                            {QStringLiteral("folderId"), qint64(folderId)}},
                                   .source = QStringLiteral("DocumentActions/createEmptyDocument"),
                                   .error = QStringLiteral("the blank file is missing")});
-    bus(container).error(say(container, kNotCreated), std::chrono::seconds(6), std::nullopt, std::nullopt,
-                         nullptr, false);
+    bus(container, tenantId).error(say(container, kNotCreated));
     co_return std::nullopt;
   }
   const std::pair<QString, QString> parts = splitAtLastDot(name + EmptyOfficeDocumentHelper::ending(type));
@@ -437,12 +456,12 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
       co_await repository->uploadFile(tenantId, bytes, folderId, parts.first, parts.second);
   if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
-    showFailure(container, result, kNotCreated);
+    showFailure(container, tenantId, result, kNotCreated);
     co_return std::nullopt;
   }
   const DocumentModel created = *result.data();
   invalidateDocumentView(container, tenantId, folderId);
-  bus(container).info(say(container, kCreated));
+  bus(container, tenantId).info(say(container, kCreated));
   // The new file goes into its working copy, is watched and opens in its application.
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
   if (!alive) co_return std::nullopt;
@@ -459,7 +478,7 @@ QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContain
   if (!alive) co_return false;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
   if (!alive) co_return false;
-  co_return reportCommand(container, result, kWebNotChanged, enable ? kWebEnabled : kWebDisabled,
+  co_return reportCommand(container, tenantId, result, kWebNotChanged, enable ? kWebEnabled : kWebDisabled,
                           [&] { invalidateDocumentView(container, tenantId, document.folderId); });
 }
 
@@ -471,9 +490,11 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
   const RepoResult<QByteArray> bytes = co_await repository->downloadFile(tenantId, document.id);
   if (!alive) co_return false;
   if (bytes.isFailure() || !bytes.data()) {
-    showFailure(container, bytes, kNotDownloaded);
+    showFailure(container, tenantId, bytes, kNotDownloaded);
     co_return false;
   }
+  // No save dialog for a document of the tenant the user has left meanwhile.
+  if (!bus(container, tenantId).shown()) co_return false;
   std::optional<QString> path;
   try {
     path = co_await DocumentDownloadHelper::saveBytes(document, *bytes.data());
@@ -486,12 +507,11 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
                                            {QStringLiteral("documentId"), qint64(document.id)}},
                                   .source = QStringLiteral("DocumentActions/downloadDocument"),
                                   .error = QString::fromUtf8(error.what())});
-    bus(container).error(say(container, kNotDownloaded), std::chrono::seconds(6), std::nullopt, std::nullopt,
-                         nullptr, false);
+    bus(container, tenantId).error(say(container, kNotDownloaded));
     co_return false;
   }
   if (!path) co_return false;
-  bus(container).info(DocumentSyncTexts::saved(*container->read(appLocalizationsProvider), false));
+  bus(container, tenantId).info(DocumentSyncTexts::saved(*container->read(appLocalizationsProvider), false));
   co_return true;
 }
 
@@ -503,7 +523,7 @@ QCoro::Task<std::optional<QString>> DocumentActions::getDocumentDownloadUrl(
   const RepoResult<QString> result = co_await repository->getDownloadUrl(tenantId, document.id);
   if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data() || result.data()->isEmpty()) {
-    showFailure(container, result, kLinkNotCreated);
+    showFailure(container, tenantId, result, kLinkNotCreated);
     co_return std::nullopt;
   }
   co_return *result.data();
@@ -529,10 +549,10 @@ DocumentWorkingCopyActions::Dependencies workingCopyDependencies(
   deps.texts = texts;
   deps.choices = std::make_shared<DocumentSyncDialogChoices>(QApplication::activeWindow(), texts);
   deps.messages.info = [scope](const QString& text) {
-    if (platform::ProviderContainer* live = scope.container()) bus(live).info(text);
+    if (platform::ProviderContainer* live = scope.container()) live->notifier(appMessageBusProvider).info(text);
   };
   deps.messages.error = [scope](const QString& text) {
-    if (platform::ProviderContainer* live = scope.container()) bus(live).error(text);
+    if (platform::ProviderContainer* live = scope.container()) live->notifier(appMessageBusProvider).error(text);
   };
   deps.currentUserId = [scope]() -> std::optional<int64_t> {
     platform::ProviderContainer* live = scope.container();
