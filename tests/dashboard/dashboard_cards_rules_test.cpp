@@ -135,6 +135,15 @@ TEST_F(DashboardCardRules, ColoursParseAsRgbOrArgbAndNothingElse) {
       {QStringLiteral("#FFF"), std::nullopt},
       {QStringLiteral("#GG0000"), std::nullopt},
       {QStringLiteral("#1122334455"), std::nullopt},
+      // Hexadecimal literals and signs are no colours, even where their digits would fit.
+      {QStringLiteral("0x00FF00"), std::nullopt},
+      {QStringLiteral("0XFF00FF"), std::nullopt},
+      {QStringLiteral("#0x00FF00"), std::nullopt},
+      {QStringLiteral("+0FF0000"), std::nullopt},
+      {QStringLiteral("-FF00FF0"), std::nullopt},
+      {QStringLiteral("00 FF 00"), std::nullopt},
+      {QStringLiteral("red"), std::nullopt},
+      {QStringLiteral("00ff00"), QColor(0x00, 0xFF, 0x00)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hex.value_or(QStringLiteral("<none>")).toStdString());

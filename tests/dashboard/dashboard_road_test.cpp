@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +28,7 @@
 #include "modules/worktime/presentation/widgets/worktime_dashboard_card.h"
 #include "shared/controls/super_dashboard/super_dashboard.h"
 #include "shared/controls/super_dashboard/widgets/super_dashboard_card.h"
+#include "shared/theme/app_theme.h"
 #include "support/screenshots.h"
 
 // Card ids in failure messages.
@@ -252,6 +256,48 @@ TEST_F(DashboardRoad, FailedLoadShowsTheDefaultsOnceAndFertigKeepsTheSavedLayout
   ASSERT_TRUE(openDashboard());
   EXPECT_EQ(column(0), (QStringList{kEvents, kBirthdays}))
       << "the saved layout is still the one on the server";
+}
+
+// The colour bar of the upcoming events card: an appointment's own colour when it is one, the
+// theme's colour for a colour text that is none ("0x00FF00" is a number, not a colour).
+TEST_F(DashboardRoad, AnAppointmentWhoseColourIsNoColourIsDrawnInTheThemeColour) {
+  const auto appointment = [](int id, const char* name, int hoursAhead, const char* colour) {
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + qint64(hoursAhead) * 3600 * 1000;
+    return QJsonObject{{"id", id},
+                       {"roomId", 11},
+                       {"name", QString::fromLatin1(name)},
+                       {"fullDay", false},
+                       {"txtIdAppointmentTyp", 1},
+                       {"startTime", QString::number(start)},
+                       {"endTime", QString::number(start + 3600 * 1000)},
+                       {"colorHex", QString::fromLatin1(colour)}};
+  };
+  for (const int tenant : {101, 102}) {
+    QJsonArray appointments;
+    for (QJsonObject a : {appointment(9001, "Gruen", 1, "#00FF00"), appointment(9002, "Zahl", 2, "0x00FF00")}) {
+      a.insert(QStringLiteral("tenantId"), tenant);
+      appointments.append(a);
+    }
+    backend().store().put(tenant, QStringLiteral("appointments"), appointments);
+  }
+  ASSERT_TRUE(openDashboard());
+  auto* events = grid()->card(kEvents)->findChild<EventsUpcoming*>();
+  ASSERT_NE(events, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return events->rows().size() == 2; }, 20000));
+  QCoreApplication::processEvents();
+  const auto barColour = [&](const QString& title) -> QColor {
+    for (QWidget* row : events->findChildren<QWidget*>(QStringLiteral("upcomingEventRow"))) {
+      auto* label = row->findChild<QLabel*>(QStringLiteral("upcomingEventTitle"));
+      if (!label || label->text() != title) continue;
+      for (QFrame* bar : row->findChildren<QFrame*>())
+        if (bar->size() == QSize(5, 58)) return bar->grab().toImage().pixelColor(2, 29);
+    }
+    return QColor();
+  };
+  EXPECT_EQ(barColour(QStringLiteral("Gruen")), QColor(0x00, 0xFF, 0x00));
+  const AppTheme& theme = currentTheme();
+  EXPECT_EQ(barColour(QStringLiteral("Zahl")), theme.isDark() ? QColor(0x0D, 0xA8, 0xFF) : theme.colorScheme.primary)
+      << barColour(QStringLiteral("Zahl")).name(QColor::HexArgb).toStdString();
 }
 
 void dashboardScreenshot(QWidget* widget, const QString& name) {

@@ -4,6 +4,7 @@
 // deleted after the question — and what reached the fake backend.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -16,6 +17,8 @@
 
 #include "app/app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/error_bus.h"
+#include "core/providers/super_global_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/shell/app_message/app_message_card.h"
 #include "core/shell/app_message/app_message_provider.h"
@@ -185,6 +188,74 @@ TEST_F(AppointmentEditorRoad, ANewAppointmentWithARoomIsSavedAndStored) {
   EXPECT_TRUE(stored(QStringLiteral("Taufe Keller")));
 }
 
+// Dates and times are typed as text: whatever the field showed or had selected, the typed text is
+// the value, with or without separators; a text that names no time leaves the previous value.
+TEST_F(AppointmentEditorRoad, TypedDatesAndTimesAreTakenAndSaved) {
+  openEvents();
+  ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 14, 15), .endDate = at(2026, 5, 4, 15)}), nullptr);
+  // Clicks into the field, selects its text as the user does (or leaves the cursor where the click
+  // put it), types and leaves the field with Tab.
+  const auto typeInto = [&](const char* name, const QString& text, bool selectFirst) {
+    auto* edit = field<QAbstractSpinBox>(name);
+    EXPECT_NE(edit, nullptr) << name;
+    if (!edit) return std::string();
+    auto* line = edit->findChild<QLineEdit*>();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(4, line->height() / 2));
+    edit->setFocus();
+    if (selectFirst) QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    return edit->text().toStdString();
+  };
+  struct TimeCase {
+    const char* typed;
+    bool selectFirst;
+    const char* shown;
+  };
+  const std::vector<TimeCase> times = {
+      {"09:30", true, "09:30"}, {"0930", true, "09:30"}, {"9:30", true, "09:30"}, {"930", true, "09:30"},
+      {"9.30", false, "09:30"}, {"7", true, "07:00"},   {"1745", false, "17:45"}, {"25:00", true, "17:45"},
+      {"0960", true, "17:45"},
+  };
+  for (const TimeCase& c : times) {
+    EXPECT_EQ(typeInto("appointmentStartTime", QString::fromLatin1(c.typed), c.selectFirst), c.shown)
+        << c.typed << (c.selectFirst ? " over the selected text" : "");
+  }
+  struct DateCase {
+    const char* typed;
+    const char* shown;
+  };
+  const std::vector<DateCase> dates = {
+      {"15.09.2026", "15.09.26"}, {"1.10.26", "01.10.26"}, {"03112026", "03.11.26"},
+      {"150926", "15.09.26"},     {"31.02.2026", "15.09.26"},
+  };
+  for (const DateCase& c : dates) {
+    EXPECT_EQ(typeInto("appointmentStartDate", QString::fromLatin1(c.typed), true), c.shown) << c.typed;
+  }
+  EXPECT_EQ(typeInto("appointmentEndDate", QStringLiteral("15.09.2026"), true), "15.09.26");
+  EXPECT_EQ(typeInto("appointmentEndTime", QStringLiteral("11:45"), false), "11:45");
+  EXPECT_EQ(typeInto("appointmentStartTime", QStringLiteral("0930"), true), "09:30");
+  // The arrow keys still step the hours where the cursor is.
+  auto* start = field<QAbstractSpinBox>("appointmentStartTime");
+  ASSERT_NE(start, nullptr);
+  auto* startText = start->findChild<QLineEdit*>();
+  start->setFocus();
+  QTest::mouseClick(startText, Qt::LeftButton, {}, QPoint(4, startText->height() / 2));
+  QTest::keyClick(start, Qt::Key_Up);
+  EXPECT_EQ(start->text().toStdString(), "10:30");
+  QTest::keyClick(start, Qt::Key_Down);
+  EXPECT_EQ(start->text().toStdString(), "09:30");
+
+  typeTitle(QStringLiteral("Probe Kinderchor"));
+  pickRoom(QStringLiteral("Sitzungszimmer (Reserviert)"));
+  clickSave();
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000)) << "the editor closes after the save";
+  const auto sent = commands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].second.starttime(), at(2026, 9, 15, 9, 30).millisecondsSinceEpoch());
+  EXPECT_EQ(sent[0].second.endtime(), at(2026, 9, 15, 11, 45).millisecondsSinceEpoch());
+}
+
 TEST_F(AppointmentEditorRoad, WarningsStopTheSaveBeforeAnythingIsSent) {
   openEvents();
   ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
@@ -299,6 +370,22 @@ TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndRetrySendsTheSameRequest
   EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Elternabend");
   EXPECT_EQ(field<QPushButton>("appointment-room-field")->text(), "Kirchenraum (Anfrage)");
   EXPECT_EQ(commands().size(), 1u);
+  // The refusal is shown once, as the editor's message with its retry; the error log keeps it.
+  container().flush();
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  const auto shownFailures = [&] {
+    const auto messages = container().read(appMessageBusProvider);
+    return std::count_if(messages.begin(), messages.end(), [](const AppMessage& m) {
+      return m.message == QStringLiteral("Der Termin konnte nicht gespeichert werden.");
+    });
+  };
+  EXPECT_EQ(shownFailures(), 1);
+  const auto logged = container().read(errorLogProvider);
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [](const ErrorEvent& e) {
+                            return e.message == QStringLiteral("Der Termin konnte nicht gespeichert werden.");
+                          }),
+            1);
 
   QTest::mouseClick(retry, Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000)) << "the editor closes after the second send";

@@ -38,6 +38,9 @@ TEST(EventsModels, ExceptionDatesAndBackgroundColour) {
       {"#zz0000", std::nullopt},
       {"red", std::nullopt},
       {" #00FF00 ", 0xff00ff00u},
+      {"0x00FF00", std::nullopt},  // a hexadecimal literal, not a colour
+      {"+0FF0000", std::nullopt},
+      {"16711680", 0x16711680u},  // eight digits are read as AARRGGBB
   };
   for (const auto& c : colours) {
     a.colorHex = c.hex ? std::optional<QString>(QString::fromLatin1(*c.hex)) : std::nullopt;

@@ -110,6 +110,61 @@ TEST(EventsRecurrenceExpansion, StartingNearTheWindowGivesWhatTheFullRunGives) {
   }
 }
 
+// A window never changes which occurrences a series has: windows that start inside hourly, minutely,
+// secondly and daily series give the series' own occurrences, the same as a run from the series start.
+TEST(EventsRecurrenceExpansion, AWindowInsideTheSeriesKeepsTheSeriesOwnOccurrences) {
+  using List = std::vector<std::string>;
+  struct WindowCase {
+    const char* rule;
+    const char* seriesStart;
+    const char* from;
+    const char* to;
+    List expected;
+  };
+  const char* sep2 = "2026-09-02T09:00";  // a Wednesday
+  const std::vector<WindowCase> cases = {
+      {"FREQ=HOURLY;INTERVAL=3", sep2, "2026-09-03T08:00", "2026-09-03T16:00",
+       List{"2026-09-03T09:00", "2026-09-03T12:00", "2026-09-03T15:00"}},
+      {"FREQ=HOURLY;INTERVAL=3", sep2, "2026-09-03T09:00", "2026-09-03T12:00",
+       List{"2026-09-03T09:00", "2026-09-03T12:00"}},
+      {"FREQ=HOURLY;INTERVAL=3", sep2, "2027-01-10T07:30", "2027-01-10T13:00",
+       List{"2027-01-10T09:00", "2027-01-10T12:00"}},
+      // Every 20 minutes from 9:00 to 16:40, on a later day.
+      {"FREQ=MINUTELY;INTERVAL=20;BYHOUR=9,10,11,12,13,14,15,16", sep2, "2026-09-03T08:00", "2026-09-03T10:00",
+       List{"2026-09-03T09:00", "2026-09-03T09:20", "2026-09-03T09:40", "2026-09-03T10:00"}},
+      {"FREQ=MINUTELY;INTERVAL=20;BYHOUR=9,10,11,12,13,14,15,16", sep2, "2026-09-04T16:30", "2026-09-05T09:30",
+       List{"2026-09-04T16:40", "2026-09-05T09:00", "2026-09-05T09:20"}},
+      {"FREQ=MINUTELY;INTERVAL=45", "2026-09-02T09:10", "2026-09-02T12:00", "2026-09-02T14:00",
+       List{"2026-09-02T12:10", "2026-09-02T12:55", "2026-09-02T13:40"}},
+      {"FREQ=SECONDLY;INTERVAL=5400", sep2, "2026-09-05T00:00", "2026-09-05T04:00",
+       List{"2026-09-05T00:00", "2026-09-05T01:30", "2026-09-05T03:00"}},
+      {"FREQ=HOURLY;INTERVAL=5;BYMINUTE=0,30", sep2, "2026-09-03T08:00", "2026-09-03T20:00",
+       List{"2026-09-03T10:00", "2026-09-03T10:30", "2026-09-03T15:00", "2026-09-03T15:30", "2026-09-03T20:00"}},
+      {"FREQ=HOURLY;INTERVAL=2;BYHOUR=9,11,13", sep2, "2026-09-03T08:00", "2026-09-03T23:00",
+       List{"2026-09-03T09:00", "2026-09-03T11:00", "2026-09-03T13:00"}},
+      {"FREQ=HOURLY;INTERVAL=4;UNTIL=20260903T120000", sep2, "2026-09-03T00:00", "2026-09-03T23:00",
+       List{"2026-09-03T01:00", "2026-09-03T05:00", "2026-09-03T09:00"}},
+      {"FREQ=DAILY;INTERVAL=3;BYHOUR=9,15", sep2, "2026-09-03T08:00", "2026-09-08T23:00",
+       List{"2026-09-05T09:00", "2026-09-05T15:00", "2026-09-08T09:00", "2026-09-08T15:00"}},
+      {"FREQ=DAILY;INTERVAL=2", "2026-09-02T18:45", "2026-09-03T19:00", "2026-09-08T23:00",
+       List{"2026-09-04T18:45", "2026-09-06T18:45", "2026-09-08T18:45"}},
+      {"FREQ=DAILY;BYDAY=MO,WE,FR", "2026-09-02T07:30", "2026-09-03T00:00", "2026-09-09T23:00",
+       List{"2026-09-04T07:30", "2026-09-07T07:30", "2026-09-09T07:30"}},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(std::string(c.rule) + " in " + c.from);
+    const QString rule = QString::fromLatin1(c.rule);
+    const int64_t start = bookWall(c.seriesStart);
+    const auto windowed = RecurrenceExpansion::expand(rule, start, bookWall(c.from), bookWall(c.to));
+    const auto engineOnly = RecurrenceExpansion::expand(rule, start, bookWall(c.from), bookWall(c.to), true, false);
+    const auto whole = RecurrenceExpansion::expand(rule, start, bookWall(c.from), bookWall(c.to), false, false);
+    ASSERT_TRUE(windowed && engineOnly && whole);
+    EXPECT_EQ(bookWallTexts(*windowed), c.expected);
+    EXPECT_EQ(bookWallTexts(*engineOnly), c.expected);
+    EXPECT_EQ(bookWallTexts(*whole), c.expected);
+  }
+}
+
 TEST(EventsRecurrenceExpansion, AValueRepeatedInARulePartGivesEachOccurrenceOnce) {
   const int64_t start = bookWall("2025-03-14T08:00");
   const int64_t to = bookWall("2025-03-15T00:00");
@@ -294,6 +349,10 @@ TEST(EventsRoomBookingConflict, GoldenTable) {
       {"the first conflict among many decides", wanted("2025-09-10T10:30", "2025-09-10T10:45"),
        {booked("2025-09-10T08:00", "2025-09-10T09:00", false, 12), tenTo11, booked("2025-09-10T12:00", "2025-09-10T13:00")},
        true},
+      {"an hourly series on the requested hour of a later day", wanted("2026-09-04T09:00", "2026-09-04T10:00"),
+       {booked("2026-09-02T09:00", "2026-09-02T10:00", false, 11, "FREQ=HOURLY;INTERVAL=3")}, true},
+      {"an hourly series between two of its occurrences", wanted("2026-09-04T10:00", "2026-09-04T11:00"),
+       {booked("2026-09-02T09:00", "2026-09-02T10:00", false, 11, "FREQ=HOURLY;INTERVAL=3")}, false},
       {"an empty list", wanted("2025-09-10T10:30", "2025-09-10T10:45"), {}, false},
   };
   for (const ConflictCase& c : cases) EXPECT_EQ(hasRoomBookingConflict(c.request, c.appointments), c.conflict) << c.name;

@@ -9,6 +9,10 @@ void ErrorBus::show(const QString& message) {
   setState(ErrorEvent{shownServerText(message), counter_++});
 }
 
+void ErrorBus::record(const QString& message) {
+  setState(ErrorEvent{shownServerText(message), counter_++, false});
+}
+
 void ErrorLogNotifier::add(const ErrorEvent& event) {
   std::vector<ErrorEvent> next = mounted() ? state() : std::vector<ErrorEvent>{};
   next.push_back(event);

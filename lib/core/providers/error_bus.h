@@ -14,6 +14,8 @@ namespace velmora {
 struct ErrorEvent {
   QString message;
   int64_t id = 0;
+  // False for an error its caller shows itself (with an action of its own): logged, not shown twice.
+  bool shown = true;
 
   bool operator==(const ErrorEvent&) const = default;
 };
@@ -25,6 +27,8 @@ class ErrorBus : public platform::Notifier<std::optional<ErrorEvent>> {
  public:
   std::optional<ErrorEvent> build() override { return std::nullopt; }
   void show(const QString& message);
+  // An error the caller shows itself: it reaches the error log but is not shown again.
+  void record(const QString& message);
 
  private:
   int64_t counter_ = 0;

@@ -147,13 +147,13 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
     });
   }
 
-  // Errors of the error bus: kept in the log and shown for 5 s.
+  // Errors of the error bus: kept in the log and shown for 5 s (unless their caller shows them).
   QPointer<MainShell> self(this);
   subscriptions_.push_back(container_->listen(
       errorBusProvider, [self](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
         if (!self || !next) return;
         self->container_->notifier(errorLogProvider).add(*next);
-        self->showError(next->message);
+        if (next->shown) self->showError(next->message);
       }));
   // Outcome messages of the work-time logic go to the in-app messages.
   subscriptions_.push_back(container_->listen(

@@ -171,6 +171,33 @@ struct RecurrenceHolder {
   RecurrenceHolder& operator=(const RecurrenceHolder&) = delete;
 };
 
+// For hourly, minutely and secondly rules: the length of one step of the series (INTERVAL units),
+// or 0 when the rule has BY parts; none for daily and longer rules.
+std::optional<int64_t> subDailyStep(const icalrecurrencetype& r) {
+  int64_t unit = 0;
+  switch (r.freq) {
+    case ICAL_HOURLY_RECURRENCE:
+      unit = civil::kMicrosPerHour;
+      break;
+    case ICAL_MINUTELY_RECURRENCE:
+      unit = civil::kMicrosPerMinute;
+      break;
+    case ICAL_SECONDLY_RECURRENCE:
+      unit = civil::kMicrosPerSecond;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (r.rscale && r.rscale[0] != 0) return 0;
+  const auto empty = [](const short* values) { return values[0] == ICAL_RECURRENCE_ARRAY_MAX; };
+  if (!empty(r.by_second) || !empty(r.by_minute) || !empty(r.by_hour) || !empty(r.by_day) ||
+      !empty(r.by_month_day) || !empty(r.by_year_day) || !empty(r.by_week_no) || !empty(r.by_month) ||
+      !empty(r.by_set_pos)) {
+    return 0;
+  }
+  return unit * (r.interval > 0 ? r.interval : 1);
+}
+
 int64_t startOfDay(int64_t wallMicros) { return civil::floorDiv(wallMicros, civil::kMicrosPerDay) * civil::kMicrosPerDay; }
 
 }  // namespace
@@ -252,8 +279,20 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
   for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
     positional = positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
   if (skipAhead && !positional && recurrence.count == 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
-    // Starts a little before the window: the engine may land on the first occurrence after it.
-    if (!icalrecur_iterator_set_start(it, toIcal(from - fraction - civil::kMicrosPerSecond))) {
+    if (const std::optional<int64_t> step = subDailyStep(recurrence)) {
+      // Told to start elsewhere, the engine counts the hours or minutes from there, not from the
+      // series start: the series is started again whole steps later, on its own grid. Rules with
+      // BY parts run from the series start: where the engine lands depends on where it began.
+      if (*step > 0) {
+        const int64_t steps = civil::floorDiv(from - seriesStart - 1, *step);
+        if (steps > 0) {
+          icalrecur_iterator_free(it);
+          it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction + steps * *step));
+          if (!it) return std::nullopt;
+        }
+      }
+    } else if (!icalrecur_iterator_set_start(it, toIcal(from - fraction - civil::kMicrosPerSecond))) {
+      // Starts a little before the window: the engine may land on the first occurrence after it.
       icalrecur_iterator_free(it);
       it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
       if (!it) return std::nullopt;

@@ -156,7 +156,7 @@ QCoro::Task<bool> AppointmentInputNotifier::saveAppointment() {
     co_return false;
   }
   if (!form.hasRoom() || !form.txtAppointmentTyp || !form.color) {
-    container->notifier(errorBusProvider).show(saveFailed);
+    container->notifier(errorBusProvider).record(saveFailed);
     co_return false;
   }
   AppointmentModel appointment;
@@ -164,7 +164,7 @@ QCoro::Task<bool> AppointmentInputNotifier::saveAppointment() {
     const auto stored =
         storedAppointmentOf(ref().read(appointmentNotifierProvider(key_.tenantId)), form.appointmentId);
     if (!stored) {
-      container->notifier(errorBusProvider).show(saveFailed);
+      container->notifier(errorBusProvider).record(saveFailed);
       co_return false;
     }
     appointment = *stored;
@@ -193,7 +193,7 @@ QCoro::Task<bool> AppointmentInputNotifier::saveAppointment() {
   // The application's state may have ended (a sign-out) while the server answered.
   if (!mounted()) co_return false;
   if (!returned) {
-    container->notifier(errorBusProvider).show(saveFailed);
+    container->notifier(errorBusProvider).record(saveFailed);
     co_return false;
   }
   container->notifier(appointmentNotifierProvider(key_.tenantId)).upsert(*returned);

@@ -38,8 +38,9 @@ class AppointmentInputNotifier : public platform::AsyncNotifier<AppointmentInput
 
   // The room check of a new appointment over the tenant's bookings, series expanded.
   QCoro::Task<RoomAvailability> checkRoomAvailability();
-  // Sends the form (add for a new, update for an existing appointment). On failure the error bus
-  // tells and the form stays as it is, so the same request can be sent again.
+  // Sends the form (add for a new, update for an existing appointment). On failure the form stays
+  // as it is, so the same request can be sent again; a refused save goes to the error log only,
+  // because the editor shows it itself with its retry.
   QCoro::Task<bool> saveAppointment();
   // Deletes the stored appointment; false for a new one or when the backend refuses.
   QCoro::Task<bool> deleteAppointment();

@@ -10,6 +10,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
+#include "core/utils/color_super_utils.h"
 #include "core/utils/server_text.h"
 #include "features/dashboard/presentations/dashboard_texts.h"
 #include "modules/events/domain/occurrences.h"
@@ -48,15 +49,8 @@ std::vector<UpcomingOccurrence> buildUpcomingOccurrences(const std::vector<Appoi
 }
 
 std::optional<QColor> parseColor(const std::optional<QString>& hex) {
-  if (!hex || hex->trimmed().isEmpty()) return std::nullopt;
-  QString digits = hex->trimmed();
-  digits.remove(QLatin1Char('#'));
-  if (digits.size() == 6) digits.prepend(QStringLiteral("FF"));
-  if (digits.size() != 8) return std::nullopt;
-  bool ok = false;
-  const uint value = digits.toUInt(&ok, 16);
-  if (!ok) return std::nullopt;
-  return QColor::fromRgba(value);
+  if (!hex) return std::nullopt;
+  return ColorSuperUtils::tryHexToColor(*hex);
 }
 
 QString dayLabel(const AppLocalizations& l10n, const ZoneTime& start, const ZoneTime& now) {

@@ -1,7 +1,6 @@
 #include "modules/events/presentation/appointment_input/appointment_tab.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "core/utils/color_super_utils.h"
@@ -23,6 +21,7 @@
 #include "modules/events/state/appointment_input_texts.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/app_switch.h"
+#include "shared/components/date_time_fields.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -143,7 +142,7 @@ QWidget* AppointmentTab::buildForm() {
   });
 
   const auto dateEdit = [form](const char* name) {
-    auto* edit = new QDateEdit(form);
+    auto* edit = new DateField(form);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setCalendarPopup(true);
     edit->setMinimumDate(QDate(2000, 1, 1));
@@ -151,7 +150,7 @@ QWidget* AppointmentTab::buildForm() {
     return edit;
   };
   const auto timeEdit = [form](const char* name) {
-    auto* edit = new QTimeEdit(form);
+    auto* edit = new TimeField(form);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
   };
@@ -167,16 +166,16 @@ QWidget* AppointmentTab::buildForm() {
   startTimeLabel_->setBuddy(startTime_);
   endDateLabel_->setBuddy(endDate_);
   endTimeLabel_->setBuddy(endTime_);
-  connect(startDate_, &QDateEdit::dateChanged, this, [this](QDate day) {
+  connect(startDate_, &QDateTimeEdit::dateChanged, this, [this](QDate day) {
     if (!updating_) emit startDateChosen(day);
   });
-  connect(endDate_, &QDateEdit::dateChanged, this, [this](QDate day) {
+  connect(endDate_, &QDateTimeEdit::dateChanged, this, [this](QDate day) {
     if (!updating_) emit endDateChosen(day);
   });
-  connect(startTime_, &QTimeEdit::timeChanged, this, [this](QTime time) {
+  connect(startTime_, &QDateTimeEdit::timeChanged, this, [this](QTime time) {
     if (!updating_) emit startTimeChosen(time.hour(), time.minute());
   });
-  connect(endTime_, &QTimeEdit::timeChanged, this, [this](QTime time) {
+  connect(endTime_, &QDateTimeEdit::timeChanged, this, [this](QTime time) {
     if (!updating_) emit endTimeChosen(time.hour(), time.minute());
   });
   periodError_ = new QLabel(form);
@@ -266,11 +265,11 @@ void AppointmentTab::retranslateLabels(const AppLocalizations& l10n) {
   const QLocale locale = appointmentLocale(l10n);
   const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
   const QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-  for (QDateEdit* edit : {startDate_, endDate_}) {
+  for (DateField* edit : {startDate_, endDate_}) {
     edit->setLocale(locale);
     if (edit->displayFormat() != dateFormat) edit->setDisplayFormat(dateFormat);
   }
-  for (QTimeEdit* edit : {startTime_, endTime_}) {
+  for (TimeField* edit : {startTime_, endTime_}) {
     edit->setLocale(locale);
     if (edit->displayFormat() != timeFormat) edit->setDisplayFormat(timeFormat);
   }
@@ -337,10 +336,17 @@ void AppointmentTab::showState(const AppointmentInputState& state, bool readOnly
   room_->setIcon(entry ? roomKindDot(roomEntryColorHex(*entry)) : QIcon());
   room_->setToolTip(roomText.isEmpty() ? QString() : serverToolTip(roomText));
   allDay_->setChecked(state.isAllDay);
-  startDate_->setDate(state.startDate.date());
-  startTime_->setTime(QTime(state.startDate.hour(), state.startDate.minute()));
-  endDate_->setDate(state.endDate.date());
-  endTime_->setTime(QTime(state.endDate.hour(), state.endDate.minute()));
+  // Only what changed: the user may be typing into a field whose value the state just took.
+  const auto showDate = [](DateField* field, QDate day) {
+    if (field->date() != day) field->setDate(day);
+  };
+  const auto showTime = [](TimeField* field, QTime time) {
+    if (field->time() != time) field->setTime(time);
+  };
+  showDate(startDate_, state.startDate.date());
+  showTime(startTime_, QTime(state.startDate.hour(), state.startDate.minute()));
+  showDate(endDate_, state.endDate.date());
+  showTime(endTime_, QTime(state.endDate.hour(), state.endDate.minute()));
   const bool valid = isValidAppointmentPeriod(state.startDate, state.endDate);
   periodError_->setText(valid ? QString() : texts::endBeforeStart(l10n));
   periodError_->setVisible(!valid);

@@ -6,19 +6,19 @@
 #include "modules/events/models/appointment_model.h"
 #include "modules/events/state/appointment_input_state.h"
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTimeEdit;
 
 namespace velmora {
 
 class AppLocalizations;
 class AppSwitch;
+class DateField;
+class TimeField;
 class AppointmentInputNotifier;
 
 // The form of the appointment editor: title, room with its booking kind, all-day switch, start and
@@ -74,13 +74,13 @@ class AppointmentTab : public QWidget {
   QLabel* allDayLabel_ = nullptr;
   AppSwitch* allDay_ = nullptr;
   QLabel* startDateLabel_ = nullptr;
-  QDateEdit* startDate_ = nullptr;
+  DateField* startDate_ = nullptr;
   QLabel* startTimeLabel_ = nullptr;
-  QTimeEdit* startTime_ = nullptr;
+  TimeField* startTime_ = nullptr;
   QLabel* endDateLabel_ = nullptr;
-  QDateEdit* endDate_ = nullptr;
+  DateField* endDate_ = nullptr;
   QLabel* endTimeLabel_ = nullptr;
-  QTimeEdit* endTime_ = nullptr;
+  TimeField* endTime_ = nullptr;
   QLabel* periodError_ = nullptr;
   QLabel* descriptionLabel_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
