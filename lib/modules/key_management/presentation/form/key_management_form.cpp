@@ -647,7 +647,7 @@ void KeyManagementPage::refresh() {
   }
   const int64_t tenant = sessionValue->activeTenantId;
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant));
-  const auto types = binding_.watch(keyTxtOptionsProvider(kKeyTypeOfUseKind));
+  const auto types = binding_.watch(keyTxtOptionsProvider(KeyTxtOptionsKey{kKeyTypeOfUseKind, tenant}));
   const std::vector<TxtModel> typesOfUse =
       types.valueOrNull() ? *types.valueOrNull() : std::vector<TxtModel>{};
   const bool fresh = tenant != shownTenant_ || l10n != shownL10n_;

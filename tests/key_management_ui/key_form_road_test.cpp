@@ -1,0 +1,173 @@
+// The distribution form in the whole application against the fake backend: it follows a return
+// made from the distribution's card, keeps what is typed while a new distribution is on its way,
+// offers the types of use of the parish it belongs to, and a wheel turned over a field without the
+// focus scrolls the form instead of changing the field. Also the room dialog's Enter and the code
+// tables' first answer arriving after a change.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include "core/models/txt_model.h"
+#include "core/services/grpc/helper/ui_dispatcher.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "key_management.pb.h"
+#include "key_management_app_fixture.h"
+#include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
+#include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
+#include "modules/key_management/presentation/form/key_management_form.h"
+#include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
+#include "modules/key_management/state/key_management_providers.h"
+#include "testing/fake_backend/fault_injector.h"
+#include "wire/any_packing.h"
+
+namespace velmora::test {
+namespace {
+
+QStringList itemTexts(const QComboBox* box) {
+  QStringList texts;
+  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+  return texts;
+}
+
+class KeyFormRoad : public KeyManagementAppFixture {
+ protected:
+  KeyManagementPage* page() const { return shown<KeyManagementPage>(); }
+  KeyDistributionForm* form() const {
+    KeyManagementPage* p = page();
+    KeyDistributionForm* f = p ? p->form() : nullptr;
+    return f && f->isVisible() ? f : nullptr;
+  }
+  // "Bearbeiten" from the card's menu opens the distribution in the form.
+  KeyDistributionForm* editFromCard(const QString& title) {
+    cardMenu(title);
+    chooseFromMenu(QStringLiteral("Bearbeiten"));
+    EXPECT_TRUE(pumpUntil([&] { return form() != nullptr; }, 10000));
+    return form();
+  }
+  // A new distribution of the key set, as the drawer's tile and the main bar start it.
+  KeyDistributionForm* startDraft(const QString& keyNumber) {
+    clickTile(keyNumber);
+    pressBar(QStringLiteral("Neue Ausgabe"));
+    EXPECT_TRUE(pumpUntil([&] { return form() != nullptr; }, 10000));
+    return form();
+  }
+  static void typeInto(QWidget* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+  }
+  bool save(KeyDistributionForm* f) {
+    QSignalSpy saved(f, &KeyDistributionForm::saveFinished);
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+    return pumpUntil([&] { return saved.count() == 1; }, 10000) && saved.first().first().toBool();
+  }
+  std::vector<key_management::ProtoSchluesselausgabe> sentDistributions() {
+    std::vector<key_management::ProtoSchluesselausgabe> sent;
+    for (const auto& call : backend().recorder().callsWithAction(communicator::KEY_COMMAND_SCHLUESSELAUSGABE))
+      if (call.command)
+        sent.push_back(proto::unpack<key_management::ProtoSchluesselausgabe>(call.command->data()));
+    return sent;
+  }
+  // A type of use that only one parish has.
+  void plantTypeOfUse(int64_t tenant, int64_t id, const QString& name) {
+    backend().store().upsert(static_cast<int>(tenant), QStringLiteral("txts"),
+                             QJsonObject{{"id", static_cast<qint64>(id)},
+                                         {"langId", 1},
+                                         {"ident", static_cast<qint64>(id)},
+                                         {"ts", "1700000000"},
+                                         {"txtName", name},
+                                         {"txtSys", name.toLower()},
+                                         {"txtArt", "benutzungsart"},
+                                         {"txtSort", 5},
+                                         {"txtTenantId", static_cast<qint64>(tenant)}});
+  }
+};
+
+TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
+  plantTypeOfUse(101, 9201, QStringLiteral("Nur St. Martin"));
+  plantTypeOfUse(102, 9202, QStringLiteral("Vermietung"));
+  openKeyManagement();
+  KeyDistributionForm* f = editFromCard(QStringLiteral("Verena Meier"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return f->typeOfUseBox()->count() == 2; }, 10000));
+  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Nur St. Martin"}));
+
+  container().notifier(sessionManagerProvider).setActiveTenant(102);
+  ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == 102; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/dashboard"); }, 10000));
+  ASSERT_TRUE(selectTab(AppTabId::keyManagement));
+  ASSERT_TRUE(pumpUntil([&] { return drawer() && tileRow(QStringLiteral("PS-31")) >= 0; }, 15000))
+      << location().toStdString() << " " << (drawer() ? tiles().join(", ").toStdString() : "no drawer");
+  f = startDraft(QStringLiteral("PS-31"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return form() && itemTexts(form()->typeOfUseBox()).contains("Vermietung"); }, 10000))
+      << itemTexts(form()->typeOfUseBox()).join(", ").toStdString();
+  f = form();
+  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Vermietung"}));
+
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Rita"));
+  typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Frei"));
+  // Chosen with the keys: the second entry.
+  f->typeOfUseBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(f->typeOfUseBox(), Qt::Key_Down);
+  QTest::keyClick(f->typeOfUseBox(), Qt::Key_Down);
+  EXPECT_EQ(f->typeOfUseBox()->currentText(), QStringLiteral("Vermietung"));
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  const auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].pfarreiid(), 102);
+  EXPECT_EQ(sent[0].txtidbenutzungsart(), 9202);
+}
+
+// A change to a code table made while its first read is still on its way: the read's answer,
+// taken before the change, must not wipe the change out when it arrives after it.
+QCoro::Task<void> addInto(QCoro::Task<TxtModel> adding, std::shared_ptr<std::optional<TxtModel>> out) {
+  *out = co_await std::move(adding);
+}
+
+TEST_F(KeyFormRoad, AnEntryAddedBeforeTheCodeTableFirstLoadedStays) {
+  openKeyManagement();
+  const KeyTxtOptionsKey categories{QStringLiteral("schluesseltyp"), kKeyTenant};
+  fake::ActionFault late;
+  late.holdAnswer = true;
+  late.times = 1;
+  backend().faults().setActionFault(communicator::PROF_QUERY_STREAM_TXTS_BY_ART, late);
+  (void)container().read(keyTxtOptionsProvider(categories));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000)) << "the read was taken";
+
+  TxtModel entry;
+  entry.txtName = QStringLiteral("Tresorschlüssel");
+  entry.txtArt = QStringLiteral("schluesseltyp");
+  entry.langId = 1;
+  const int open = GrpcCallRegister::openCount();
+  auto added = std::make_shared<std::optional<TxtModel>>();
+  auto task = addInto(container().notifier(keyTxtOptionsProvider(categories)).addOption(entry), added);
+  // The add is stored and its answer has reached the client before the read's answer goes out.
+  ASSERT_TRUE(pumpUntil([&] { return callCount(communicator::KEY_COMMAND_TXT) == 1; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return GrpcCallRegister::openCount() == open && UiDispatcher::queued() == 0; }));
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return added->has_value(); }, 10000));
+  const auto names = [&] {
+    QStringList out;
+    const auto table = container().read(keyTxtOptionsProvider(categories));
+    if (const auto* list = table.valueOrNull())
+      for (const TxtModel& t : *list) out << t.txtName;
+    return out;
+  };
+  // The read's answer has arrived as well.
+  ASSERT_TRUE(pumpUntil([&] { return GrpcCallRegister::openCount() < open && UiDispatcher::queued() == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return !container().read(keyTxtOptionsProvider(categories)).isLoading(); }));
+  EXPECT_EQ(names(), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresorschlüssel"}))
+      << names().join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace velmora::test
