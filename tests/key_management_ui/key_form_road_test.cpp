@@ -90,6 +90,71 @@ class KeyFormRoad : public KeyManagementAppFixture {
   }
 };
 
+TEST_F(KeyFormRoad, AReturnFromTheCardShowsInTheOpenFormAndIsSavedReturned) {
+  openKeyManagement();
+  KeyDistributionForm* f = editFromCard(QStringLiteral("Verena Meier"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->returnDateBox()->text(), QStringLiteral("-"));
+  typeInto(f->lineEdit(QStringLiteral("funktion")), QStringLiteral("Katechetin Oberstufe"));
+
+  cardMenu(QStringLiteral("Verena Meier"));
+  chooseFromMenu(QStringLiteral("Zurücknehmen"));
+  ASSERT_TRUE(pumpUntil([&] { return callCount(communicator::KEY_COMMAND_SCHLUESSEL_ZURUECKGEBEN) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return form() && form()->returnDateBox()->text() == QStringLiteral("03.06.2024"); }))
+      << "the form still shows " << (form() ? form()->returnDateBox()->text().toStdString() : "no form");
+  f = form();
+  EXPECT_TRUE(f->returnDateBox()->isEnabled());
+  EXPECT_EQ(f->lineEdit(QStringLiteral("funktion"))->text(), QStringLiteral("Katechetin Oberstufe"))
+      << "what was typed stays";
+
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  const auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].schluesselausgabeid(), 2);
+  EXPECT_NE(sent[0].schluesselausgabezurueck(), 0) << "saved as lent out again";
+  EXPECT_EQ(sent[0].schluesselausgabefunktion(), "Katechetin Oberstufe");
+  EXPECT_FALSE(state()->selectedDistribution->isActiveDistributionData());
+}
+
+TEST_F(KeyFormRoad, WhatIsTypedWhileANewDistributionIsSavedStays) {
+  openKeyManagement();
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Lea"));
+  typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Weber"));
+  fake::ActionFault held;
+  held.hang = true;
+  held.times = 1;
+  backend().faults().setActionFault(communicator::KEY_COMMAND_SCHLUESSELAUSGABE, held);
+  QSignalSpy saved(f, &KeyDistributionForm::saveFinished);
+  QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000));
+
+  // Typed while the server has not answered yet.
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Lea Sophie"));
+  typeInto(f->lineEdit(QStringLiteral("telefon")), QStringLiteral("061 222 33 44"));
+  typeInto(f->textArea(QStringLiteral("bemerkung")), QStringLiteral("Nur werktags"));
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return saved.count() == 1; }, 10000));
+  EXPECT_TRUE(saved.first().first().toBool());
+  ASSERT_TRUE(pumpUntil([&] { return f->receiptButton()->isVisible(); })) << "the form is on the saved one";
+  EXPECT_EQ(form(), f);
+  EXPECT_EQ(f->lineEdit(QStringLiteral("vorname"))->text(), QStringLiteral("Lea Sophie"));
+  EXPECT_EQ(f->lineEdit(QStringLiteral("telefon"))->text(), QStringLiteral("061 222 33 44"));
+  EXPECT_EQ(f->textArea(QStringLiteral("bemerkung"))->toPlainText(), QStringLiteral("Nur werktags"));
+  EXPECT_EQ(f->lineEdit(QStringLiteral("nachname"))->text(), QStringLiteral("Weber"));
+
+  // The next save updates the saved distribution with what was typed.
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  const auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].schluesselausgabeid(), 0);
+  EXPECT_EQ(sent[0].schluesselausgabevorname(), "Lea Sophie");
+  EXPECT_EQ(sent[0].schluesselausgabebemerkung(), "Nur werktags");
+}
+
 TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   plantTypeOfUse(101, 9201, QStringLiteral("Nur St. Martin"));
   plantTypeOfUse(102, 9202, QStringLiteral("Vermietung"));
