@@ -192,6 +192,38 @@ TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   EXPECT_EQ(sent[0].txtidbenutzungsart(), 9202);
 }
 
+TEST_F(KeyFormRoad, EnterInTheRoomDialogConfirmsTheChoice) {
+  openKeyManagement();
+  clickTile(QStringLiteral("SZ-12"));
+  KeyDetailSummary* summary = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return page() && (summary = page()->keySummary()) && summary->isVisible(); }));
+  RoomAssignmentSection* rooms = summary->rooms();
+  ASSERT_TRUE(pumpUntil([&] { return rooms->tiles().size() == 1; }, 10000));
+  backend().recorder().clear();
+  QTest::mouseClick(rooms->addButton(), Qt::LeftButton);
+  QPointer<AddRoomAssignmentDialog> dialog;
+  ASSERT_TRUE(pumpUntil([&] {
+    dialog = window_->findChild<AddRoomAssignmentDialog*>();
+    return dialog && dialog->isVisible();
+  }));
+  // A building with a room still free, then that room, chosen with the keys.
+  dialog->buildingBox()->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < dialog->buildingBox()->count() && dialog->roomBox()->count() == 0; ++i)
+    QTest::keyClick(dialog->buildingBox(), Qt::Key_Down);
+  ASSERT_GT(dialog->roomBox()->count(), 0);
+  dialog->roomBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog->roomBox(), Qt::Key_Down);
+  const int64_t room = dialog->roomBox()->currentData().toLongLong();
+  ASSERT_GT(room, 0);
+
+  QTest::keyClick(dialog->roomBox(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  ASSERT_TRUE(pumpUntil([&] { return rooms->tiles().size() == 2; }, 10000)) << "the choice was dropped";
+  const auto calls = backend().recorder().callsWithAction(communicator::KEY_COMMAND_RAUMSCHLUESSEL);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(proto::unpack<key_management::ProtoRaumschluessel>(calls[0].command->data()).raumid(), room);
+}
+
 // A change to a code table made while its first read is still on its way: the read's answer,
 // taken before the change, must not wipe the change out when it arrives after it.
 QCoro::Task<void> addInto(QCoro::Task<TxtModel> adding, std::shared_ptr<std::optional<TxtModel>> out) {
