@@ -30,6 +30,14 @@
 namespace velmora::test {
 namespace {
 
+// Turns the mouse wheel one notch over the middle of the widget (negative: towards the user).
+void turnWheel(QWidget* widget, int notches) {
+  const QPointF local = QPointF(widget->rect().center());
+  QWheelEvent event(local, QPointF(widget->mapToGlobal(local.toPoint())), QPoint(), QPoint(0, 120 * notches),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
 QStringList itemTexts(const QComboBox* box) {
   QStringList texts;
   for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
@@ -190,6 +198,39 @@ TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].pfarreiid(), 102);
   EXPECT_EQ(sent[0].txtidbenutzungsart(), 9202);
+}
+
+TEST_F(KeyFormRoad, TheWheelOverAnUnfocusedDropDownScrollsTheFormAndChangesNothing) {
+  openKeyManagement();
+  window_->resize(1280, 560);
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Jonas"));
+  typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Graf"));
+  QComboBox* types = f->typeOfUseBox();
+  ASSERT_TRUE(pumpUntil([&] { return types->count() > 0; }, 10000));
+  auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("keyManagementScroll"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }))
+      << "the form must be taller than its page";
+  scroll->ensureWidgetVisible(types);
+  const int before = scroll->verticalScrollBar()->value();
+  EXPECT_FALSE(types->hasFocus());
+  EXPECT_EQ(types->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
+
+  turnWheel(types, -1);
+  EXPECT_EQ(types->currentIndex(), -1) << "the wheel chose " << types->currentText().toStdString();
+  EXPECT_GT(scroll->verticalScrollBar()->value(), before) << "the form scrolls instead";
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].txtidbenutzungsart(), 0) << "a type of use nobody chose";
+
+  // With the focus the drop-down takes the wheel.
+  types->setFocus(Qt::TabFocusReason);
+  turnWheel(types, -1);
+  EXPECT_EQ(types->currentIndex(), 0);
 }
 
 TEST_F(KeyFormRoad, EnterInTheRoomDialogConfirmsTheChoice) {
