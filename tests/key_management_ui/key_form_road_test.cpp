@@ -274,6 +274,12 @@ QCoro::Task<void> addInto(QCoro::Task<TxtModel> adding, std::shared_ptr<std::opt
 TEST_F(KeyFormRoad, AnEntryAddedBeforeTheCodeTableFirstLoadedStays) {
   openKeyManagement();
   const KeyTxtOptionsKey categories{QStringLiteral("schluesseltyp"), kKeyTenant};
+  const auto settled = [&] {
+    for (const auto& call : backend().recorder().calls())
+      if (!call.finished && !call.isLiveStream()) return false;
+    return UiDispatcher::queued() == 0;
+  };
+  ASSERT_TRUE(pumpUntil(settled, 10000)) << "the start's loads are done";
   fake::ActionFault late;
   late.holdAnswer = true;
   late.times = 1;
@@ -289,8 +295,13 @@ TEST_F(KeyFormRoad, AnEntryAddedBeforeTheCodeTableFirstLoadedStays) {
   auto added = std::make_shared<std::optional<TxtModel>>();
   auto task = addInto(container().notifier(keyTxtOptionsProvider(categories)).addOption(entry), added);
   // The add is stored and its answer has reached the client before the read's answer goes out.
-  ASSERT_TRUE(pumpUntil([&] { return callCount(communicator::KEY_COMMAND_TXT) == 1; }, 10000));
-  ASSERT_TRUE(pumpUntil([&] { return GrpcCallRegister::openCount() == open && UiDispatcher::queued() == 0; }));
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const auto adds = backend().recorder().callsWithAction(communicator::KEY_COMMAND_TXT);
+        return adds.size() == 1 && adds[0].finished && GrpcCallRegister::openCount() <= open &&
+               UiDispatcher::queued() == 0;
+      },
+      10000));
   backend().faults().releaseHangs();
   ASSERT_TRUE(pumpUntil([&] { return added->has_value(); }, 10000));
   const auto names = [&] {
