@@ -22,6 +22,7 @@
 
 #include "core/diagnostic/state/debug_log_notifier.h"
 #include "shared/dialogs/app_dialog.h"
+#include "shared/utils/field_wheel_guard.h"
 
 namespace velmora {
 namespace {
@@ -172,6 +173,7 @@ AppRoot::AppRoot(QMainWindow* window, ModuleList modules, std::vector<platform::
                  QWidget* parent)
     : QWidget(parent), window_(window), modules_(std::make_shared<const ModuleList>(std::move(modules))) {
   setObjectName(QStringLiteral("appRoot"));
+  FieldWheelGuard::install();
   installModuleCores(moduleCores(*modules_));
   overrides.push_back(appModulesProvider.overrideWithValue(modules_));
   auto* column = new QVBoxLayout(this);

@@ -40,7 +40,10 @@ struct ActionFault {
   std::vector<ErrorItem> errorItems{};  // streams
   std::chrono::milliseconds delay{0};
   bool hang = false;  // blocks until releaseHangs(), the client's deadline or shutdown
-  int times = -1;     // how many calls it affects; -1 until cleared
+  // The handler runs at once (the answer reflects the data as it is now), but the answer is held
+  // back as a hang is: so an answer read before a later change arrives after that change's answer.
+  bool holdAnswer = false;
+  int times = -1;  // how many calls it affects; -1 until cleared
 };
 
 // What goes wrong with one HTTP path of the authentication or file service. As with actions, a

@@ -130,6 +130,7 @@ class Dispatcher {
     if (auto status = run([&] { items = (*handler)(contextFor(caller), request); }); !status.ok()) {
       return scope.finish(status);
     }
+    if (auto status = holdAnswer(context, fault); !status.ok()) return scope.finish(status);
     if (items.empty()) {
       response->set_action(request.action());
       if (request.has_meta()) *response->mutable_meta() = request.meta();
@@ -166,6 +167,7 @@ class Dispatcher {
     if (auto status = run([&] { items = (*handler)(contextFor(caller), request); }); !status.ok()) {
       return scope.finish(status);
     }
+    if (auto status = holdAnswer(context, fault); !status.ok()) return scope.finish(status);
     if (fault) {
       auto errorItems = fault->errorItems;
       std::stable_sort(errorItems.begin(), errorItems.end(),
@@ -241,6 +243,15 @@ class Dispatcher {
     if ((*fault)->grpcStatus != grpc::StatusCode::OK && !streamed) {
       return {static_cast<grpc::StatusCode>((*fault)->grpcStatus), (*fault)->grpcMessage};
     }
+    return grpc::Status::OK;
+  }
+
+  // A planted holdAnswer: the handler has run, its answer waits until released.
+  grpc::Status holdAnswer(grpc::ServerContext* context, const std::optional<ActionFault>& fault) {
+    if (!fault || !fault->holdAnswer) return grpc::Status::OK;
+    core_.faults.hang([context] { return context->IsCancelled(); });
+    if (context->IsCancelled()) return {grpc::StatusCode::CANCELLED, "cancelled by the client"};
+    if (core_.faults.isShutdown()) return {grpc::StatusCode::UNAVAILABLE, "server shutting down"};
     return grpc::Status::OK;
   }
 

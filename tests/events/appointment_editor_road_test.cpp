@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimeEdit>
+#include <QWheelEvent>
 
 #include "app/app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
@@ -539,6 +542,40 @@ TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {
     ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
   }
   EXPECT_TRUE(commands().empty());
+}
+
+// Scrolling through the editor with the mouse wheel passes over its date and time fields: a
+// field without the focus keeps its value, and the appointment is saved with what was entered.
+TEST_F(AppointmentEditorRoad, TheWheelOverADateOrTimeFieldWithoutTheFocusChangesNothing) {
+  openEvents();
+  ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
+  typeTitle(QStringLiteral("Chorprobe"));
+  pickRoom(QStringLiteral("Sitzungszimmer (Reserviert)"));
+  auto* startDate = field<QDateEdit>("appointmentStartDate");
+  auto* startTime = field<QTimeEdit>("appointmentStartTime");
+  auto* endTime = field<QTimeEdit>("appointmentEndTime");
+  ASSERT_TRUE(startDate && startTime && endTime);
+  field<QLineEdit>("appointmentTitleField")->setFocus();
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{startDate, startTime, endTime}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
+    const QPointF local = QPointF(box->rect().center());
+    for (const int notches : {1, -1, -1}) {
+      QWheelEvent wheel(local, QPointF(box->mapToGlobal(local.toPoint())), QPoint(), QPoint(0, 120 * notches),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(box, &wheel);
+    }
+    EXPECT_FALSE(box->hasFocus());
+  }
+  EXPECT_EQ(startDate->date(), QDate(2026, 5, 4));
+  EXPECT_EQ(startTime->time(), QTime(10, 0));
+  EXPECT_EQ(endTime->time(), QTime(11, 0));
+  QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000));
+  const auto sent = commands();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].second.starttime(), at(2026, 5, 4, 10).millisecondsSinceEpoch());
+  EXPECT_EQ(sent[0].second.endtime(), at(2026, 5, 4, 11).millisecondsSinceEpoch());
 }
 
 }  // namespace

@@ -227,11 +227,24 @@ TEST_F(KeyExportRoutineTest, SuggestedNameIsReducedAndOfferedWithItsTypeGroup) {
 }
 
 TEST_F(KeyExportRoutineTest, OnlyDocumentsAreOpenedAndAFailedOpenWarns) {
-  dialogs_->answer = dir_.filePath(QStringLiteral("notiz.txt"));
-  exportPayload({QByteArray("text"), QStringLiteral("notiz.txt")});
-  EXPECT_TRUE(QFile::exists(dialogs_->answer));
-  EXPECT_TRUE(opener_->opened.isEmpty());
-  EXPECT_EQ(messages().last(), QStringLiteral("Datei gespeichert: ") + dialogs_->answer);
+  // Stored but never opened: other files, and the old Office formats that can carry macros.
+  for (const char* name : {"notiz.txt", "liste.xls", "vertrag.doc", "LISTE.XLS", "makro.docm"}) {
+    SCOPED_TRACE(name);
+    dialogs_->answer = dir_.filePath(QString::fromLatin1(name));
+    exportPayload({QByteArray("text"), QString::fromLatin1(name)});
+    EXPECT_TRUE(QFile::exists(dialogs_->answer));
+    EXPECT_TRUE(opener_->opened.isEmpty());
+    EXPECT_EQ(messages().last(), QStringLiteral("Datei gespeichert: ") + dialogs_->answer);
+  }
+  // The current formats are opened, whatever the case of their extension.
+  for (const char* name : {"liste.xlsx", "vertrag.DOCX"}) {
+    SCOPED_TRACE(name);
+    opener_->opened.clear();
+    dialogs_->answer = dir_.filePath(QString::fromLatin1(name));
+    exportPayload({QByteArray("PK"), QString::fromLatin1(name)});
+    EXPECT_EQ(opener_->opened, QStringList{dialogs_->answer});
+  }
+  opener_->opened.clear();
 
   opener_->result = KeyExportFileOpener::ResultType::noAppToOpen;
   dialogs_->answer = dir_.filePath(QStringLiteral("quittung.pdf"));

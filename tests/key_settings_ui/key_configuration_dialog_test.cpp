@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "core/session/providers/session_manager_provider.h"
 #include "key_settings_fixture.h"
 #include "modules/key_management/presentation/settings/key_configuration_dialog.h"
 #include "modules/key_management/presentation/settings/key_settings_field.h"
@@ -35,9 +36,9 @@ class KeyConfigurationDialogTest : public KeySettingsFixture {
     AppTime::setClock(&clock_);
     ASSERT_NE(openHost(), nullptr);
     // The categories of the demo parish are there before a dialog asks for them.
-    (void)container().read(keyTxtOptionsProvider(QStringLiteral("schluesseltyp")));
-    ASSERT_TRUE(pumpUntil(
-        [&] { return container().read(keyTxtOptionsProvider(QStringLiteral("schluesseltyp"))).hasValue(); }));
+    const KeyTxtOptionsKey categories{QStringLiteral("schluesseltyp"), readActiveTenantId(container())};
+    (void)container().read(keyTxtOptionsProvider(categories));
+    ASSERT_TRUE(pumpUntil([&] { return container().read(keyTxtOptionsProvider(categories)).hasValue(); }));
   }
   void TearDown() override {
     KeySettingsFixture::TearDown();

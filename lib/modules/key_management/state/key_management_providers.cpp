@@ -4,7 +4,6 @@
 
 #include "core/data/core_repository.h"
 #include "core/logging/app_logger.h"
-#include "core/session/providers/session_manager_provider.h"
 #include "core/store/store_provider.h"
 #include "modules/key_management/data/key_management_repository.h"
 
@@ -87,18 +86,12 @@ QCoro::Task<void> KeyReceiptTemplateNotifier::upsert(KeyReceiptTemplateModel rec
 
 // --- code tables ---
 
-QCoro::Task<int64_t> KeyTxtOptionsNotifier::activeTenant() {
-  const SessionModel session = co_await ref().container().future(sessionManagerProvider);
-  co_return session.activeTenantId;
-}
-
 QCoro::Task<std::vector<TxtModel>> KeyTxtOptionsNotifier::build() {
   const std::shared_ptr<CoreRepository> core = ref().read(coreRepositoryProvider);
-  const int64_t tenantId = co_await activeTenant();
-  const RepoResult<std::vector<TxtModel>> result = co_await core->queryTxt(tenantId, kind_);
+  const RepoResult<std::vector<TxtModel>> result = co_await core->queryTxt(key_.tenantId, key_.kind);
   if (!result.isSuccess() || !result.data()) {
     AppLogger::warning(
-        QStringLiteral("KeyTxtOptionsProvider(") + kind_ + QStringLiteral("): queryTxt fehlgeschlagen"),
+        QStringLiteral("KeyTxtOptionsProvider(") + key_.kind + QStringLiteral("): queryTxt fehlgeschlagen"),
         {.data = {{QStringLiteral("error"), result.message().value_or(QStringLiteral("unknown"))}},
          .source = QStringLiteral("KeyTxtOptionsProvider")});
     co_return std::vector<TxtModel>{};
@@ -106,10 +99,20 @@ QCoro::Task<std::vector<TxtModel>> KeyTxtOptionsNotifier::build() {
   co_return sortKeyTxtOptions(*result.data());
 }
 
-std::vector<TxtModel> KeyTxtOptionsNotifier::currentList() const {
-  if (!mounted()) return {};
+QCoro::Task<std::vector<TxtModel>> KeyTxtOptionsNotifier::listForChange() {
+  if (!mounted()) co_return std::vector<TxtModel>{};
+  // While the first read is still on its way its answer would replace the change: wait for it.
+  if (state().isLoading()) {
+    try {
+      auto loading = future();
+      (void)co_await std::move(loading);
+    } catch (...) {
+      // A failed read starts from an empty list.
+    }
+  }
+  if (!mounted()) co_return std::vector<TxtModel>{};
   const auto* current = state().valueOrNull();
-  return current ? *current : std::vector<TxtModel>{};
+  co_return current ? *current : std::vector<TxtModel>{};
 }
 
 void KeyTxtOptionsNotifier::setList(std::vector<TxtModel> list) {
@@ -119,9 +122,10 @@ void KeyTxtOptionsNotifier::setList(std::vector<TxtModel> list) {
 QCoro::Task<TxtModel> KeyTxtOptionsNotifier::addOption(TxtModel txt) {
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
-  const int64_t tenantId = co_await activeTenant();
-  const TxtModel created = co_await repository->addType(std::move(txt), tenantId);
-  std::vector<TxtModel> list = currentList();
+  const TxtModel created = co_await repository->addType(std::move(txt), key_.tenantId);
+  std::vector<TxtModel> list = co_await listForChange();
+  // The first read may have been answered after the add and hold the entry already.
+  std::erase_if(list, [&](const TxtModel& entry) { return entry.id == created.id; });
   list.push_back(created);
   setList(sortKeyTxtOptions(std::move(list)));
   co_return created;
@@ -130,9 +134,8 @@ QCoro::Task<TxtModel> KeyTxtOptionsNotifier::addOption(TxtModel txt) {
 QCoro::Task<TxtModel> KeyTxtOptionsNotifier::updateOption(TxtModel txt) {
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
-  const int64_t tenantId = co_await activeTenant();
-  const TxtModel updated = co_await repository->updateType(std::move(txt), tenantId);
-  std::vector<TxtModel> list = currentList();
+  const TxtModel updated = co_await repository->updateType(std::move(txt), key_.tenantId);
+  std::vector<TxtModel> list = co_await listForChange();
   for (TxtModel& entry : list)
     if (entry.ident == updated.ident) entry = updated;
   setList(sortKeyTxtOptions(std::move(list)));
@@ -142,10 +145,9 @@ QCoro::Task<TxtModel> KeyTxtOptionsNotifier::updateOption(TxtModel txt) {
 QCoro::Task<void> KeyTxtOptionsNotifier::removeOption(TxtModel txt) {
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
-  const int64_t tenantId = co_await activeTenant();
   const int64_t ident = txt.ident;
-  co_await repository->removeType(std::move(txt), tenantId);
-  std::vector<TxtModel> list = currentList();
+  co_await repository->removeType(std::move(txt), key_.tenantId);
+  std::vector<TxtModel> list = co_await listForChange();
   std::erase_if(list, [ident](const TxtModel& entry) { return entry.ident == ident; });
   setList(std::move(list));
 }
@@ -171,7 +173,7 @@ const platform::FutureProviderFamily<std::vector<KeyBuildingOptionModel>, int64_
 const platform::AsyncNotifierProviderFamily<KeyReceiptTemplateNotifier, int64_t> keyReceiptTemplateProvider(
     platform::ProviderOptions{.name = "keyReceiptTemplateProvider", .keepAlive = true});
 
-const platform::AsyncNotifierProviderFamily<KeyTxtOptionsNotifier, QString> keyTxtOptionsProvider(
+const platform::AsyncNotifierProviderFamily<KeyTxtOptionsNotifier, KeyTxtOptionsKey> keyTxtOptionsProvider(
     platform::ProviderOptions{.name = "keyTxtOptionsProvider", .keepAlive = true});
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <qcoro/qcorotask.h>
+#include <QHash>
 #include <QString>
 
 #include "core/models/txt_model.h"
@@ -37,6 +38,25 @@ struct std::hash<velmora::KeyRoomAssignmentsKey> {
 
 namespace velmora {
 
+// A code table of the module ("schluesseltyp" or "benutzungsart") of one tenant: each parish has
+// entries of its own.
+struct KeyTxtOptionsKey {
+  QString kind;
+  int64_t tenantId = 0;
+  bool operator==(const KeyTxtOptionsKey&) const = default;
+};
+
+}  // namespace velmora
+
+template <>
+struct std::hash<velmora::KeyTxtOptionsKey> {
+  std::size_t operator()(const velmora::KeyTxtOptionsKey& k) const noexcept {
+    return qHash(k.kind) * 31u ^ std::hash<int64_t>{}(k.tenantId);
+  }
+};
+
+namespace velmora {
+
 class KeyRoomAssignmentsNotifier : public platform::AsyncNotifier<std::vector<RoomKeyModel>> {
  public:
   explicit KeyRoomAssignmentsNotifier(KeyRoomAssignmentsKey key) : key_(key) {}
@@ -59,21 +79,22 @@ class KeyReceiptTemplateNotifier : public platform::AsyncNotifier<KeyReceiptTemp
   int64_t tenantId_;
 };
 
-// The entries of a code table of the module ("schluesseltyp" or "benutzungsart") for the session's
-// active tenant, sorted (sortKeyTxtOptions). A failed read is logged and gives an empty list.
+// The entries of a code table of the module for one tenant, sorted (sortKeyTxtOptions). A failed
+// read is logged and gives an empty list. A change made before the first read answered is kept
+// when that answer arrives.
 class KeyTxtOptionsNotifier : public platform::AsyncNotifier<std::vector<TxtModel>> {
  public:
-  explicit KeyTxtOptionsNotifier(QString kind) : kind_(std::move(kind)) {}
+  explicit KeyTxtOptionsNotifier(KeyTxtOptionsKey key) : key_(std::move(key)) {}
   QCoro::Task<std::vector<TxtModel>> build() override;
   QCoro::Task<TxtModel> addOption(TxtModel txt);
   QCoro::Task<TxtModel> updateOption(TxtModel txt);
   QCoro::Task<void> removeOption(TxtModel txt);
 
  private:
-  QCoro::Task<int64_t> activeTenant();
+  // The list the next change starts from: the current one, once the first read has answered.
+  QCoro::Task<std::vector<TxtModel>> listForChange();
   void setList(std::vector<TxtModel> list);
-  std::vector<TxtModel> currentList() const;
-  QString kind_;
+  KeyTxtOptionsKey key_;
 };
 
 // By txtSort (entries without one last), then by name (txtName, else txtSys) in lower case; equal
@@ -87,6 +108,6 @@ extern const platform::FutureProviderFamily<std::vector<KeyBuildingOptionModel>,
     keyBuildingOptionsProvider;
 extern const platform::AsyncNotifierProviderFamily<KeyReceiptTemplateNotifier, int64_t>
     keyReceiptTemplateProvider;
-extern const platform::AsyncNotifierProviderFamily<KeyTxtOptionsNotifier, QString> keyTxtOptionsProvider;
+extern const platform::AsyncNotifierProviderFamily<KeyTxtOptionsNotifier, KeyTxtOptionsKey> keyTxtOptionsProvider;
 
 }  // namespace velmora

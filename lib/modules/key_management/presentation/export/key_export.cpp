@@ -14,9 +14,9 @@
 
 namespace velmora {
 
+// The old binary Office formats (.doc, .xls) can carry macros: they are stored but not opened.
 bool opensAfterKeyExport(const QString& path) {
-  static const QStringList kOpened{QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("xls"),
-                                   QStringLiteral("docx"), QStringLiteral("doc")};
+  static const QStringList kOpened{QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("docx")};
   return kOpened.contains(KeyPdfService::extensionOf(path));
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/state/scope_handle.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -337,12 +339,30 @@ bool KeyDistributionForm::validate() {
 
 void KeyDistributionForm::setState(const KeyManagementDrawerState& state,
                                    const std::vector<TxtModel>& typesOfUse) {
+  const KeyManagementDrawerState previous = std::move(state_);
   state_ = state;
   const bool typesChanged = typesOfUse != typesOfUse_;
   typesOfUse_ = typesOfUse;
-  if (state.selectedDistribution && filledId_ != state.selectedDistribution->schluesselausgabeId) {
-    filledId_ = state.selectedDistribution->schluesselausgabeId;
-    fill(*state.selectedDistribution);
+  const std::optional<KeyDistribution>& selected = state.selectedDistribution;
+  if (selected && filledId_ == selected->schluesselausgabeId) {
+    // The same distribution, changed on the server (returned from its card, saved): the form
+    // follows wherever nothing was typed since it was shown.
+    if (shown_ && *shown_ != *selected) follow(*shown_, *selected);
+    shown_ = selected;
+    if (typesChanged) rebuildTypeOfUse();
+  } else if (selected && isAnswerToSavedDraft(previous, state)) {
+    // The saved draft came back with the server's id: what was typed while it was on its way stays.
+    const KeyDistribution sent = *sentDraft_;
+    sentDraft_.reset();
+    sentDraftId_.reset();
+    filledId_ = selected->schluesselausgabeId;
+    shown_ = selected;
+    follow(sent, *selected);
+    if (typesChanged) rebuildTypeOfUse();
+  } else if (selected) {
+    filledId_ = selected->schluesselausgabeId;
+    shown_ = selected;
+    fill(*selected);
   } else if (typesChanged) {
     rebuildTypeOfUse();
   }
@@ -350,9 +370,24 @@ void KeyDistributionForm::setState(const KeyManagementDrawerState& state,
   updateRecipient();
 }
 
+bool KeyDistributionForm::isAnswerToSavedDraft(const KeyManagementDrawerState& previous,
+                                               const KeyManagementDrawerState& next) const {
+  if (!sentDraftId_ || !sentDraft_ || filledId_ != sentDraftId_ || !next.selectedDistribution ||
+      next.isDraftNewDistribution)
+    return false;
+  const int64_t id = next.selectedDistribution->schluesselausgabeId;
+  if (id == *sentDraftId_) return false;
+  // The answer is new to the list; a distribution chosen meanwhile was there before.
+  return std::none_of(previous.distributions.begin(), previous.distributions.end(),
+                      [id](const KeyDistribution& d) { return d.schluesselausgabeId == id; });
+}
+
 void KeyDistributionForm::takeOver(const KeyDistributionForm& other) {
   for (const Field& f : other.fields_) setText(f.name, other.textOf(f.name));
   filledId_ = other.filledId_;
+  shown_ = other.shown_;
+  sentDraft_ = other.sentDraft_;
+  sentDraftId_ = other.sentDraftId_;
   typeOfUseId_ = other.typeOfUseId_;
   issueMs_ = other.issueMs_;
   returnMs_ = other.returnMs_;
@@ -361,32 +396,60 @@ void KeyDistributionForm::takeOver(const KeyDistributionForm& other) {
   updateDates();
 }
 
-void KeyDistributionForm::fill(const KeyDistribution& d) {
-  setText(QStringLiteral("anrede"), d.schluesselausgabeAnrede);
-  setText(QStringLiteral("vorname"), d.schluesselausgabeVorname);
-  setText(QStringLiteral("nachname"), d.schluesselausgabeNachname);
-  setText(QStringLiteral("strasse"), d.schluesselausgabeStrasse);
-  setText(QStringLiteral("telefon"), d.schluesselausgabeTel);
-  setText(QStringLiteral("mobil"), d.schluesselausgabeMobile);
-  setText(QStringLiteral("email"), d.schluesselausgabeEmail);
-  setText(QStringLiteral("elolegic"), d.schluesselausgabeElolegic);
-  setText(QStringLiteral("elostar"), d.schluesselausgabeElostar);
-  setText(QStringLiteral("funktion"), d.schluesselausgabeFunktion);
-  setText(QStringLiteral("bemerkung"), d.schluesselausgabeBemerkung);
-  setText(QStringLiteral("info"), d.schluesselausgabeInfo);
-  setText(QStringLiteral("plzOrt"), joinPlzOrt(d.schluesselausgabePlz, d.schluesselausgabeOrt));
-  setText(QStringLiteral("laufnummer"), QString::number(d.schluesselausgabeLaufnummer));
+namespace {
+
+// The texts of the form's fields as a distribution fills them.
+std::vector<std::pair<QString, QString>> keyFormTexts(const KeyDistribution& d) {
   QString depot = QString::number(d.schluesselausgabeDepot, 'f', 10);
   while (depot.endsWith(QLatin1Char('0')) && !depot.endsWith(QStringLiteral(".0"))) depot.chop(1);
-  setText(QStringLiteral("depot"), depot);
+  return {
+      {QStringLiteral("anrede"), d.schluesselausgabeAnrede},
+      {QStringLiteral("vorname"), d.schluesselausgabeVorname},
+      {QStringLiteral("nachname"), d.schluesselausgabeNachname},
+      {QStringLiteral("strasse"), d.schluesselausgabeStrasse},
+      {QStringLiteral("telefon"), d.schluesselausgabeTel},
+      {QStringLiteral("mobil"), d.schluesselausgabeMobile},
+      {QStringLiteral("email"), d.schluesselausgabeEmail},
+      {QStringLiteral("elolegic"), d.schluesselausgabeElolegic},
+      {QStringLiteral("elostar"), d.schluesselausgabeElostar},
+      {QStringLiteral("funktion"), d.schluesselausgabeFunktion},
+      {QStringLiteral("bemerkung"), d.schluesselausgabeBemerkung},
+      {QStringLiteral("info"), d.schluesselausgabeInfo},
+      {QStringLiteral("plzOrt"), joinPlzOrt(d.schluesselausgabePlz, d.schluesselausgabeOrt)},
+      {QStringLiteral("laufnummer"), QString::number(d.schluesselausgabeLaufnummer)},
+      {QStringLiteral("depot"), depot},
+  };
+}
+
+std::optional<int64_t> keyFormReturn(const KeyDistribution& d) {
+  return d.schluesselausgabeZurueck == 0 ? std::nullopt : std::optional<int64_t>(d.schluesselausgabeZurueck);
+}
+
+}  // namespace
+
+void KeyDistributionForm::fill(const KeyDistribution& d) {
+  for (const auto& [name, text] : keyFormTexts(d)) setText(name, text);
   typeOfUseId_ = d.txtIdBenutzungsart;
   if (d.schluesselausgabeAusgabe > 0) issueMs_ = d.schluesselausgabeAusgabe;
-  returnMs_ =
-      d.schluesselausgabeZurueck == 0 ? std::nullopt : std::optional<int64_t>(d.schluesselausgabeZurueck);
+  returnMs_ = keyFormReturn(d);
   for (const Field& f : fields_) {
     f.error->hide();
     KeyManagementFormFields::setError(f.input, false);
   }
+  rebuildTypeOfUse();
+  updateDates();
+}
+
+void KeyDistributionForm::follow(const KeyDistribution& before, const KeyDistribution& after) {
+  const auto was = keyFormTexts(before);
+  const auto now = keyFormTexts(after);
+  for (std::size_t i = 0; i < was.size(); ++i)
+    if (was[i].second != now[i].second && textOf(was[i].first) == was[i].second)
+      setText(now[i].first, now[i].second);
+  if (typeOfUseId_ == before.txtIdBenutzungsart) typeOfUseId_ = after.txtIdBenutzungsart;
+  if (after.schluesselausgabeAusgabe > 0 && issueMs_ == before.schluesselausgabeAusgabe)
+    issueMs_ = after.schluesselausgabeAusgabe;
+  if (returnMs_ == keyFormReturn(before)) returnMs_ = keyFormReturn(after);
   rebuildTypeOfUse();
   updateDates();
 }
@@ -509,6 +572,11 @@ QCoro::Task<void> KeyDistributionForm::save() {
   }
   const KeyDistribution distribution = buildDistribution(*key);
   const bool isNew = state_.isDraftNewDistribution || !state_.selectedDistribution;
+  if (isNew) {
+    // The answer comes back under the server's id; it must not refill what is typed meanwhile.
+    sentDraft_ = distribution;
+    sentDraftId_ = filledId_;
+  }
   const platform::ScopeHandle scope(&providers_);
   const QPointer<KeyDistributionForm> form(this);
   auto& notifier = providers_.notifier(keyManagementDrawerProvider(tenantId_));
@@ -533,6 +601,10 @@ QCoro::Task<void> KeyDistributionForm::save() {
     bus.error(shownServerText(keyManagementErrorText(l10n, failure)));
   if (!form) co_return;
   form->saving_ = false;
+  if (!saved) {
+    form->sentDraft_.reset();
+    form->sentDraftId_.reset();
+  }
   emit form->saveFinished(saved);
 }
 
@@ -647,7 +719,7 @@ void KeyManagementPage::refresh() {
   }
   const int64_t tenant = sessionValue->activeTenantId;
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant));
-  const auto types = binding_.watch(keyTxtOptionsProvider(kKeyTypeOfUseKind));
+  const auto types = binding_.watch(keyTxtOptionsProvider(KeyTxtOptionsKey{kKeyTypeOfUseKind, tenant}));
   const std::vector<TxtModel> typesOfUse =
       types.valueOrNull() ? *types.valueOrNull() : std::vector<TxtModel>{};
   const bool fresh = tenant != shownTenant_ || l10n != shownL10n_;

@@ -85,6 +85,10 @@ class KeyDistributionForm : public QWidget {
   QString textOf(const QString& name) const;
   void setText(const QString& name, const QString& text);
   void fill(const KeyDistribution& distribution);
+  // Takes over what changed from `before` to `after` into every field still showing `before`.
+  void follow(const KeyDistribution& before, const KeyDistribution& after);
+  bool isAnswerToSavedDraft(const KeyManagementDrawerState& previous,
+                            const KeyManagementDrawerState& next) const;
   void rebuildTypeOfUse();
   void updateDates();
   void updateRecipient();
@@ -111,6 +115,10 @@ class KeyDistributionForm : public QWidget {
   KeyManagementDrawerState state_;
   std::vector<TxtModel> typesOfUse_;
   std::optional<int64_t> filledId_;
+  // The distribution as the form last showed it, and the draft on its way to the server.
+  std::optional<KeyDistribution> shown_;
+  std::optional<KeyDistribution> sentDraft_;
+  std::optional<int64_t> sentDraftId_;
   int64_t typeOfUseId_ = 0;
   QString typeOfUseIdentity_;
   int64_t issueMs_ = 0;

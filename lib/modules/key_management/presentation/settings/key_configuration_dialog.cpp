@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -164,7 +165,8 @@ QString KeyConfigurationForm::title() const {
 void KeyConfigurationForm::refreshCategories() {
   std::vector<TxtModel> entries;
   if (hasContainer_) {
-    const auto value = binding_.watch(keyTxtOptionsProvider(kCategoryKind));
+    const KeyTxtOptionsKey table{kCategoryKind, watchActiveTenantId(binding_)};
+    const auto value = binding_.watch(keyTxtOptionsProvider(table));
     if (const auto* list = value.valueOrNull(); list && !value.hasError()) entries = *list;
   }
   const QSignalBlocker block(category_);

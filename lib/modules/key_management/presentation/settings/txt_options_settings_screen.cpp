@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -50,11 +51,15 @@ struct TxtScreenContext {
   const AppLocalizations* l10n;
   QString kind;
   QString label;
+  // The code table of the parish the screen was opened for.
+  KeyTxtOptionsKey table;
 };
 
 TxtScreenContext contextOf(TxtOptionsSettingsScreen& screen) {
   const AppLocalizations* l10n = screen.providers().read(appLocalizationsProvider);
-  return {l10n, screen.config().kind, screen.config().itemLabel(*l10n)};
+  const QString kind = screen.config().kind;
+  return {l10n, kind, screen.config().itemLabel(*l10n),
+          KeyTxtOptionsKey{kind, readActiveTenantId(screen.providers())}};
 }
 
 void reportSaved(platform::ProviderContainer& providers, const TxtScreenContext& c,
@@ -77,7 +82,7 @@ QCoro::Task<void> editTxtEntry(TxtScreenRef screen, std::optional<TxtModel> exis
   if (!edited || !providers) co_return;
   std::exception_ptr failure;
   try {
-    KeyTxtOptionsNotifier& notifier = providers->notifier(keyTxtOptionsProvider(c.kind));
+    KeyTxtOptionsNotifier& notifier = providers->notifier(keyTxtOptionsProvider(c.table));
     if (isNew) {
       auto task = notifier.addOption(*edited);
       (void)co_await std::move(task);
@@ -120,7 +125,7 @@ QCoro::Task<void> removeTxtEntry(TxtScreenRef screen, TxtModel entry) {
   if (!confirmed || !providers) co_return;
   std::exception_ptr failure;
   try {
-    auto task = providers->notifier(keyTxtOptionsProvider(c.kind)).removeOption(entry);
+    auto task = providers->notifier(keyTxtOptionsProvider(c.table)).removeOption(entry);
     co_await std::move(task);
   } catch (...) {
     failure = std::current_exception();
@@ -359,7 +364,8 @@ void TxtOptionsSettingsScreen::refresh() {
     faint.setAlphaF(0.3f);
     emptyIcon_->setPixmap(AppIcons::pixmap(config_.emptyIcon, 48, faint, devicePixelRatioF()));
   }
-  const auto value = binding_.watch(keyTxtOptionsProvider(config_.kind));
+  const KeyTxtOptionsKey table{config_.kind, watchActiveTenantId(binding_)};
+  const auto value = binding_.watch(keyTxtOptionsProvider(table));
 
   std::optional<int64_t> focusedId;
   QString focusedPart;

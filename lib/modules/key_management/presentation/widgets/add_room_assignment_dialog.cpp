@@ -108,6 +108,9 @@ AddRoomAssignmentDialog::AddRoomAssignmentDialog(const AppLocalizations& l10n, Q
                              UIRegion::dialog, 0xE550);
   save_->setObjectName(QStringLiteral("roomDialogSave"));
   save_->setIconSize(QSize(18, 18));
+  // Enter in a field confirms the choice; without this the first button (Cancel) would take it.
+  cancel_->setAutoDefault(false);
+  save_->setDefault(true);
   actions->addWidget(cancel_);
   actions->addWidget(save_);
   column->addLayout(actions);

@@ -1,0 +1,322 @@
+// The distribution form in the whole application against the fake backend: it follows a return
+// made from the distribution's card, keeps what is typed while a new distribution is on its way,
+// offers the types of use of the parish it belongs to, and a wheel turned over a field without the
+// focus scrolls the form instead of changing the field. Also the room dialog's Enter and the code
+// tables' first answer arriving after a change.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include "core/models/txt_model.h"
+#include "core/services/grpc/helper/ui_dispatcher.h"
+#include "core/session/providers/session_manager_provider.h"
+#include "key_management.pb.h"
+#include "key_management_app_fixture.h"
+#include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
+#include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
+#include "modules/key_management/presentation/form/key_management_form.h"
+#include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
+#include "modules/key_management/state/key_management_providers.h"
+#include "testing/fake_backend/fault_injector.h"
+#include "wire/any_packing.h"
+
+namespace velmora::test {
+namespace {
+
+// Turns the mouse wheel one notch over the middle of the widget (negative: towards the user).
+void turnWheel(QWidget* widget, int notches) {
+  const QPointF local = QPointF(widget->rect().center());
+  QWheelEvent event(local, QPointF(widget->mapToGlobal(local.toPoint())), QPoint(), QPoint(0, 120 * notches),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+QStringList itemTexts(const QComboBox* box) {
+  QStringList texts;
+  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+  return texts;
+}
+
+class KeyFormRoad : public KeyManagementAppFixture {
+ protected:
+  KeyManagementPage* page() const { return shown<KeyManagementPage>(); }
+  KeyDistributionForm* form() const {
+    KeyManagementPage* p = page();
+    KeyDistributionForm* f = p ? p->form() : nullptr;
+    return f && f->isVisible() ? f : nullptr;
+  }
+  // "Bearbeiten" from the card's menu opens the distribution in the form.
+  KeyDistributionForm* editFromCard(const QString& title) {
+    cardMenu(title);
+    chooseFromMenu(QStringLiteral("Bearbeiten"));
+    EXPECT_TRUE(pumpUntil([&] { return form() != nullptr; }, 10000));
+    return form();
+  }
+  // A new distribution of the key set, as the drawer's tile and the main bar start it.
+  KeyDistributionForm* startDraft(const QString& keyNumber) {
+    clickTile(keyNumber);
+    pressBar(QStringLiteral("Neue Ausgabe"));
+    EXPECT_TRUE(pumpUntil([&] { return form() != nullptr; }, 10000));
+    return form();
+  }
+  static void typeInto(QWidget* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+  }
+  bool save(KeyDistributionForm* f) {
+    QSignalSpy saved(f, &KeyDistributionForm::saveFinished);
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+    return pumpUntil([&] { return saved.count() == 1; }, 10000) && saved.first().first().toBool();
+  }
+  std::vector<key_management::ProtoSchluesselausgabe> sentDistributions() {
+    std::vector<key_management::ProtoSchluesselausgabe> sent;
+    for (const auto& call : backend().recorder().callsWithAction(communicator::KEY_COMMAND_SCHLUESSELAUSGABE))
+      if (call.command)
+        sent.push_back(proto::unpack<key_management::ProtoSchluesselausgabe>(call.command->data()));
+    return sent;
+  }
+  // A type of use that only one parish has.
+  void plantTypeOfUse(int64_t tenant, int64_t id, const QString& name) {
+    backend().store().upsert(static_cast<int>(tenant), QStringLiteral("txts"),
+                             QJsonObject{{"id", static_cast<qint64>(id)},
+                                         {"langId", 1},
+                                         {"ident", static_cast<qint64>(id)},
+                                         {"ts", "1700000000"},
+                                         {"txtName", name},
+                                         {"txtSys", name.toLower()},
+                                         {"txtArt", "benutzungsart"},
+                                         {"txtSort", 5},
+                                         {"txtTenantId", static_cast<qint64>(tenant)}});
+  }
+};
+
+TEST_F(KeyFormRoad, AReturnFromTheCardShowsInTheOpenFormAndIsSavedReturned) {
+  openKeyManagement();
+  KeyDistributionForm* f = editFromCard(QStringLiteral("Verena Meier"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->returnDateBox()->text(), QStringLiteral("-"));
+  typeInto(f->lineEdit(QStringLiteral("funktion")), QStringLiteral("Katechetin Oberstufe"));
+
+  cardMenu(QStringLiteral("Verena Meier"));
+  chooseFromMenu(QStringLiteral("Zurücknehmen"));
+  ASSERT_TRUE(pumpUntil([&] { return callCount(communicator::KEY_COMMAND_SCHLUESSEL_ZURUECKGEBEN) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return form() && form()->returnDateBox()->text() == QStringLiteral("03.06.2024"); }))
+      << "the form still shows " << (form() ? form()->returnDateBox()->text().toStdString() : "no form");
+  f = form();
+  EXPECT_TRUE(f->returnDateBox()->isEnabled());
+  EXPECT_EQ(f->lineEdit(QStringLiteral("funktion"))->text(), QStringLiteral("Katechetin Oberstufe"))
+      << "what was typed stays";
+
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  const auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].schluesselausgabeid(), 2);
+  EXPECT_NE(sent[0].schluesselausgabezurueck(), 0) << "saved as lent out again";
+  EXPECT_EQ(sent[0].schluesselausgabefunktion(), "Katechetin Oberstufe");
+  EXPECT_FALSE(state()->selectedDistribution->isActiveDistributionData());
+}
+
+TEST_F(KeyFormRoad, WhatIsTypedWhileANewDistributionIsSavedStays) {
+  openKeyManagement();
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Lea"));
+  typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Weber"));
+  fake::ActionFault held;
+  held.hang = true;
+  held.times = 1;
+  backend().faults().setActionFault(communicator::KEY_COMMAND_SCHLUESSELAUSGABE, held);
+  QSignalSpy saved(f, &KeyDistributionForm::saveFinished);
+  QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000));
+
+  // Typed while the server has not answered yet.
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Lea Sophie"));
+  typeInto(f->lineEdit(QStringLiteral("telefon")), QStringLiteral("061 222 33 44"));
+  typeInto(f->textArea(QStringLiteral("bemerkung")), QStringLiteral("Nur werktags"));
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return saved.count() == 1; }, 10000));
+  EXPECT_TRUE(saved.first().first().toBool());
+  ASSERT_TRUE(pumpUntil([&] { return f->receiptButton()->isVisible(); })) << "the form is on the saved one";
+  EXPECT_EQ(form(), f);
+  EXPECT_EQ(f->lineEdit(QStringLiteral("vorname"))->text(), QStringLiteral("Lea Sophie"));
+  EXPECT_EQ(f->lineEdit(QStringLiteral("telefon"))->text(), QStringLiteral("061 222 33 44"));
+  EXPECT_EQ(f->textArea(QStringLiteral("bemerkung"))->toPlainText(), QStringLiteral("Nur werktags"));
+  EXPECT_EQ(f->lineEdit(QStringLiteral("nachname"))->text(), QStringLiteral("Weber"));
+
+  // The next save updates the saved distribution with what was typed.
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  const auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].schluesselausgabeid(), 0);
+  EXPECT_EQ(sent[0].schluesselausgabevorname(), "Lea Sophie");
+  EXPECT_EQ(sent[0].schluesselausgabebemerkung(), "Nur werktags");
+}
+
+TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
+  plantTypeOfUse(101, 9201, QStringLiteral("Nur St. Martin"));
+  plantTypeOfUse(102, 9202, QStringLiteral("Vermietung"));
+  openKeyManagement();
+  KeyDistributionForm* f = editFromCard(QStringLiteral("Verena Meier"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return f->typeOfUseBox()->count() == 2; }, 10000));
+  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Nur St. Martin"}));
+
+  container().notifier(sessionManagerProvider).setActiveTenant(102);
+  ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == 102; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/dashboard"); }, 10000));
+  ASSERT_TRUE(selectTab(AppTabId::keyManagement));
+  ASSERT_TRUE(pumpUntil([&] { return drawer() && tileRow(QStringLiteral("PS-31")) >= 0; }, 15000))
+      << location().toStdString() << " " << (drawer() ? tiles().join(", ").toStdString() : "no drawer");
+  f = startDraft(QStringLiteral("PS-31"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return form() && itemTexts(form()->typeOfUseBox()).contains("Vermietung"); }, 10000))
+      << itemTexts(form()->typeOfUseBox()).join(", ").toStdString();
+  f = form();
+  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Vermietung"}));
+
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Rita"));
+  typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Frei"));
+  // Chosen with the keys: the second entry.
+  f->typeOfUseBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(f->typeOfUseBox(), Qt::Key_Down);
+  QTest::keyClick(f->typeOfUseBox(), Qt::Key_Down);
+  EXPECT_EQ(f->typeOfUseBox()->currentText(), QStringLiteral("Vermietung"));
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  const auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].pfarreiid(), 102);
+  EXPECT_EQ(sent[0].txtidbenutzungsart(), 9202);
+}
+
+TEST_F(KeyFormRoad, TheWheelOverAnUnfocusedDropDownScrollsTheFormAndChangesNothing) {
+  openKeyManagement();
+  window_->resize(1280, 560);
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Jonas"));
+  typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Graf"));
+  QComboBox* types = f->typeOfUseBox();
+  ASSERT_TRUE(pumpUntil([&] { return types->count() > 0; }, 10000));
+  auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("keyManagementScroll"));
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }))
+      << "the form must be taller than its page";
+  scroll->ensureWidgetVisible(types);
+  const int before = scroll->verticalScrollBar()->value();
+  EXPECT_FALSE(types->hasFocus());
+  EXPECT_EQ(types->focusPolicy(), Qt::StrongFocus) << "the wheel gives it no focus";
+
+  turnWheel(types, -1);
+  EXPECT_EQ(types->currentIndex(), -1) << "the wheel chose " << types->currentText().toStdString();
+  EXPECT_GT(scroll->verticalScrollBar()->value(), before) << "the form scrolls instead";
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].txtidbenutzungsart(), 0) << "a type of use nobody chose";
+
+  // With the focus the drop-down takes the wheel.
+  types->setFocus(Qt::TabFocusReason);
+  turnWheel(types, -1);
+  EXPECT_EQ(types->currentIndex(), 0);
+}
+
+TEST_F(KeyFormRoad, EnterInTheRoomDialogConfirmsTheChoice) {
+  openKeyManagement();
+  clickTile(QStringLiteral("SZ-12"));
+  KeyDetailSummary* summary = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return page() && (summary = page()->keySummary()) && summary->isVisible(); }));
+  RoomAssignmentSection* rooms = summary->rooms();
+  ASSERT_TRUE(pumpUntil([&] { return rooms->tiles().size() == 1; }, 10000));
+  backend().recorder().clear();
+  QTest::mouseClick(rooms->addButton(), Qt::LeftButton);
+  QPointer<AddRoomAssignmentDialog> dialog;
+  ASSERT_TRUE(pumpUntil([&] {
+    dialog = window_->findChild<AddRoomAssignmentDialog*>();
+    return dialog && dialog->isVisible();
+  }));
+  // A building with a room still free, then that room, chosen with the keys.
+  dialog->buildingBox()->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < dialog->buildingBox()->count() && dialog->roomBox()->count() == 0; ++i)
+    QTest::keyClick(dialog->buildingBox(), Qt::Key_Down);
+  ASSERT_GT(dialog->roomBox()->count(), 0);
+  dialog->roomBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialog->roomBox(), Qt::Key_Down);
+  const int64_t room = dialog->roomBox()->currentData().toLongLong();
+  ASSERT_GT(room, 0);
+
+  QTest::keyClick(dialog->roomBox(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  ASSERT_TRUE(pumpUntil([&] { return rooms->tiles().size() == 2; }, 10000)) << "the choice was dropped";
+  const auto calls = backend().recorder().callsWithAction(communicator::KEY_COMMAND_RAUMSCHLUESSEL);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(proto::unpack<key_management::ProtoRaumschluessel>(calls[0].command->data()).raumid(), room);
+}
+
+// A change to a code table made while its first read is still on its way: the read's answer,
+// taken before the change, must not wipe the change out when it arrives after it.
+QCoro::Task<void> addInto(QCoro::Task<TxtModel> adding, std::shared_ptr<std::optional<TxtModel>> out) {
+  *out = co_await std::move(adding);
+}
+
+TEST_F(KeyFormRoad, AnEntryAddedBeforeTheCodeTableFirstLoadedStays) {
+  openKeyManagement();
+  const KeyTxtOptionsKey categories{QStringLiteral("schluesseltyp"), kKeyTenant};
+  const auto settled = [&] {
+    for (const auto& call : backend().recorder().calls())
+      if (!call.finished && !call.isLiveStream()) return false;
+    return UiDispatcher::queued() == 0;
+  };
+  ASSERT_TRUE(pumpUntil(settled, 10000)) << "the start's loads are done";
+  fake::ActionFault late;
+  late.holdAnswer = true;
+  late.times = 1;
+  backend().faults().setActionFault(communicator::PROF_QUERY_STREAM_TXTS_BY_ART, late);
+  (void)container().read(keyTxtOptionsProvider(categories));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000)) << "the read was taken";
+
+  TxtModel entry;
+  entry.txtName = QStringLiteral("Tresorschlüssel");
+  entry.txtArt = QStringLiteral("schluesseltyp");
+  entry.langId = 1;
+  const int open = GrpcCallRegister::openCount();
+  auto added = std::make_shared<std::optional<TxtModel>>();
+  auto task = addInto(container().notifier(keyTxtOptionsProvider(categories)).addOption(entry), added);
+  // The add is stored and its answer has reached the client before the read's answer goes out.
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const auto adds = backend().recorder().callsWithAction(communicator::KEY_COMMAND_TXT);
+        return adds.size() == 1 && adds[0].finished && GrpcCallRegister::openCount() <= open &&
+               UiDispatcher::queued() == 0;
+      },
+      10000));
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return added->has_value(); }, 10000));
+  const auto names = [&] {
+    QStringList out;
+    const auto table = container().read(keyTxtOptionsProvider(categories));
+    if (const auto* list = table.valueOrNull())
+      for (const TxtModel& t : *list) out << t.txtName;
+    return out;
+  };
+  // The read's answer has arrived as well.
+  ASSERT_TRUE(pumpUntil([&] { return GrpcCallRegister::openCount() < open && UiDispatcher::queued() == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return !container().read(keyTxtOptionsProvider(categories)).isLoading(); }));
+  EXPECT_EQ(names(), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresorschlüssel"}))
+      << names().join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace velmora::test
