@@ -238,13 +238,21 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
                             "Nessun documento selezionato."));
   }
   if (!selected) return std::nullopt;
+  // The document as the list has it now: a rename or another change since it was chosen counts.
+  if (key_) {
+    const auto list = container_->read(documentResultListProvider(*key_));
+    if (const DocumentResultViewState* state = list.valueOrNull())
+      for (const ResultDocumentModel& item : state->results())
+        if (item.model().id == selected->model().id) return item.model();
+  }
   return selected->model();
 }
 
 QCoro::Task<void> DocumentResultView::openSelected() {
   const std::optional<DocumentModel> document = selectedDocument(true);
   if (!document) co_return;
-  const platform::ScopeGuard<DocumentResultView> scope(container_, this);
+  // The view may be built afresh meanwhile (the location follows the selection); the scope counts.
+  const platform::ScopeHandle scope(container_);
   const auto actions = co_await container_->future(documentWorkingCopyActionsProvider);
   if (!scope) co_return;
   const DocumentModel opened = *document;
@@ -293,29 +301,14 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
                                         "Questa azione può essere annullata solo dal supporto.");
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
-  const platform::ScopeGuard<DocumentResultView> scope(container, this);
+  // Only the scope counts after the question: choosing the row from its menu moves the location to
+  // the document, which may build the view afresh while the question is open.
+  const platform::ScopeHandle scope(container);
   const bool yes = co_await showConfirmationDialog(this, title, message, cancel, confirm);
   if (!scope || !yes) co_return;
   const DocumentModel deleted = *document;
-  const bool done = co_await DocumentActions::deleteDocument(scope.container(), tenant, deleted);
-  container = scope.container();
-  if (!done || !container) co_return;
-  // The list loses the document: its first remaining document becomes the selection, or none.
-  std::optional<ResultDocumentModel> next;
-  if (const std::optional<ResultViewKey> key = container->read(documentSelectedGroupKeyProvider(tenant))) {
-    const auto list = container->read(documentResultListProvider(*key));
-    if (const DocumentResultViewState* state = list.valueOrNull()) {
-      for (const ResultDocumentModel& item : state->results()) {
-        if (item.model().id == deleted.id) continue;
-        next = item;
-        break;
-      }
-    }
-  }
-  if (next)
-    container->notifier(documentResultListSelectionProvider(tenant)).selectResult(std::move(next));
-  else
-    container->notifier(documentResultListSelectionProvider(tenant)).clear();
+  // The action moves the selection on.
+  (void)co_await DocumentActions::deleteDocument(scope.container(), tenant, deleted);
 }
 
 QCoro::Task<void> DocumentResultView::showInProgress() {
