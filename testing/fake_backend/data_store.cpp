@@ -22,6 +22,14 @@ QJsonArray DataStore::records(int tenantId, const QString& collection) const {
   return result;
 }
 
+std::vector<int> DataStore::tenantIds() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> ids;
+  for (const auto& [tenantId, collections] : collections_)
+    if (tenantId != 0) ids.push_back(tenantId);
+  return ids;
+}
+
 std::optional<QJsonObject> DataStore::find(int tenantId, const QString& collection, qint64 id,
                                            const QString& idKey) const {
   for (const auto& record : records(tenantId, collection)) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "testing/fake_backend/demo_data.h"
 
@@ -29,6 +30,8 @@ class DataStore {
                      const QString& idKey = QStringLiteral("id"));
   bool remove(int tenantId, const QString& collection, qint64 id,
               const QString& idKey = QStringLiteral("id"));
+  // The tenants that hold records of their own (never 0), in ascending order.
+  std::vector<int> tenantIds() const;
   // Replaces the tenant's records of a collection (tenant 0: the shared ones).
   void put(int tenantId, const QString& collection, QJsonArray records);
 

@@ -226,6 +226,25 @@ std::vector<ProtoQuery> docTemplateLinks(const RequestContext& context, const Pr
   return items;
 }
 
+// The tenant's folders, then the root folders other tenants share with it: the real server lists
+// a shared root folder (with its owner's tenant id and name) among the folders of every tenant it
+// is shared with.
+std::vector<ProtoQuery> docFoldersByTenant(const RequestContext& context, const ProtoQuery& request) {
+  std::vector<ProtoQuery> items = reply::collection<document::ProtoDocumentFolder>(context, request, kFolders);
+  for (const int owner : context.store.tenantIds()) {
+    if (owner == context.tenantId) continue;
+    for (const auto& value : context.store.records(owner, kShares)) {
+      const QJsonObject share = value.toObject();
+      if (share.value("tenantId").toInteger() != context.tenantId || !share.value("shared").toBool()) continue;
+      const auto folder = context.store.find(owner, kFolders, share.value("rootDocumentFolderId").toInteger());
+      if (!folder || folder->value("parentId").toInteger() != 0) continue;
+      document::ProtoDocumentFolder message;
+      if (reply::fromJson(*folder, &message)) items.push_back(reply::item(request, message));
+    }
+  }
+  return items;
+}
+
 ProtoCommand docCommandDocument(const RequestContext& context, const ProtoCommand& request) {
   document::ProtoDocument doc;
   if (!request.has_data() || !docUnpack(request.data(), &doc)) {
@@ -469,9 +488,7 @@ void registerDocumentActions(ActionRegistry& registry) {
   registry.onQuery(communicator::DOC_QUERY_ROOT_FOLDER_BY_DOCUMENT_ID, docRootFolder);
   registry.onQuery(communicator::DOC_QUERY_DOCUMENT_BY_ID, docById);
   registry.onQuery(communicator::DOC_QUERY_DOCUMENTS_BY_IDS, docsByIds);
-  registry.onQuery(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT, [](const RequestContext& c, const ProtoQuery& r) {
-    return reply::collection<document::ProtoDocumentFolder>(c, r, kFolders);
-  });
+  registry.onQuery(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT, docFoldersByTenant);
   registry.onQuery(communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER, docsByFolder);
   registry.onQuery(
       communicator::DOC_QUERY_STREAM_FOLDER_USER_RIGHTS, [](const RequestContext& c, const ProtoQuery& r) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -71,6 +72,23 @@ std::optional<QJsonObject> keySetOf(const RequestContext& context, const QJsonOb
   return std::nullopt;
 }
 
+// The template's accent colour: six hexadecimal digits, with or without "#", as the template
+// screen stores it; the default blue otherwise.
+QColor receiptAccent(const QJsonObject& layout) {
+  QString code = layout.value(QStringLiteral("primaryColor")).toString().trimmed();
+  if (!code.startsWith(QLatin1Char('#'))) code.prepend(QLatin1Char('#'));
+  const QColor color = QColor::fromString(code);
+  return code.size() == 7 && color.isValid() ? color : QColor(0x2E, 0x5C, 0x8A);
+}
+
+// The template's logo (PNG or JPEG bytes, base64 in the stored record); null when none or unreadable.
+QImage receiptLogo(const QJsonObject& layout) {
+  const QByteArray bytes = QByteArray::fromBase64(layout.value(QStringLiteral("logoBytes")).toString().toLatin1());
+  QImage logo;
+  if (!bytes.isEmpty()) logo.loadFromData(bytes);
+  return logo;
+}
+
 QByteArray renderReceipt(const QJsonObject& d, const std::optional<QJsonObject>& key,
                          const QJsonObject& layout) {
   QByteArray bytes;
@@ -85,15 +103,23 @@ QByteArray renderReceipt(const QJsonObject& d, const std::optional<QJsonObject>&
     writer.setCreator(QStringLiteral("Velmora"));
     QPainter painter(&writer);
     const int width = painter.viewport().width();
-    const QColor accent(layout.value(QStringLiteral("primaryColor")).toString(QStringLiteral("#2E5C8A")));
+    const QColor accent = receiptAccent(layout);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(16);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(accent.isValid() ? accent : QColor(0x2E, 0x5C, 0x8A));
+    painter.setPen(accent);
     const QString header = layout.value(QStringLiteral("headerText")).toString();
     int y = 0;
-    painter.drawText(QRect(0, y, width, 60), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+    // The logo at the top right, the header beside it.
+    const QImage logo = receiptLogo(layout);
+    int headerWidth = width;
+    if (!logo.isNull()) {
+      const QSize box = logo.size().scaled(QSize(width / 4, 60), Qt::KeepAspectRatio);
+      painter.drawImage(QRect(QPoint(width - box.width(), y), box), logo);
+      headerWidth = width - box.width() - 20;
+    }
+    painter.drawText(QRect(0, y, headerWidth, 60), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                      header.isEmpty() ? QStringLiteral("Schlüsselquittung") : header);
     y += 80;
     font.setPointSizeF(10.5);

@@ -140,7 +140,8 @@ TEST_F(DocumentStateTest, PushedFolderCommandsReachOnlyTheirTenantsList) {
   }));
   EXPECT_EQ(loads(101), 1u) << "neither the repeated deletion nor the tenant-less update reloaded 101";
   EXPECT_EQ(folderIdsOf(101), (std::vector<int64_t>{1, 4, 5, 6, 7}));
-  EXPECT_EQ(folderIdsOf(102), (std::vector<int64_t>{20, 21}));
+  // Its own folders and the root folder 101 shares with it.
+  EXPECT_EQ(folderIdsOf(102), (std::vector<int64_t>{20, 21, 4}));
 
   // A right change reloads the tenant's folders; the pushed deletion stays removed only until
   // then (the store was dropped and with it what it removed).

@@ -49,9 +49,13 @@ TEST_F(RepoTest, FoldersAndDocumentsOfATenant) {
   EXPECT_TRUE(folders.data()->at(0).isRoot());
   EXPECT_EQ(folders.data()->at(0).releaseWebIntern, true);
   EXPECT_EQ(folders.data()->at(4).right, -1);
+  // The other tenant's own folders, then the root folder St. Martin shares with it (not the one
+  // whose share is switched off), under its owner.
   const auto other = run(repo.queryStreamDocumentFoldersByTenantAsync(102));
   ASSERT_TRUE(other.isSuccess());
-  EXPECT_EQ(repoFolderIds(*other.data()), (std::vector<int64_t>{20, 21}));
+  EXPECT_EQ(repoFolderIds(*other.data()), (std::vector<int64_t>{20, 21, 4}));
+  EXPECT_EQ(other.data()->at(2).tenantId, 101);
+  EXPECT_EQ(other.data()->at(2).tenantName, QStringLiteral("Pfarrei St. Martin"));
   EXPECT_EQ(callsOf(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT, 102), 1u) << "the tenant travels in the meta";
 
   // Folder contents ask for documents, a root folder's templates for templates.

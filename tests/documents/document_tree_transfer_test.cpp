@@ -15,6 +15,7 @@
 #include "modules/documents/data/document_path_helper.h"
 #include "modules/documents/presentation/transfer/document_tree_transfer.h"
 #include "modules/documents/services/document_file_system_export_service.h"
+#include "modules/documents/services/document_file_system_import_service.h"
 #include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "wire/any_packing.h"
@@ -175,6 +176,36 @@ TEST_F(TreeTransferTest, ImportOfATreeSkipsSystemFilesAndLinksAndCountsTheOneFai
     EXPECT_NE(content.second, QByteArray("secret")) << name.toStdString() << " came through a link";
     EXPECT_FALSE(DocumentPathHelper::shouldSkipSystemFile(name)) << name.toStdString();
   }
+}
+
+// A refused file is recorded with the server's message, or with our own when the server gave none.
+TEST_F(TreeTransferTest, ARefusedFileIsRecordedWithTheServersMessageOrOurOwn) {
+  writeFile(disk("drop/a.pdf"), "%PDF a");
+  writeFile(disk("drop/b.pdf"), "%PDF b");
+  writeFile(disk("drop/c.pdf"), "%PDF c");
+  auto upload = *backend().registry().queryHandler(communicator::DOC_QUERY_UPLOAD_TICKET);
+  backend().registry().onQuery(
+      communicator::DOC_QUERY_UPLOAD_TICKET,
+      [upload](const fake::RequestContext& c, const communicator::ProtoQuery& r) {
+        document::ProtoDocument wanted;
+        proto::tryUnpackInto(r.data(), &wanted);
+        if (wanted.name() == "a")
+          return std::vector<communicator::ProtoQuery>{fake::reply::error(r, communicator::SYSTEM_INTERNAL_ERROR, "")};
+        if (wanted.name() == "b")
+          return std::vector<communicator::ProtoQuery>{fake::reply::error(r, communicator::SYSTEM_INTERNAL_ERROR, "  ")};
+        if (wanted.name() == "c")
+          return std::vector<communicator::ProtoQuery>{
+              fake::reply::error(r, communicator::SYSTEM_INTERNAL_ERROR, "Speicher voll.")};
+        return upload(c, r);
+      });
+  DocumentFileSystemImportService service(std::make_shared<DocumentRepository>(repository()));
+  const auto drop =
+      DocumentFileSystemDropData::fromPaths({disk("drop/a.pdf"), disk("drop/b.pdf"), disk("drop/c.pdf")});
+  const DocumentFileSystemResult result = run(service.importDrop(drop, {}, 101, 2, 1));
+  EXPECT_EQ(result.fileCount, 0);
+  EXPECT_EQ(result.errors, (QStringList{QStringLiteral("a.pdf: Upload fehlgeschlagen"),
+                                        QStringLiteral("b.pdf: Upload fehlgeschlagen"),
+                                        QStringLiteral("c.pdf: Speicher voll.")}));
 }
 
 TEST_F(TreeTransferTest, ImportWithoutFailuresIsASuccessAndAnEmptyDropDoesNothing) {

@@ -18,9 +18,12 @@
 #include "core/services/system/file_import_service.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "documents_app_fixture.h"
+#include "modules/documents/models/local_document_metadata.h"
+#include "modules/documents/state/document_sync_providers.h"
 #include "modules/documents/state/documents_by_folder_provider.h"
 #include "modules/documents/sync/working_copy_opener.h"
 #include "platform/state/provider_subscription.h"
+#include "support/run_task.h"
 
 namespace velmora::test {
 namespace {
@@ -404,6 +407,102 @@ TEST_F(DocumentListActions, TheSelectionGoesWhenTheNewListNoLongerHoldsItsDocume
   EXPECT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait))
       << location().toStdString();
   EXPECT_TRUE(pumpUntil([&] { return !mainEnabled(QStringLiteral("Löschen")); }, kWait));
+}
+
+TEST_F(DocumentListActions, AfterADeleteTheDocumentChosenMeanwhileStaysSelected) {
+  openFolder2024();
+  QJsonObject extra{{"name", "Zusatz"},          {"ending", "txt"},
+                    {"folderId", 3},             {"documentTenantId", static_cast<qint64>(tenant_)},
+                    {"type", "text/plain"},      {"createdDate", "1711000000000"},
+                    {"createdUserId", 1},        {"pdf", false}};
+  backend().store().upsert(static_cast<int>(tenant_), QStringLiteral("documents"), extra);
+  container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 3; }, kWait)) << listTitles().join('|').toStdString();
+  AppDialog::setResponder([](AppDialog* dialog) {
+    if (QAbstractButton* yes = dialog->button(QStringLiteral("Löschen"))) yes->click();
+  });
+  const auto selectedTitle = [&] {
+    const auto selected = container().read(documentResultListSelectionProvider(tenant_));
+    return selected ? selected->title : QString();
+  };
+
+  // The answer to the delete of Budget is held while the user picks Zusatz.
+  fake::ActionFault held;
+  held.hang = true;
+  held.times = 1;
+  backend().faults().setActionFault(communicator::DOC_COMMAND_DOCUMENT, held);
+  clickListRow(QStringLiteral("Budget"));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }, kWait));
+  choose(QStringLiteral("Budget"), QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, kWait));
+  clickListRow(QStringLiteral("Zusatz"));
+  ASSERT_TRUE(pumpUntil([&] { return selectedTitle() == QStringLiteral("Zusatz"); }, kWait));
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde gelöscht.")); }, kWait));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return listTitles() == QStringList({QStringLiteral("Bericht.pdf"), QStringLiteral("Zusatz")}); },
+      kWait))
+      << listTitles().join('|').toStdString();
+  EXPECT_EQ(selectedTitle(), QStringLiteral("Zusatz"));
+
+  // Unchanged meanwhile, the deleted document's place goes to the first one left.
+  seen_.clear();
+  clickListRow(QStringLiteral("Bericht.pdf"));
+  ASSERT_TRUE(pumpUntil([&] { return selectedTitle() == QStringLiteral("Bericht.pdf"); }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/101")); }, kWait));
+  choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde gelöscht.")); }, kWait));
+  EXPECT_EQ(selectedTitle(), QStringLiteral("Zusatz"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles() == QStringList{QStringLiteral("Zusatz")}; }, kWait))
+      << listTitles().join('|').toStdString();
+  EXPECT_EQ(documentCommands(communicator::CRUD_DELETE).size(), 2u);
+}
+
+// A rename reaches what the user does next with the document and its working copy on disk.
+TEST_F(DocumentListActions, ARenamedDocumentIsCopiedUnderItsNewNameAndItsWorkingCopyFollows) {
+  openFolder2024();
+  backend().files().setContent(102, QByteArray("PK budget"));
+  clickListRow(QStringLiteral("Budget"));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }, kWait));
+  choose(QStringLiteral("Budget"), QStringLiteral("Öffnen"));
+  ASSERT_TRUE(pumpUntil([&] { return opener_->opened.size() == 1; }, kWait));
+  const QFileInfo opened(opener_->opened[0]);
+  ASSERT_EQ(opened.fileName(), QStringLiteral("Budget.xlsx"));
+  const QString folder = opened.absolutePath();
+
+  answerDialogs(QStringLiteral("Budget 2024"), {});
+  choose(QStringLiteral("Budget"), QStringLiteral("Umbenennen"));
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Dokument wurde umbenannt.")); }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().contains(QStringLiteral("Budget 2024")); }, kWait))
+      << listTitles().join('|').toStdString();
+
+  // The copy takes the current name.
+  choose(QStringLiteral("Budget 2024"), QStringLiteral("Kopieren"));
+  ASSERT_TRUE(pumpUntil([&] { return documentCommands(communicator::CRUD_COPY).size() == 1u; }, kWait));
+  EXPECT_EQ(documentCommands(communicator::CRUD_COPY)[0].name(), "Budget 2024");
+
+  // The file on disk has the new name; its metadata, in its own format, knows the new version.
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Budget 2024.xlsx")));
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Budget.xlsx")));
+  QFile metadataFile(folder + QStringLiteral("/metadata.json"));
+  ASSERT_TRUE(metadataFile.open(QIODevice::ReadOnly));
+  const QByteArray text = metadataFile.readAll();
+  const LocalDocumentMetadata metadata = LocalDocumentMetadata::fromJson(text);
+  EXPECT_EQ(text, metadata.toJson());
+  const auto stored = backend().store().find(static_cast<int>(tenant_), QStringLiteral("documents"), 102);
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_TRUE(metadata.serverChangedAtUtc.has_value());
+  EXPECT_EQ(metadata.serverChangedAtUtc->toMSecsSinceEpoch(),
+            stored->value(QStringLiteral("changedDate")).toString().toLongLong());
+
+  // "In Arbeit" finds the copy up to date.
+  container().invalidate(documentSyncStatusProvider(tenant_));
+  const DocumentSyncStatus status = run(container().future(documentSyncStatusProvider(tenant_)));
+  const auto budget = std::find_if(status.items.begin(), status.items.end(),
+                                   [](const DocumentSyncItem& item) { return item.documentId == 102; });
+  ASSERT_NE(budget, status.items.end());
+  EXPECT_EQ(budget->state, DocumentSyncState::synced);
+  EXPECT_EQ(QFileInfo(budget->localFile).fileName(), QStringLiteral("Budget 2024.xlsx"));
 }
 
 // A sign-out while an action of the list waits for the server ends the session's state; the

@@ -6,6 +6,12 @@
 
 #include <exception>
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPdfDocument>
+#include <QTemporaryDir>
+
 #include "core/backend_access_test_support.h"
 #include "core/generated/app_localizations.h"
 #include "key_management.pb.h"
@@ -261,6 +267,48 @@ TEST_F(KeyManagementRepositoryTest, ErrorAndEmptyAnswersBecomeTheirTexts) {
   const auto saved = outcomeOf(repo.upsertReceiptTemplate(changed, kRepoTenant));
   ASSERT_TRUE(saved.value);
   EXPECT_EQ(*outcomeOf(repo.fetchReceiptTemplate(kRepoTenant)).value, changed);
+}
+
+// The receipt is printed with the template as the template screen stores it: the accent colour
+// as six digits without "#", and the logo.
+TEST_F(KeyManagementRepositoryTest, TheReceiptShowsTheTemplatesColourAndLogo) {
+  signIn();
+  auto repo = repository();
+  QImage green(80, 80, QImage::Format_RGB32);
+  green.fill(QColor(0, 200, 0));
+  QByteArray png;
+  QBuffer pngBuffer(&png);
+  pngBuffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(green.save(&pngBuffer, "PNG"));
+  KeyReceiptTemplateModel layout;
+  layout.pfarreiId = kRepoTenant;
+  layout.logoBytes = png;
+  layout.primaryColor = QStringLiteral("8B0000");
+  layout.headerText = QStringLiteral("QUITTUNG QUITTUNG QUITTUNG");
+  ASSERT_TRUE(outcomeOf(repo.upsertReceiptTemplate(layout, kRepoTenant)).value);
+
+  const auto receipt = outcomeOf(repo.fetchReceiptPdf(1, kRepoTenant));
+  ASSERT_TRUE(receipt.value) << receipt.errorText().toStdString();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(receipt.value->bytes);
+  file.close();
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+  const QImage page = pdf.render(0, QSize(900, 1273)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(page.isNull());
+  int accent = 0;
+  int logo = 0;
+  for (int y = 0; y < page.height() / 4; ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() > 110 && c.red() < 170 && c.green() < 40 && c.blue() < 40) ++accent;
+      if (c.green() > 170 && c.red() < 40 && c.blue() < 40) ++logo;
+    }
+  EXPECT_GT(accent, 30) << "the header in the template's colour";
+  EXPECT_GT(logo, 100) << "the template's logo";
 }
 
 }  // namespace

@@ -397,6 +397,10 @@ QCoro::Task<RepoResult<DocumentPropagateRightsResult>> DocumentRepository::comma
       });
 }
 
+QString DocumentRepository::emptyShareAnswerText() {
+  return QStringLiteral("Leere Antwort vom Server beim Setzen der Freigabe.");
+}
+
 QCoro::Task<RepoResult<DocumentFolderRootTenantOptions>> DocumentRepository::commandSharedRootTenantOption(
     int64_t tenantId, int64_t targetTenantId, int64_t rootFolderId, bool shared) {
   using Result = RepoResult<DocumentFolderRootTenantOptions>;
@@ -417,7 +421,7 @@ QCoro::Task<RepoResult<DocumentFolderRootTenantOptions>> DocumentRepository::com
             tenantId);
         if (response.has_error() && isError(response.error())) co_return Result::failure(response.error());
         if (!response.has_data() || !docRepoHasPayload(response.data()))
-          co_return Result::failureMessage(QStringLiteral("Leere Antwort vom Server beim Setzen der Freigabe."));
+          co_return Result::failureMessage(emptyShareAnswerText());
         co_return Result::success(DocumentMapper::mapDocumentFolderRootTenantOptions(
             proto::unpack<document::ProtoTenantDocumentFolderShareOption>(response.data())));
       });

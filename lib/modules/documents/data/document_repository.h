@@ -91,10 +91,12 @@ class DocumentRepository {
                                                                                 std::vector<int64_t> userIds,
                                                                                 std::vector<int64_t> profileIds,
                                                                                 bool overwriteAll);
+  // An answer without data fails with emptyShareAnswerText(): the client's text, not the server's.
   QCoro::Task<RepoResult<DocumentFolderRootTenantOptions>> commandSharedRootTenantOption(int64_t tenantId,
                                                                                          int64_t targetTenantId,
                                                                                          int64_t rootFolderId,
                                                                                          bool shared);
+  static QString emptyShareAnswerText();
   // Success without data.
   QCoro::Task<RepoResult<bool>> commandSetTemplateRootFolderLinks(int64_t tenantId, int64_t templateDocumentId,
                                                                   std::vector<int64_t> rootFolderIds);

@@ -18,6 +18,7 @@
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/helper/empty_office_document_helper.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
+#include "modules/documents/presentation/results/document_result_view_provider.h"
 #include "modules/documents/presentation/sync/document_sync_dialogs.h"
 #include "modules/documents/presentation/sync/document_sync_overview.h"
 #include "modules/documents/services/document_download_helper.h"
@@ -92,7 +93,7 @@ constexpr Texts kUploaded{"Dokument wurde hochgeladen.", "The document was uploa
 constexpr Texts kNotUploaded{"Dokument konnte nicht hochgeladen werden.",
                              "The document could not be uploaded.", "Le document n’a pas pu être téléversé.",
                              "Non è stato possibile caricare il documento."};
-constexpr Texts kNotDownloaded{
+constexpr Texts kDocumentNotDownloaded{
     "Dokument konnte nicht heruntergeladen werden.", "The document could not be downloaded.",
     "Le document n’a pas pu être téléchargé.", "Non è stato possibile scaricare il documento."};
 constexpr Texts kWebEnabled{"Web-Darstellung wurde aktiviert.", "Web display was enabled.",
@@ -115,6 +116,14 @@ constexpr Texts kTemplateNotRenamed{
 constexpr Texts kTemplateNotLoaded{"Vorlage konnte nicht geladen werden.",
                                    "The template could not be loaded.", "Le modèle n’a pas pu être chargé.",
                                    "Non è stato possibile caricare il modello."};
+constexpr Texts kTemplateNotDownloaded{
+    "Vorlage konnte nicht heruntergeladen werden.", "The template could not be downloaded.",
+    "Le modèle n’a pas pu être téléchargé.", "Non è stato possibile scaricare il modello."};
+constexpr Texts kTemplateCreated{"Vorlage wurde erstellt.", "The template was created.",
+                                 "Le modèle a été créé.", "Il modello è stato creato."};
+constexpr Texts kTemplateNotCreated{"Vorlage konnte nicht erstellt werden.",
+                                    "The template could not be created.", "Le modèle n’a pas pu être créé.",
+                                    "Non è stato possibile creare il modello."};
 constexpr Texts kTemplateCopied{"Vorlage wurde kopiert.", "The template was copied.",
                                 "Le modèle a été copié.", "Il modello è stato copiato."};
 constexpr Texts kTemplateNotCopied{"Vorlage konnte nicht kopiert werden.",
@@ -313,6 +322,30 @@ void reloadAfter(platform::ProviderContainer* container, int64_t tenantId, int64
   DocumentActions::invalidateDocumentView(container, tenantId, folderId);
 }
 
+// After a delete: when the deleted document is still the tenant's selection, the first other
+// document of the list of the folder selected in the tree takes its place, or none does. A
+// document the user chose while the delete was under way stays chosen.
+void moveSelectionPast(platform::ProviderContainer* container, int64_t tenantId, int64_t deletedId) {
+  auto& selection = container->notifier(documentResultListSelectionProvider(tenantId));
+  const std::optional<ResultDocumentModel> current = container->read(documentResultListSelectionProvider(tenantId));
+  if (!current || current->model().id != deletedId) return;
+  std::optional<ResultDocumentModel> next;
+  if (const std::optional<ResultViewKey> key = container->read(documentSelectedGroupKeyProvider(tenantId))) {
+    const auto list = container->read(documentResultListProvider(*key));
+    if (const DocumentResultViewState* state = list.valueOrNull()) {
+      for (const ResultDocumentModel& item : state->results()) {
+        if (item.model().id == deletedId) continue;
+        next = item;
+        break;
+      }
+    }
+  }
+  if (next)
+    selection.selectResult(std::move(next));
+  else
+    selection.clear();
+}
+
 QCoro::Task<bool> renameWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
                              QString newName, Wording wording) {
   const ContainerAlive alive(container);
@@ -324,12 +357,24 @@ QCoro::Task<bool> renameWith(platform::ProviderContainer* container, int64_t ten
     showFailure(container, tenantId, fresh, wording.notLoaded);
     co_return false;
   }
-  DocumentModel changed = *fresh.data();
+  DocumentModel before = *fresh.data();
+  if (before.documentTenantId == 0) before.documentTenantId = tenantId;
+  DocumentModel changed = before;
   changed.name = newName;
   const RepoResult<DocumentModel> result = co_await repository->updateDocument(tenantId, changed);
   if (!alive) co_return false;
-  co_return reportCommand(container, tenantId, result, wording.failed, wording.done,
-                          [&] { reloadAfter(container, tenantId, document.folderId, wording.isTemplate); });
+  if (result.isFailure()) {
+    showFailure(container, tenantId, result, wording.failed);
+    co_return false;
+  }
+  // The working copy follows the new name.
+  const DocumentModel after = result.data() ? *result.data() : changed;
+  const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
+  if (!alive) co_return false;
+  workingCopies->followRename(before, after, wording.isTemplate);
+  reloadAfter(container, tenantId, document.folderId, wording.isTemplate);
+  bus(container, tenantId).info(say(container, wording.done));
+  co_return true;
 }
 
 QCoro::Task<bool> copyWith(platform::ProviderContainer* container, int64_t tenantId, DocumentModel document,
@@ -363,6 +408,7 @@ QCoro::Task<bool> deleteWith(platform::ProviderContainer* container, int64_t ten
     if (!alive) co_return false;
   }
   reloadAfter(container, tenantId, document.folderId, wording.isTemplate);
+  moveSelectionPast(container, tenantId, document.id);
   bus(container, tenantId).info(say(container, wording.done));
   co_return true;
 }
@@ -438,35 +484,46 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::
 QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
     platform::ProviderContainer* container, int64_t tenantId, int64_t folderId, QString name,
     OfficeDocumentType type) {
+  return createEmptyDocument(container, tenantId, folderId, std::move(name), type, false);
+}
+
+QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
+    platform::ProviderContainer* container, int64_t tenantId, int64_t folderId, QString name,
+    OfficeDocumentType type, bool isTemplate) {
   const ContainerAlive alive(container);
+  const Texts& created = isTemplate ? kTemplateCreated : kCreated;
+  const Texts& couldNot = isTemplate ? kTemplateNotCreated : kNotCreated;
+  const std::optional<QString> contentType =
+      isTemplate ? std::optional<QString>(QStringLiteral("template")) : std::nullopt;
   const QByteArray bytes = EmptyOfficeDocumentHelper::loadBytes(type);
   if (bytes.isEmpty()) {
     AppLogger::error(QStringLiteral("createEmptyDocument failed"),
                      ErrorLogArgs{.data = {{QStringLiteral("tenantId"), qint64(tenantId)},
-                                           {QStringLiteral("folderId"), qint64(folderId)}},
+                                           {QStringLiteral("folderId"), qint64(folderId)},
+                                           {QStringLiteral("isTemplate"), isTemplate}},
                                   .source = QStringLiteral("DocumentActions/createEmptyDocument"),
                                   .error = QStringLiteral("the blank file is missing")});
-    bus(container, tenantId).error(say(container, kNotCreated));
+    bus(container, tenantId).error(say(container, couldNot));
     co_return std::nullopt;
   }
   const std::pair<QString, QString> parts = splitAtLastDot(name + EmptyOfficeDocumentHelper::ending(type));
   const auto repository = co_await repositoryOf(container);
   if (!alive) co_return std::nullopt;
   const RepoResult<DocumentModel> result =
-      co_await repository->uploadFile(tenantId, bytes, folderId, parts.first, parts.second);
+      co_await repository->uploadFile(tenantId, bytes, folderId, parts.first, parts.second, contentType);
   if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
-    showFailure(container, tenantId, result, kNotCreated);
+    showFailure(container, tenantId, result, couldNot);
     co_return std::nullopt;
   }
-  const DocumentModel created = *result.data();
-  invalidateDocumentView(container, tenantId, folderId);
-  bus(container, tenantId).info(say(container, kCreated));
+  const DocumentModel document = *result.data();
+  reloadAfter(container, tenantId, folderId, isTemplate);
+  bus(container, tenantId).info(say(container, created));
   // The new file goes into its working copy, is watched and opens in its application.
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
   if (!alive) co_return std::nullopt;
-  co_await workingCopies->openDocument(created);
-  co_return created;
+  co_await workingCopies->openDocument(document, isTemplate);
+  co_return document;
 }
 
 QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContainer* container,
@@ -484,13 +541,19 @@ QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContain
 
 QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer* container, int64_t tenantId,
                                                     DocumentModel document) {
+  return downloadDocument(container, tenantId, std::move(document), false);
+}
+
+QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                                    DocumentModel document, bool isTemplate) {
   const ContainerAlive alive(container);
+  const Texts& couldNot = isTemplate ? kTemplateNotDownloaded : kDocumentNotDownloaded;
   const auto repository = co_await repositoryOf(container);
   if (!alive) co_return false;
   const RepoResult<QByteArray> bytes = co_await repository->downloadFile(tenantId, document.id);
   if (!alive) co_return false;
   if (bytes.isFailure() || !bytes.data()) {
-    showFailure(container, tenantId, bytes, kNotDownloaded);
+    showFailure(container, tenantId, bytes, couldNot);
     co_return false;
   }
   // No save dialog for a document of the tenant the user has left meanwhile.
@@ -504,10 +567,11 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
     AppLogger::error(QStringLiteral("downloadDocument failed"),
                      ErrorLogArgs{.data = {{QStringLiteral("tenantId"), qint64(tenantId)},
                                            {QStringLiteral("folderId"), qint64(document.folderId)},
-                                           {QStringLiteral("documentId"), qint64(document.id)}},
+                                           {QStringLiteral("documentId"), qint64(document.id)},
+                                           {QStringLiteral("isTemplate"), isTemplate}},
                                   .source = QStringLiteral("DocumentActions/downloadDocument"),
                                   .error = QString::fromUtf8(error.what())});
-    bus(container, tenantId).error(say(container, kNotDownloaded));
+    bus(container, tenantId).error(say(container, couldNot));
     co_return false;
   }
   if (!path) co_return false;

@@ -78,6 +78,13 @@ class DocumentActions {
                                         DocumentModel document, bool isTemplate);
   static QCoro::Task<bool> deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
                                           DocumentModel document, bool isTemplate);
+  static QCoro::Task<bool> downloadDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                            DocumentModel document, bool isTemplate);
+  // A blank template is uploaded with the content type "template" and opens as a template.
+  static QCoro::Task<std::optional<DocumentModel>> createEmptyDocument(platform::ProviderContainer* container,
+                                                                       int64_t tenantId, int64_t folderId,
+                                                                       QString name, OfficeDocumentType type,
+                                                                       bool isTemplate);
   // A new document of the template in the target folder (action 158).
   static QCoro::Task<bool> createDocumentFromTemplate(platform::ProviderContainer* container,
                                                       int64_t tenantId, int64_t targetFolderId,

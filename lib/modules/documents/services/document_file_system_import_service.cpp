@@ -69,8 +69,10 @@ QCoro::Task<bool> DocumentFileSystemImportService::importFile(QString path, int6
     report(DocumentFileSystemEvent::Type::fileProcessed);
     co_return true;
   }
-  errors_ << name + QStringLiteral(": ") +
-                 uploaded.message().value_or(QStringLiteral("Upload fehlgeschlagen"));
+  // The server's message, or ours when it sent none.
+  const std::optional<QString> message = uploaded.message();
+  const bool blank = !message || message->trimmed().isEmpty();
+  errors_ << name + QStringLiteral(": ") + (blank ? QStringLiteral("Upload fehlgeschlagen") : *message);
   report(DocumentFileSystemEvent::Type::fileFailed);
   co_return false;
 }

@@ -244,6 +244,45 @@ QCoro::Task<DocumentSyncResult> DocumentWorkingCopyActions::syncDocument(Documen
   co_return DocumentSyncResult::failed;
 }
 
+void DocumentWorkingCopyActions::followRename(const DocumentModel& before, const DocumentModel& after,
+                                              bool isTemplate) {
+  try {
+    if (isTemplate) {
+      deps_.watches->disposeDocument(before.id, false);
+      deps_.manager->deleteDocument(before);
+      statusChanged(before.documentTenantId);
+      return;
+    }
+    if (!deps_.manager->getIfExists(before)) return;
+    DocumentModel renamed = after;
+    renamed.id = before.id;
+    renamed.documentTenantId = before.documentTenantId;
+    const bool watched = deps_.watches->isWatching(before.id);
+    deps_.manager->renameLocalDocument(before, renamed);
+    // The rename made a new server version of the same bytes: a copy that was up to date with the
+    // version before stays up to date; one based on an older version stays behind.
+    const auto metadata = deps_.manager->readMetadata(renamed);
+    const auto replaced = LocalDocumentManager::serverChangedAt(before);
+    const auto current = LocalDocumentManager::serverChangedAt(renamed);
+    if (metadata && metadata->serverChangedAtUtc && replaced && current &&
+        *metadata->serverChangedAtUtc == *replaced) {
+      LocalDocumentMetadata next = *metadata;
+      next.serverChangedAtUtc = current->toUTC();
+      deps_.manager->saveMetadata(renamed, next);
+    }
+    // An open copy's later saves go up under the new name.
+    if (watched) watchForSaving(renamed, deps_.manager->getDocumentFile(renamed), false);
+    statusChanged(before.documentTenantId);
+  } catch (...) {
+    AppLogger::error(QStringLiteral("renameLocalDocument failed"),
+                     {.data = {{QStringLiteral("tenantId"), actionsId(before.documentTenantId)},
+                               {QStringLiteral("documentId"), actionsId(before.id)},
+                               {QStringLiteral("isTemplate"), isTemplate}},
+                      .source = QStringLiteral("DocumentActions/renameDocument"),
+                      .error = actionsWhat(std::current_exception())});
+  }
+}
+
 DocumentSyncState DocumentWorkingCopyActions::currentState(const DocumentSyncItem& item) const {
   const bool serverChanged =
       item.state == DocumentSyncState::serverNewer || item.state == DocumentSyncState::conflict;

@@ -59,6 +59,11 @@ class DocumentWorkingCopyActions : public std::enable_shared_from_this<DocumentW
   // was loaded): what "Arbeit beenden" asks about.
   DocumentSyncState currentState(const DocumentSyncItem& item) const;
   QCoro::Task<void> openLocalDocumentLocation(DocumentModel document);
+  // The working copy after the document was renamed on the server (`before` as the server had it
+  // just before, `after` as it answered): the file takes the new name, its metadata moves on to
+  // the new version when it was based on the one the rename replaced, and a watch follows the
+  // file. A template's copy is deleted instead. Failures are logged; the rename itself stands.
+  void followRename(const DocumentModel& before, const DocumentModel& after, bool isTemplate);
 
   LocalDocumentWatchManager& watches() const { return *deps_.watches; }
   DocumentSyncCoordinator& coordinator() const { return *coordinator_; }

@@ -30,11 +30,19 @@ QPushButton* cancelButton(AppDialog& dialog, const QString& text) {
 }
 
 // Built outside the coroutines: g++ 12 mishandles lambdas that capture coroutine locals.
-DialogParts typeDialog(const AppLocalizations& l10n) {
+QString documentTypeTitle(const AppLocalizations& l10n) {
+  return localizedText(l10n, "Dokumenttyp auswählen", "Select document type", "Sélectionner le type de document",
+                       "Seleziona il tipo di documento");
+}
+
+QString documentNameTitle(const AppLocalizations& l10n) {
+  return localizedText(l10n, "Dokumentname", "Document name", "Nom du document", "Nome del documento");
+}
+
+DialogParts typeDialog(const AppLocalizations& l10n, const QString& title) {
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   DialogParts parts;
-  parts.options.title = localizedText(l10n, "Dokumenttyp auswählen", "Select document type",
-                                      "Sélectionner le type de document", "Seleziona il tipo di documento");
+  parts.options.title = title;
   parts.options.actionsBuilder = [cancel](AppDialog& dialog) {
     return QList<QWidget*>{cancelButton(dialog, cancel)};
   };
@@ -59,10 +67,10 @@ DialogParts typeDialog(const AppLocalizations& l10n) {
   return parts;
 }
 
-DialogParts nameDialog(const AppLocalizations& l10n, OfficeDocumentType type) {
+DialogParts nameDialog(const AppLocalizations& l10n, OfficeDocumentType type, const QString& title,
+                       const QString& label) {
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString create = localizedText(l10n, "Erstellen", "Create", "Créer", "Crea");
-  const QString label = localizedText(l10n, "Name", "Name", "Nom", "Nome");
   const QString ending = EmptyOfficeDocumentHelper::ending(type);
   auto field = std::make_shared<QPointer<QLineEdit>>();
   std::function<void(AppDialog&)> submit = [field](AppDialog& dialog) {
@@ -72,8 +80,7 @@ DialogParts nameDialog(const AppLocalizations& l10n, OfficeDocumentType type) {
     dialog.pop(text.isEmpty() ? QVariant() : QVariant(text));
   };
   DialogParts parts;
-  parts.options.title =
-      localizedText(l10n, "Dokumentname", "Document name", "Nom du document", "Nome del documento");
+  parts.options.title = title;
   parts.options.actionsBuilder = [cancel, create, submit](AppDialog& dialog) {
     QPushButton* ok = createFilledButton(create, &dialog, UIRegion::dialog);
     ok->setAutoDefault(false);
@@ -111,23 +118,44 @@ DialogParts nameDialog(const AppLocalizations& l10n, OfficeDocumentType type) {
   return parts;
 }
 
-}  // namespace
-
-QCoro::Task<std::optional<OfficeDocumentType>> showOfficeDocumentTypeDialog(QWidget* context,
-                                                                            const AppLocalizations& l10n) {
-  DialogParts parts = typeDialog(l10n);
+QCoro::Task<std::optional<OfficeDocumentType>> askType(QWidget* context, DialogParts parts) {
   const QVariant result = co_await showAppDialog(context, std::move(parts.content), std::move(parts.options));
   if (!result.isValid()) co_return std::nullopt;
   co_return static_cast<OfficeDocumentType>(result.toInt());
 }
 
-QCoro::Task<std::optional<QString>> showEmptyOfficeDocumentNameDialog(QWidget* context,
-                                                                      const AppLocalizations& l10n,
-                                                                      OfficeDocumentType type) {
-  DialogParts parts = nameDialog(l10n, type);
+QCoro::Task<std::optional<QString>> askName(QWidget* context, DialogParts parts) {
   const QVariant result = co_await showAppDialog(context, std::move(parts.content), std::move(parts.options));
   if (!result.isValid()) co_return std::nullopt;
   co_return result.toString();
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<OfficeDocumentType>> showOfficeDocumentTypeDialog(QWidget* context,
+                                                                            const AppLocalizations& l10n) {
+  return showOfficeDocumentTypeDialog(context, l10n, documentTypeTitle(l10n));
+}
+
+QCoro::Task<std::optional<OfficeDocumentType>> showOfficeDocumentTypeDialog(QWidget* context,
+                                                                            const AppLocalizations& l10n,
+                                                                            QString title) {
+  // The dialog is built before the coroutine starts: it takes only the finished parts.
+  return askType(context, typeDialog(l10n, title));
+}
+
+QCoro::Task<std::optional<QString>> showEmptyOfficeDocumentNameDialog(QWidget* context,
+                                                                      const AppLocalizations& l10n,
+                                                                      OfficeDocumentType type) {
+  return showEmptyOfficeDocumentNameDialog(context, l10n, type, documentNameTitle(l10n),
+                                           localizedText(l10n, "Name", "Name", "Nom", "Nome"));
+}
+
+QCoro::Task<std::optional<QString>> showEmptyOfficeDocumentNameDialog(QWidget* context,
+                                                                      const AppLocalizations& l10n,
+                                                                      OfficeDocumentType type, QString title,
+                                                                      QString label) {
+  return askName(context, nameDialog(l10n, type, title, label));
 }
 
 }  // namespace velmora

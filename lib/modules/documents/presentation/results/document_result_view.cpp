@@ -238,6 +238,13 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
                             "Nessun documento selezionato."));
   }
   if (!selected) return std::nullopt;
+  // The document as the list has it now: a rename or another change since it was chosen counts.
+  if (key_) {
+    const auto list = container_->read(documentResultListProvider(*key_));
+    if (const DocumentResultViewState* state = list.valueOrNull())
+      for (const ResultDocumentModel& item : state->results())
+        if (item.model().id == selected->model().id) return item.model();
+  }
   return selected->model();
 }
 
@@ -300,25 +307,8 @@ QCoro::Task<void> DocumentResultView::deleteSelected() {
   const bool yes = co_await showConfirmationDialog(this, title, message, cancel, confirm);
   if (!scope || !yes) co_return;
   const DocumentModel deleted = *document;
-  const bool done = co_await DocumentActions::deleteDocument(scope.container(), tenant, deleted);
-  container = scope.container();
-  if (!done || !container) co_return;
-  // The list loses the document: its first remaining document becomes the selection, or none.
-  std::optional<ResultDocumentModel> next;
-  if (const std::optional<ResultViewKey> key = container->read(documentSelectedGroupKeyProvider(tenant))) {
-    const auto list = container->read(documentResultListProvider(*key));
-    if (const DocumentResultViewState* state = list.valueOrNull()) {
-      for (const ResultDocumentModel& item : state->results()) {
-        if (item.model().id == deleted.id) continue;
-        next = item;
-        break;
-      }
-    }
-  }
-  if (next)
-    container->notifier(documentResultListSelectionProvider(tenant)).selectResult(std::move(next));
-  else
-    container->notifier(documentResultListSelectionProvider(tenant)).clear();
+  // The action moves the selection on.
+  (void)co_await DocumentActions::deleteDocument(scope.container(), tenant, deleted);
 }
 
 QCoro::Task<void> DocumentResultView::showInProgress() {

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +23,7 @@
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/documents/data/document_repository.h"
+#include "modules/documents/presentation/dialogs/empty_office_document_dialog.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
 #include "modules/documents/state/document_infra_providers.h"
@@ -248,41 +248,9 @@ QCoro::Task<void> DocumentTemplateContent::run(DocumentTemplateAction action, Do
       (void)co_await DocumentActions::renameDocument(scope.container(), tenantId, document, trimmed, true);
       co_return;
     }
-    case DocumentTemplateAction::download: {
-      // Fetched and written where the user chooses, as a document download is.
-      auto repository = co_await container_->future(documentRepositoryProvider);
-      if (!scope) co_return;
-      const auto bytes = co_await repository->downloadFile(tenantId, document.id);
-      platform::ProviderContainer* container = scope.container();
-      if (!container) co_return;
-      if (bytes.isFailure() || !bytes.data()) {
-        const auto message = bytes.message();
-        container->notifier(appMessageBusProvider)
-            .error(message && !message->trimmed().isEmpty()
-                       ? shownServerText(*message)
-                       : localizedText(l10n, "Vorlage konnte nicht heruntergeladen werden.",
-                                       "The template could not be downloaded.",
-                                       "Le modèle n’a pas pu être téléchargé.",
-                                       "Non è stato possibile scaricare il modello."),
-                   std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
-        co_return;
-      }
-      const auto dialogs = FileImportService::dialogs();
-      if (!dialogs) co_return;
-      const QString suggested = document.displayName();
-      const QList<AcceptedTypeGroup> groups;
-      const FileDialogOutcome target = co_await dialogs->saveFile(suggested, groups);
-      container = scope.container();
-      if (!container || target.paths.isEmpty()) co_return;
-      QSaveFile file(target.paths.first());
-      if (file.open(QIODevice::WriteOnly) && file.write(*bytes.data()) == bytes.data()->size() &&
-          file.commit()) {
-        container->notifier(appMessageBusProvider)
-            .info(localizedText(l10n, "Dokument wurde gespeichert.", "The document was saved.",
-                                "Le document a été enregistré.", "Il documento è stato salvato."));
-      }
+    case DocumentTemplateAction::download:
+      (void)co_await DocumentActions::downloadDocument(container_, tenantId, document, true);
       co_return;
-    }
     case DocumentTemplateAction::duplicate:
       (void)co_await DocumentActions::copyDocument(container_, tenantId, document, true);
       co_return;
@@ -543,6 +511,29 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
              std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
 }
 
+// A blank Office file as a new template of the root folder: its type, then its file name.
+QCoro::Task<void> createBlankTemplate(QWidget* context, platform::ProviderContainer* container, int64_t tenantId,
+                                      int64_t rootFolderId) {
+  const platform::ScopeHandle scope(container);
+  const QPointer<QWidget> window(context ? context->window() : nullptr);
+  const AppLocalizations& l10n = textsOf(container);
+  const QString typeTitle = localizedText(l10n, "Vorlagentyp auswählen", "Select template type",
+                                          "Sélectionner le type de modèle", "Seleziona tipo di modello");
+  const QString fileName = localizedText(l10n, "Dateiname", "File name", "Nom du fichier", "Nome file");
+  QWidget* over = window.data();
+  const std::optional<OfficeDocumentType> type = co_await showOfficeDocumentTypeDialog(over, l10n, typeTitle);
+  if (!scope || !window || !type) co_return;
+  const OfficeDocumentType chosen = *type;
+  over = window.data();
+  const AppLocalizations& texts = textsOf(scope.container());
+  const std::optional<QString> name =
+      co_await showEmptyOfficeDocumentNameDialog(over, texts, chosen, fileName, fileName);
+  if (!scope || !window || !name || name->trimmed().isEmpty()) co_return;
+  const QString trimmed = name->trimmed();
+  (void)co_await DocumentActions::createEmptyDocument(scope.container(), tenantId, rootFolderId, trimmed, chosen,
+                                                      true);
+}
+
 }  // namespace
 
 QCoro::Task<void> showDocumentTemplateDialog(QWidget* context, platform::ProviderContainer* container,
@@ -568,10 +559,17 @@ QCoro::Task<void> showDocumentTemplateDialog(QWidget* context, platform::Provide
                                                          "Importer un modèle", "Importa modello"),
                                            page, 20);
     import->setObjectName(QStringLiteral("documentTemplateImport"));
+    QToolButton* blank = createIconButton(
+        0xE44A,
+        localizedText(l10n, "Leere Vorlage erstellen", "Create blank template", "Créer un modèle vierge",
+                      "Crea modello vuoto"),
+        page, 20);
+    blank->setObjectName(QStringLiteral("documentTemplateCreateBlank"));
     QToolButton* close =
         createIconButton(0xE16A, localizedText(l10n, "Schließen", "Close", "Fermer", "Chiudi"), page, 20);
     close->setObjectName(QStringLiteral("documentTemplateClose"));
     header->addWidget(import);
+    header->addWidget(blank);
     header->addWidget(close);
     column->addLayout(header);
     column->addWidget(appDialogDivider(page));
@@ -582,6 +580,13 @@ QCoro::Task<void> showDocumentTemplateDialog(QWidget* context, platform::Provide
                        platform::ProviderContainer* live = scope.container();
                        if (!live) return;
                        auto task = importTemplate(page, live, tenantId, rootFolderId);
+                       (void)task;
+                     });
+    QObject::connect(blank, &QToolButton::clicked, page,
+                     [page, scope = platform::ScopeHandle(container), tenantId, rootFolderId] {
+                       platform::ProviderContainer* live = scope.container();
+                       if (!live) return;
+                       auto task = createBlankTemplate(page, live, tenantId, rootFolderId);
                        (void)task;
                      });
     return page;

@@ -91,10 +91,13 @@ QCoro::Task<bool> FolderActions::setTenantShare(platform::ProviderContainer* con
       co_return true;
     }
     rollBack();
+    // The server's own message; an answer without data carries none (only the repository's
+    // German note), so the user reads the could-not text of their language.
     const std::optional<QString> message = result.message();
-    const QString text = message && !message->trimmed().isEmpty()
-                             ? shownServerText(*message, QStringLiteral("setTenantShare"))
-                             : couldNot();
+    const bool fromServer = message && !message->trimmed().isEmpty() &&
+                            *message != DocumentRepository::emptyShareAnswerText();
+    const QString text =
+        fromServer ? shownServerText(*message, QStringLiteral("setTenantShare")) : couldNot();
     container->notifier(appMessageBusProvider)
         .error(text, std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
     log(text, std::nullopt);
