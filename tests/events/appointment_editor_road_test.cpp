@@ -551,9 +551,9 @@ TEST_F(AppointmentEditorRoad, TheWheelOverADateOrTimeFieldWithoutTheFocusChanges
   ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
   typeTitle(QStringLiteral("Chorprobe"));
   pickRoom(QStringLiteral("Sitzungszimmer (Reserviert)"));
-  auto* startDate = field<QDateEdit>("appointmentStartDate");
-  auto* startTime = field<QTimeEdit>("appointmentStartTime");
-  auto* endTime = field<QTimeEdit>("appointmentEndTime");
+  auto* startDate = field<QDateTimeEdit>("appointmentStartDate");
+  auto* startTime = field<QDateTimeEdit>("appointmentStartTime");
+  auto* endTime = field<QDateTimeEdit>("appointmentEndTime");
   ASSERT_TRUE(startDate && startTime && endTime);
   field<QLineEdit>("appointmentTitleField")->setFocus();
   for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{startDate, startTime, endTime}) {
