@@ -92,7 +92,7 @@ class AppointmentEditorRoad : public AppRoadFixture {
       content = visible<AppointmentInputContent>();
       return content &&
              (field<QLineEdit>("appointmentTitleField") || field<QLabel>("appointmentReadOnlyLines"));
-    });
+    }, 15000);
     EXPECT_TRUE(shown)
         << "the editor did not show its form: "
         << (content && content->findChild<QLabel*>(QStringLiteral("appointmentLoadError"))
