@@ -178,6 +178,42 @@ TEST_F(DashboardRoad, DraggedCardIsSavedWithFertigAndShownAfterTheNextStart) {
   EXPECT_EQ(column(1), (QStringList{kMovements}));
 }
 
+// A card moved while the layout is being saved stays where the user put it when the answer
+// arrives, and that newer layout is what the server keeps.
+TEST_F(DashboardRoad, ACardMovedWhileTheLayoutIsSavedStaysAndIsSavedToo) {
+  ASSERT_TRUE(openDashboard());
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return page()->isEditing(); }));
+  dragOnto(kWorktime, kEvents);
+  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kWorktime; }));
+
+  fake::ActionFault hold;
+  hold.hang = true;
+  hold.times = 1;
+  backend().faults().setActionFault(communicator::PROF_COMMAND_DASHBOARD_CONFIG, hold);
+  QTest::mouseClick(page()->editButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
+  // Still in edit mode while the save runs: the user moves another card, once the grid has laid
+  // the first move out.
+  ASSERT_TRUE(page()->isEditing());
+  ASSERT_TRUE(pumpUntil([&] { return grid()->card(kWorktime)->y() < grid()->card(kEvents)->y(); }));
+  dragOnto(kMovements, kWorktime);
+  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kMovements; }));
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] {
+    return page()->editButton()->isEnabled() &&
+           backend().recorder().callsWithAction(communicator::PROF_COMMAND_DASHBOARD_CONFIG).size() == 2u;
+  })) << column(0).join(',').toStdString();
+  EXPECT_EQ(column(0).value(0), kMovements) << column(0).join(',').toStdString();
+  const auto saved = lastSavedLayout();
+  ASSERT_EQ(saved.cards_size(), 4);
+  bool movementsFirst = false;
+  for (const auto& card : saved.cards())
+    if (card.cardkey() == kMovements.toStdString())
+      movementsFirst = card.columnindex() == 0 && card.rowindex() == 0;
+  EXPECT_TRUE(movementsFirst);
+}
+
 TEST_F(DashboardRoad, KeyboardMovesTheFocusedCardAndSpaceHidesIt) {
   ASSERT_TRUE(openDashboard());
   QTest::mouseClick(page()->editButton(), Qt::LeftButton);

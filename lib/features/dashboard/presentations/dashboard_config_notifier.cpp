@@ -141,13 +141,14 @@ QCoro::Task<void> DashboardConfigNotifier::save() {
     messages.assign(config.cards().begin(), config.cards().end());
     const auto result = co_await repository->commandDashboardConfig(tenantId_, std::move(messages));
     if (!mounted()) co_return;
-    DashboardConfigState next = saving;
-    next.isSaving = false;
+    // Cards the user moved while the save ran stay where they are, and are saved in turn.
+    DashboardConfigState next = afterSave(saving);
+    const bool movedMeanwhile = next.cards != saving.cards;
     if (result.isFailure()) {
       const QString message = dashboardErrorText(result.message(), dashboardSaveFailedText(ref()));
       ref().notifier(errorBusProvider).show(message);
       next.errorMessage = message;
-    } else {
+    } else if (!movedMeanwhile) {
       std::vector<DashboardCardConfigModel> stored = saving.cards;
       if (result.data() && !result.data()->empty()) {
         stored = DashboardConfigMapper::mapDashboardCardConfigs(*result.data());
@@ -155,19 +156,25 @@ QCoro::Task<void> DashboardConfigNotifier::save() {
       next.cards = normalizeCards(defaults_, stored);
     }
     setState(DashboardConfigValue::data(std::move(next)));
+    if (!result.isFailure() && movedMeanwhile) co_await save();
   } catch (const std::exception& error) {
     if (!mounted()) co_return;
-    DashboardConfigState next = saving;
-    next.isSaving = false;
+    DashboardConfigState next = afterSave(saving);
     next.errorMessage = QString::fromUtf8(error.what());
     setState(DashboardConfigValue::data(std::move(next)));
   } catch (...) {
     if (!mounted()) co_return;
-    DashboardConfigState next = saving;
-    next.isSaving = false;
+    DashboardConfigState next = afterSave(saving);
     next.errorMessage = dashboardSaveFailedText(ref());
     setState(DashboardConfigValue::data(std::move(next)));
   }
+}
+
+DashboardConfigState DashboardConfigNotifier::afterSave(const DashboardConfigState& saving) const {
+  const DashboardConfigState* current = state().valueOrNull();
+  DashboardConfigState next = current ? *current : saving;
+  next.isSaving = false;
+  return next;
 }
 
 const platform::AsyncNotifierProviderFamily<DashboardConfigNotifier, int64_t> dashboardConfigNotifierProvider(

@@ -20,7 +20,8 @@ class DashboardConfigNotifier : public platform::AsyncNotifier<DashboardConfigSt
   // Replaces the cards of the current value (normalised over the defaults); nothing is sent.
   void setCards(const std::vector<DashboardCardConfigModel>& cards);
   // Sends the current cards. A layout that never came from the server (the load failed) is not
-  // sent: it would store the defaults over the user's saved layout.
+  // sent: it would store the defaults over the user's saved layout. Cards moved while the save
+  // runs keep their places and are sent once it has answered.
   QCoro::Task<void> save();
 
   // The defaults with the saved place and visibility applied by key; saved keys that are not
@@ -34,6 +35,9 @@ class DashboardConfigNotifier : public platform::AsyncNotifier<DashboardConfigSt
       const std::vector<DashboardCardConfigModel>& cards);
 
  private:
+  // The current value once a save has answered: what changed meanwhile stays.
+  DashboardConfigState afterSave(const DashboardConfigState& saving) const;
+
   int64_t tenantId_;
   std::vector<DashboardCardConfigModel> defaults_;
 };
