@@ -19,6 +19,7 @@
 #include "core/session/providers/session_manager_provider.h"
 #include "key_management.pb.h"
 #include "key_management_app_fixture.h"
+#include "key_page_fixture.h"
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 #include "modules/key_management/presentation/form/key_management_form.h"
@@ -77,11 +78,7 @@ class KeyFormRoad : public KeyManagementAppFixture {
     return pumpUntil([&] { return saved.count() == 1; }, 10000) && saved.first().first().toBool();
   }
   std::vector<key_management::ProtoSchluesselausgabe> sentDistributions() {
-    std::vector<key_management::ProtoSchluesselausgabe> sent;
-    for (const auto& call : backend().recorder().callsWithAction(communicator::KEY_COMMAND_SCHLUESSELAUSGABE))
-      if (call.command)
-        sent.push_back(proto::unpack<key_management::ProtoSchluesselausgabe>(call.command->data()));
-    return sent;
+    return distributionsSentTo(backend());
   }
   // A type of use that only one parish has.
   void plantTypeOfUse(int64_t tenant, int64_t id, const QString& name) {

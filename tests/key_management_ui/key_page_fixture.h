@@ -22,6 +22,14 @@
 
 namespace velmora::test {
 
+// The distributions the application sent to `backend`, in order.
+inline std::vector<key_management::ProtoSchluesselausgabe> distributionsSentTo(fake::FakeBackend& backend) {
+  std::vector<key_management::ProtoSchluesselausgabe> sent;
+  for (const auto& call : backend.recorder().callsWithAction(communicator::KEY_COMMAND_SCHLUESSELAUSGABE))
+    if (call.command) sent.push_back(proto::unpack<key_management::ProtoSchluesselausgabe>(call.command->data()));
+  return sent;
+}
+
 class KeyPageFixture : public AppRoadFixture {
  protected:
   void TearDown() override {
@@ -78,11 +86,7 @@ class KeyPageFixture : public AppRoadFixture {
   }
 
   std::vector<key_management::ProtoSchluesselausgabe> sentDistributions() {
-    std::vector<key_management::ProtoSchluesselausgabe> sent;
-    for (const auto& call : backend().recorder().callsWithAction(communicator::KEY_COMMAND_SCHLUESSELAUSGABE))
-      if (call.command)
-        sent.push_back(proto::unpack<key_management::ProtoSchluesselausgabe>(call.command->data()));
-    return sent;
+    return distributionsSentTo(backend());
   }
 
   static QStringList columnTexts(QAbstractItemView* view, int column) {
