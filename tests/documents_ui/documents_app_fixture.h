@@ -18,6 +18,7 @@
 #include "modules/documents/presentation/drawer/document_drawer.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/presentation/results/document_result_view.h"
+#include "modules/documents/sync/working_copy_opener.h"
 #include "platform/router/router.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
@@ -29,6 +30,16 @@
 #include "wire/any_packing.h"
 
 namespace velmora::test {
+
+// Opens nothing; remembers what the application asked to open.
+class RecordingOpener final : public WorkingCopyOpener {
+ public:
+  QStringList opened;
+  QCoro::Task<Result> open(QString file) override {
+    opened << file;
+    co_return Result{};
+  }
+};
 
 class DocumentsAppFixture : public AppRoadFixture {
  protected:

@@ -50,16 +50,6 @@ class ScriptedFileDialogs final : public NativeFileDialogs {
   QCoro::Task<FileDialogOutcome> directory(const QString&) override { co_return FileDialogOutcome{}; }
 };
 
-// Opens nothing; remembers what the application asked to open.
-class RecordingOpener final : public WorkingCopyOpener {
- public:
-  QStringList opened;
-  QCoro::Task<Result> open(QString file) override {
-    opened << file;
-    co_return Result{};
-  }
-};
-
 class DocumentListActions : public DocumentsAppFixture {
  protected:
   void SetUp() override {

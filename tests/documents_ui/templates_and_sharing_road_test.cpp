@@ -40,16 +40,6 @@ class PlannedSaveDialogs final : public NativeFileDialogs {
   QCoro::Task<FileDialogOutcome> directory(const QString&) override { co_return FileDialogOutcome{}; }
 };
 
-// Opens nothing; counts what the application asked to open.
-class CountingOpener final : public WorkingCopyOpener {
- public:
-  QStringList opened;
-  QCoro::Task<Result> open(QString file) override {
-    opened << file;
-    co_return Result{};
-  }
-};
-
 class TemplatesAndSharingRoad : public DocumentsAdminFixture {
  protected:
   // Chooses an entry of the add action's split menu in the main bar.
@@ -257,7 +247,7 @@ TEST_F(TemplatesAndSharingRoad, AShareShowsAtOnceAndARefusedOneRollsBackWithTheS
 // The template dialog makes a blank template: its type, then its file name; it goes up as a
 // template of the root folder and opens in its application.
 TEST_F(TemplatesAndSharingRoad, ABlankTemplateIsCreatedFromTheTemplateDialog) {
-  auto opener = std::make_shared<CountingOpener>();
+  auto opener = std::make_shared<RecordingOpener>();
   WorkingCopyOpener::installForApplication(opener);
   struct Uninstall {
     ~Uninstall() { WorkingCopyOpener::installForApplication(nullptr); }
