@@ -11,6 +11,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/app_locale_resolution.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/repo_result.h"
@@ -157,25 +158,6 @@ std::pair<QString, QString> splitAtLastDot(const QString& fileName) {
   if (dot < 0) return {fileName, QString()};
   return {fileName.left(dot), fileName.mid(dot + 1)};
 }
-
-// The messages of an action of one tenant. They stay quiet once the user has switched to another
-// tenant meanwhile: what the action changed is kept by tenant and shows on the way back, but a
-// message about it would speak of the wrong parish.
-struct TenantMessages {
-  platform::ProviderContainer* container;
-  int64_t tenantId;
-
-  bool shown() const { return readActiveTenantId(*container) == tenantId; }
-  void info(const QString& text) const {
-    if (shown()) container->notifier(appMessageBusProvider).info(text);
-  }
-  // An error that closes by itself.
-  void error(const QString& text) const {
-    if (shown())
-      container->notifier(appMessageBusProvider)
-          .error(text, std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
-  }
-};
 
 TenantMessages bus(platform::ProviderContainer* container, int64_t tenantId) {
   return TenantMessages{container, tenantId};
