@@ -69,6 +69,15 @@ set(VELMORA_LOGO "${LIB_DIR}/resources/icons/vp_logo_tran.png")
 set_source_files_properties("${VELMORA_LOGO}" PROPERTIES QT_RESOURCE_ALIAS "assets/icons/vp_logo_tran.png")
 qt_add_resources(velmora_ui "velmora_logo" PREFIX "/velmora" FILES "${VELMORA_LOGO}")
 
+# The file-type icons of the document lists, drawn by lib/resources/icons/generate_filetype_icons.py.
+set(VELMORA_FILETYPE_ICONS)
+foreach(kind IN ITEMS pdf word excel csv image file)
+  set(icon "${LIB_DIR}/resources/icons/filetypes/${kind}.png")
+  set_source_files_properties("${icon}" PROPERTIES QT_RESOURCE_ALIAS "assets/icons/filetypes/${kind}.png")
+  list(APPEND VELMORA_FILETYPE_ICONS "${icon}")
+endforeach()
+qt_add_resources(velmora_ui "velmora_filetype_icons" PREFIX "/velmora" FILES ${VELMORA_FILETYPE_ICONS})
+
 # The blank Office documents a new document starts from, written by
 # lib/resources/templates/generate_blank_documents.py.
 set(VELMORA_BLANK_DOCUMENTS

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QWidget>
 
 #include "core/providers/app_localizations_provider.h"
@@ -11,6 +12,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "features/search_result/presentation/results/result_tile_builder.h"
+#include "modules/documents/presentation/widgets/file_type_icon.h"
 #include "modules/search/models/result_appointment_model.h"
 #include "modules/search/models/result_document_model.h"
 #include "modules/search/models/result_person_model.h"
@@ -25,7 +27,18 @@ namespace {
 
 constexpr std::uint32_t kPersonIcon = 0xE491;
 constexpr std::uint32_t kEventIcon = 0xE23E;
-constexpr std::uint32_t kDocumentIcon = 0xE1BF;
+constexpr int kIconSize = 22;
+
+// The icon of a document hit's type: its ending, else its type.
+QPixmap documentIcon(const ResultModel& item, const QWidget* context) {
+  const auto* document = dynamic_cast<const ResultDocumentModel*>(&item);
+  QString ending;
+  if (document) {
+    ending = document->model().ending.value_or(QString()).trimmed();
+    if (ending.isEmpty()) ending = document->model().type.value_or(QString()).trimmed();
+  }
+  return FileTypeIcon::pixmap(ending, kIconSize, context ? context->devicePixelRatioF() : 1.0);
+}
 
 const AppLocalizations* localizationsOf(const QWidget* context) {
   platform::ProviderContainer* container = context ? platform::providerContainerOf(context) : nullptr;
@@ -65,7 +78,13 @@ QString numericDatePattern(const AppLocalizations* l10n) {
   return QStringLiteral("d.M.yyyy");
 }
 
-void paintTile(QPainter* painter, const QRect& rect, std::optional<std::uint32_t> icon, const QString& title,
+// A leading element of a tile: a glyph of the icon font, or a picture (a document's type).
+struct TileIcon {
+  std::optional<std::uint32_t> glyph;
+  QPixmap picture;
+};
+
+void paintTile(QPainter* painter, const QRect& rect, const TileIcon& icon, const QString& title,
                const QString& subtitle, bool selected, const QWidget* context) {
   const auto& colors = currentTheme().colorScheme;
   painter->setRenderHint(QPainter::Antialiasing);
@@ -76,9 +95,12 @@ void paintTile(QPainter* painter, const QRect& rect, std::optional<std::uint32_t
   }
   QRect area = rect.adjusted(12, 6, -12, -6);
   const QColor foreground = selected ? colors.onPrimaryContainer : colors.onSurface;
-  if (icon) {
-    const QRect iconRect(area.left(), area.top() + (area.height() - 22) / 2, 22, 22);
-    AppIcons::paint(*painter, iconRect, *icon, selected ? colors.onPrimaryContainer : colors.primary, 20);
+  if (icon.glyph || !icon.picture.isNull()) {
+    const QRect iconRect(area.left(), area.top() + (area.height() - kIconSize) / 2, kIconSize, kIconSize);
+    if (icon.glyph)
+      AppIcons::paint(*painter, iconRect, *icon.glyph, selected ? colors.onPrimaryContainer : colors.primary, 20);
+    else
+      painter->drawPixmap(iconRect, icon.picture);
     area.setLeft(iconRect.right() + 10);
   }
   const TextStyle titleStyle = VelmoraTextStylesX::textStyle(context, UITextRole::body, UIRegion::resultView);
@@ -147,18 +169,19 @@ void SearchResultTiles::paint(QPainter* painter, const QRect& rect, const Result
   const AppLocalizations* l10n = localizationsOf(context);
   switch (item.category) {
     case SearchCategory::persons:
-      paintTile(painter, rect, kPersonIcon, item.title, personSubtitle(item, l10n), selected, context);
+      paintTile(painter, rect, {kPersonIcon, {}}, item.title, personSubtitle(item, l10n), selected, context);
       return;
     case SearchCategory::events:
-      paintTile(painter, rect, kEventIcon, item.title, appointmentSubtitle(item, l10n), selected, context);
+      paintTile(painter, rect, {kEventIcon, {}}, item.title, appointmentSubtitle(item, l10n), selected, context);
       return;
     case SearchCategory::documents:
-      paintTile(painter, rect, kDocumentIcon, documentTitle(item), item.subtitle, selected, context);
+      paintTile(painter, rect, {std::nullopt, documentIcon(item, context)}, documentTitle(item), item.subtitle,
+                selected, context);
       return;
     case SearchCategory::all:
       break;
   }
-  paintTile(painter, rect, std::nullopt, item.title, QString(), selected, context);
+  paintTile(painter, rect, {}, item.title, QString(), selected, context);
 }
 
 }  // namespace velmora
