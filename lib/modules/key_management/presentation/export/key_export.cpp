@@ -65,7 +65,8 @@ QCoro::Task<void> downloadKeyPdf(QWidget* context, std::function<QCoro::Task<Key
     if (!stillHere()) co_return;
   }
   if (failure) {
-    const AppLocalizations& l10n = *messages.container()->read(appLocalizationsProvider);
+    platform::ProviderContainer* live = messages.container();
+    const AppLocalizations& l10n = *live->read(appLocalizationsProvider);
     messages.persistentError(failedPrefix + shownServerText(keyManagementErrorText(l10n, failure)));
     co_return;
   }

@@ -41,9 +41,9 @@ QCoro::Task<void> runRoomChange(TenantMessages messages, QCoro::Task<void> chang
   try {
     co_await std::move(change);
   } catch (...) {
-    platform::ProviderContainer* container = messages.container();
-    if (!container) co_return;
-    const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+    platform::ProviderContainer* live = messages.container();
+    if (!live) co_return;
+    const AppLocalizations& l10n = *live->read(appLocalizationsProvider);
     messages.persistentError(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
   }
 }
