@@ -17,6 +17,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -218,17 +219,18 @@ QCoro::Task<void> editKeySet(QPointer<QWidget> context, platform::ProviderContai
   const auto drawer = container->read(keyManagementDrawerProvider(tenant));
   const int open =
       drawer.valueOrNull() ? openDistributionCountForKey(drawer.valueOrNull()->distributions, key) : 0;
+  const TenantMessages messages(container, tenant);
   auto asking = showEditKeyDialog(context, key, open);
   const std::optional<KeyModel> edited = co_await std::move(asking);
   container = scope.container();
   if (!edited || !context || !container) co_return;
   if (edited->schluesselAnzahl < open) {
     const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
-    container->notifier(appMessageBusProvider)
-        .warning(localizedText(l10n, "Die Anzahl darf nicht kleiner als die offenen Ausgaben sein.",
-                               "The amount cannot be lower than the number of open distributions.",
-                               "Le nombre ne peut pas être inférieur au nombre de remises en cours.",
-                               "La quantità non può essere inferiore al numero di consegne aperte."));
+    if (AppMessageBus* bus = messages.bus())
+      bus->warning(localizedText(l10n, "Die Anzahl darf nicht kleiner als die offenen Ausgaben sein.",
+                                 "The amount cannot be lower than the number of open distributions.",
+                                 "Le nombre ne peut pas être inférieur au nombre de remises en cours.",
+                                 "La quantità non può essere inferiore al numero di consegne aperte."));
     co_return;
   }
   auto updating = container->notifier(keyManagementDrawerProvider(tenant)).updateKey(*edited);

@@ -5,6 +5,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "modules/key_management/data/key_management_errors.h"
@@ -24,40 +25,56 @@ QCoro::Task<void> downloadKeyPdf(QWidget* context, std::function<QCoro::Task<Key
                                  platform::ProviderContainer& providers) {
   QPointer<QWidget> mounted(context);
   if (!mounted || !fetch) co_return;
-  const platform::ScopeHandle scope(providers);
-  const AppLocalizations* l10n = providers.read(appLocalizationsProvider);
+  // The file belongs to the parish active now: after a sign-out or a switch to another parish
+  // nothing of it is asked, stored, opened or told.
+  const TenantMessages messages(&providers);
   const std::shared_ptr<const KeyPdfService> files = providers.read(keyExportFileServiceProvider);
   const std::shared_ptr<KeyExportFileOpener> opener = providers.read(keyExportFileOpenerProvider);
-  const auto text = [&](const char* de, const char* en, const char* fr, const char* it) {
-    return localizedText(*l10n, de, en, fr, it);
-  };
+  const AppLocalizations& l10nNow = *providers.read(appLocalizationsProvider);
+  const QString allFiles =
+      localizedText(l10nNow, "Alle Dateien", "All files", "Tous les fichiers", "Tutti i file");
+  const QString failedPrefix =
+      localizedText(l10nNow, "Fehler beim PDF-Export: ", "Error while exporting PDF: ",
+                    "Erreur lors de l'exportation du PDF : ", "Errore durante l'esportazione del PDF: ");
+  const QString cancelled = localizedText(l10nNow, "Speichern abgebrochen.", "Save cancelled.",
+                                          "Enregistrement annulé.", "Salvataggio annullato.");
+  const QString saved = localizedText(
+      l10nNow, "Datei gespeichert: ", "File saved: ", "Fichier enregistré : ", "File salvato: ");
+  const QString notOpened = localizedText(
+      l10nNow, "Lokale Datei konnte nicht geöffnet werden.", "The local file could not be opened.",
+      "Le fichier local n’a pas pu être ouvert.", "Non è stato possibile aprire il file locale.");
+  const auto stillHere = [&] { return mounted && messages.container(); };
 
   std::exception_ptr failure;
-  std::optional<QString> path;
+  std::optional<KeyFilePayload> payload;
   try {
     auto fetching = fetch();
-    const KeyFilePayload payload = co_await std::move(fetching);
-    auto saving = files->savePdf(payload.bytes, payload.fileName,
-                                 text("Alle Dateien", "All files", "Tous les fichiers", "Tutti i file"));
-    path = co_await std::move(saving);
+    payload = co_await std::move(fetching);
   } catch (...) {
     failure = std::current_exception();
   }
-  platform::ProviderContainer* container = scope.container();
-  if (!mounted || !container) co_return;
-  AppMessageBus& bus = container->notifier(appMessageBusProvider);
+  if (!stillHere()) co_return;
+  std::optional<QString> path;
+  if (!failure) {
+    try {
+      auto saving = files->savePdf(payload->bytes, payload->fileName, allFiles);
+      path = co_await std::move(saving);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!stillHere()) co_return;
+  }
   if (failure) {
-    bus.error(text("Fehler beim PDF-Export: ", "Error while exporting PDF: ",
-                   "Erreur lors de l'exportation du PDF : ", "Errore durante l'esportazione del PDF: ") +
-              shownServerText(keyManagementErrorText(*l10n, failure)));
+    platform::ProviderContainer* live = messages.container();
+    const AppLocalizations& l10n = *live->read(appLocalizationsProvider);
+    messages.persistentError(failedPrefix + shownServerText(keyManagementErrorText(l10n, failure)));
     co_return;
   }
   if (!path) {
-    bus.info(text("Speichern abgebrochen.", "Save cancelled.", "Enregistrement annulé.",
-                  "Salvataggio annullato."));
+    messages.info(cancelled);
     co_return;
   }
-  bus.info(text("Datei gespeichert: ", "File saved: ", "Fichier enregistré : ", "File salvato: ") + *path);
+  messages.info(saved + *path);
   if (!opensAfterKeyExport(*path) || !opener) co_return;
   bool opened = false;
   try {
@@ -66,12 +83,8 @@ QCoro::Task<void> downloadKeyPdf(QWidget* context, std::function<QCoro::Task<Key
   } catch (...) {
     opened = false;
   }
-  container = scope.container();
-  if (!mounted || !container || opened) co_return;
-  container->notifier(appMessageBusProvider)
-      .warning(text("Lokale Datei konnte nicht geöffnet werden.", "The local file could not be opened.",
-                    "Le fichier local n’a pas pu être ouvert.",
-                    "Non è stato possibile aprire il file locale."));
+  if (!stillHere() || opened) co_return;
+  if (AppMessageBus* bus = messages.bus()) bus->warning(notOpened);
 }
 
 }  // namespace velmora

@@ -21,6 +21,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -577,8 +578,10 @@ QCoro::Task<void> KeyDistributionForm::save() {
     sentDraft_ = distribution;
     sentDraftId_ = filledId_;
   }
-  const platform::ScopeHandle scope(&providers_);
-  const QPointer<KeyDistributionForm> form(this);
+  // Taken before the await: the answer may come after a sign-out, a switch to another parish or
+  // the form's end; what it says is told in the distribution's parish only.
+  const platform::ScopeGuard<KeyDistributionForm> scope(&providers_, this);
+  const TenantMessages messages(&providers_, tenantId_);
   auto& notifier = providers_.notifier(keyManagementDrawerProvider(tenantId_));
   saving_ = true;
   bool saved = false;
@@ -590,15 +593,15 @@ QCoro::Task<void> KeyDistributionForm::save() {
   } catch (...) {
     failure = std::current_exception();
   }
-  // Signed out or switched to another parish meanwhile: nothing of that scope is touched.
-  platform::ProviderContainer* providers = scope.container();
-  if (!providers) co_return;
-  const AppLocalizations& l10n = *providers->read(appLocalizationsProvider);
-  auto& bus = providers->notifier(appMessageBusProvider);
-  if (saved)
-    bus.info(localizedText(l10n, "Formular gespeichert", "Form saved", "Formulaire enregistré", "Modulo salvato"));
-  else
-    bus.error(shownServerText(keyManagementErrorText(l10n, failure)));
+  if (platform::ProviderContainer* providers = messages.container()) {
+    const AppLocalizations& l10n = *providers->read(appLocalizationsProvider);
+    if (saved)
+      messages.info(localizedText(l10n, "Formular gespeichert", "Form saved", "Formulaire enregistré",
+                                  "Modulo salvato"));
+    else
+      messages.persistentError(shownServerText(keyManagementErrorText(l10n, failure)));
+  }
+  KeyDistributionForm* form = scope.get();
   if (!form) co_return;
   form->saving_ = false;
   if (!saved) {
@@ -610,6 +613,7 @@ QCoro::Task<void> KeyDistributionForm::save() {
 
 QCoro::Task<void> KeyDistributionForm::searchAndApplyPerson() {
   const platform::ScopeGuard<KeyDistributionForm> scope(&providers_, this);
+  const TenantMessages messages(&providers_, tenantId_);
   QStringList parts;
   for (const QString& part : {textOf(QStringLiteral("vorname")), textOf(QStringLiteral("nachname"))})
     if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
@@ -627,11 +631,10 @@ QCoro::Task<void> KeyDistributionForm::searchAndApplyPerson() {
   self->setText(QStringLiteral("mobil"), selection->mobile());
   self->setText(QStringLiteral("email"), selection->email());
   const QString name = shownServerText(selection->displayName());
-  scope.container()->notifier(appMessageBusProvider)
-      .info(localizedText(self->l10n_, QStringLiteral("Person ") + name + QStringLiteral(" übernommen."),
-                          QStringLiteral("Person ") + name + QStringLiteral(" applied."),
-                          QStringLiteral("Personne ") + name + QStringLiteral(" appliquée."),
-                          QStringLiteral("Persona ") + name + QStringLiteral(" applicata.")));
+  messages.info(localizedText(self->l10n_, QStringLiteral("Person ") + name + QStringLiteral(" übernommen."),
+                              QStringLiteral("Person ") + name + QStringLiteral(" applied."),
+                              QStringLiteral("Personne ") + name + QStringLiteral(" appliquée."),
+                              QStringLiteral("Persona ") + name + QStringLiteral(" applicata.")));
   emit self->personApplied();
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/services/system/file_import_service.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -383,26 +384,31 @@ void ExportTemplateScreen::setSaving(bool saving) {
 
 QCoro::Task<void> ExportTemplateScreen::chooseLogo(QPointer<ExportTemplateScreen> screen) {
   if (!screen) co_return;
+  const platform::ScopeGuard<ExportTemplateScreen> scope(&screen->providers_, screen.data());
   const AppLocalizations& l10n = *screen->providers_.read(appLocalizationsProvider);
   const QString title =
       localizedText(l10n, "Logo auswählen", "Choose logo", "Choisir un logo", "Scegli logo");
   auto picking = FileImportService::pickSingleFile(
       QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")}, title);
   const PickSingleFileResult picked = co_await std::move(picking);
-  if (!screen || !picked.file) co_return;
+  ExportTemplateScreen* self = scope.get();
+  if (!self || !picked.file) co_return;
   QFile file(picked.file->path);
   if (!file.open(QIODevice::ReadOnly)) co_return;  // unreadable: the logo stays as it was
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) co_return;
-  screen->logo_ = bytes;
-  screen->showLogo();
+  self->logo_ = bytes;
+  self->showLogo();
 }
 
 QCoro::Task<void> ExportTemplateScreen::save(QPointer<ExportTemplateScreen> screen) {
   if (!screen || screen->saving_) co_return;
+  // The answer may come after a sign-out or a switch to another parish: the outcome shows on this
+  // screen, while it still shows its own parish.
   const platform::ScopeGuard<ExportTemplateScreen> scope(&screen->providers_, screen.data());
-  const AppLocalizations& l10n = *screen->providers_.read(appLocalizationsProvider);
-  const std::optional<QString> colorError = receiptColorError(l10n, screen->color_->text());
+  const TenantMessages parish(&screen->providers_, screen->tenantId_);
+  const AppLocalizations& l10nNow = *screen->providers_.read(appLocalizationsProvider);
+  const std::optional<QString> colorError = receiptColorError(l10nNow, screen->color_->text());
   screen->colorField_->setError(colorError);
   if (colorError) {
     screen->color_->setFocus(Qt::OtherFocusReason);
@@ -421,26 +427,29 @@ QCoro::Task<void> ExportTemplateScreen::save(QPointer<ExportTemplateScreen> scre
   next.showInfo = screen->flags_[4]->isChecked();
   screen->setSaving(true);
   const int64_t tenantId = screen->tenantId_;
-  QString outcome;
+  std::exception_ptr failure;
   try {
     auto task = screen->providers_.notifier(keyReceiptTemplateProvider(tenantId)).upsert(std::move(next));
     co_await std::move(task);
-    platform::ProviderContainer* providers = scope.container();
-    if (!providers) co_return;
-    const auto value = providers->read(keyReceiptTemplateProvider(tenantId));
-    outcome = value.hasError()
-                  ? KeySettingsTexts::saveFailedPrefix(l10n) +
-                        shownServerText(keyManagementErrorText(l10n, value.error()))
-                  : localizedText(l10n, "Exportvorlage gespeichert.", "Export template saved.",
-                                  "Modèle d'exportation enregistré.", "Modello di esportazione salvato.");
   } catch (...) {
-    outcome = KeySettingsTexts::saveFailedPrefix(l10n) +
-              shownServerText(keyManagementErrorText(l10n, std::current_exception()));
+    failure = std::current_exception();
   }
   ExportTemplateScreen* self = scope.get();
   if (!self) co_return;
-  self->snack_->showMessage(outcome, kSnackDuration, self->timers_);
   self->setSaving(false);
+  platform::ProviderContainer* providers = parish.container();
+  if (!providers) co_return;
+  const AppLocalizations& l10n = *providers->read(appLocalizationsProvider);
+  if (!failure) {
+    const auto value = providers->read(keyReceiptTemplateProvider(tenantId));
+    if (value.hasError()) failure = value.error();
+  }
+  const QString outcome =
+      failure
+          ? KeySettingsTexts::saveFailedPrefix(l10n) + shownServerText(keyManagementErrorText(l10n, failure))
+          : localizedText(l10n, "Exportvorlage gespeichert.", "Export template saved.",
+                          "Modèle d'exportation enregistré.", "Modello di esportazione salvato.");
+  self->snack_->showMessage(outcome, kSnackDuration, self->timers_);
 }
 
 }  // namespace velmora

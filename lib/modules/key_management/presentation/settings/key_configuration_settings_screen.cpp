@@ -14,6 +14,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -104,6 +105,11 @@ AppMessageBus& busOf(KeyConfigurationSettingsScreen& screen) {
   return screen.providers().notifier(appMessageBusProvider);
 }
 
+// The messages of a change made on the screen, told in the screen's parish only.
+TenantMessages messagesOf(KeyConfigurationSettingsScreen& screen) {
+  return TenantMessages(&screen.providers(), screen.tenantId());
+}
+
 KeyManagementDrawerNotifier& drawerOf(KeyConfigurationSettingsScreen& screen) {
   return screen.providers().notifier(keyManagementDrawerProvider(screen.tenantId()));
 }
@@ -116,9 +122,12 @@ int openCountNow(KeyConfigurationSettingsScreen& screen, const KeyModel& key) {
 
 // Runs one change of the catalogue through the drawer's notifier and reports it on the message
 // bus: `done` on success, `failedPrefix` and the server's reason otherwise.
+// The answer may come after a sign-out or a switch to another parish: it is told in the screen's
+// parish only.
 template <typename Change>
 QCoro::Task<void> changeAndReport(ScreenRef screen, Change change, QString failedPrefix, QString done) {
   const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
+  const TenantMessages messages = messagesOf(*screen);
   std::exception_ptr failure;
   try {
     auto task = change(drawerOf(*screen));
@@ -126,8 +135,7 @@ QCoro::Task<void> changeAndReport(ScreenRef screen, Change change, QString faile
   } catch (...) {
     failure = std::current_exception();
   }
-  if (platform::ProviderContainer* providers = scope.container())
-    reportKeySettingsChange(*providers, failure, failedPrefix, done);
+  if (scope) reportKeySettingsChange(messages, failure, failedPrefix, done);
 }
 
 QCoro::Task<void> toggleFromTile(ScreenRef screen, KeyModel key, int open) {
@@ -183,19 +191,21 @@ QCoro::Task<void> editFromTile(ScreenRef screen, KeyModel key) {
   const AppLocalizations& l10n = textsOf(*screen);
   const int open = openCountNow(*screen, key);
   const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
+  const TenantMessages messages = messagesOf(*screen);
   auto asked = showKeyConfigurationDialog(screen, key, open, open == 0, true);
   const std::optional<KeyModel> edited = co_await std::move(asked);
   KeyConfigurationSettingsScreen* self = scope.get();
   if (!edited || !self) co_return;
   if (key.isActive() && !edited->isActive() && open > 0) {
-    busOf(*self).error(deactivationRefused(l10n));
+    messages.persistentError(deactivationRefused(l10n));
     co_return;
   }
   if (edited->schluesselAnzahl < open) {
-    busOf(*self).error(localizedText(l10n, "Die Anzahl darf nicht kleiner als die offenen Ausgaben sein.",
-                                     "The amount cannot be lower than the number of open distributions.",
-                                     "Le nombre ne peut pas être inférieur au nombre de remises en cours.",
-                                     "La quantità non può essere inferiore al numero di consegne aperte."));
+    messages.persistentError(
+        localizedText(l10n, "Die Anzahl darf nicht kleiner als die offenen Ausgaben sein.",
+                      "The amount cannot be lower than the number of open distributions.",
+                      "Le nombre ne peut pas être inférieur au nombre de remises en cours.",
+                      "La quantità non può essere inferiore al numero di consegne aperte."));
     co_return;
   }
   auto reported = changeAndReport(

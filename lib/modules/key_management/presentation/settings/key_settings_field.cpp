@@ -9,6 +9,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/server_text.h"
 #include "modules/key_management/data/key_management_errors.h"
 #include "platform/state/provider_container.h"
@@ -110,14 +111,15 @@ bool handleKeySettingsRowKey(QWidget* row, QKeyEvent* event, const std::function
   }
 }
 
-void reportKeySettingsChange(platform::ProviderContainer& providers, std::exception_ptr failure,
+void reportKeySettingsChange(const TenantMessages& messages, std::exception_ptr failure,
                              const QString& failedPrefix, const QString& done) {
-  AppMessageBus& bus = providers.notifier(appMessageBusProvider);
+  platform::ProviderContainer* providers = messages.container();
+  if (!providers) return;
   if (failure) {
-    bus.error(failedPrefix +
-              shownServerText(keyManagementErrorText(*providers.read(appLocalizationsProvider), failure)));
+    messages.persistentError(failedPrefix + shownServerText(keyManagementErrorText(
+                                                *providers->read(appLocalizationsProvider), failure)));
   } else {
-    bus.success(done);
+    messages.success(done);
   }
 }
 

@@ -12,6 +12,8 @@ class QPlainTextEdit;
 
 namespace velmora {
 
+class TenantMessages;
+
 namespace platform {
 class ProviderContainer;
 }
@@ -52,8 +54,9 @@ QString keySettingsEditorText(const QWidget* editor);
 bool handleKeySettingsRowKey(QWidget* row, QKeyEvent* event, const std::function<void()>& edit);
 
 // Reports a finished change of the settings on the message bus: `done` as a success, or
-// `failedPrefix` with the server's reason for `failure`.
-void reportKeySettingsChange(platform::ProviderContainer& providers, std::exception_ptr failure,
+// `failedPrefix` with the server's reason for `failure`. Quiet once the parish of `messages` is no
+// longer the active one (or the user signed out).
+void reportKeySettingsChange(const TenantMessages& messages, std::exception_ptr failure,
                              const QString& failedPrefix, const QString& done);
 
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -62,10 +63,14 @@ TxtScreenContext contextOf(TxtOptionsSettingsScreen& screen) {
           KeyTxtOptionsKey{kind, readActiveTenantId(screen.providers())}};
 }
 
-void reportSaved(platform::ProviderContainer& providers, const TxtScreenContext& c,
-                 std::exception_ptr failure) {
+// The messages of a change of the code table, told in the table's parish only.
+TenantMessages messagesOf(TxtOptionsSettingsScreen& screen, const TxtScreenContext& c) {
+  return TenantMessages(&screen.providers(), c.table.tenantId);
+}
+
+void reportSaved(const TenantMessages& messages, const TxtScreenContext& c, std::exception_ptr failure) {
   reportKeySettingsChange(
-      providers, failure, KeySettingsTexts::saveFailedPrefix(*c.l10n),
+      messages, failure, KeySettingsTexts::saveFailedPrefix(*c.l10n),
       localizedText(*c.l10n, c.label + QStringLiteral(" gespeichert."), c.label + QStringLiteral(" saved."),
                     c.label + QStringLiteral(" enregistré(e)."), c.label + QStringLiteral(" salvata.")));
 }
@@ -75,6 +80,7 @@ QCoro::Task<void> editTxtEntry(TxtScreenRef screen, std::optional<TxtModel> exis
   if (!screen) co_return;
   const platform::ScopeGuard<TxtOptionsSettingsScreen> scope(&screen->providers(), screen.data());
   const TxtScreenContext c = contextOf(*screen);
+  const TenantMessages messages = messagesOf(*screen, c);
   const bool isNew = !existing.has_value();
   auto asked = showTxtConfigurationDialog(screen, c.kind, c.label, std::move(existing));
   const std::optional<TxtModel> edited = co_await std::move(asked);
@@ -93,15 +99,14 @@ QCoro::Task<void> editTxtEntry(TxtScreenRef screen, std::optional<TxtModel> exis
   } catch (...) {
     failure = std::current_exception();
   }
-  providers = scope.container();
-  if (!providers) co_return;
-  reportSaved(*providers, c, failure);
+  if (scope) reportSaved(messages, c, failure);
 }
 
 QCoro::Task<void> removeTxtEntry(TxtScreenRef screen, TxtModel entry) {
   if (!screen) co_return;
   const platform::ScopeGuard<TxtOptionsSettingsScreen> scope(&screen->providers(), screen.data());
   const TxtScreenContext c = contextOf(*screen);
+  const TenantMessages messages = messagesOf(*screen, c);
   const AppLocalizations& l10n = *c.l10n;
   const QString q = QStringLiteral("\"");
   const QString name = txtNameOf(entry, QString());
@@ -130,10 +135,9 @@ QCoro::Task<void> removeTxtEntry(TxtScreenRef screen, TxtModel entry) {
   } catch (...) {
     failure = std::current_exception();
   }
-  providers = scope.container();
-  if (!providers) co_return;
+  if (!scope) co_return;
   reportKeySettingsChange(
-      *providers, failure, KeySettingsTexts::deleteFailedPrefix(l10n),
+      messages, failure, KeySettingsTexts::deleteFailedPrefix(l10n),
       localizedText(l10n, label + QStringLiteral(" gelöscht."), label + QStringLiteral(" deleted."),
                     label + QStringLiteral(" supprimé(e)."), label + QStringLiteral(" eliminata.")));
 }

@@ -13,6 +13,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "modules/key_management/data/key_management_errors.h"
@@ -34,18 +35,16 @@ QLabel* roomPlainLabel(QWidget* parent, const QString& text) {
   return label;
 }
 
-// Runs a change of the assignments; a failure is told through the message bus.
-QCoro::Task<void> runRoomChange(platform::ProviderContainer* providers, QCoro::Task<void> change) {
-  // A sign-out may end the application's state while the change waits for the server.
-  const platform::ScopeHandle alive(providers);
+// Runs a change of the assignments; a failure is told through the message bus, in the parish of
+// the change only (the answer may come after a sign-out or a switch to another parish).
+QCoro::Task<void> runRoomChange(TenantMessages messages, QCoro::Task<void> change) {
   try {
     co_await std::move(change);
   } catch (...) {
-    platform::ProviderContainer* container = alive.container();
-    if (!container) co_return;
-    const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
-    container->notifier(appMessageBusProvider)
-        .error(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
+    platform::ProviderContainer* live = messages.container();
+    if (!live) co_return;
+    const AppLocalizations& l10n = *live->read(appLocalizationsProvider);
+    messages.persistentError(shownServerText(keyManagementErrorText(l10n, std::current_exception())));
   }
 }
 
@@ -189,9 +188,10 @@ void RoomAssignmentSection::refresh() {
     remove->setObjectName(QStringLiteral("roomAssignmentRemove"));
     remove->setIcon(AppIcons::icon(0xE1BB, scheme.error));
     connect(remove, &QToolButton::clicked, this, [this, assignment] {
+      const TenantMessages messages(&providers_, tenantId_);
       auto& notifier =
           providers_.notifier(keyRoomAssignmentsProvider(KeyRoomAssignmentsKey{keyId_, tenantId_}));
-      (void)runRoomChange(&providers_, notifier.removeAssignment(assignment));
+      (void)runRoomChange(messages, notifier.removeAssignment(assignment));
     });
     row->addWidget(remove);
     list_->addWidget(tile);
@@ -210,11 +210,13 @@ void RoomAssignmentSection::addRoom() {
                  QCoro::Task<std::optional<RoomKeyModel>> dialog,
                  KeyRoomAssignmentsKey key) -> QCoro::Task<void> {
     const platform::ScopeGuard<RoomAssignmentSection> scope(providers, self.data());
+    const TenantMessages messages(providers, key.tenantId);
     const std::optional<RoomKeyModel> answer = co_await std::move(dialog);
     platform::ProviderContainer* container = scope.container();
     if (!answer || !container) co_return;
     auto change = container->notifier(keyRoomAssignmentsProvider(key)).addAssignment(*answer);
-    co_await runRoomChange(container, std::move(change));
+    auto reported = runRoomChange(messages, std::move(change));
+    co_await std::move(reported);
   };
   auto dialog = showAddRoomAssignmentDialog(
       this, assigned,
