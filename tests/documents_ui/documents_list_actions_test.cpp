@@ -577,12 +577,12 @@ void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldAnswer>& row
                                    QStringLiteral("folderShareOptions")};
   std::map<QString, QJsonArray> stored;
   for (const QString& collection : collections) stored[collection] = backend().store().records(101, collection);
-  // What the first parish's tree and list show, and what the actions name.
+  // The first parish's folders and documents, with the names the actions give.
   const QStringList firstParish = {QStringLiteral("Verwaltung"), QStringLiteral("Protokolle"),
                                    QStringLiteral("2024"),       QStringLiteral("Vorlagen"),
                                    QStringLiteral("Personal"),   QStringLiteral("Neu 2025"),
-                                   QStringLiteral("Budget"),     QStringLiteral("Bericht.pdf"),
-                                   QStringLiteral("Aus Vorlage"), QStringLiteral("Notiz")};
+                                   QStringLiteral("Bericht.pdf"), QStringLiteral("Aus Vorlage"),
+                                   QStringLiteral("Notiz"),      QStringLiteral("Eins")};
   for (const HeldAnswer& row : rows) {
     for (const bool switchParish : {false, true}) {
       for (const bool refused : {false, true}) {
@@ -647,7 +647,7 @@ void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldAnswer>& row
           EXPECT_TRUE(dialogsBefore.contains(dialog)) << dialog->windowTitle().toStdString() << " opened";
         if (switchParish) {
           for (const QString& title : listTitles())
-            EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || title == QStringLiteral("Bericht.pdf"))
+            EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || firstParish.contains(title))
                 << title.toStdString();
           for (const QString& name : firstParish) EXPECT_FALSE(treeRow(name).isValid()) << name.toStdString();
           // Back to the first parish for the next round.
@@ -893,9 +893,14 @@ TEST_F(DocumentListActions, ATemplateOrWorkingCopyActionWaitingWhenTheUserSignsO
                return overview && overview->table()->model()->rowCount() > 0;
              },
              kWait));
+         // The row of Budget (a copy left by another action may be listed too).
          QTableView* rows = overview->table();
+         int budget = -1;
+         for (int r = 0; r < rows->model()->rowCount(); ++r)
+           if (rows->model()->index(r, 0).data(Qt::UserRole).toLongLong() == 102) budget = r;
+         ASSERT_GE(budget, 0);
          QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                           rows->visualRect(rows->model()->index(0, 0)).center());
+                           rows->visualRect(rows->model()->index(budget, 0)).center());
          QPushButton* upload = overview->actionButton(QStringLiteral("syncUploadLocal"));
          ASSERT_TRUE(pumpUntil([&] { return upload->isVisible() && upload->isEnabled(); }, kWait))
              << "selected " << overview->selectedItem().has_value() << " state "
