@@ -4,6 +4,8 @@
 // endpoints, and logs that never hold file bytes or transfer addresses.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include "core/logging/app_logger.h"
@@ -256,6 +258,43 @@ TEST_F(TransferTest, UnexpectedFailuresAreLoggedWithoutBytesOrAddresses) {
     const QString text = transferLogText(entry);
     EXPECT_FALSE(text.contains(QStringLiteral("GEHEIM"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("/api/files/"))) << text.toStdString();
+  }
+}
+
+// A transfer still under way when its client closes (its scope ended: a sign-out, the end of the
+// application) ends: the code awaiting it resumes with a failure at the next turn instead of
+// waiting for ever, and its paused frame does not outlive the test.
+TEST_F(TransferTest, ATransferUnderWayWhenItsClientClosesEndsWithAFailure) {
+  // A file service that takes the connection and never answers.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  std::vector<std::unique_ptr<QTcpSocket>> held;
+  QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = silent.nextPendingConnection()) held.emplace_back(socket);
+  });
+  signIn();
+  (void)gateway();
+  DocumentRepository repo(std::shared_ptr<GrpcGatewayService>(gateway_.get(), [](GrpcGatewayService*) {}), http(),
+                          DocumentTransferConfig{QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()),
+                                                 QStringLiteral("dev")});
+  const auto endsWhenClosed = [&](auto task) {
+    ASSERT_TRUE(pumpUntil([&] { return http()->transferring() && !held.empty(); }, 10000));
+    http()->close();
+    // Not inside the caller of close: at the next turn of the event loop.
+    EXPECT_FALSE(task.isReady());
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }, 10000));
+    const auto result = run(std::move(task));
+    EXPECT_TRUE(result.isFailure());
+    EXPECT_FALSE(http()->transferring());
+    held.clear();
+  };
+  {
+    SCOPED_TRACE("download");
+    endsWhenClosed(repo.downloadFile(101, 100));
+  }
+  {
+    SCOPED_TRACE("upload");
+    endsWhenClosed(repo.uploadFile(101, QByteArray("PK"), 3, QStringLiteral("Neu"), QStringLiteral("docx")));
   }
 }
 

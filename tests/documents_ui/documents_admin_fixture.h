@@ -40,33 +40,6 @@ class DocumentsAdminFixture : public DocumentsAppFixture {
 
   void answer(const QString& button) { answers_.push_back(button); }
 
-  void chooseFromTreeMenu(const QString& row, const QString& entry) {
-    expandTo(row);
-    ASSERT_TRUE(pumpUntil([&] { return !tree()->visualRect(treeRow(row)).isEmpty(); })) << row.toStdString();
-    const QRect rect = tree()->visualRect(treeRow(row));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
-                            tree()->viewport()->mapToGlobal(rect.center()));
-    QApplication::sendEvent(tree()->viewport(), &event);
-    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }));
-    QMenu* menu = ContextMenuPresenter::openMenu();
-    QAction* chosen = nullptr;
-    QStringList seen;
-    for (QAction* action : menu->actions()) {
-      seen << action->text();
-      if (action->text() == entry) chosen = action;
-    }
-    ASSERT_NE(chosen, nullptr) << entry.toStdString() << " in " << seen.join('|').toStdString();
-    chosen->trigger();
-    menu->hide();
-  }
-
-  static AppDialog* dialogNamed(const QString& name) {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<AppDialog*>(top);
-          dialog && dialog->objectName() == name && dialog->isVisible())
-        return dialog;
-    return nullptr;
-  }
   static FolderRightsContent* rights() {
     AppDialog* dialog = dialogNamed(QStringLiteral("folderRightsAppDialog"));
     return dialog ? dialog->findChild<FolderRightsContent*>() : nullptr;

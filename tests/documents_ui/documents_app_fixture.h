@@ -192,6 +192,34 @@ class DocumentsAppFixture : public AppRoadFixture {
         return true;
     return false;
   }
+  // Picks the entry of the tree's context menu opened on the row.
+  void chooseFromTreeMenu(const QString& row, const QString& entry) {
+    expandTo(row);
+    ASSERT_TRUE(pumpUntil([&] { return !tree()->visualRect(treeRow(row)).isEmpty(); })) << row.toStdString();
+    const QRect rect = tree()->visualRect(treeRow(row));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                            tree()->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(tree()->viewport(), &event);
+    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }));
+    QMenu* menu = ContextMenuPresenter::openMenu();
+    QAction* chosen = nullptr;
+    QStringList seen;
+    for (QAction* action : menu->actions()) {
+      seen << action->text();
+      if (action->text() == entry) chosen = action;
+    }
+    ASSERT_NE(chosen, nullptr) << entry.toStdString() << " in " << seen.join('|').toStdString();
+    chosen->trigger();
+    menu->hide();
+  }
+  // The open dialog of that name, or null.
+  static AppDialog* dialogNamed(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<AppDialog*>(top);
+          dialog && dialog->objectName() == name && dialog->isVisible())
+        return dialog;
+    return nullptr;
+  }
   // Whether no dialog of the application is open (dialogs are windows of their own).
   static bool noDialogShown() {
     for (QWidget* top : QApplication::topLevelWidgets())

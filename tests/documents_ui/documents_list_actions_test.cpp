@@ -1,24 +1,35 @@
 // The document list's own actions as a user meets them on the whole application against the fake
 // backend: its menu (right click and the menu key), a blank Office document, download, the
 // download link, the web display, importing picked and dropped files, and the selection that goes
-// when the list no longer holds its document.
+// when the list no longer holds its document; and every action of the documents area whose answer
+// arrives after a sign-out or a switch of the parish.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
-#include <QLabel>
-#include <QMimeData>
 #include <QJsonArray>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "core/auth/providers/auth_provider.h"
+#include "core/providers/http_client_provider.h"
 #include "core/providers/super_global_provider.h"
+#include "core/services/rest/routed_http_client.h"
 #include "core/services/system/file_import_service.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "documents_app_fixture.h"
 #include "modules/documents/models/local_document_metadata.h"
+#include "modules/documents/presentation/folder_rights/folder_rights_content.h"
+#include "modules/documents/presentation/sync/document_sync_overview.h"
+#include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
+#include "modules/documents/presentation/templates/document_template_dialog.h"
+#include "modules/documents/presentation/tenant_shared/tenant_shared_dialog.h"
 #include "modules/documents/state/document_sync_providers.h"
 #include "modules/documents/state/documents_by_folder_provider.h"
 #include "modules/documents/sync/working_copy_opener.h"
@@ -142,6 +153,63 @@ class DocumentListActions : public DocumentsAppFixture {
       if (call.query && proto::tryUnpackInto(call.query->data(), &wanted)) sent.push_back(wanted);
     }
     return sent;
+  }
+
+  // An action whose answer the backend holds: the action it waits for and how the user starts it
+  // on folder "2024" of a fresh window.
+  struct HeldAnswer {
+    const char* name;
+    int heldAction;
+    std::function<void()> start;
+  };
+  // Each action in four rounds: signed out or switched to the other parish while its answer is
+  // held, then answered or refused. Afterwards nothing of it may show: no message, no save dialog,
+  // no new dialog, and after a switch none of the first parish's documents or folders.
+  void runHeldAnswerRounds(const std::vector<HeldAnswer>& rows);
+
+  // The template dialog of root folder "Verwaltung" with its one template listed.
+  QListWidget* openTemplates() {
+    chooseFromTreeMenu(QStringLiteral("Verwaltung"), QStringLiteral("Vorlagen verwalten"));
+    if (!pumpUntil([] { return dialogNamed(QStringLiteral("documentTemplateAppDialog")) != nullptr; }, kWait))
+      return nullptr;
+    auto* content = dialogNamed(QStringLiteral("documentTemplateAppDialog"))->findChild<DocumentTemplateContent*>();
+    if (!content || !pumpUntil([&] { return content->list()->count() == 1 && content->list()->isVisible(); }, kWait))
+      return nullptr;
+    return content->list();
+  }
+  // Picks the entry of the template's menu, opened with the menu key.
+  void chooseTemplateEntry(const QString& entry) {
+    QListWidget* list = openTemplates();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    list->setCurrentRow(0);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(list, &key);
+    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }, kWait));
+    QAction* chosen = nullptr;
+    for (QAction* action : ContextMenuPresenter::openMenu()->actions())
+      if (action->text() == entry) chosen = action;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    chosen->trigger();
+    ContextMenuPresenter::openMenu()->hide();
+  }
+  // Clicks the cell of a grid and flips its box with the space bar, as a user does.
+  static void flipCell(QAbstractItemView* grid, const QModelIndex& index) {
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).topLeft() + QPoint(2, 2));
+    QTest::keyClick(grid, Qt::Key_Space);
+  }
+  // Whether a file transfer of the scope shown is under way.
+  bool transferring() {
+    const auto client = container().read(httpClientProvider);
+    const std::shared_ptr<RoutedHttpClient>* value = client.valueOrNull();
+    return value && *value && (*value)->transferring();
+  }
+  static QSet<QWidget*> dialogsShown() {
+    QSet<QWidget*> shownNow;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<AppDialog*>(top) && top->isVisible()) shownNow << top;
+    return shownNow;
   }
 
   std::shared_ptr<ScriptedFileDialogs> dialogs_ = std::make_shared<ScriptedFileDialogs>();
@@ -495,85 +563,28 @@ TEST_F(DocumentListActions, ARenamedDocumentIsCopiedUnderItsNewNameAndItsWorking
   EXPECT_EQ(QFileInfo(budget->localFile).fileName(), QStringLiteral("Budget 2024.xlsx"));
 }
 
-// A sign-out while an action of the list waits for the server ends the session's state; the
-// answer that arrives afterwards, good or bad, touches nothing of it: no fault under the
-// sanitizers, no further step of the action (the next file of an import), and no message about
-// it in the signed-out application. A switch to the other parish instead leaves the first one's
-// state to be brought up to date, but nothing of the action shows in the second: no message, no
-// save dialog, none of the first parish's documents.
-TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishShowsNothingThere) {
-  struct Row {
-    const char* name;
-    int heldAction;
-    std::function<void()> start;
-    // After a switch the action goes on with a file transfer, which the test has no way to await
-    // before its window goes: these rows run the sign-out pass only.
-    bool transfersAfterSwitch = false;
-  };
-  const std::vector<Row> rows = {
-      {"download link", communicator::DOC_QUERY_DOWNLOAD_TICKET,
-       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Download-Link kopieren")); }},
-      {"import of three files", communicator::DOC_QUERY_UPLOAD_TICKET,
-       [this] {
-         dialogs_->picked.clear();
-         for (const char* name : {"Eins.pdf", "Zwei.pdf", "Drei.pdf"}) {
-           QFile file(dir_.filePath(QString::fromLatin1(name)));
-           ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-           file.write("%PDF");
-           dialogs_->picked << file.fileName();
-         }
-         choose(std::nullopt, QStringLiteral("Dokument importieren"));
-       },
-       true},
-      {"copy", communicator::DOC_COMMAND_DOCUMENT,
-       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Kopieren")); }},
-      {"delete after the confirmation", communicator::DOC_COMMAND_DOCUMENT,
-       [this] {
-         AppDialog::setResponder([](AppDialog* dialog) {
-           if (QAbstractButton* yes = dialog->button(QStringLiteral("Löschen"))) yes->click();
-         });
-         choose(QStringLiteral("Budget"), QStringLiteral("Löschen"));
-       }},
-      {"rename after the new name", communicator::DOC_COMMAND_DOCUMENT,
-       [this] {
-         AppDialog::setResponder([](AppDialog* dialog) {
-           if (auto* field = dialog->findChild<QLineEdit*>()) field->setText(QStringLiteral("Budget 2025"));
-           if (QAbstractButton* ok = dialog->button(QStringLiteral("OK"))) ok->click();
-         });
-         choose(QStringLiteral("Budget"), QStringLiteral("Umbenennen"));
-       }},
-      {"blank document after type and name", communicator::DOC_QUERY_UPLOAD_TICKET,
-       [this] {
-         AppDialog::setResponder([](AppDialog* dialog) {
-           if (QAbstractButton* word = dialog->button(QStringLiteral("Word"))) return word->click();
-           if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("documentNameField")))
-             field->setText(QStringLiteral("Notiz"));
-           if (QAbstractButton* create = dialog->button(QStringLiteral("Erstellen"))) create->click();
-         });
-         choose(std::nullopt, QStringLiteral("Leeres Dokument"));
-       },
-       true},
-      {"download", communicator::DOC_QUERY_DOWNLOAD_TICKET,
-       [this] {
-         dialogs_->saveTo = dir_.filePath(QStringLiteral("Gespeichert.pdf"));
-         choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
-       },
-       true},
-      {"web display", communicator::DOC_COMMAND_DOCUMENT,
-       [this] {
-         // Whichever way it stands: an answered round before switched it.
-         QMenu* menu = rightClick(QStringLiteral("Budget"));
-         ASSERT_NE(menu, nullptr);
-         for (QAction* action : menu->actions())
-           if (action->text().startsWith(QStringLiteral("Web-Darstellung"))) action->trigger();
-         menu->hide();
-       }},
-  };
+// A sign-out while an action waits for the server ends the session's state; the answer that
+// arrives afterwards, good or bad, touches nothing of it: no fault under the sanitizers, no further
+// step of the action (the next file of an import), and no message about it in the signed-out
+// application. A switch to the other parish instead leaves the first one's state to be brought up
+// to date, but nothing of the action shows in the second: no message, no dialog, none of the first
+// parish's documents or folders. Actions that go on with a file transfer end too: the transfer is
+// still under way when the window goes, and it must not keep the action waiting for ever.
+void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldAnswer>& rows) {
   // An answer that arrives after a switch is stored; each round starts from the parish's documents.
-  const QJsonArray documents = backend().store().records(101, QStringLiteral("documents"));
-  for (const Row& row : rows) {
+  const QStringList collections = {QStringLiteral("documents"), QStringLiteral("documentFolders"),
+                                   QStringLiteral("folderUserRights"), QStringLiteral("folderRoleRights"),
+                                   QStringLiteral("folderShareOptions")};
+  std::map<QString, QJsonArray> stored;
+  for (const QString& collection : collections) stored[collection] = backend().store().records(101, collection);
+  // The first parish's folders and documents, with the names the actions give.
+  const QStringList firstParish = {QStringLiteral("Verwaltung"), QStringLiteral("Protokolle"),
+                                   QStringLiteral("2024"),       QStringLiteral("Vorlagen"),
+                                   QStringLiteral("Personal"),   QStringLiteral("Neu 2025"),
+                                   QStringLiteral("Bericht.pdf"), QStringLiteral("Aus Vorlage"),
+                                   QStringLiteral("Notiz"),      QStringLiteral("Eins")};
+  for (const HeldAnswer& row : rows) {
     for (const bool switchParish : {false, true}) {
-      if (switchParish && row.transfersAfterSwitch) continue;
       for (const bool refused : {false, true}) {
         SCOPED_TRACE(std::string(row.name) + (switchParish ? ", parish switched" : ", signed out") +
                      (refused ? ", refused" : ", answered"));
@@ -615,21 +626,30 @@ TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParis
             errorBusProvider, [this](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
               if (next) errorTexts_ << next->message;
             });
+        const QSet<QWidget*> dialogsBefore = dialogsShown();
+        const qsizetype openedBefore = opener_->opened.size();
 
         backend().faults().releaseHangs();
-        // Signed in, the live stream stays open.
+        // Signed in, the live stream stays open; a file transfer the answer started ends too.
         const int streams = switchParish ? 1 : 0;
         ASSERT_TRUE(pumpUntil(
-            [&] { return GrpcCallRegister::openCount() <= streams && UiDispatcher::queued() == 0; }, kWait))
+            [&] {
+              return GrpcCallRegister::openCount() <= streams && UiDispatcher::queued() == 0 && !transferring();
+            },
+            kWait))
             << GrpcCallRegister::openCount();
         QCoreApplication::processEvents();
         EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
         EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
         EXPECT_EQ(dialogs_->suggestedNames.size(), savesBefore) << "a save dialog opened";
+        EXPECT_EQ(opener_->opened.size(), openedBefore) << "a working copy opened";
+        for (QWidget* dialog : dialogsShown())
+          EXPECT_TRUE(dialogsBefore.contains(dialog)) << dialog->windowTitle().toStdString() << " opened";
         if (switchParish) {
           for (const QString& title : listTitles())
-            EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || title == QStringLiteral("Bericht.pdf"))
+            EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || firstParish.contains(title))
                 << title.toStdString();
+          for (const QString& name : firstParish) EXPECT_FALSE(treeRow(name).isValid()) << name.toStdString();
           // Back to the first parish for the next round.
           container().notifier(sessionManagerProvider).setActiveTenant(started);
           ASSERT_TRUE(
@@ -639,7 +659,7 @@ TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParis
           EXPECT_LE(uploads().size(), ticketsBefore + 1);
         }
         backend().faults().clearAll();
-        backend().store().put(101, QStringLiteral("documents"), documents);
+        for (const QString& collection : collections) backend().store().put(101, collection, stored[collection]);
 
         // The next round starts signed in again, in a fresh window.
         messages_ = {};
@@ -650,6 +670,246 @@ TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParis
       }
     }
   }
+}
+
+TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishShowsNothingThere) {
+  runHeldAnswerRounds({
+      {"download link", communicator::DOC_QUERY_DOWNLOAD_TICKET,
+       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Download-Link kopieren")); }},
+      {"import of three files", communicator::DOC_QUERY_UPLOAD_TICKET,
+       [this] {
+         dialogs_->picked.clear();
+         for (const char* name : {"Eins.pdf", "Zwei.pdf", "Drei.pdf"}) {
+           QFile file(dir_.filePath(QString::fromLatin1(name)));
+           ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+           file.write("%PDF");
+           dialogs_->picked << file.fileName();
+         }
+         choose(std::nullopt, QStringLiteral("Dokument importieren"));
+       }},
+      {"copy", communicator::DOC_COMMAND_DOCUMENT,
+       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Kopieren")); }},
+      {"delete after the confirmation", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         answerDialogs({}, QStringLiteral("Löschen"));
+         choose(QStringLiteral("Budget"), QStringLiteral("Löschen"));
+       }},
+      {"rename after the new name", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         answerDialogs(QStringLiteral("Budget 2025"), {});
+         choose(QStringLiteral("Budget"), QStringLiteral("Umbenennen"));
+       }},
+      {"blank document after type and name", communicator::DOC_QUERY_UPLOAD_TICKET,
+       [this] {
+         AppDialog::setResponder([](AppDialog* dialog) {
+           if (QAbstractButton* word = dialog->button(QStringLiteral("Word"))) return word->click();
+           if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("documentNameField")))
+             field->setText(QStringLiteral("Notiz"));
+           if (QAbstractButton* create = dialog->button(QStringLiteral("Erstellen"))) create->click();
+         });
+         choose(std::nullopt, QStringLiteral("Leeres Dokument"));
+       }},
+      {"download", communicator::DOC_QUERY_DOWNLOAD_TICKET,
+       [this] {
+         dialogs_->saveTo = dir_.filePath(QStringLiteral("Gespeichert.pdf"));
+         choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
+       }},
+      {"web display", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         // Whichever way it stands: an answered round before switched it.
+         QMenu* menu = rightClick(QStringLiteral("Budget"));
+         ASSERT_NE(menu, nullptr);
+         for (QAction* action : menu->actions())
+           if (action->text().startsWith(QStringLiteral("Web-Darstellung"))) action->trigger();
+         menu->hide();
+       }},
+      {"document moved onto a folder of the tree", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() == 2; }, kWait));
+         const ResultDocumentModel moving = list()->shownItems().back();
+         answerDialogs({}, QStringLiteral("Verschieben"));
+         ResultDragMimeData mime(moving.id, std::any(moving));
+         expandTo(QStringLiteral("Vorlagen"));
+         ASSERT_TRUE(
+             pumpUntil([&] { return !tree()->visualRect(treeRow(QStringLiteral("Vorlagen"))).isEmpty(); }));
+         const QPoint onto = tree()->visualRect(treeRow(QStringLiteral("Vorlagen"))).center();
+         QDragEnterEvent enter(onto, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(tree()->viewport(), &enter);
+         QDragMoveEvent move(onto, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(tree()->viewport(), &move);
+         QDropEvent drop(onto, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(tree()->viewport(), &drop);
+       }},
+  });
+}
+
+// The same for the folders of the tree and the administration of a root folder: its rights and
+// its shares.
+TEST_F(DocumentListActions, AFolderActionWaitingWhenTheUserSignsOutOrSwitchesTheParishShowsNothingThere) {
+  runHeldAnswerRounds({
+      {"new folder", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
+       [this] {
+         answerDialogs(QStringLiteral("Neu 2025"), {});
+         chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Neuer Ordner"));
+       }},
+      {"folder renamed", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
+       [this] {
+         answerDialogs(QStringLiteral("Neu 2025"), {});
+         chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Umbenennen"));
+       }},
+      {"folder moved", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
+       [this] {
+         answerDialogs({}, QStringLiteral("Verschieben"));
+         const SuperNodeKey moved = tree()->treeModel()->nodeAt(treeRow(QStringLiteral("2024")))->key();
+         const SuperNodeKey onto = tree()->treeModel()->nodeAt(treeRow(QStringLiteral("Personal")))->key();
+         tree()->onMoveRequested(moved, onto);
+       }},
+      {"folder deleted", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
+       [this] {
+         answerDialogs({}, QStringLiteral("Löschen"));
+         chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Löschen"));
+       }},
+      {"folder rights saved", communicator::DOC_COMMAND_FOLDER_USER_RIGHT,
+       [this] {
+         chooseFromTreeMenu(QStringLiteral("Verwaltung"), QStringLiteral("Berechtigungen"));
+         FolderRightsContent* rights = nullptr;
+         ASSERT_TRUE(pumpUntil(
+             [&] {
+               AppDialog* dialog = dialogNamed(QStringLiteral("folderRightsAppDialog"));
+               rights = dialog ? dialog->findChild<FolderRightsContent*>() : nullptr;
+               return rights && rights->userGrid()->isVisible() && rights->userGrid()->model()->rowCount() > 0;
+             },
+             kWait));
+         QAbstractItemModel* users = rights->userGrid()->model();
+         int reviewer = -1;
+         for (int r = 0; r < users->rowCount(); ++r)
+           if (users->index(r, 0).data().toString() == QStringLiteral("App Reviewer")) reviewer = r;
+         ASSERT_GE(reviewer, 0);
+         flipCell(rights->userGrid(), users->index(reviewer, 2));
+         auto* save = rights->findChild<QPushButton*>(QStringLiteral("folderRightsSave"));
+         ASSERT_TRUE(pumpUntil([&] { return save->isEnabled(); }, kWait));
+         answerDialogs({}, QStringLiteral("Speichern"));
+         QTest::mouseClick(save, Qt::LeftButton);
+       }},
+      {"share set", communicator::DOC_COMMAND_SHARED_ROOT_FOLDER_TENANT_OPTION,
+       [this] {
+         chooseFromTreeMenu(QStringLiteral("Verwaltung"), QStringLiteral("Freigaben"));
+         QTableView* shares = nullptr;
+         ASSERT_TRUE(pumpUntil(
+             [&] {
+               AppDialog* dialog = dialogNamed(QStringLiteral("tenantSharedAppDialog"));
+               auto* content = dialog ? dialog->findChild<TenantSharedContent*>() : nullptr;
+               shares = content ? content->list() : nullptr;
+               return shares && shares->isVisible() && shares->model()->rowCount() == 1;
+             },
+             kWait));
+         flipCell(shares, shares->model()->index(0, 1));
+       }},
+  });
+}
+
+// The same for the templates (a document made from one, and the template dialog's actions) and
+// for uploading a working copy from the work in progress.
+TEST_F(DocumentListActions, ATemplateOrWorkingCopyActionWaitingWhenTheUserSignsOutOrSwitchesTheParishShowsNothingThere) {
+  runHeldAnswerRounds({
+      {"document from a template", communicator::DOC_COMMAND_CREATE_DOCUMENT_FROM_TEMPLATE,
+       [this] {
+         choose(std::nullopt, QStringLiteral("Dokument aus Vorlage erstellen"));
+         ASSERT_TRUE(
+             pumpUntil([] { return dialogNamed(QStringLiteral("createFromTemplateDialog")) != nullptr; }, kWait));
+         auto* content = dialogNamed(QStringLiteral("createFromTemplateDialog"))
+                             ->findChild<DocumentCreateFromTemplateContent*>();
+         ASSERT_NE(content, nullptr);
+         QListWidget* templates = content->templateList();
+         ASSERT_TRUE(pumpUntil([&] { return templates->count() == 1; }, kWait));
+         QTest::mouseClick(templates->viewport(), Qt::LeftButton, {},
+                           templates->visualItemRect(templates->item(0)).center());
+         auto* next = content->findChild<QPushButton*>(QStringLiteral("createFromTemplateNext"));
+         ASSERT_TRUE(pumpUntil([&] { return next->isEnabled(); }, kWait));
+         QTest::mouseClick(next, Qt::LeftButton);
+         content->nameField()->setText(QStringLiteral("Aus Vorlage"));
+         QTest::keyClick(content->nameField(), Qt::Key_Return);
+       }},
+      {"template uploaded", communicator::DOC_QUERY_UPLOAD_TICKET,
+       [this] {
+         QFile file(dir_.filePath(QStringLiteral("Notiz.dotx")));
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("PK template");
+         dialogs_->picked = {file.fileName()};
+         ASSERT_NE(openTemplates(), nullptr);
+         QTest::mouseClick(dialogNamed(QStringLiteral("documentTemplateAppDialog"))
+                               ->findChild<QToolButton*>(QStringLiteral("documentTemplateImport")),
+                           Qt::LeftButton);
+       }},
+      {"blank template", communicator::DOC_QUERY_UPLOAD_TICKET,
+       [this] {
+         ASSERT_NE(openTemplates(), nullptr);
+         AppDialog::setResponder([](AppDialog* dialog) {
+           if (QAbstractButton* word = dialog->button(QStringLiteral("Word"))) return word->click();
+           auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("documentNameField"));
+           if (!field) return;
+           field->setText(QStringLiteral("Notiz"));
+           if (auto* question = qobject_cast<AppDialog*>(field->window()))
+             question->button(QStringLiteral("Erstellen"))->click();
+         });
+         QTest::mouseClick(dialogNamed(QStringLiteral("documentTemplateAppDialog"))
+                               ->findChild<QToolButton*>(QStringLiteral("documentTemplateCreateBlank")),
+                           Qt::LeftButton);
+       }},
+      {"template copied", communicator::DOC_COMMAND_DOCUMENT,
+       [this] { chooseTemplateEntry(QStringLiteral("Kopieren")); }},
+      {"template deleted", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         answerDialogs({}, QStringLiteral("Löschen"));
+         chooseTemplateEntry(QStringLiteral("Löschen"));
+       }},
+      {"template renamed", communicator::DOC_COMMAND_DOCUMENT,
+       [this] {
+         answerDialogs(QStringLiteral("Notiz"), {});
+         chooseTemplateEntry(QStringLiteral("Umbenennen"));
+       }},
+      {"template downloaded", communicator::DOC_QUERY_DOWNLOAD_TICKET,
+       [this] {
+         dialogs_->saveTo = dir_.filePath(QStringLiteral("Briefvorlage.dotx"));
+         chooseTemplateEntry(QStringLiteral("Herunterladen"));
+       }},
+      {"working copy uploaded from the work in progress", communicator::DOC_QUERY_UPLOAD_TICKET,
+       [this] {
+         // The working copy of Budget, changed on disk.
+         backend().files().setContent(102, QByteArray("PK budget"));
+         choose(QStringLiteral("Budget"), QStringLiteral("Öffnen"));
+         ASSERT_TRUE(pumpUntil([&] { return !opener_->opened.isEmpty(); }, kWait));
+         QFile copy(opener_->opened.back());
+         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+         copy.write("PK budget changed at " + QByteArray::number(uploads().size()));
+         copy.close();
+         clickMain(QStringLiteral("In Arbeit"));
+         DocumentSyncOverview* overview = nullptr;
+         ASSERT_TRUE(pumpUntil(
+             [&] {
+               for (QWidget* top : QApplication::topLevelWidgets())
+                 if (auto* found = top->isVisible() ? top->findChild<DocumentSyncOverview*>() : nullptr)
+                   overview = found;
+               return overview && overview->table()->model()->rowCount() > 0;
+             },
+             kWait));
+         // The row of Budget (a copy left by another action may be listed too).
+         QTableView* rows = overview->table();
+         int budget = -1;
+         for (int r = 0; r < rows->model()->rowCount(); ++r)
+           if (rows->model()->index(r, 0).data(Qt::UserRole).toLongLong() == 102) budget = r;
+         ASSERT_GE(budget, 0);
+         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                           rows->visualRect(rows->model()->index(budget, 0)).center());
+         QPushButton* upload = overview->actionButton(QStringLiteral("syncUploadLocal"));
+         ASSERT_TRUE(pumpUntil([&] { return upload->isVisible() && upload->isEnabled(); }, kWait))
+             << "selected " << overview->selectedItem().has_value() << " state "
+             << (overview->selectedItem() ? static_cast<int>(overview->selectedItem()->state) : -1) << " document "
+             << (overview->selectedItem() && overview->selectedItem()->document.has_value());
+         answerDialogs({}, QStringLiteral("Hochladen"));
+         QTest::mouseClick(upload, Qt::LeftButton);
+       }},
+  });
 }
 
 }  // namespace

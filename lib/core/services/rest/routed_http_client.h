@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -13,6 +15,11 @@ namespace velmora {
 
 // Wraps the platform HTTP client and marks every request with the build track, the release id
 // and the build ("X-Track", "X-Release-Id", "X-Build"), unless the request already carries them.
+//
+// A transfer still under way when the client is closed (its scope ended: a sign-out, the end of
+// the application) is aborted at the next turn of the event loop: its reply finishes with
+// OperationCanceledError, so the code awaiting it resumes, finds its scope gone and ends instead
+// of waiting for ever.
 class RoutedHttpClient {
  public:
   RoutedHttpClient(std::unique_ptr<QNetworkAccessManager> inner, QString buildText, QString track);
@@ -31,12 +38,20 @@ class RoutedHttpClient {
 
   // The request with the routing headers added.
   QNetworkRequest route(QNetworkRequest request) const;
+  // Drops idle connections and aborts every transfer still under way (through a posted call, so
+  // that no awaiting code resumes inside the caller).
   void close();
 
   QNetworkAccessManager* inner() const { return inner_.get(); }
+  // Whether a transfer handed out is still under way.
+  bool transferring() const;
 
  private:
+  QNetworkReply* track(QNetworkReply* reply);
+
   std::unique_ptr<QNetworkAccessManager> inner_;
+  // The replies handed out that may still be under way.
+  std::vector<QPointer<QNetworkReply>> replies_;
   QString buildText_;
   QString track_;
 };

@@ -501,7 +501,9 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
   const DocumentModel document = *result.data();
   reloadAfter(container, tenantId, folderId, isTemplate);
   bus(container, tenantId).info(say(container, created));
-  // The new file goes into its working copy, is watched and opens in its application.
+  // The new file goes into its working copy, is watched and opens in its application; not in
+  // front of a parish the user has switched to meanwhile.
+  if (!bus(container, tenantId).shown()) co_return document;
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
   if (!alive) co_return std::nullopt;
   co_await workingCopies->openDocument(document, isTemplate);
@@ -646,7 +648,9 @@ DocumentSyncOverview::Dependencies overviewDependencies(QWidget* context,
     co_return co_await live->future(documentSyncStatusProvider(tenantId));
   };
   const auto texts = [scope]() -> const AppLocalizations& { return textsOf(scope); };
-  deps.choices = std::make_shared<DocumentSyncDialogChoices>(context, texts);
+  // A sync that fails after a switch of the parish is not reported in the other one.
+  const TenantMessages parish(container, tenantId);
+  deps.choices = std::make_shared<DocumentSyncDialogChoices>(context, texts, [parish] { return parish.shown(); });
   deps.texts = texts;
   return deps;
 }

@@ -14,6 +14,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -447,13 +448,16 @@ QCoro::Task<void> FolderRightsContent::confirmAndSave(ApplyKind kind) {
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString confirm = localizedText(l10n, "Speichern", "Save", "Enregistrer", "Salva");
   const platform::ScopeGuard<FolderRightsContent> scope(container, this);
+  // The outcome is told in the folder's parish only, not in one the user switched to meanwhile.
+  const TenantMessages messages(container, key.tenantId);
   const bool yes = co_await showConfirmationDialog(this, title, explanation, cancel, confirm);
   if (!scope || !yes) co_return;
-  FolderRightsActions& actions = container->notifier(folderRightsActionsProvider(key));
+  FolderRightsActions& actions = scope.container()->notifier(folderRightsActionsProvider(key));
   auto task = kind == ApplyKind::save ? actions.saveCurrentFolder()
                                       : actions.saveAndPropagate(kind == ApplyKind::overwrite);
   const FolderRightsApplyResult result = co_await std::move(task);
-  if (FolderRightsContent* self = scope.get()) self->publishResult(result, kind != ApplyKind::save);
+  FolderRightsContent* self = scope.get();
+  if (self && messages.shown()) self->publishResult(result, kind != ApplyKind::save);
 }
 
 void FolderRightsContent::publishResult(const FolderRightsApplyResult& result, bool propagated) {

@@ -198,8 +198,9 @@ QCoro::Task<void> DocumentSyncOverviewConfirmationDialogs::showFailedDialog(QWid
   return syncDialogShow(context, syncDialogText({text}), syncDialogOptions(title, {{QStringLiteral("OK"), 1, true}}));
 }
 
-DocumentSyncDialogChoices::DocumentSyncDialogChoices(QWidget* context, std::function<const AppLocalizations&()> texts)
-    : context_(context), texts_(std::move(texts)) {}
+DocumentSyncDialogChoices::DocumentSyncDialogChoices(QWidget* context, std::function<const AppLocalizations&()> texts,
+                                                     std::function<bool()> shown)
+    : context_(context), texts_(std::move(texts)), shown_(std::move(shown)) {}
 
 QCoro::Task<std::optional<DocumentConflictChoice>> DocumentSyncDialogChoices::chooseWhenOpening(DocumentModel) {
   return showConflictDialogWhenOpenDocument(context_.data(), texts_());
@@ -220,7 +221,9 @@ QCoro::Task<bool> DocumentSyncDialogChoices::confirmFinishWork(DocumentSyncItem)
 }
 
 QCoro::Task<void> DocumentSyncDialogChoices::showSyncFailed(QString documentName) {
-  return DocumentSyncOverviewConfirmationDialogs::showFailedDialog(context_.data(), texts_(), documentName);
+  if (shown_ && !shown_()) co_return;
+  auto showing = DocumentSyncOverviewConfirmationDialogs::showFailedDialog(context_.data(), texts_(), documentName);
+  co_await std::move(showing);
 }
 
 }  // namespace velmora

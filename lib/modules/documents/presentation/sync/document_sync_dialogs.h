@@ -35,7 +35,10 @@ struct DocumentSyncOverviewConfirmationDialogs {
 // The questions of the working copies answered by these dialogs, shown over `context`.
 class DocumentSyncDialogChoices final : public DocumentSyncChoices {
  public:
-  DocumentSyncDialogChoices(QWidget* context, std::function<const AppLocalizations&()> texts);
+  // `shown`, when given, tells whether what the dialogs speak of is still in front of the user (the
+  // parish has not been switched meanwhile); a failure that arrives later is then not reported.
+  DocumentSyncDialogChoices(QWidget* context, std::function<const AppLocalizations&()> texts,
+                            std::function<bool()> shown = {});
 
   QCoro::Task<std::optional<DocumentConflictChoice>> chooseWhenOpening(DocumentModel document) override;
   QCoro::Task<std::optional<DocumentConflictChoice>> chooseWhenSaving(DocumentModel document,
@@ -47,6 +50,7 @@ class DocumentSyncDialogChoices final : public DocumentSyncChoices {
  private:
   QPointer<QWidget> context_;
   std::function<const AppLocalizations&()> texts_;
+  std::function<bool()> shown_;
 };
 
 }  // namespace velmora

@@ -2,7 +2,7 @@
 // template is offered in.
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
-#include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/repo_result.h"
 #include "core/utils/server_text.h"
@@ -42,18 +42,23 @@ constexpr TemplateTexts kAssignmentsNotSaved{"Vorlagen-Zuordnungen konnten nicht
                                              "Les affectations des modèles n’ont pas pu être enregistrées.",
                                              "Non è stato possibile salvare le assegnazioni dei modelli."};
 
+// Both speak only while the parish the action was started in is still shown.
 template <class T>
-void showTemplateFailure(platform::ProviderContainer* container, const RepoResult<T>& result,
+void showTemplateFailure(const TenantMessages& messages, const RepoResult<T>& result,
                          const TemplateTexts& couldNot) {
+  platform::ProviderContainer* live = messages.container();
+  if (!live) return;
   const std::optional<QString> message = result.message();
-  const QString text =
-      message && !message->trimmed().isEmpty() ? shownServerText(*message) : sayT(container, couldNot);
-  container->notifier(appMessageBusProvider)
-      .error(text, std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+  messages.error(message && !message->trimmed().isEmpty() ? shownServerText(*message) : sayT(live, couldNot));
 }
 
-void showTemplateSuccess(platform::ProviderContainer* container, const TemplateTexts& text) {
-  container->notifier(appMessageBusProvider).info(sayT(container, text));
+void showTemplateText(const TenantMessages& messages, const TemplateTexts& text, bool failed) {
+  platform::ProviderContainer* live = messages.container();
+  if (!live) return;
+  if (failed)
+    messages.error(sayT(live, text));
+  else
+    messages.info(sayT(live, text));
 }
 
 void logTemplateFailure(const QString& operation, const QVariantMap& data, const QString& error) {
@@ -68,18 +73,20 @@ QCoro::Task<bool> DocumentActions::createDocumentFromTemplate(platform::Provider
                                                               int64_t templateDocumentId,
                                                               QString documentName) {
   const platform::ScopeHandle alive(container);
+  const TenantMessages messages(container, tenantId);
   try {
     auto repository = co_await container->future(documentRepositoryProvider);
     if (!alive) co_return false;
     const RepoResult<DocumentModel> result = co_await repository->commandCreateDocumentFromTemplate(
         tenantId, templateDocumentId, targetFolderId, documentName);
-    if (!alive) co_return false;
+    platform::ProviderContainer* live = alive.container();
+    if (!live) co_return false;
     if (result.isFailure() || !result.data()) {
-      showTemplateFailure(container, result, kNotCreatedFromTemplate);
+      showTemplateFailure(messages, result, kNotCreatedFromTemplate);
       co_return false;
     }
-    invalidateDocumentView(container, tenantId, targetFolderId);
-    showTemplateSuccess(container, kCreated);
+    invalidateDocumentView(live, tenantId, targetFolderId);
+    showTemplateText(messages, kCreated, false);
     co_return true;
   } catch (const std::exception& error) {
     logTemplateFailure(QStringLiteral("createDocumentFromTemplate"),
@@ -89,10 +96,7 @@ QCoro::Task<bool> DocumentActions::createDocumentFromTemplate(platform::Provider
                         {QStringLiteral("documentName"), documentName}},
                        QString::fromUtf8(error.what()));
   }
-  if (!alive) co_return false;
-  container->notifier(appMessageBusProvider)
-      .error(sayT(container, kNotCreatedFromTemplate), std::chrono::seconds(6), std::nullopt, std::nullopt,
-             nullptr, false);
+  showTemplateText(messages, kNotCreatedFromTemplate, true);
   co_return false;
 }
 
@@ -100,20 +104,21 @@ QCoro::Task<bool> DocumentActions::saveRootFolderAssignments(platform::ProviderC
                                                              int64_t tenantId, int64_t templateDocumentId,
                                                              std::vector<int64_t> rootFolderIds) {
   const platform::ScopeHandle alive(container);
+  const TenantMessages messages(container, tenantId);
   try {
     auto repository = co_await container->future(documentRepositoryProvider);
     if (!alive) co_return false;
     const RepoResult<bool> result =
         co_await repository->commandSetTemplateRootFolderLinks(tenantId, templateDocumentId, rootFolderIds);
-    if (!alive) co_return false;
+    platform::ProviderContainer* live = alive.container();
+    if (!live) co_return false;
     if (result.isFailure()) {
-      showTemplateFailure(container, result, kAssignmentsNotSaved);
+      showTemplateFailure(messages, result, kAssignmentsNotSaved);
       co_return false;
     }
-    container->invalidate(
-        templateRootFolderAssignmentsProvider(DocumentStoreKey{tenantId, templateDocumentId}));
-    container->invalidate(templatesByRootFolderProvider);
-    showTemplateSuccess(container, kAssignmentsSaved);
+    live->invalidate(templateRootFolderAssignmentsProvider(DocumentStoreKey{tenantId, templateDocumentId}));
+    live->invalidate(templatesByRootFolderProvider);
+    showTemplateText(messages, kAssignmentsSaved, false);
     co_return true;
   } catch (const std::exception& error) {
     QVariantList ids;
@@ -124,10 +129,7 @@ QCoro::Task<bool> DocumentActions::saveRootFolderAssignments(platform::ProviderC
                         {QStringLiteral("rootFolderIds"), ids}},
                        QString::fromUtf8(error.what()));
   }
-  if (!alive) co_return false;
-  container->notifier(appMessageBusProvider)
-      .error(sayT(container, kAssignmentsNotSaved), std::chrono::seconds(6), std::nullopt, std::nullopt,
-             nullptr, false);
+  showTemplateText(messages, kAssignmentsNotSaved, true);
   co_return false;
 }
 

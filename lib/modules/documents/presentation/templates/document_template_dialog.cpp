@@ -18,7 +18,7 @@
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/services/system/file_import_service.h"
-#include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -453,8 +453,13 @@ namespace {
 QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* container, int64_t tenantId,
                                  int64_t rootFolderId) {
   const platform::ScopeHandle scope(container);
+  // What the upload says is said only in the parish it was started in.
+  const TenantMessages messages(container, tenantId);
   const AppLocalizations& l10n = textsOf(container);
   const QPointer<QWidget> window(context ? context->window() : nullptr);
+  const QString couldNotImport =
+      localizedText(l10n, "Die Vorlage konnte nicht importiert werden.", "The template could not be imported.",
+                    "Le modèle n’a pas pu être importé.", "Non è stato possibile importare il modello.");
   try {
     const QStringList extensions{QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("dot"),
                                  QStringLiteral("dotx"), QStringLiteral("xls"),  QStringLiteral("xlsx"),
@@ -472,6 +477,11 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? fileName.left(dot) : fileName;
     const QString ending = dot > 0 ? fileName.mid(dot + 1) : QString();
+    const QString notUploaded =
+        localizedText(l10n, "Vorlage konnte nicht hochgeladen werden.", "The template could not be uploaded.",
+                      "Le modèle n’a pas pu être téléversé.", "Non è stato possibile caricare il modello.");
+    const QString uploaded = localizedText(l10n, "Vorlage wurde hochgeladen.", "The template was uploaded.",
+                                           "Le modèle a été téléversé.", "Il modello è stato caricato.");
     auto repository = co_await live->future(documentRepositoryProvider);
     if (!scope) co_return;
     const std::optional<QString> contentType = QStringLiteral("template");
@@ -479,21 +489,13 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
         co_await repository->uploadFile(tenantId, bytes, rootFolderId, base, ending, contentType);
     live = scope.container();
     if (!window || !live) co_return;
-    AppMessageBus& bus = live->notifier(appMessageBusProvider);
     if (result.isFailure()) {
       const auto message = result.message();
-      bus.error(
-          message && !message->trimmed().isEmpty()
-              ? shownServerText(*message)
-              : localizedText(l10n, "Vorlage konnte nicht hochgeladen werden.",
-                              "The template could not be uploaded.", "Le modèle n’a pas pu être téléversé.",
-                              "Non è stato possibile caricare il modello."),
-          std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+      messages.error(message && !message->trimmed().isEmpty() ? shownServerText(*message) : notUploaded);
       co_return;
     }
     live->invalidate(templatesByRootFolderProvider);
-    bus.info(localizedText(l10n, "Vorlage wurde hochgeladen.", "The template was uploaded.",
-                           "Le modèle a été téléversé.", "Il modello è stato caricato."));
+    messages.info(uploaded);
     co_return;
   } catch (const std::exception& error) {
     AppLogger::error(QStringLiteral("importTemplate failed"),
@@ -502,13 +504,7 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
                       .source = QStringLiteral("DocumentTemplateDialog/importTemplate"),
                       .error = QString::fromUtf8(error.what())});
   }
-  platform::ProviderContainer* live = scope.container();
-  if (!window || !live) co_return;
-  live->notifier(appMessageBusProvider)
-      .error(localizedText(l10n, "Die Vorlage konnte nicht importiert werden.",
-                           "The template could not be imported.", "Le modèle n’a pas pu être importé.",
-                           "Non è stato possibile importare il modello."),
-             std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+  if (window) messages.error(couldNotImport);
 }
 
 // A blank Office file as a new template of the root folder: its type, then its file name.

@@ -5,7 +5,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
-#include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "modules/documents/data/document_repository.h"
@@ -78,8 +78,10 @@ QCoro::Task<bool> FolderActions::setTenantShare(platform::ProviderContainer* con
   const auto rollBack = [&] {
     if (auto* shares = sharesOf(container, key)) shares->replaceOption(*before);
   };
-  // A reset of the application may end the container while the change is under way.
+  // A reset of the application may end the container while the change is under way; a switch
+  // of the parish leaves it, but what the answer says belongs to the parish it was given in.
   const platform::ScopeHandle alive(container);
+  const TenantMessages messages(container, tenantId);
   try {
     auto repository = co_await container->future(documentRepositoryProvider);
     if (!alive) co_return false;
@@ -98,15 +100,13 @@ QCoro::Task<bool> FolderActions::setTenantShare(platform::ProviderContainer* con
                             *message != DocumentRepository::emptyShareAnswerText();
     const QString text =
         fromServer ? shownServerText(*message, QStringLiteral("setTenantShare")) : couldNot();
-    container->notifier(appMessageBusProvider)
-        .error(text, std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+    messages.error(text);
     log(text, std::nullopt);
     co_return false;
   } catch (const std::exception& error) {
     if (!alive) co_return false;
     rollBack();
-    container->notifier(appMessageBusProvider)
-        .error(couldNot(), std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+    messages.error(couldNot());
     log(QString::fromUtf8(error.what()), QStringLiteral("FolderActions/setTenantShare"));
     co_return false;
   }
