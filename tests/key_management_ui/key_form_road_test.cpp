@@ -5,6 +5,7 @@
 // tables' first answer arriving after a change.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -313,6 +314,44 @@ TEST_F(KeyFormRoad, AnEntryAddedBeforeTheCodeTableFirstLoadedStays) {
   ASSERT_TRUE(pumpUntil([&] { return !container().read(keyTxtOptionsProvider(categories)).isLoading(); }));
   EXPECT_EQ(names(), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresorschlüssel"}))
       << names().join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The keyboard walks the person's fields in the order they stand: Tab from "Mobil" reaches
+// "E-Mail" and goes on into the distribution, Shift+Tab from "E-Mail" comes back to "Mobil".
+TEST_F(KeyFormRoad, TabWalksThePersonsFieldsInTheirOrder) {
+  openKeyManagement();
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  QLineEdit* phone = f->lineEdit(QStringLiteral("telefon"));
+  QLineEdit* mobile = f->lineEdit(QStringLiteral("mobil"));
+  QLineEdit* email = f->lineEdit(QStringLiteral("email"));
+  QTest::mouseClick(phone, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return phone->hasFocus(); }));
+  const auto name = [] {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName().toStdString() : std::string("<none>");
+  };
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(mobile->hasFocus()) << name();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(email->hasFocus()) << name();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(mobile->hasFocus()) << name();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(email->hasFocus()) << name();
+  // On from "E-Mail": into the distribution below, not back up to the person's search.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QWidget* next = QApplication::focusWidget();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, f->personSearchButton());
+  EXPECT_TRUE(f->isAncestorOf(next)) << name();
+  EXPECT_GT(next->mapTo(f, QPoint(0, 0)).y(), email->mapTo(f, QPoint(0, 0)).y()) << name();
 }
 
 }  // namespace
