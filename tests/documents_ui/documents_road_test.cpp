@@ -6,11 +6,31 @@
 
 #include "documents_app_fixture.h"
 #include "modules/documents/presentation/document_actions.h"
+#include "shared/components/elided_label.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
 
-class DocumentsRoad : public DocumentsAppFixture {};
+class DocumentsRoad : public DocumentsAppFixture {
+ protected:
+  // Chooses an entry of a folder's context menu.
+  void chooseFromMenu(const QString& row, const QString& entry) {
+    expandTo(row);
+    const QRect rect = tree()->visualRect(treeRow(row));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                            tree()->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(tree()->viewport(), &event);
+    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }));
+    QMenu* menu = ContextMenuPresenter::openMenu();
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == entry) chosen = action;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    chosen->trigger();
+    menu->hide();
+  }
+};
 
 TEST_F(DocumentsRoad, AClickOnAFolderShowsItsDocumentsAndSendsItsQuery) {
   openDocuments();
@@ -109,21 +129,6 @@ TEST_F(DocumentsRoad, FoldersAreCreatedRenamedMovedAndDeleted) {
   EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
 
   // Rename and delete through the tree's context menu.
-  const auto chooseFromMenu = [&](const QString& row, const QString& entry) {
-    expandTo(row);
-    const QRect rect = tree()->visualRect(treeRow(row));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
-                            tree()->viewport()->mapToGlobal(rect.center()));
-    QApplication::sendEvent(tree()->viewport(), &event);
-    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }));
-    QMenu* menu = ContextMenuPresenter::openMenu();
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions())
-      if (action->text() == entry) chosen = action;
-    ASSERT_NE(chosen, nullptr) << entry.toStdString();
-    chosen->trigger();
-    menu->hide();
-  };
   answerDialogs(QStringLiteral("Sitzungen 2025"), {});
   chooseFromMenu(QStringLiteral("Sitzungen"), QStringLiteral("Umbenennen"));
   ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Sitzungen 2025")).isValid(); }, 10000))
@@ -144,6 +149,27 @@ TEST_F(DocumentsRoad, FoldersAreCreatedRenamedMovedAndDeleted) {
       << dumpTree();
   ASSERT_EQ(folderCommands(communicator::CRUD_DELETE).size(), 1u);
   EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+}
+
+// The question before a folder's deletion shows its paragraphs: the question, an empty line, the
+// warning, each starting a line of its own.
+TEST_F(DocumentsRoad, TheDeleteQuestionShowsItsParagraphs) {
+  openDocuments();
+  QStringList lines;
+  AppDialog::setResponder([&lines](AppDialog* dialog) {
+    auto* message = dialog->findChild<ElidedLabel*>(QStringLiteral("dialogMessage"));
+    ASSERT_NE(message, nullptr);
+    lines = message->visibleLines();
+    saveScreenshot(dialog, QStringLiteral("documents_delete_folder_question"));
+    dialog->button(QStringLiteral("Abbrechen"))->click();
+  });
+  chooseFromMenu(QStringLiteral("2024"), QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return !lines.isEmpty() && noDialogShown(); }, 10000));
+  const QString shown = lines.join(QLatin1Char('|'));
+  EXPECT_TRUE(shown.contains(QStringLiteral("löschen?||Diese Aktion"))) << shown.toStdString();
+  EXPECT_TRUE(lines.join(QLatin1Char(' ')).simplified().endsWith(QStringLiteral("rückgängig gemacht werden.")))
+      << shown.toStdString();
+  EXPECT_TRUE(folderCommands(communicator::CRUD_DELETE).empty());
 }
 
 TEST_F(DocumentsRoad, DeletingTheSelectedFolderSelectsItsParent) {
