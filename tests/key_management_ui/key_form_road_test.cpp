@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +17,8 @@
 #include <QWheelEvent>
 
 #include "core/models/txt_model.h"
+#include "features/person_search/presentation/person_search_dialog.h"
+#include "support/screenshots.h"
 #include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "key_management.pb.h"
@@ -352,6 +355,45 @@ TEST_F(KeyFormRoad, TabWalksThePersonsFieldsInTheirOrder) {
   EXPECT_NE(next, f->personSearchButton());
   EXPECT_TRUE(f->isAncestorOf(next)) << name();
   EXPECT_GT(next->mapTo(f, QPoint(0, 0)).y(), email->mapTo(f, QPoint(0, 0)).y()) << name();
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// "Person suchen" opens the person search in a window of its own whose rounded corners are cut
+// out of the window rather than left see-through (a desktop without compositing shows those black).
+TEST_F(KeyFormRoad, ThePersonSearchIsARoundedWindowWithoutSeeThroughCorners) {
+  openKeyManagement();
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  QTest::mouseClick(f->personSearchButton(), Qt::LeftButton);
+  PersonSearchDialog* dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<PersonSearchDialog*>(top); shown && shown->isVisible()) dialog = shown;
+    return dialog != nullptr && dialog->input()->hasFocus();
+  }, 10000));
+  QTest::keyClicks(dialog->input(), QStringLiteral("er"));
+  QTest::keyClick(dialog->input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] {
+    return dialog->content() == PersonSearchDialog::Content::results && !dialog->controller()->isLoading();
+  }, 10000));
+  ASSERT_GE(dialog->tiles().size(), 4);
+  saveScreenshot(dialog, QStringLiteral("person_search_over_key_form"));
+  // The corners are not part of the window; nothing of it is see-through.
+  EXPECT_FALSE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+  const QRegion shape = dialog->mask();
+  ASSERT_FALSE(shape.isEmpty());
+  EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+  EXPECT_FALSE(shape.contains(QPoint(dialog->width() - 1, dialog->height() - 1)));
+  EXPECT_TRUE(shape.contains(dialog->rect().center()));
+  EXPECT_TRUE(shape.contains(QPoint(dialog->width() / 2, 0)));
+  const QPointer<PersonSearchDialog> guard(dialog);
+  QTest::keyClick(dialog->input(), Qt::Key_Escape);
+  EXPECT_TRUE(pumpUntil([&] { return !guard || !guard->isVisible(); }));
 }
 
 }  // namespace
