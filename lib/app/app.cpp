@@ -13,6 +13,7 @@
 #include "core/config/app_info.h"
 #include "app/app_router.h"
 #include "app/environment_banner.h"
+#include "app/qt_translations.h"
 #include "shared/theme/app_theme.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/logging/app_logger.h"
@@ -93,7 +94,9 @@ void MyApp::refresh() {
   // Language: the picked one, else the first of the system's the application speaks (German when
   // none), so that dates and numbers are written in the language of the texts.
   const auto picked = binding_.watch(appLocaleProvider);
-  QLocale::setDefault(resolveAppLocale(picked));
+  const QLocale locale = resolveAppLocale(picked);
+  QLocale::setDefault(locale);
+  QtTranslations::follow(locale);
   const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
   if (l10n->localeName() != menuLanguage_) {
     menuLanguage_ = l10n->localeName();

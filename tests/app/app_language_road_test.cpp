@@ -1,13 +1,19 @@
 // Without a language picked by the user, the application writes dates and numbers in the language
 // of its texts (the first system language it speaks, else German) — never in the system's own
-// locale when that is one it has no texts for (such as "C" on a bare machine).
+// locale when that is one it has no texts for (such as "C" on a bare machine). Qt's own dialogs and
+// buttons speak the language of the interface and follow its switch.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLocale>
 
 #include "app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/app_locale_resolution.h"
+#include "shared/utils/qt_native_file_dialogs.h"
 
 using namespace velmora;
 
@@ -23,6 +29,50 @@ TEST_F(AppLanguageRoad, WithoutAPickedLanguageDatesFollowTheTexts) {
   const AppLocalizations* l10n = container().read(appLocalizationsProvider);
   EXPECT_EQ(QLocale().name().left(2), l10n->localeName().left(2));
   EXPECT_EQ(QLocale().name(), resolveAppLocale(std::nullopt).name());
+}
+
+// The application's "Save As" dialog, opened after each switch of the language: its title and its
+// buttons (Qt's own texts) are those of the language picked.
+TEST_F(AppLanguageRoad, QtsOwnDialogsSpeakTheLanguageOfTheInterface) {
+  storeTokensOf(QStringLiteral("anna.muster"));
+  openApp();
+  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+  struct Case {
+    QLocale::Language language;
+    QString title;
+    QStringList buttons;
+  };
+  const Case cases[] = {
+      {QLocale::German, QStringLiteral("Speichern unter"), {QStringLiteral("Speichern"), QStringLiteral("Abbrechen")}},
+      {QLocale::French, QStringLiteral("Enregistrer sous"), {QStringLiteral("Enregistrer"), QStringLiteral("Annuler")}},
+      {QLocale::Italian, QStringLiteral("Salva come"), {QStringLiteral("Salva"), QStringLiteral("Annulla")}},
+      {QLocale::English, QStringLiteral("Save As"), {QStringLiteral("Save"), QStringLiteral("Cancel")}},
+      {QLocale::German, QStringLiteral("Speichern unter"), {QStringLiteral("Speichern"), QStringLiteral("Abbrechen")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+    container().notifier(appLocaleProvider).setLocale(QLocale(c.language));
+    ASSERT_TRUE(pumpUntil([&] { return QLocale().language() == c.language; }));
+    QtNativeFileDialogs dialogs;
+    auto task = dialogs.saveFile(QStringLiteral("Bericht.pdf"), {});
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<QFileDialog*>(top); shown && shown->isVisible()) dialog = shown;
+      return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->windowTitle(), c.title);
+    QStringList buttons;
+    for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+      buttons << button->text().remove(QLatin1Char('&'));
+    buttons.sort();
+    QStringList expected = c.buttons;
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+    dialog->reject();
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
+    EXPECT_TRUE(test::run(std::move(task)).paths.isEmpty());
+  }
 }
 
 }  // namespace

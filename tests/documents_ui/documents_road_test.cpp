@@ -6,11 +6,32 @@
 
 #include "documents_app_fixture.h"
 #include "modules/documents/presentation/document_actions.h"
+#include "shared/components/elided_label.h"
+#include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
+#include "support/screenshots.h"
 
 namespace velmora::test {
 namespace {
 
-class DocumentsRoad : public DocumentsAppFixture {};
+class DocumentsRoad : public DocumentsAppFixture {
+ protected:
+  // Chooses an entry of a folder's context menu.
+  void chooseFromMenu(const QString& row, const QString& entry) {
+    expandTo(row);
+    const QRect rect = tree()->visualRect(treeRow(row));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                            tree()->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(tree()->viewport(), &event);
+    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }));
+    QMenu* menu = ContextMenuPresenter::openMenu();
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == entry) chosen = action;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    chosen->trigger();
+    menu->hide();
+  }
+};
 
 TEST_F(DocumentsRoad, AClickOnAFolderShowsItsDocumentsAndSendsItsQuery) {
   openDocuments();
@@ -109,21 +130,6 @@ TEST_F(DocumentsRoad, FoldersAreCreatedRenamedMovedAndDeleted) {
   EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
 
   // Rename and delete through the tree's context menu.
-  const auto chooseFromMenu = [&](const QString& row, const QString& entry) {
-    expandTo(row);
-    const QRect rect = tree()->visualRect(treeRow(row));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
-                            tree()->viewport()->mapToGlobal(rect.center()));
-    QApplication::sendEvent(tree()->viewport(), &event);
-    ASSERT_TRUE(pumpUntil([] { return ContextMenuPresenter::openMenu() != nullptr; }));
-    QMenu* menu = ContextMenuPresenter::openMenu();
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions())
-      if (action->text() == entry) chosen = action;
-    ASSERT_NE(chosen, nullptr) << entry.toStdString();
-    chosen->trigger();
-    menu->hide();
-  };
   answerDialogs(QStringLiteral("Sitzungen 2025"), {});
   chooseFromMenu(QStringLiteral("Sitzungen"), QStringLiteral("Umbenennen"));
   ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Sitzungen 2025")).isValid(); }, 10000))
@@ -144,6 +150,141 @@ TEST_F(DocumentsRoad, FoldersAreCreatedRenamedMovedAndDeleted) {
       << dumpTree();
   ASSERT_EQ(folderCommands(communicator::CRUD_DELETE).size(), 1u);
   EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
+}
+
+// The question before a folder's deletion shows its paragraphs: the question, an empty line, the
+// warning, each starting a line of its own.
+TEST_F(DocumentsRoad, TheDeleteQuestionShowsItsParagraphs) {
+  openDocuments();
+  QStringList lines;
+  AppDialog::setResponder([&lines](AppDialog* dialog) {
+    auto* message = dialog->findChild<ElidedLabel*>(QStringLiteral("dialogMessage"));
+    ASSERT_NE(message, nullptr);
+    lines = message->visibleLines();
+    saveScreenshot(dialog, QStringLiteral("documents_delete_folder_question"));
+    dialog->button(QStringLiteral("Abbrechen"))->click();
+  });
+  chooseFromMenu(QStringLiteral("2024"), QStringLiteral("Löschen"));
+  ASSERT_TRUE(pumpUntil([&] { return !lines.isEmpty() && noDialogShown(); }, 10000));
+  const QString shown = lines.join(QLatin1Char('|'));
+  EXPECT_TRUE(shown.contains(QStringLiteral("löschen?||Diese Aktion"))) << shown.toStdString();
+  EXPECT_TRUE(lines.join(QLatin1Char(' ')).simplified().endsWith(QStringLiteral("rückgängig gemacht werden.")))
+      << shown.toStdString();
+  EXPECT_TRUE(folderCommands(communicator::CRUD_DELETE).empty());
+}
+
+// A reload of the folders (a new folder here) keeps the branches the user opened and the folder
+// selected; the list's title follows a rename of the folder it shows.
+TEST_F(DocumentsRoad, AReloadKeepsOpenBranchesAndTheListTitleFollowsARename) {
+  openDocuments();
+  expandTo(QStringLiteral("Lohnblätter"));
+  expandTo(QStringLiteral("2024"));
+  expandNode(treeRow(QStringLiteral("Papierkorb")));
+  clickTreeRow(QStringLiteral("Vorlagen"));
+  ASSERT_TRUE(pumpUntil([&] { return documentsQueried(4); }, 10000));
+  const QStringList open = {QStringLiteral("Verwaltung"), QStringLiteral("Protokolle"), QStringLiteral("Personal")};
+  const auto expanded = [&](const QString& title) {
+    const QModelIndex index = treeRow(title);
+    return index.isValid() && tree()->isExpanded(index);
+  };
+  for (const QString& title : open) ASSERT_TRUE(expanded(title)) << title.toStdString();
+  const size_t reloadsBefore =
+      backend().recorder().callsWithAction(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT).size();
+  const SuperTreeviewController* before = tree()->treeController();
+
+  answerDialogs(QStringLiteral("Entwürfe"), {});
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* add = barButton(QStringLiteral("documentDrawerCommandBar"), QStringLiteral("Neuer Ordner"));
+    return add && add->isEnabled();
+  }));
+  barButton(QStringLiteral("documentDrawerCommandBar"), QStringLiteral("Neuer Ordner"))->click();
+  ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Entwürfe")).isValid(); }, 10000)) << dumpTree();
+  ASSERT_TRUE(pumpUntil([&] {
+    return backend().recorder().callsWithAction(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT).size() >
+           reloadsBefore;
+  }, 10000));
+  // The reloaded tree is built and shown.
+  ASSERT_TRUE(pumpUntil([&] {
+    return tree()->treeController() != before && treeRow(QStringLiteral("Entwürfe")).isValid();
+  }, 10000));
+  for (const QString& title : open) EXPECT_TRUE(expanded(title)) << title.toStdString() << dumpTree();
+  ASSERT_TRUE(tree()->treeController()->selectedNode().has_value());
+  EXPECT_EQ(tree()->treeController()->selectedNode()->title, QStringLiteral("Vorlagen"));
+
+  // Renamed through the tree's menu: the list above the documents is titled with the new name.
+  ASSERT_TRUE(pumpUntil([&] { return list() && list()->header()->text() == QStringLiteral("Vorlagen"); }, 10000));
+  answerDialogs(QStringLiteral("Muster"), {});
+  chooseFromMenu(QStringLiteral("Vorlagen"), QStringLiteral("Umbenennen"));
+  ASSERT_TRUE(pumpUntil([&] { return treeRow(QStringLiteral("Muster")).isValid(); }, 10000)) << dumpTree();
+  EXPECT_TRUE(pumpUntil([&] { return list() && list()->header()->text() == QStringLiteral("Muster"); }, 10000))
+      << (list() ? list()->header()->text().toStdString() : std::string("<no list>"));
+  for (const QString& title : open) EXPECT_TRUE(expanded(title)) << title.toStdString();
+}
+
+// "Leeres Dokument ▾": the arrow opens the menu of the ways to add a document, Escape closes it
+// again, and the caption itself asks for the type of the blank document.
+TEST_F(DocumentsRoad, TheArrowOfTheAddButtonOpensItsMenuAndEscapeClosesIt) {
+  openDocuments();
+  clickTreeRow(QStringLiteral("Protokolle"));
+  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 10000));
+  QAbstractButton* button = mainButton(QStringLiteral("Leeres Dokument"));
+  auto* item = qobject_cast<SuperCommandbarItem*>(button->parentWidget());
+  ASSERT_NE(item, nullptr);
+  const QRect chevron = item->chevronRect();
+  ASSERT_FALSE(chevron.isEmpty());
+  QStringList asked;
+  AppDialog::setResponder([&asked](AppDialog* dialog) {
+    asked << dialog->windowTitle();
+    dialog->pop();
+  });
+
+  QTest::mouseClick(button, Qt::LeftButton, {}, chevron.center());
+  ASSERT_TRUE(pumpUntil([&] { return item->openSplitMenu() && item->openSplitMenu()->isVisible(); }));
+  QMenu* menu = item->openSplitMenu();
+  QStringList entries;
+  for (QAction* action : menu->actions()) entries << action->text();
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("Leeres Dokument"), QStringLiteral("Dokument importieren"),
+                                  QStringLiteral("Aus Vorlage erstellen")}));
+  QTest::keyClick(menu, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !item->openSplitMenu() || !item->openSplitMenu()->isVisible(); }));
+  EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+  EXPECT_TRUE(noDialogShown());
+
+  // The caption: the dialog asking for the type.
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::max(2, chevron.left() / 2), button->height() / 2));
+  ASSERT_TRUE(pumpUntil([&] { return !asked.isEmpty() && noDialogShown(); }, 5000));
+}
+
+// After a document's preview, a click on another folder leaves the keyboard in the tree: Down
+// selects the next folder.
+TEST_F(DocumentsRoad, AfterAPreviewAClickedFolderKeepsTheKeyboard) {
+  openDocuments();
+  expandTo(QStringLiteral("2024"));
+  clickTreeRow(QStringLiteral("Protokolle"));
+  clickListRow(QStringLiteral("Protokoll Januar"));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }, 5000))
+      << location().toStdString();
+  saveScreenshot(window_.get(), QStringLiteral("documents_preview"));
+  ASSERT_TRUE(pumpUntil([&] { return tree() && treeRow(QStringLiteral("2024")).isValid(); }, 10000));
+  clickTreeRow(QStringLiteral("2024"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2 && location() == QStringLiteral("/documents"); },
+                        10000))
+      << location().toStdString();
+  const auto focused = [] {
+    QWidget* widget = QApplication::focusWidget();
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('/') +
+                        widget->objectName()
+                  : QStringLiteral("<none>");
+  };
+  ASSERT_TRUE(pumpUntil([&] { return tree() && tree()->hasFocus(); })) << focused().toStdString();
+  const std::optional<SuperTreeNode> before = tree()->treeController()->selectedNode();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->title, QStringLiteral("2024"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto now = tree() ? tree()->treeController()->selectedNode() : std::nullopt;
+    return now && now->title != QStringLiteral("2024");
+  })) << focused().toStdString();
 }
 
 TEST_F(DocumentsRoad, DeletingTheSelectedFolderSelectsItsParent) {

@@ -5,9 +5,11 @@
 // tables' first answer arriving after a change.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +17,8 @@
 #include <QWheelEvent>
 
 #include "core/models/txt_model.h"
+#include "features/person_search/presentation/person_search_dialog.h"
+#include "support/screenshots.h"
 #include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "key_management.pb.h"
@@ -313,6 +317,83 @@ TEST_F(KeyFormRoad, AnEntryAddedBeforeTheCodeTableFirstLoadedStays) {
   ASSERT_TRUE(pumpUntil([&] { return !container().read(keyTxtOptionsProvider(categories)).isLoading(); }));
   EXPECT_EQ(names(), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresorschlüssel"}))
       << names().join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The keyboard walks the person's fields in the order they stand: Tab from "Mobil" reaches
+// "E-Mail" and goes on into the distribution, Shift+Tab from "E-Mail" comes back to "Mobil".
+TEST_F(KeyFormRoad, TabWalksThePersonsFieldsInTheirOrder) {
+  openKeyManagement();
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  QLineEdit* phone = f->lineEdit(QStringLiteral("telefon"));
+  QLineEdit* mobile = f->lineEdit(QStringLiteral("mobil"));
+  QLineEdit* email = f->lineEdit(QStringLiteral("email"));
+  QTest::mouseClick(phone, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return phone->hasFocus(); }));
+  const auto name = [] {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName().toStdString() : std::string("<none>");
+  };
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(mobile->hasFocus()) << name();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(email->hasFocus()) << name();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(mobile->hasFocus()) << name();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(email->hasFocus()) << name();
+  // On from "E-Mail": into the distribution below, not back up to the person's search.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QWidget* next = QApplication::focusWidget();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, f->personSearchButton());
+  EXPECT_TRUE(f->isAncestorOf(next)) << name();
+  EXPECT_GT(next->mapTo(f, QPoint(0, 0)).y(), email->mapTo(f, QPoint(0, 0)).y()) << name();
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// "Person suchen" opens the person search in a window of its own whose rounded corners are cut
+// out of the window rather than left see-through (a desktop without compositing shows those black).
+TEST_F(KeyFormRoad, ThePersonSearchIsARoundedWindowWithoutSeeThroughCorners) {
+  openKeyManagement();
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  QTest::mouseClick(f->personSearchButton(), Qt::LeftButton);
+  PersonSearchDialog* dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<PersonSearchDialog*>(top); shown && shown->isVisible()) dialog = shown;
+    return dialog != nullptr && dialog->input()->hasFocus();
+  }, 10000));
+  QTest::keyClicks(dialog->input(), QStringLiteral("er"));
+  QTest::keyClick(dialog->input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] {
+    return dialog->content() == PersonSearchDialog::Content::results && !dialog->controller()->isLoading();
+  }, 10000));
+  ASSERT_GE(dialog->tiles().size(), 4);
+  saveScreenshot(dialog, QStringLiteral("person_search_over_key_form"));
+  // The corners are not part of the window; nothing of it is see-through.
+  EXPECT_FALSE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+  const QRegion shape = dialog->mask();
+  ASSERT_FALSE(shape.isEmpty());
+  EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+  EXPECT_FALSE(shape.contains(QPoint(dialog->width() - 1, dialog->height() - 1)));
+  EXPECT_TRUE(shape.contains(dialog->rect().center()));
+  EXPECT_TRUE(shape.contains(QPoint(dialog->width() / 2, 0)));
+  const QPointer<PersonSearchDialog> guard(dialog);
+  QTest::keyClick(dialog->input(), Qt::Key_Escape);
+  EXPECT_TRUE(pumpUntil([&] { return !guard || !guard->isVisible(); }));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "modules/search/state/search_input_notifier.h"
 #include "platform/state/provider_container.h"
 #include "platform/time/clock.h"
+#include "support/screenshots.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "wire/any_packing.h"
 
@@ -33,6 +34,7 @@ namespace velmora::test {
 namespace {
 
 // Field ids of the demo parish's person fields.
+constexpr int64_t kName = 1;
 constexpr int64_t kBirthDate = 3;
 constexpr int64_t kGender = 4;
 
@@ -101,6 +103,13 @@ class SearchFilterPanelScreens : public AppRoadFixture {
     });
     QTest::mouseClick(panel()->addButton(), Qt::LeftButton);
     ASSERT_TRUE(chosen) << text.toStdString();
+  }
+  // Opens the panel again from the box and its filter button.
+  void reopenFilterPanel() {
+    QTest::mouseClick(box()->input(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
+    QTest::mouseClick(box()->filterButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return panel() && panel()->isVisible(); }, 10000));
   }
   std::vector<communicator::ProtoCommand> fieldConfCommands() {
     std::vector<communicator::ProtoCommand> commands;
@@ -234,6 +243,48 @@ TEST_F(SearchFilterPanelScreens, FieldLabelsFollowTheLanguage) {
   EXPECT_EQ(panel()->labelFor(131), QStringLiteral("Street"));
   EXPECT_EQ(panel()->labelFor(kBirthDate), QStringLiteral("Geburtsdatum"));
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+}
+
+// The inputs of the field rows and those of the contained and excluded texts start and end at the
+// same place; Escape closes the panel from whichever of its fields has the focus, as from the box.
+TEST_F(SearchFilterPanelScreens, TheInputsLineUpAndEscapeInAnyFieldClosesThePanel) {
+  openFilterPanel();
+  saveScreenshot(window_.get(), QStringLiteral("search_filter_panel"));
+  const auto edges = [&](QWidget* input) {
+    const int left = input->mapTo(panel(), QPoint(0, 0)).x();
+    return std::pair(left, left + input->width());
+  };
+  const auto expected = edges(panel()->containsEdit());
+  EXPECT_EQ(edges(panel()->notContainsEdit()), expected);
+  ASSERT_NE(panel()->inputFor(kName), nullptr);
+  EXPECT_EQ(edges(panel()->inputFor(kName)), expected);
+  ASSERT_NE(panel()->inputFor(kBirthDate), nullptr);
+  EXPECT_EQ(edges(panel()->inputFor(kBirthDate)), expected);
+
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> field;
+  };
+  const Case cases[] = {
+      {"Name", [&]() -> QWidget* { return panel()->inputFor(kName); }},
+      {"Geburtsdatum",
+       [&]() -> QWidget* { return qobject_cast<SearchFilterInlineDateField*>(panel()->inputFor(kBirthDate))->edit(); }},
+      {"Enthält", [&]() -> QWidget* { return panel()->containsEdit(); }},
+      {"Enthält nicht", [&]() -> QWidget* { return panel()->notContainsEdit(); }},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) reopenFilterPanel();
+    first = false;
+    QWidget* field = c.field();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == field; }));
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !box()->panel(); }));
+    EXPECT_FALSE(searchState().isOverlayOpen);
+    EXPECT_FALSE(box()->input()->hasFocus());
+  }
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ QStringList ElidedLabel::visibleLines(int width) const {
     lines << fm.elidedText(flat, Qt::ElideRight, width);
     return lines;
   }
+  // QTextLayout breaks only at a line separator: a "\n" would vanish and glue the paragraphs.
+  flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
   QTextLayout layout(flat, font());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -66,7 +68,7 @@ QStringList ElidedLabel::visibleLines(int width) const {
     line.setLineWidth(width);
     if (lines.size() == maxLines_ - 1) {
       QString rest = flat.mid(line.textStart());
-      rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+      rest.replace(QChar::LineSeparator, QLatin1Char(' '));
       lines << fm.elidedText(rest, Qt::ElideRight, width);
       break;
     }
@@ -83,9 +85,17 @@ int ElidedLabel::heightForWidth(int width) const {
 
 QSize ElidedLabel::sizeHint() const {
   const QFontMetricsF fm(font());
-  QString flat = text_;
-  flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  const int w = static_cast<int>(std::ceil(fm.horizontalAdvance(flat)));
+  double widest = 0;
+  if (maxLines_ == 1) {
+    QString flat = text_;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    widest = fm.horizontalAdvance(flat);
+  } else {
+    // Paragraphs stand on lines of their own: the widest of them.
+    for (const QString& paragraph : text_.split(QLatin1Char('\n')))
+      widest = std::max(widest, fm.horizontalAdvance(paragraph));
+  }
+  const int w = static_cast<int>(std::ceil(widest));
   return {w, heightForWidth(std::max(1, w))};
 }
 

@@ -79,8 +79,9 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   setObjectName(QStringLiteral("personSearchDialog"));
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
+  // A window of its own without a frame: its rounded corners are cut by a mask (see resizeEvent),
+  // not left see-through, which a desktop without compositing shows black.
   setWindowFlag(Qt::FramelessWindowHint);
-  setAttribute(Qt::WA_TranslucentBackground);
   const auto say = [l10n](const char* de, const char* en, const char* fr, const char* it) {
     return personSearchText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
                             QString::fromUtf8(it));
@@ -215,11 +216,20 @@ void PersonSearchDialog::done(int code) {
 }
 
 void PersonSearchDialog::paintEvent(QPaintEvent*) {
+  // The whole rectangle: the mask leaves out the corners.
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), currentTheme().colorScheme.surfaceContainerHigh);
+}
+
+QRegion PersonSearchDialog::roundedRegion(const QSize& size) {
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 16, 16);
-  painter.fillPath(path, currentTheme().colorScheme.surfaceContainerHigh);
+  path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kCornerRadius, kCornerRadius);
+  return QRegion(path.toFillPolygon().toPolygon());
+}
+
+void PersonSearchDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  setMask(roundedRegion(size()));
 }
 
 void PersonSearchDialog::showMessage(std::uint32_t icon, const QString& text) {

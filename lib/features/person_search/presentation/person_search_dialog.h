@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPromise>
+#include <QRegion>
 
 #include <qcoro/qcorotask.h>
 
@@ -63,6 +64,9 @@ class PersonSearchDialog : public QDialog {
   // The width range for a window `windowWidth` wide: at least 520 (the window less 32 on windows
   // narrower than 560), at most 680.
   static std::pair<int, int> widthRange(int windowWidth);
+  // The window's shape at `size`: a rectangle with corners rounded by kCornerRadius.
+  static constexpr int kCornerRadius = 16;
+  static QRegion roundedRegion(const QSize& size);
 
  public slots:
   // Every way out (a choice, the close button, Escape, the window's close) ends here and hides
@@ -71,6 +75,7 @@ class PersonSearchDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

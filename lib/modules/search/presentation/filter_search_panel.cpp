@@ -299,21 +299,18 @@ FilterSearchPanel::FilterSearchPanel(platform::ProviderContainer* container, Sea
   grid_->setColumnStretch(1, 1);
   column->addWidget(rowsArea_);
 
-  auto* textsGrid = new QGridLayout;
-  textsGrid->setColumnStretch(1, 1);
-  containsEdit_ = new QLineEdit(this);
+  // The contained and excluded texts share the fields' grid, so that every input starts and ends
+  // at the same place.
+  containsLabel_ = plain(texts.contains(), rowsArea_);
+  containsEdit_ = new QLineEdit(rowsArea_);
   containsEdit_->setObjectName(QStringLiteral("searchContainsField"));
-  notContainsEdit_ = new QLineEdit(this);
+  notContainsLabel_ = plain(texts.notContains(), rowsArea_);
+  notContainsEdit_ = new QLineEdit(rowsArea_);
   notContainsEdit_->setObjectName(QStringLiteral("searchNotContainsField"));
   if (const SearchInputState* s = notifier() ? notifier()->current() : nullptr) {
     containsEdit_->setText(s->containsText());
     notContainsEdit_->setText(s->notContainsText());
   }
-  textsGrid->addWidget(plain(texts.contains(), this), 0, 0);
-  textsGrid->addWidget(containsEdit_, 0, 1);
-  textsGrid->addWidget(plain(texts.notContains(), this), 1, 0);
-  textsGrid->addWidget(notContainsEdit_, 1, 1);
-  column->addLayout(textsGrid);
 
   addButton_ = new QToolButton(this);
   addButton_->setObjectName(QStringLiteral("searchAddOptionsButton"));
@@ -480,8 +477,9 @@ QWidget* FilterSearchPanel::makeInput(Row& row) {
 void FilterSearchPanel::rebuildRows() {
   const SearchTexts texts(l10nOf(container_));
   if (fileContentsEdit_) fileContentsText_ = fileContentsEdit_->text();
+  const QList<QWidget*> kept{containsLabel_, containsEdit_, notContainsLabel_, notContainsEdit_};
   while (QLayoutItem* item = grid_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
+    if (QWidget* widget = item->widget(); widget && !kept.contains(widget)) {
       widget->hide();
       widget->deleteLater();
     }
@@ -521,8 +519,12 @@ void FilterSearchPanel::rebuildRows() {
       rebuildRows();
     });
     grid_->addWidget(remove, line, 2);
+    ++line;
   }
-  rowsArea_->setVisible(!rows_.empty() || fileContentsEdit_);
+  grid_->addWidget(containsLabel_, line, 0);
+  grid_->addWidget(containsEdit_, line, 1);
+  grid_->addWidget(notContainsLabel_, line + 1, 0);
+  grid_->addWidget(notContainsEdit_, line + 1, 1);
   if (QWidget* top = window()) top->update();
   if (parentWidget()) parentWidget()->adjustSize();
 }

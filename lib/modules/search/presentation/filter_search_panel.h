@@ -148,7 +148,9 @@ class FilterSearchPanel : public QWidget {
   QString fileContentsText_;
   QGridLayout* grid_ = nullptr;
   QWidget* rowsArea_ = nullptr;
+  QLabel* containsLabel_ = nullptr;
   QLineEdit* containsEdit_ = nullptr;
+  QLabel* notContainsLabel_ = nullptr;
   QLineEdit* notContainsEdit_ = nullptr;
   QLineEdit* fileContentsEdit_ = nullptr;
   QToolButton* addButton_ = nullptr;

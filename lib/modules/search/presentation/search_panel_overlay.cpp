@@ -120,6 +120,9 @@ class SearchPanelOverlay::Panel : public QWidget {
     for (const QPointer<Corner>& corner : corners_) delete corner.data();
   }
 
+  // Called for Escape pressed in the panel (its fields pass it on).
+  std::function<void()> onEscape;
+
   // Raises the panel and its corners above the pages.
   void lift() {
     raise();
@@ -140,6 +143,14 @@ class SearchPanelOverlay::Panel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     paintSurface(painter);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && onEscape) {
+      event->accept();
+      onEscape();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
   void resizeEvent(QResizeEvent* event) override {
     QRegion opaque(rect());
@@ -443,6 +454,16 @@ void SearchPanelOverlay::showPanel(bool show) {
     panelColumn_->setContentsMargins(12, 10, 12, 12);
     panelColumn_->setSpacing(6);
     host->installEventFilter(this);
+    // Escape in one of the panel's fields (which leave it unused) comes up to the panel and closes
+    // it as in the box; the field gives up its focus first, so that no other field takes it while
+    // the panel goes.
+    panel_->onEscape = [this] {
+      if (QWidget* focused = QApplication::focusWidget(); focused && panel_ && panel_->isAncestorOf(focused))
+        focused->clearFocus();
+      if (SearchInputNotifier* n = notifier()) n->closeOverlay();
+      closePanel();
+      input_->clearFocus();
+    };
   }
   panel_->show();
   panel_->lift();

@@ -1,13 +1,26 @@
 #include "shared/controls/super_treeview/tree_drawer.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/widgets/circular_progress_indicator.h"
 #include "shared/controls/super_treeview/super_treeview.h"
 
 namespace velmora {
+
+namespace {
+
+// The window in which the keyboard of a drawer's tree that went waits for the next drawer.
+QPointer<QWidget>& keyboardLeftInTree() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+}  // namespace
 
 TreeDrawer::TreeDrawer(const QString& treeName, const QString& messageName, QWidget* parent)
     : QWidget(parent) {
@@ -23,6 +36,36 @@ TreeDrawer::TreeDrawer(const QString& treeName, const QString& messageName, QWid
   stack_->addWidget(tree_);
 }
 
+TreeDrawer::~TreeDrawer() {
+  noteKeyboard();
+}
+
+void TreeDrawer::noteKeyboard() {
+  QWidget* focus = QApplication::focusWidget();
+  if (tree_ && focus && (focus == tree_ || tree_->isAncestorOf(focus))) keyboardLeftInTree() = window();
+}
+
+void TreeDrawer::hideEvent(QHideEvent* event) {
+  noteKeyboard();
+  QWidget::hideEvent(event);
+}
+
+void TreeDrawer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Later: the page this drawer replaces may go after it came.
+  QTimer::singleShot(0, this, [self = QPointer<TreeDrawer>(this)] {
+    if (self) self->takeOverKeyboard();
+  });
+}
+
+void TreeDrawer::takeOverKeyboard() {
+  QWidget* top = window();
+  if (!keyboardLeftInTree() || keyboardLeftInTree() != top || !tree_->isVisible()) return;
+  keyboardLeftInTree() = nullptr;
+  QWidget* focus = top ? top->focusWidget() : nullptr;
+  if (!focus || !focus->isVisible() || focus->isAncestorOf(this)) tree_->setFocus(Qt::OtherFocusReason);
+}
+
 void TreeDrawer::showBusy() {
   stack_->setCurrentWidget(busy_);
 }
@@ -34,6 +77,10 @@ void TreeDrawer::showMessage(const QString& text) {
 
 void TreeDrawer::showTree() {
   stack_->setCurrentWidget(tree_);
+  if (keyboardLeftInTree() && isVisible())
+    QTimer::singleShot(0, this, [self = QPointer<TreeDrawer>(this)] {
+      if (self) self->takeOverKeyboard();
+    });
 }
 
 }  // namespace velmora

@@ -16,10 +16,16 @@ class TreeDrawer : public QWidget {
   Q_OBJECT
  public:
   TreeDrawer(const QString& treeName, const QString& messageName, QWidget* parent = nullptr);
+  ~TreeDrawer() override;
 
   SuperTreeView* treeView() const { return tree_; }
 
  protected:
+  // A drawer whose tree had the keyboard when it went (a route's page is built anew around a new
+  // drawer) hands the keyboard to the next drawer shown, unless something else took it meanwhile.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
   void showBusy();
   // The text is shown as plain text.
   void showMessage(const QString& text);
@@ -28,6 +34,9 @@ class TreeDrawer : public QWidget {
   SuperTreeView* tree_ = nullptr;
 
  private:
+  void noteKeyboard();
+  void takeOverKeyboard();
+
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
   QLabel* message_ = nullptr;

@@ -28,6 +28,16 @@ int64_t activeTenantOf(platform::Ref& ref, int64_t fallback) {
   return value && value->activeTenantId != 0 ? value->activeTenantId : fallback;
 }
 
+// The open nodes of a tree, parents before their children.
+void collectExpanded(const SuperTreeviewController& tree, const QList<SuperTreeNode>& nodes,
+                     QList<SuperNodeKey>& open) {
+  for (const SuperTreeNode& node : nodes) {
+    if (!node.isExpanded) continue;
+    open.append(node.key());
+    collectExpanded(tree, tree.childrenOf(node.key()), open);
+  }
+}
+
 }  // namespace
 
 SuperTreeNode DocumentTreeviewMapper::mapDocumentFolderToTreeNode(const DocumentFolder& folder) {
@@ -108,6 +118,14 @@ QCoro::Task<DocumentTreeUiState> DocumentTreeUi::build() {
   const int64_t active = activeTenantOf(ref(), tenantId_);
   auto controller = std::make_shared<SuperTreeviewController>();
   controller->initializeNodes(DocumentTreeviewMapper::buildNodes(folders, active));
+  // What the user opened stays open across the reload (a new folder, an import, saved rights).
+  if (previous && previous->controller) {
+    QList<SuperNodeKey> open;
+    collectExpanded(*previous->controller, previous->controller->rootNodes(), open);
+    for (const SuperNodeKey& key : open)
+      if (const SuperTreeNode* node = controller->nodePtr(key); node && !node->isExpanded)
+        controller->toggleExpanded(key);
+  }
 
   std::optional<SuperNodeKey> wanted;
   if (previous && previous->selectedNodeId && previous->selectedNodeType) {

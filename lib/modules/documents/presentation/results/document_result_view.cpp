@@ -167,6 +167,15 @@ void DocumentResultView::refresh() {
   }
   ListView::Config config;
   config.state = *list.valueOrNull();
+  // The folder's name as the tree has it now: a rename or a move keeps the list (and the title it
+  // was loaded with).
+  const std::optional<QString> title = binding_.watch(documentTreeUiProvider(tenant).select(
+      [](const platform::AsyncValue<DocumentTreeUiState>& tree) -> std::optional<QString> {
+        const DocumentTreeUiState* value = tree.valueOrNull();
+        return value ? value->selectedNodeTitle : std::nullopt;
+      }));
+  if (title && *title != config.state.headerTitle())
+    config.state = config.state.copyWith({.headerTitle = *title});
   config.draggable = true;
   config.selectedItem = selected;
   config.onItemTap = [this](const ResultDocumentModel& item) { select(item); };

@@ -168,8 +168,13 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
     edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     return field(name, edit, [this](const QString& s) { return KeyFormValidators::optionalPhone(l10n_, s); });
   };
-  auto* email = line(QStringLiteral("email"));
-  email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+  // Each field is made where it stands in the form: the keyboard's Tab follows the order of making.
+  const auto emailField = [&] {
+    auto* email = line(QStringLiteral("email"));
+    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    return field(QStringLiteral("email"), email,
+                 [this](const QString& s) { return KeyFormValidators::optionalEmail(l10n_, s); });
+  };
   auto* personGrid = new ResponsiveFormGrid(
       {
           {t("Anrede", "Salutation", "Civilité", "Titolo"),
@@ -188,9 +193,7 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
            field(QStringLiteral("plzOrt"), line(QStringLiteral("plzOrt")), safe)},
           {t("Telefon", "Phone", "Téléphone", "Telefono"), phoneField(QStringLiteral("telefon"))},
           {t("Mobil", "Mobile", "Mobile", "Cellulare"), phoneField(QStringLiteral("mobil"))},
-          {t("E-Mail", "Email", "E-mail", "E-mail"),
-           field(QStringLiteral("email"), email,
-                 [this](const QString& s) { return KeyFormValidators::optionalEmail(l10n_, s); })},
+          {t("E-Mail", "Email", "E-mail", "E-mail"), emailField()},
       },
       false, personBox);
   personColumn->addWidget(personGrid);
