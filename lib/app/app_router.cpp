@@ -6,6 +6,7 @@
 
 #include "app/app_modules.h"
 #include "app/module_routes.h"
+#include "app/route_not_found_page.h"
 #include "core/auth/presentation/pages/forgot_password_page.h"
 #include "core/auth/presentation/pages/login_confirmation_page.h"
 #include "core/auth/presentation/pages/login_page.h"
@@ -98,6 +99,9 @@ const platform::Provider<std::shared_ptr<platform::Router>> appRouterProvider(
       auto holder = std::make_shared<QPointer<platform::Router>>();
       config.routes = buildRoutes(container, *ref.read(appModulesProvider), holder);
       config.initialLocation = appInitialLocation(auth);
+      config.errorBuilder = [container](const platform::RouteState& state) -> QWidget* {
+        return new RouteNotFoundPage(state, container);
+      };
       config.redirect = [auth](const platform::RouteState& state) {
         return appRedirect(auth, UpdateGate::updateRequired(), state.path);
       };

@@ -1,10 +1,10 @@
 #include "platform/router/router.h"
 
+#include "platform/router/route_path.h"
+
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QStackedWidget>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <stdexcept>
 
@@ -157,11 +157,10 @@ Router* Router::of(const QWidget* widget) {
 Router::Match Router::matchLocation(const QString& location) const {
   Match m;
   m.location = location;
-  const QUrl url(location);
-  m.path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
-  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) m.query.insert(k, v);
+  m.path = routePath(location);
+  m.query = routeQueryParameters(location);
 
-  QStringList segs = segmentsOf(m.path);
+  QStringList segs = routePathSegments(m.path);
   // Depth-first: the first route (in declaration order) that takes every segment wins.
   std::function<bool(const std::vector<Route>&, const QStringList&)> walk =
       [&](const std::vector<Route>& routes, const QStringList& parent) {
@@ -185,16 +184,8 @@ Router::Match Router::matchLocation(const QString& location) const {
           }
           const QStringList pattern =
               r.path.startsWith(QLatin1Char('/')) ? segmentsOf(r.path) : parent + segmentsOf(r.path);
-          if (pattern.size() > segs.size()) continue;
           const auto saved = m.params;
-          bool ok = true;
-          for (int i = 0; i < pattern.size() && ok; ++i) {
-            if (pattern[i].startsWith(QLatin1Char(':')))
-              m.params.insert(pattern[i].mid(1), QUrl::fromPercentEncoding(segs[i].toUtf8()));
-            else
-              ok = pattern[i] == segs[i];
-          }
-          if (ok) {
+          if (matchRoutePrefix(pattern, segs, m.params)) {
             m.steps.push_back({&r, joinPath(segs.mid(0, pattern.size()))});
             if (pattern.size() == segs.size() || walk(r.routes, pattern)) return true;
             m.steps.pop_back();
@@ -231,7 +222,7 @@ Router::Match Router::resolve(QString location, const QVariant& extra) const {
     if (redirects >= config_.redirectLimit) {
       Match loop;
       loop.location = location;
-      loop.path = QUrl(location).path();
+      loop.path = routePath(location);
       loop.error = QStringLiteral("redirect loop at %1").arg(location);
       qCCritical(lcRouter).noquote() << loop.error;
       return loop;
@@ -371,7 +362,15 @@ void Router::apply(const Match& m, bool push) {
     trim(nav, keep);
     for (std::size_t i = keep; i < next.size(); ++i) nav.stack.push_back(std::move(next[i]));
   };
-  if (m.ok && m.branch >= 0) {
+  const bool inShell = !root_->stack.empty() && root_->stack.back().isShellEntry && currentBranch_ >= 0;
+  if (!m.ok && inShell) {
+    // An unknown location asked for inside the shell shows there, above the page it was asked
+    // from, so that the shell and the way back stay; another one takes its place.
+    Navigator& nav = branchNavigator(currentBranch_);
+    if (!nav.stack.empty() && !nav.stack.back().match.ok) trim(nav, nav.stack.size() - 1);
+    nav.stack.push_back(std::move(entries.back()));
+    show(nav);
+  } else if (m.ok && m.branch >= 0) {
     auto shellAt =
         std::find_if(root_->stack.begin(), root_->stack.end(), [](const Entry& e) { return e.isShellEntry; });
     if (shellAt != root_->stack.end()) {
@@ -478,7 +477,7 @@ QString Router::namedLocation(const QString& name, const QHash<QString, QString>
     if (!pathParameters.contains(key))
       throw std::invalid_argument(
           QStringLiteral("route %1 needs the parameter %2").arg(name, key).toStdString());
-    seg = QString::fromUtf8(QUrl::toPercentEncoding(pathParameters.value(key)));
+    seg = encodeRouteParameter(pathParameters.value(key));
   }
   QString location = joinPath(pattern);
   if (!queryParameters.isEmpty()) {
@@ -486,8 +485,7 @@ QString Router::namedLocation(const QString& name, const QHash<QString, QString>
     keys.sort();  // stable locations for equal parameters
     QStringList parts;
     for (const QString& k : keys)
-      parts << QString::fromUtf8(QUrl::toPercentEncoding(k)) + QLatin1Char('=') +
-                   QString::fromUtf8(QUrl::toPercentEncoding(queryParameters.value(k)));
+      parts << encodeRouteParameter(k) + QLatin1Char('=') + encodeRouteParameter(queryParameters.value(k));
     location += QLatin1Char('?') + parts.join(QLatin1Char('&'));
   }
   return location;

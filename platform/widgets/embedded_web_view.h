@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace velmora::platform {
 
@@ -18,6 +21,9 @@ class EmbeddedWebView : public QWidget {
  signals:
   // The page finished loading, or failed to.
   void loadFinished(bool ok);
+  // The engine behind the view stopped or could not start (its page process ended): the view
+  // shows nothing more.
+  void engineFailed();
 };
 
 using EmbeddedWebViewFactory = std::function<EmbeddedWebView*(QWidget* parent)>;
@@ -26,5 +32,11 @@ using EmbeddedWebViewFactory = std::function<EmbeddedWebView*(QWidget* parent)>;
 void installEmbeddedWebViewFactory(EmbeddedWebViewFactory factory);
 // A new view, or nullptr when no engine can show pages here.
 EmbeddedWebView* createEmbeddedWebView(QWidget* parent);
+
+// Why a Chromium-based engine cannot start in this process, or nothing. Run as root with its
+// sandbox on, it refuses to start and ends the whole process; the sandbox is off only when the
+// program's arguments, the engine's flags or its environment switch say so.
+std::optional<QString> webEngineStartBlocker(bool runningAsRoot, const QStringList& arguments,
+                                             const QByteArray& chromiumFlags, bool sandboxDisabledByEnvironment);
 
 }  // namespace velmora::platform

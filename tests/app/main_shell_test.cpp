@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/app_router.h"
+#include "app/route_not_found_page.h"
 #include "core/config/config.h"
 #include "app_road_fixture.h"
 #include "core/auth/data/auth_repository.h"
@@ -18,7 +21,10 @@
 #include "core/providers/theme_provider.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/shell/main_navigation.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/app_time.h"
 #include "core/widgets/no_connection_screen.h"
 #include "platform/router/after_frame.h"
@@ -234,4 +240,45 @@ TEST(MainShellNoConnection, FailedSessionShowsTheScreenAndRetryRebuildsIt) {
   EXPECT_NE(shell->currentPage(), shell->framePage());
   shell.reset();
   runQueuedTurns();
+}
+
+
+// A location no route knows, asked for inside the shell, shows there: the title bar, the tabs and
+// the status bar stay, and the back button and the back keys lead to the page it was asked from.
+TEST_F(MainShellRoad, AnUnknownLocationShowsInsideTheShellWithAWayBack) {
+  storeTokensOf(QStringLiteral("anna.muster"));
+  ASSERT_TRUE(openAppOnTab(AppTabId::documents));
+  platform::Router* router = root_->app()->router();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/documents"); }));
+  const auto notFound = [&]() -> RouteNotFoundPage* {
+    for (RouteNotFoundPage* page : root_->app()->findChildren<RouteNotFoundPage*>())
+      if (page->isVisible()) return page;
+    return nullptr;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(RouteNotFoundPage*)> back;
+  } cases[] = {
+      {"back button", [](RouteNotFoundPage* page) { QTest::mouseClick(page->backButton(), Qt::LeftButton); }},
+      {"Escape", [](RouteNotFoundPage* page) { QTest::keyClick(page, Qt::Key_Escape); }},
+      {"Alt+Left", [](RouteNotFoundPage* page) { QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier); }},
+      {"Backspace", [](RouteNotFoundPage* page) { QTest::keyClick(page, Qt::Key_Backspace); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    router->go(QStringLiteral("/documents/916/x/y"));
+    ASSERT_TRUE(pumpUntil([&] { return notFound() != nullptr; }));
+    EXPECT_EQ(notFound()->titleLabel()->text(), QStringLiteral("Seite nicht gefunden"));
+    EXPECT_TRUE(notFound()->detailLabel()->text().contains(QStringLiteral("/documents/916/x/y")));
+    EXPECT_TRUE(shell()->isVisible());
+    EXPECT_TRUE(shell()->titleBar()->isVisible());
+    EXPECT_TRUE(shell()->statusBar()->isVisible());
+    EXPECT_TRUE(shell()->navigation()->isVisible());
+    c.back(notFound());
+    ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/documents"); }))
+        << router->location().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return notFound() == nullptr; }));
+  }
 }

@@ -31,13 +31,20 @@
 
 namespace velmora::test {
 
-// Opens nothing; remembers what the application asked to open.
+// Opens nothing; remembers what the application asked to open. With `failure` set it answers
+// as the desktop does when it cannot open the file (no application for its type, say).
 class RecordingOpener final : public WorkingCopyOpener {
  public:
   QStringList opened;
+  std::optional<ResultType> failure;
   QCoro::Task<Result> open(QString file) override {
     opened << file;
-    co_return Result{};
+    Result result;
+    if (failure) {
+      result.type = *failure;
+      result.message = QStringLiteral("Unable to detect a launcher");
+    }
+    co_return result;
   }
 };
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -17,11 +19,15 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "app/route_not_found_page.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/http_client_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/services/rest/routed_http_client.h"
 #include "core/services/system/file_import_service.h"
+#include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "documents_app_fixture.h"
 #include "modules/documents/models/local_document_metadata.h"
@@ -51,12 +57,16 @@ class ScriptedFileDialogs final : public NativeFileDialogs {
   QStringList suggestedNames;
 
   QCoro::Task<FileDialogOutcome> openFiles(const AcceptedTypeGroup&, bool) override {
-    co_return FileDialogOutcome{picked, std::nullopt};
+    co_return FileDialogOutcome{picked, std::nullopt, std::nullopt};
   }
+  // When set, answers the save dialog from the name it offers (a path and the dialog's folder).
+  std::function<FileDialogOutcome(const QString&)> answer;
+
   QCoro::Task<FileDialogOutcome> saveFile(const QString& suggestedName,
                                           const QList<AcceptedTypeGroup>&) override {
     suggestedNames << suggestedName;
-    co_return FileDialogOutcome{saveTo.isEmpty() ? QStringList{} : QStringList{saveTo}, std::nullopt};
+    if (answer) co_return answer(suggestedName);
+    co_return FileDialogOutcome{saveTo.isEmpty() ? QStringList{} : QStringList{saveTo}, std::nullopt, std::nullopt};
   }
   QCoro::Task<FileDialogOutcome> directory(const QString&) override { co_return FileDialogOutcome{}; }
 };
@@ -144,6 +154,19 @@ class DocumentListActions : public DocumentsAppFixture {
   }
 
   bool sawMessage(const QString& text) const { return seen_.contains(text); }
+  // Puts a document the server holds into folder "2024" with the given name and ending (as
+  // another client or a faulty server may have stored them) and shows the folder's list again.
+  qint64 storeDocumentIn2024(const QString& name, const QString& ending, const QByteArray& content) {
+    QJsonObject record{{"name", name},         {"ending", ending},
+                       {"folderId", 3},        {"documentTenantId", static_cast<qint64>(tenant_)},
+                       {"type", "text/plain"}, {"createdDate", "1711000000000"},
+                       {"createdUserId", 1},   {"pdf", false}};
+    const QJsonObject stored = backend().store().upsert(static_cast<int>(tenant_), QStringLiteral("documents"), record);
+    const qint64 id = stored.value(QStringLiteral("id")).toInteger();
+    backend().files().setContent(id, content);
+    container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
+    return id;
+  }
   // The documents whose upload was asked for, in order.
   std::vector<document::ProtoDocument> uploads() {
     std::vector<document::ProtoDocument> sent;
@@ -356,6 +379,108 @@ TEST_F(DocumentListActions, ADownloadIsWrittenWhereTheUserChose) {
   choose(QStringLiteral("Bericht.pdf"), QStringLiteral("Herunterladen"));
   EXPECT_TRUE(pumpUntil([&] { return sawMessage(QStringLiteral("Datei fehlt.")); }, kWait));
   EXPECT_EQ(dialogs_->suggestedNames.size(), 2);
+}
+
+// What the server calls a document may hold folders and "..": the save dialog offers its base
+// name, and a path the dialog returns outside the folder the user picked is refused.
+TEST_F(DocumentListActions, ADownloadStaysInTheChosenFolderWhateverTheServerCallsTheDocument) {
+  openFolder2024();
+  storeDocumentIn2024(QStringLiteral("../../../x"), QStringLiteral("txt"), QByteArray("from the server"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 3; }, kWait)) << listTitles().join('|').toStdString();
+  const QString hostileTitle = listTitles().filter(QStringLiteral("x")).value(0);
+  ASSERT_FALSE(hostileTitle.isEmpty()) << listTitles().join('|').toStdString();
+  QDir(dir_.path()).mkpath(QStringLiteral("a/b/c/d"));
+  const QString chosenFolder = dir_.filePath(QStringLiteral("a/b/c/d"));
+
+  // The dialog joins its folder and the name in its field, as a desktop dialog does.
+  struct Case {
+    const char* what;
+    QString typedName;  // empty: the name the dialog offers
+    bool cleaned;       // the dialog returns the path cleaned of ".."
+    std::optional<QString> folder;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"the offered name", {}, false, chosenFolder, true},
+      {"a typed name that climbs out", QStringLiteral("../../../y.txt"), false, chosenFolder, false},
+      {"a typed name that climbs out, folder unknown", QStringLiteral("../../../z.txt"), false, std::nullopt, false},
+      {"a cleaned path outside the folder", QStringLiteral("../w.txt"), true, chosenFolder, false},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    dialogs_->suggestedNames.clear();
+    seen_.clear();
+    dialogs_->answer = [&](const QString& offered) {
+      const QString path = chosenFolder + QLatin1Char('/') + (tc.typedName.isEmpty() ? offered : tc.typedName);
+      FileDialogOutcome outcome;
+      outcome.paths = {tc.cleaned ? QDir::cleanPath(path) : path};
+      outcome.folder = tc.folder;
+      return outcome;
+    };
+    choose(hostileTitle, QStringLiteral("Herunterladen"));
+    ASSERT_TRUE(pumpUntil([&] { return !seen_.isEmpty(); }, kWait));
+    EXPECT_EQ(dialogs_->suggestedNames, QStringList{QStringLiteral("x.txt")});
+    if (tc.saved) {
+      EXPECT_EQ(seen_, QStringList{QStringLiteral("Dokument wurde gespeichert.")});
+      QFile saved(chosenFolder + QStringLiteral("/x.txt"));
+      ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+      EXPECT_EQ(saved.readAll(), QByteArray("from the server"));
+    } else {
+      EXPECT_EQ(seen_, QStringList{QStringLiteral(
+                           "Der gewählte Speicherort liegt nicht im gewählten Ordner. Es wurde nichts gespeichert.")});
+    }
+    // Nothing ever lands outside the chosen folder.
+    for (const QString& outside : {QStringLiteral("x.txt"), QStringLiteral("a/x.txt"), QStringLiteral("a/y.txt"),
+                                   QStringLiteral("a/z.txt"), QStringLiteral("a/b/c/w.txt")})
+      EXPECT_FALSE(QFileInfo::exists(dir_.filePath(outside))) << outside.toStdString();
+  }
+  dialogs_->answer = nullptr;
+}
+
+// A document whose ending holds "/" or ".." opens its detail inside the shell like any other,
+// and the way back works.
+TEST_F(DocumentListActions, ADocumentWithAnOddEndingOpensInsideTheShell) {
+  openFolder2024();
+  for (const QString& ending : {QStringLiteral("../../../x"), QStringLiteral("a?b#c%d"), QStringLiteral("..")}) {
+    SCOPED_TRACE(ending.toStdString());
+    const qint64 id = storeDocumentIn2024(QStringLiteral("Notiz"), ending, QByteArray("note"));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 3; }, kWait)) << listTitles().join('|').toStdString();
+    const QString title = listTitles().filter(QStringLiteral("Notiz")).value(0);
+    clickListRow(title);
+    const QString detail = QStringLiteral("/documents/%1/").arg(id);
+    ASSERT_TRUE(pumpUntil([&] { return location().startsWith(detail); }, kWait)) << location().toStdString();
+    auto* page = shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute"));
+    ASSERT_NE(page, nullptr) << location().toStdString();
+    EXPECT_EQ(shown<RouteNotFoundPage>(), nullptr);
+    EXPECT_TRUE(shell()->titleBar()->isVisible());
+    EXPECT_TRUE(shell()->statusBar()->isVisible());
+    EXPECT_EQ(root_->app()->router()->state().pathParameters.value(QStringLiteral("ext")), ending);
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait))
+        << location().toStdString();
+    ASSERT_TRUE(backend().store().remove(static_cast<int>(tenant_), QStringLiteral("documents"), id));
+    container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, kWait));
+  }
+}
+
+// Without an application for the file's type the user hears so once, with the file's name, and
+// the working copy stays for another program.
+TEST_F(DocumentListActions, WithoutAnApplicationForTheTypeTheMessageNamesTheFileAndTheCopyStays) {
+  openFolder2024();
+  backend().files().setContent(102, QByteArray("PK budget"));
+  opener_->failure = WorkingCopyOpener::ResultType::noAppToOpen;
+  choose(QStringLiteral("Budget"), QStringLiteral("Öffnen"));
+  ASSERT_TRUE(pumpUntil([&] { return opener_->opened.size() == 1; }, kWait));
+  const QString expected = QStringLiteral("Für „Budget.xlsx“ ist keine Anwendung zum Öffnen eingerichtet.");
+  ASSERT_TRUE(pumpUntil([&] { return sawMessage(expected); }, kWait)) << seen_.join('|').toStdString();
+  // Whatever else is still on its way arrives before the count.
+  container().invalidate(documentSyncStatusProvider(tenant_));
+  (void)run(container().future(documentSyncStatusProvider(tenant_)));
+  EXPECT_EQ(seen_.count(expected), 1) << seen_.join('|').toStdString();
+  EXPECT_FALSE(sawMessage(QStringLiteral("Dokument konnte nicht geöffnet werden.")));
+  EXPECT_TRUE(QFileInfo::exists(opener_->opened[0])) << opener_->opened[0].toStdString();
+  EXPECT_EQ(QFileInfo(opener_->opened[0]).fileName(), QStringLiteral("Budget.xlsx"));
 }
 
 TEST_F(DocumentListActions, TheDownloadLinkGoesToTheClipboard) {

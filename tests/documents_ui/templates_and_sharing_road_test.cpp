@@ -302,9 +302,9 @@ TEST_F(TemplatesAndSharingRoad, ABlankTemplateIsCreatedFromTheTemplateDialog) {
 TEST_F(TemplatesAndSharingRoad, ATemplateDownloadThatCannotBeSavedIsReported) {
   auto dialogs = std::make_shared<PlannedSaveDialogs>();
   QTemporaryDir disk;
-  dialogs->answers.push_back(FileDialogOutcome{{disk.path() + QStringLiteral("/fehlt/Briefvorlage.dotx")}, {}});
-  dialogs->answers.push_back(FileDialogOutcome{{}, QStringLiteral("portal unavailable")});
-  dialogs->answers.push_back(FileDialogOutcome{{disk.path() + QStringLiteral("/Briefvorlage.dotx")}, {}});
+  dialogs->answers.push_back(FileDialogOutcome{{disk.path() + QStringLiteral("/fehlt/Briefvorlage.dotx")}, {}, {}});
+  dialogs->answers.push_back(FileDialogOutcome{{}, QStringLiteral("portal unavailable"), {}});
+  dialogs->answers.push_back(FileDialogOutcome{{disk.path() + QStringLiteral("/Briefvorlage.dotx")}, {}, {}});
   FileImportService::setDialogs(dialogs);
   struct Uninstall {
     ~Uninstall() { FileImportService::setDialogs(nullptr); }

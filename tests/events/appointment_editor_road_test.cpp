@@ -478,6 +478,54 @@ TEST_F(AppointmentEditorRoad, TheDetailTabSaysWhyItShowsNoPage) {
   EXPECT_FALSE(content->saveButton()->isVisible()) << "no buttons on the detail tab";
 }
 
+// A web view whose engine cannot start here: its page process ends as soon as a page is asked
+// for, as it does when the program runs as root.
+class WebViewThatCannotStart final : public platform::EmbeddedWebView {
+ public:
+  using EmbeddedWebView::EmbeddedWebView;
+  void load(const QUrl&) override {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          emit engineFailed();
+          emit loadFinished(false);
+        },
+        Qt::QueuedConnection);
+  }
+};
+
+TEST_F(AppointmentEditorRoad, ADetailViewThatCannotStartSaysSoAndTheEditorGoesOn) {
+  int created = 0;
+  platform::installEmbeddedWebViewFactory([&created](QWidget* parent) -> platform::EmbeddedWebView* {
+    ++created;
+    return new WebViewThatCannotStart(parent);
+  });
+  struct Uninstall {
+    ~Uninstall() { platform::installEmbeddedWebViewFactory(nullptr); }
+  } uninstall;
+  openEvents();
+  AppointmentInputContent* content = openEditor({.appointmentId = 1001});
+  ASSERT_NE(content, nullptr);
+  QTabBar* tabs = content->tabs()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  const auto notSupported = [&] {
+    return content->detail()->messageText() == "Die Detailansicht wird auf dieser Plattform nicht unterstützt.";
+  };
+  ASSERT_TRUE(pumpUntil(notSupported)) << content->detail()->messageText().toStdString();
+  EXPECT_EQ(created, 1);
+  EXPECT_TRUE(pumpUntil([&] { return !content->detail()->hasWebView(); }));
+  // The editor goes on, and the tab does not try the engine again.
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* title = field<QLineEdit>("appointmentTitleField");
+    return title && title->isVisible();
+  }));
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_TRUE(pumpUntil(notSupported)) << content->detail()->messageText().toStdString();
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(editor(), content);
+}
+
 // A stored appointment the server holds no web link for says so; it is not a failed load with a
 // retry that can never help.
 TEST_F(AppointmentEditorRoad, AStoredAppointmentWithoutALinkSaysSoOnTheDetailTab) {

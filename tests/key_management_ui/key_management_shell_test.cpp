@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "key_management_app_fixture.h"
+#include "testing/fake_backend/fault_injector.h"
 #include "modules/key_management/presentation/settings/key_settings_slide_in.h"
 #include "shared/components/app_switch.h"
 #include "shared/components/elided_label.h"
@@ -208,6 +209,50 @@ TEST(KeySettingsSlideInWidth, FollowsTheWindowWithinItsRange) {
   for (const auto& c : cases)
     EXPECT_EQ(KeySettingsSlideIn::panelWidthFor(c.window, c.mobile), c.expected)
         << c.window << " " << c.mobile;
+}
+
+// The key lists cannot be loaded: the panes say so in the module's words, a refusal of the server
+// in its own; how the transport failed goes to the log alone.
+class KeyManagementLoadFailureTest : public KeyManagementAppFixture {
+ protected:
+  // `shown`: how the panes' text starts and ends.
+  void expectPanesShow(const fake::ActionFault& fault, const std::pair<QString, QString>& shown) {
+    for (const auto action :
+         {communicator::KEY_QUERY_STREAM_SCHLUESSEL_BY_TENANT, communicator::KEY_QUERY_STREAM_AUSGABEN_BY_TENANT})
+      backend().faults().setActionFault(action, fault);
+    openApp();
+    ASSERT_TRUE(enterTab(kKeyTenant, AppTabId::keyManagement, QLocale(QStringLiteral("de_CH"))));
+    const auto shownTexts = [&] {
+      QStringList texts;
+      for (QLabel* label : root_->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) texts << label->text();
+      return texts;
+    };
+    // The drawer, the cards and the page each say it.
+    const auto panesSaying = [&] {
+      qsizetype panes = 0;
+      for (const QString& text : shownTexts()) panes += text.startsWith(shown.first) && text.endsWith(shown.second);
+      return panes;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return panesSaying() >= 2; }, 15000)) << shownTexts().join('|').toStdString();
+    for (const QString& text : shownTexts()) {
+      EXPECT_FALSE(text.contains(QStringLiteral("gRPC"))) << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("Jwt"))) << text.toStdString();
+    }
+  }
+};
+
+TEST_F(KeyManagementLoadFailureTest, ATransportFailureShowsTheModulesTextAlone) {
+  fake::ActionFault transport;
+  transport.grpcStatus = grpc::StatusCode::UNAUTHENTICATED;
+  transport.grpcMessage = "Jwt is expired";
+  expectPanesShow(transport, {QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."), QString()});
+}
+
+TEST_F(KeyManagementLoadFailureTest, ARefusalOfTheServerShowsItsWords) {
+  fake::ActionFault refusal;
+  refusal.errorItems.push_back({0, communicator::VALIDATION_FAILED, "Schlüsselliste gesperrt"});
+  expectPanesShow(refusal, {QStringLiteral("Fehler: "), QStringLiteral("Schlüsselliste gesperrt")});
 }
 
 }  // namespace

@@ -121,6 +121,35 @@ TEST(RouterTest, MatchesPathsParametersAndQueries) {
   EXPECT_TRUE(visiblePage(router).startsWith("Page not found")) << visiblePage(router).toStdString();
 }
 
+// A parameter comes back from its location as it went in, whatever it holds; a location no route
+// knows, asked for inside the stateful shell, shows in the current branch above the page it was
+// asked from, so that pop leads back there.
+TEST(RouterTest, ParametersOfAnyTextComeBackAndUnknownLocationsStayInTheShell) {
+  AppRoutes app;
+  Router router(app.config());
+  const QStringList endings = {"../../../x", "a/b", "a?b#c", "100%", "%2F", "..", "", "ä ö\tü", "a+b&c=d"};
+  for (const QString& ending : endings) {
+    const QString location = router.namedLocation("documents_detail", {{"id", "12"}, {"ext", ending}},
+                                                  {{"ct", ending}});
+    router.go(location);
+    EXPECT_EQ(router.location(), location);
+    EXPECT_EQ(router.state().name, "documents_detail") << location.toStdString();
+    EXPECT_EQ(router.state().pathParameters.value("ext"), ending) << location.toStdString();
+    EXPECT_EQ(router.state().queryParameters.value("ct"), ending) << location.toStdString();
+    EXPECT_EQ(router.currentBranchIndex(), 2);
+  }
+
+  router.go("/documents");
+  router.go("/documents/12/x/y");
+  EXPECT_EQ(router.currentBranchIndex(), 2);
+  EXPECT_TRUE(visiblePage(router).startsWith("Page not found")) << visiblePage(router).toStdString();
+  EXPECT_TRUE(router.view()->findChild<QWidget*>("main shell")->isVisibleTo(router.view()));
+  router.go("/documents/nowhere/at/all");  // takes the place of the first
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(router.location(), "/documents");
+  EXPECT_EQ(visiblePage(router), "documents||");
+}
+
 TEST(RouterTest, EachBranchKeepsItsStackAndWidgets) {
   AppRoutes app;
   Router router(app.config());

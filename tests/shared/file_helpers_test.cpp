@@ -66,7 +66,7 @@ TEST_F(FileImportServiceTest, CancelFailureAndSingleFile) {
   fake->next.failure = QStringLiteral("denied");
   EXPECT_EQ(QCoro::waitFor(FileImportService::pickSingleFile(QStringList{"png"}, "Logo")).failure, "denied");
 
-  fake->next = FileDialogOutcome{{"/x/one.png", "/x/two.png"}, std::nullopt};
+  fake->next = FileDialogOutcome{{"/x/one.png", "/x/two.png"}, std::nullopt, std::nullopt};
   const PickSingleFileResult single =
       QCoro::waitFor(FileImportService::pickSingleFile(QStringList{"png", "jpg", "jpeg"}, "Logo wählen"));
   ASSERT_TRUE(single.file);

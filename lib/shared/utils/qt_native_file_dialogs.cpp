@@ -17,7 +17,10 @@ QCoro::Task<FileDialogOutcome> run(QFileDialog* dialog) {
   const int code = co_await qCoro(dialog, &QDialog::finished);
   FileDialogOutcome outcome;
   if (!guard) co_return outcome;
-  if (code == QDialog::Accepted) outcome.paths = guard->selectedFiles();
+  if (code == QDialog::Accepted) {
+    outcome.paths = guard->selectedFiles();
+    if (guard->acceptMode() == QFileDialog::AcceptSave) outcome.folder = guard->directory().absolutePath();
+  }
   guard->deleteLater();
   co_return outcome;
 }

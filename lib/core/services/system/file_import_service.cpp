@@ -1,6 +1,9 @@
 #include "core/services/system/file_import_service.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
 #include <exception>
 
 namespace velmora {
@@ -15,6 +18,64 @@ std::shared_ptr<NativeFileDialogs>& installed() {
 void FileImportService::setDialogs(std::shared_ptr<NativeFileDialogs> dialogs) { installed() = std::move(dialogs); }
 
 std::shared_ptr<NativeFileDialogs> FileImportService::dialogs() { return installed(); }
+
+QString safeSuggestedFileName(const QString& suggestedName) {
+  QString name = suggestedName;
+  // Only the last path element counts, whichever separator the server used.
+  const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+  if (cut >= 0) name = name.mid(cut + 1);
+  QString kept;
+  kept.reserve(name.size());
+  for (const QChar c : name) {
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) continue;
+    if (QStringLiteral("<>:\"|?*").contains(c)) continue;
+    kept.append(c);
+  }
+  kept = kept.trimmed();
+  while (kept.contains(QStringLiteral(".."))) kept.replace(QStringLiteral(".."), QStringLiteral("."));
+  // A name made only of dots (or starting with one) would be hidden or name a folder.
+  while (kept.startsWith(QLatin1Char('.'))) kept.remove(0, 1);
+  return kept.trimmed();
+}
+
+bool savePathLiesInChosenFolder(const QString& path, const std::optional<QString>& folder) {
+  const QString given = QDir::fromNativeSeparators(path);
+  if (given.isEmpty() || !QDir::isAbsolutePath(given)) return false;
+  const QStringList segments = given.split(QLatin1Char('/'));
+  for (const QString& segment : segments)
+    if (segment == QLatin1String(".") || segment == QLatin1String("..")) return false;
+  const QString cleaned = QDir::cleanPath(given);
+  if (QFileInfo(cleaned).fileName().isEmpty()) return false;
+  if (!folder || folder->isEmpty()) return true;
+  QString inside = QDir::cleanPath(QDir::fromNativeSeparators(*folder));
+  if (!inside.endsWith(QLatin1Char('/'))) inside += QLatin1Char('/');
+  return cleaned.startsWith(inside, Qt::CaseSensitive);
+}
+
+SavePathOutsideFolder::SavePathOutsideFolder(const QString& path)
+    : std::runtime_error("the chosen path lies outside the chosen folder: " + path.toStdString()) {}
+
+QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString suggestedName, QString fallbackName,
+                                                   QList<AcceptedTypeGroup> groups) {
+  QString name = safeSuggestedFileName(suggestedName);
+  if (name.isEmpty()) name = fallbackName;
+  const auto dialogs = FileImportService::dialogs();
+  if (!dialogs) throw std::runtime_error("no file dialogs installed");
+  auto asking = dialogs->saveFile(name, groups);
+  const FileDialogOutcome outcome = co_await std::move(asking);
+  if (outcome.failure) throw std::runtime_error(outcome.failure->toStdString());
+  if (outcome.paths.isEmpty() || outcome.paths.first().isEmpty()) co_return std::nullopt;
+  const QString path = outcome.paths.first();
+  if (!savePathLiesInChosenFolder(path, outcome.folder)) throw SavePathOutsideFolder(path);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    const std::string message = "Die Datei konnte nicht geschrieben werden: " + reason.toStdString();
+    throw std::runtime_error(message);
+  }
+  co_return path;
+}
 
 namespace {
 

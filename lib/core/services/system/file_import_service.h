@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <qcorotask.h>
 
 namespace velmora {
@@ -24,10 +26,12 @@ struct AcceptedTypeGroup {
   bool operator==(const AcceptedTypeGroup&) const = default;
 };
 
-// What a native dialog yields: the chosen items (empty: cancelled) or a failure text.
+// What a native dialog yields: the chosen items (empty: cancelled) or a failure text; a save
+// dialog also tells the folder it showed when the user confirmed.
 struct FileDialogOutcome {
   QStringList paths;
   std::optional<QString> failure;
+  std::optional<QString> folder;
 };
 
 // The native file dialogs. The application installs the desktop implementation at start; tests
@@ -56,6 +60,28 @@ struct PickSingleFileResult {
   std::optional<QString> failure;
   bool cancelled() const { return !file && !failure; }
 };
+
+// A name the server suggests for a save dialog, as a base name that is safe to propose: folders,
+// "..", leading dots, control characters and characters no file system takes are dropped; blank
+// when nothing is left.
+QString safeSuggestedFileName(const QString& suggestedName);
+
+// Whether the path a save dialog returned names a file in the folder the user picked: an
+// absolute path with no "." or ".." segment, below the dialog's folder when it told one.
+bool savePathLiesInChosenFolder(const QString& path, const std::optional<QString>& folder);
+
+// A save dialog's path that lies outside the folder the user picked; nothing was written.
+class SavePathOutsideFolder : public std::runtime_error {
+ public:
+  explicit SavePathOutsideFolder(const QString& path);
+};
+
+// Shows the save dialog with the suggested name reduced to a safe base name (`fallbackName`
+// when nothing is left of it) and writes the bytes to the chosen path, replacing a file there.
+// None when the user cancelled; a failed dialog or write throws std::runtime_error, a path
+// outside the chosen folder SavePathOutsideFolder.
+QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString suggestedName, QString fallbackName,
+                                                   QList<AcceptedTypeGroup> groups);
 
 // The one way the application asks the user for existing files on disk.
 class FileImportService {

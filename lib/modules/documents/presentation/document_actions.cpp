@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/logging/app_logger.h"
+#include "core/services/system/file_import_service.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
@@ -97,6 +98,11 @@ constexpr Texts kNotUploaded{"Dokument konnte nicht hochgeladen werden.",
 constexpr Texts kDocumentNotDownloaded{
     "Dokument konnte nicht heruntergeladen werden.", "The document could not be downloaded.",
     "Le document n’a pas pu être téléchargé.", "Non è stato possibile scaricare il documento."};
+constexpr Texts kSavedOutsideFolder{
+    "Der gewählte Speicherort liegt nicht im gewählten Ordner. Es wurde nichts gespeichert.",
+    "The chosen location is not inside the chosen folder. Nothing was saved.",
+    "L’emplacement choisi ne se trouve pas dans le dossier choisi. Rien n’a été enregistré.",
+    "La posizione scelta non si trova nella cartella scelta. Non è stato salvato nulla."};
 constexpr Texts kWebEnabled{"Web-Darstellung wurde aktiviert.", "Web display was enabled.",
                             "L’affichage web a été activé.", "La visualizzazione web è stata attivata."};
 constexpr Texts kWebDisabled{"Web-Darstellung wurde deaktiviert.", "Web display was disabled.",
@@ -546,6 +552,13 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
   try {
     path = co_await DocumentDownloadHelper::saveBytes(document, *bytes.data());
     if (!alive) co_return false;
+  } catch (const SavePathOutsideFolder& error) {
+    if (!alive) co_return false;
+    AppLogger::warning(QStringLiteral("downloadDocument refused a path outside the chosen folder"),
+                       LogArgs{.data = {{QStringLiteral("documentId"), qint64(document.id)},
+                                        {QStringLiteral("reason"), QString::fromUtf8(error.what())}}});
+    bus(container, tenantId).error(say(container, kSavedOutsideFolder));
+    co_return false;
   } catch (const std::exception& error) {
     if (!alive) co_return false;
     AppLogger::error(QStringLiteral("downloadDocument failed"),

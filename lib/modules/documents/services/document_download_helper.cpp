@@ -1,8 +1,5 @@
 #include "modules/documents/services/document_download_helper.h"
 
-#include <QSaveFile>
-#include <stdexcept>
-
 #include "core/services/system/file_import_service.h"
 
 namespace velmora {
@@ -18,18 +15,7 @@ QString DocumentDownloadHelper::buildFileName(const DocumentModel& document) {
 }
 
 QCoro::Task<std::optional<QString>> DocumentDownloadHelper::saveBytes(DocumentModel document, QByteArray bytes) {
-  const auto dialogs = FileImportService::dialogs();
-  if (!dialogs) throw std::runtime_error("no file dialogs installed");
-  const FileDialogOutcome outcome = co_await dialogs->saveFile(buildFileName(document), {});
-  if (outcome.failure) throw std::runtime_error(outcome.failure->toStdString());
-  if (outcome.paths.isEmpty() || outcome.paths.first().isEmpty()) co_return std::nullopt;
-  const QString path = outcome.paths.first();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-    file.cancelWriting();
-    throw std::runtime_error("the file could not be written");
-  }
-  co_return path;
+  return saveWithDialog(std::move(bytes), buildFileName(document), QStringLiteral("Dokument"), {});
 }
 
 }  // namespace velmora

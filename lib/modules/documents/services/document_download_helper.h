@@ -19,9 +19,10 @@ class DocumentDownloadHelper {
   // with "." plus the ending (compared without regard to case).
   static QString buildFileName(const DocumentModel& document);
 
-  // Asks for a save location (native dialog, buildFileName suggested) and writes the bytes there
-  // in one piece; the path, or none when the user cancelled. Throws std::runtime_error when the
-  // dialog fails or the file cannot be written (the chosen path is left as it was).
+  // Asks for a save location (native dialog, buildFileName reduced to a safe base name suggested)
+  // and writes the bytes there in one piece; the path, or none when the user cancelled. Throws
+  // std::runtime_error when the dialog fails or the file cannot be written (the chosen path is
+  // left as it was), SavePathOutsideFolder when the path lies outside the folder the user picked.
   static QCoro::Task<std::optional<QString>> saveBytes(DocumentModel document, QByteArray bytes);
 };
 

@@ -17,6 +17,14 @@ QString DocumentSyncTexts::couldNotOpen(const AppLocalizations& l10n, bool isTem
                        QStringLiteral("Non è stato possibile aprire il documento."));
 }
 
+QString DocumentSyncTexts::noApplicationToOpen(const AppLocalizations& l10n, const QString& fileName) {
+  return localizedText(l10n, QStringLiteral("Für „%1“ ist keine Anwendung zum Öffnen eingerichtet."),
+                       QStringLiteral("No application is set up to open “%1”."),
+                       QStringLiteral("Aucune application n’est configurée pour ouvrir « %1 »."),
+                       QStringLiteral("Nessuna applicazione è configurata per aprire “%1”."))
+      .arg(fileName);
+}
+
 QString DocumentSyncTexts::checkFailed(const AppLocalizations& l10n) {
   return localizedText(l10n, QStringLiteral("Dokument konnte vor dem Speichern nicht geprüft werden."),
                        QStringLiteral("The document could not be checked before saving."),

@@ -9,6 +9,8 @@ class AppLocalizations;
 // The user-visible texts of the working copies, in the table's language (German otherwise).
 struct DocumentSyncTexts {
   static QString couldNotOpen(const AppLocalizations& l10n, bool isTemplate);
+  // The system has no application that opens the file (named by its file name).
+  static QString noApplicationToOpen(const AppLocalizations& l10n, const QString& fileName);
   static QString checkFailed(const AppLocalizations& l10n);
   static QString couldNotSave(const AppLocalizations& l10n, bool isTemplate);
   static QString discarded(const AppLocalizations& l10n);

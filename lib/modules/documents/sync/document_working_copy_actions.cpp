@@ -1,5 +1,7 @@
 #include "modules/documents/sync/document_working_copy_actions.h"
 
+#include <QFileInfo>
+
 #include <exception>
 
 #include "core/logging/app_logger.h"
@@ -74,9 +76,13 @@ void DocumentWorkingCopyActions::watchForSaving(const DocumentModel& document, c
 QCoro::Task<bool> DocumentWorkingCopyActions::openWithApplication(const DocumentModel& document, const QString& file,
                                                                   const QString& failureText) {
   auto self = shared_from_this();
+  QString shown = failureText;
   try {
     const auto result = co_await deps_.opener->open(file);
     if (result.type == WorkingCopyOpener::ResultType::done) co_return true;
+    // The working copy stays where it is: the user may open it with another program.
+    if (result.type == WorkingCopyOpener::ResultType::noAppToOpen)
+      shown = DocumentSyncTexts::noApplicationToOpen(deps_.texts(), QFileInfo(file).fileName());
     AppLogger::warning(QStringLiteral("Native document opener rejected the file"),
                        {.data = {{QStringLiteral("resultType"), actionsOpenerResultName(result.type)},
                                  {QStringLiteral("message"), result.message},
@@ -88,7 +94,7 @@ QCoro::Task<bool> DocumentWorkingCopyActions::openWithApplication(const Document
                       .source = QStringLiteral("DocumentActions/openDocument"),
                       .error = actionsWhat(std::current_exception())});
   }
-  if (deps_.messages.error) deps_.messages.error(failureText);
+  if (deps_.messages.error) deps_.messages.error(shown);
   deps_.watches->disposeDocument(document.id, false);
   co_return false;
 }

@@ -2,6 +2,8 @@
 // Small helpers the key-management views share: the module's icons, the loading and failure pages
 // and how a handler runs from a menu.
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include <QLabel>
@@ -9,8 +11,10 @@
 
 #include <qcorotask.h>
 
+#include "core/logging/app_logger.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "modules/key_management/data/key_management_errors.h"
 #include "platform/state/async_value.h"
 
 namespace velmora::key_views {
@@ -28,16 +32,50 @@ inline constexpr char32_t kIconMore = 0xF1E7;
 inline constexpr char32_t kIconExpand = 0xE353;
 inline constexpr char32_t kIconCollapse = 0xE356;
 
-// Shows `busy` while `value` loads and `message` with the error when it failed with nothing loaded;
-// returns the loaded value, else null.
+// What a pane of the module shows when its data could not be loaded; the cause (a transport
+// failure, say) goes to the log alone.
+inline QString loadFailedText(const AppLocalizations& l10n) {
+  return localizedText(l10n, "Die Schlüsselverwaltung konnte nicht geladen werden.",
+                       "Key management could not be loaded.",
+                       "La gestion des clés n’a pas pu être chargée.",
+                       "Non è stato possibile caricare la gestione delle chiavi.");
+}
+
+// Puts what a pane shows for a failed load on `label`: the server's own words after "Fehler: "
+// when it refused, else the module's could-not text (a transport failure, an empty answer). The
+// cause goes to the log, once per pane and cause.
+inline void showLoadFailure(QLabel* label, const std::exception_ptr& error, const AppLocalizations& l10n,
+                            const char* source) {
+  std::optional<QString> refusal;
+  QString cause;
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const KeyManagementException& refused) {
+    refusal = QString::fromUtf8(refused.what());
+    cause = *refusal;
+  } catch (const std::exception& other) {
+    cause = QString::fromUtf8(other.what());
+  } catch (...) {
+    cause = QStringLiteral("unknown error");
+  }
+  label->setText(refusal ? localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
+                               shownServerText(*refusal)
+                         : loadFailedText(l10n));
+  if (label->property("velmoraLoggedFailure").toString() == cause) return;
+  label->setProperty("velmoraLoggedFailure", cause);
+  AppLogger::warning(QStringLiteral("Key management data could not be loaded"),
+                     LogArgs{.data = {{QStringLiteral("error"), cause}}, .source = QString::fromLatin1(source)});
+}
+
+// Shows `busy` while `value` loads and `message` with the module's could-not text when it failed
+// with nothing loaded (the cause goes to the log); returns the loaded value, else null.
 template <typename T>
 const T* loadedOrStatusPage(const platform::AsyncValue<T>& value, QStackedLayout* stack, QWidget* busy,
-                            QLabel* message, const AppLocalizations& l10n) {
+                            QLabel* message, const AppLocalizations& l10n, const char* source) {
   const T* loaded = value.valueOrNull();
   if (loaded) return loaded;
   if (value.hasError()) {
-    message->setText(localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
-                     shownServerText(value.errorText()));
+    showLoadFailure(message, value.error(), l10n, source);
     stack->setCurrentWidget(message);
   } else {
     stack->setCurrentWidget(busy);

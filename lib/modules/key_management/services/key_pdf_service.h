@@ -25,7 +25,8 @@ class KeyPdfService {
   static AcceptedTypeGroup typeGroupFor(const QString& name, const QString& allFilesLabel);
 
   // Shows the save dialog with the (reduced) suggested name and writes the bytes to the chosen
-  // path, replacing a file there. None when the user cancelled; a failed dialog or write throws.
+  // path, replacing a file there. None when the user cancelled; a failed dialog or write throws,
+  // and so does a path outside the folder the user picked (nothing is written then).
   QCoro::Task<std::optional<QString>> savePdf(QByteArray bytes, QString suggestedName,
                                               QString allFilesLabel) const;
 };

@@ -1,6 +1,6 @@
 #include "modules/search/services/search_result_routes.h"
 
-#include <QUrl>
+#include "platform/router/route_path.h"
 
 namespace velmora {
 
@@ -8,9 +8,9 @@ std::optional<QString> SearchResultRoutes::routeForResult(const ResultModel& res
   if (result.entityId.isEmpty()) return std::nullopt;
   switch (result.category) {
     case SearchCategory::persons:
-      return QStringLiteral("/members/") + QString::fromLatin1(QUrl::toPercentEncoding(result.entityId)) +
+      return QStringLiteral("/members/") + platform::encodeRouteParameter(result.entityId) +
              QStringLiteral("?tenantId=") + QString::number(tenantId) + QStringLiteral("&name=") +
-             QString::fromLatin1(QUrl::toPercentEncoding(result.title));
+             platform::encodeRouteParameter(result.title);
     case SearchCategory::events:
       return QStringLiteral("/events");
     case SearchCategory::documents:

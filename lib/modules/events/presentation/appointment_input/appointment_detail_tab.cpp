@@ -63,16 +63,26 @@ void AppointmentDetailTab::showLink(const std::optional<QString>& link, const Ap
     showLinkFailed(l10n);
     return;
   }
-  if (!view_) {
+  if (!view_ && !engineFailed_) {
     view_ = platform::createEmbeddedWebView(pages_);
-    if (!view_) {
-      showMessage(texts::detailNotSupported(l10n), false, l10n);
-      return;
+    if (view_) {
+      pages_->addWidget(view_);
+      connect(view_, &platform::EmbeddedWebView::loadFinished, this, [this](bool ok) {
+        if (!ok && l10n_ && !engineFailed_) showLinkFailed(*l10n_);
+      });
+      connect(view_, &platform::EmbeddedWebView::engineFailed, this, [this] {
+        // An engine that could not start here will not start on the next try either.
+        engineFailed_ = true;
+        loaded_.reset();
+        if (view_) view_->deleteLater();
+        view_ = nullptr;
+        if (l10n_) showMessage(texts::detailNotSupported(*l10n_), false, *l10n_);
+      });
     }
-    pages_->addWidget(view_);
-    connect(view_, &platform::EmbeddedWebView::loadFinished, this, [this](bool ok) {
-      if (!ok && l10n_) showLinkFailed(*l10n_);
-    });
+  }
+  if (!view_) {
+    showMessage(texts::detailNotSupported(l10n), false, l10n);
+    return;
   }
   pages_->setCurrentWidget(view_);
   if (loaded_ != url) {

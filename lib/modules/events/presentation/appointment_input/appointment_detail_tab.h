@@ -41,6 +41,7 @@ class AppointmentDetailTab : public QWidget {
   QPointer<platform::EmbeddedWebView> view_;
   std::optional<QUrl> loaded_;
   const AppLocalizations* l10n_ = nullptr;
+  bool engineFailed_ = false;  // the engine stopped here: no new view
 };
 
 }  // namespace velmora

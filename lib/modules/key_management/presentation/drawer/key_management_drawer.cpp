@@ -385,7 +385,7 @@ void KeyManagementDrawer::refresh() {
   }
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant_));
   const KeyManagementDrawerState* state =
-      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n);
+      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n, "KeyManagementDrawer");
   if (!state) return;
   distributions_ = state->distributions;
   headerLabel_->setText(localizedText(l10n, "Schlüsselsätze", "Key sets", "Jeux de clés", "Set di chiavi"));

@@ -37,6 +37,7 @@
 #include "modules/key_management/presentation/form/form_widgets/key_management_form_fields.h"
 #include "modules/key_management/presentation/form/form_widgets/key_summary_overview.h"
 #include "modules/key_management/presentation/form/key_form_values.h"
+#include "modules/key_management/presentation/key_management_view_support.h"
 #include "modules/key_management/presentation/widgets/key_form_widgets/key_form_validators.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "modules/key_management/state/key_management_providers.h"
@@ -736,8 +737,8 @@ void KeyManagementPage::refresh() {
     return;
   }
   if (drawer.hasError() && !drawer.hasValue()) {
-    auto* label = new QLabel(localizedText(*l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
-                             shownServerText(drawer.errorText()));
+    auto* label = new QLabel();
+    key_views::showLoadFailure(label, drawer.error(), *l10n, "KeyManagementPage");
     label->setObjectName(QStringLiteral("keyManagementError"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);

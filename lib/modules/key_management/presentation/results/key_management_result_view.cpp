@@ -284,7 +284,7 @@ void KeyManagementResultView::refresh() {
   }
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant));
   const KeyManagementDrawerState* state =
-      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n);
+      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n, "KeyManagementResultView");
   if (!state) return;
   const bool all = state->activeDataViewMode == ActiveDataViewMode::allData;
   const std::vector<KeyDistribution> shown =

@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/settings/export_template_screen.h"
 
+#include "modules/key_management/presentation/key_management_view_support.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
@@ -323,7 +325,8 @@ void ExportTemplateScreen::refresh() {
                                            : QString();
   if (!populated_) {
     if (value.hasError()) {
-      placeholder_->setText(failure);
+      key_views::showLoadFailure(placeholder_, value.error(), l10n,
+                                 "ExportTemplateScreen");
       body_->setCurrentWidget(placeholder_);
       return;
     }

@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/settings/key_configuration_settings_screen.h"
 
+#include "modules/key_management/presentation/key_management_view_support.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -603,8 +605,8 @@ void KeyConfigurationSettingsScreen::refresh() {
   empty_ = nullptr;
 
   if (value.hasError()) {
-    placeholder_->setText(KeySettingsTexts::errorPrefix(l10n) +
-                          shownServerText(keyManagementErrorText(l10n, value.error())));
+    key_views::showLoadFailure(placeholder_, value.error(), l10n,
+                               "KeyConfigurationSettingsScreen");
     body_->setCurrentWidget(placeholder_);
     return;
   }

@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 
+#include "core/logging/app_logger.h"
+
 #include "platform/state/scope_handle.h"
 
 #include <QFrame>
@@ -115,9 +117,11 @@ void RoomAssignmentSection::refresh() {
   }
   if (assignments.hasError()) {
     message_ = roomPlainLabel(
-        body_, localizedText(*l10n_, "Räume konnten nicht geladen werden: ", "Rooms could not be loaded: ",
-                             "Les locaux n'ont pas pu être chargés : ", "Impossibile caricare i locali: ") +
-                   assignments.errorText());
+        body_, localizedText(*l10n_, "Räume konnten nicht geladen werden.", "Rooms could not be loaded.",
+                             "Les locaux n'ont pas pu être chargés.", "Impossibile caricare i locali."));
+    AppLogger::warning(QStringLiteral("Room assignments could not be loaded"),
+                       LogArgs{.data = {{QStringLiteral("error"), assignments.errorText()}},
+                               .source = QStringLiteral("RoomAssignmentSection")});
     VelmoraTextStylesX::apply(message_, UITextRole::body, UIRegion::content, scheme.error);
     message_->setWordWrap(true);
     message_->setContentsMargins(0, 16, 0, 16);
