@@ -1,5 +1,6 @@
 #include "core/shell/app_message/tenant_messages.h"
 
+#include "core/providers/super_global_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 
 namespace velmora {
@@ -36,6 +37,19 @@ void TenantMessages::error(const QString& text) const {
 
 void TenantMessages::persistentError(const QString& text) const {
   if (AppMessageBus* messages = bus()) messages->error(text);
+}
+
+ErrorBus* TenantMessages::errorBus() const {
+  platform::ProviderContainer* live = container();
+  return live ? &live->notifier(errorBusProvider) : nullptr;
+}
+
+void TenantMessages::showError(const QString& text) const {
+  if (ErrorBus* errors = errorBus()) errors->show(text);
+}
+
+void TenantMessages::recordError(const QString& text) const {
+  if (ErrorBus* errors = errorBus()) errors->record(text);
 }
 
 }  // namespace velmora
