@@ -49,6 +49,7 @@ const QString kNewAppointment = QStringLiteral("Taufe Keller");
 const QString kChangedAppointment = QStringLiteral("Pfarreilager neu");
 const QString kNewOverlay = QStringLiteral("Nur Kirche");
 const QString kRenamedOverlay = QStringLiteral("Zentrum neu");
+const QString kPreparedOverlay = QStringLiteral("Saal und Kirche");
 
 class EventsHeldActions : public HeldActionRounds<AppRoadFixture> {
  protected:
@@ -125,22 +126,18 @@ class EventsHeldActions : public HeldActionRounds<AppRoadFixture> {
       return drawer.valueOrNull() && drawer.valueOrNull()->showRoomOverlay == on;
     }));
   }
-  // The demo overlay chosen in the chooser with the Down key.
-  void chooseDemoOverlay() {
-    QComboBox* chooser = nullptr;
+  // An overlay named and saved (answered at once) in overlay mode: it is then the chosen one.
+  void addChosenOverlay() {
+    toggleOverlayMode(true);
+    answerName(kPreparedOverlay);
+    pressBarAction(EventDrawerCommandKey::addOverlay);
     ASSERT_TRUE(pumpUntil([&] {
-      chooser = qobject_cast<QComboBox*>(bar()->itemFor(EventDrawerCommandKey::overlayDropdown)->control());
-      return chooser && chooser->isEnabled() && chooser->findText(QStringLiteral("Pfarreizentrum")) > 0;
-    })) << [&] {
-      QStringList texts;
-      for (int index = 0; chooser && index < chooser->count(); ++index) texts << chooser->itemText(index);
-      return (chooser && chooser->isEnabled() ? "enabled: " : "disabled: ") + texts.join('|').toStdString();
-    }();
-    chooser->setFocus();
-    for (int step = 0; step < chooser->count() && chooser->currentText() != QStringLiteral("Pfarreizentrum"); ++step)
-      QTest::keyClick(chooser, Qt::Key_Down);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return container().notifier(eventsDrawerProvider(tenant_)).selectedOverlay().has_value(); }));
+      const auto chosen = container().notifier(eventsDrawerProvider(tenant_)).selectedOverlay();
+      const auto drawer = container().read(eventsDrawerProvider(tenant_));
+      return chosen && chosen->name == kPreparedOverlay && drawer.valueOrNull() &&
+             !drawer.valueOrNull()->isSavingOverlay;
+    }));
+    AppDialog::setResponder(nullptr);
   }
   // Clicks the bar's action: its own button, or its entry in the overflow menu (which runs its own
   // event loop while open, so the pick is queued before the click).
@@ -203,7 +200,8 @@ class EventsHeldActions : public HeldActionRounds<AppRoadFixture> {
       if (SuperCommandbarItem* item = drawerBar->itemFor(EventDrawerCommandKey::overlayDropdown))
         if (auto* chooser = qobject_cast<QComboBox*>(item->control()))
           for (int index = 0; index < chooser->count(); ++index)
-            if (chooser->itemText(index) == kNewOverlay || chooser->itemText(index) == kRenamedOverlay)
+            if (chooser->itemText(index) == kNewOverlay || chooser->itemText(index) == kRenamedOverlay ||
+                chooser->itemText(index) == kPreparedOverlay)
               left << chooser->itemText(index);
     return left;
   }
@@ -248,30 +246,27 @@ TEST_F(EventsHeldActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishS
        }},
       {"overlay renamed", communicator::EVT_COMMAND_ROOM_OVERLAY,
        [this] {
-         toggleOverlayMode(true);
-         chooseDemoOverlay();
          answerName(kRenamedOverlay);
          pressBarAction(EventDrawerCommandKey::updateOverlay);
-       }},
+       },
+       [this] { addChosenOverlay(); }},
       {"overlay deleted after the question", communicator::EVT_COMMAND_ROOM_OVERLAY,
        [this] {
-         toggleOverlayMode(true);
-         chooseDemoOverlay();
          AppDialog::setResponder([](AppDialog* dialog) {
            if (QAbstractButton* yes = dialog->button(QStringLiteral("Löschen"))) yes->click();
          });
          pressBarAction(EventDrawerCommandKey::deleteOverlay);
-       }},
+       },
+       [this] { addChosenOverlay(); }},
       {"overlay ticks saved on leaving overlay mode", communicator::EVT_COMMAND_ROOM_OVERLAY,
        [this] {
-         toggleOverlayMode(true);
-         chooseDemoOverlay();
          auto* toggle =
              qobject_cast<QCheckBox*>(bar()->itemFor(EventDrawerCommandKey::isOverlaySwitch)->control());
          ASSERT_NE(toggle, nullptr);
          toggle->setFocus();
          QTest::keyClick(toggle, Qt::Key_Space);
-       }},
+       },
+       [this] { addChosenOverlay(); }},
   };
   runHeldActionRounds(rows, HeldActionScreens{[this] { openEvents(); }, [this] { return leftovers(); },
                                               [this, appointments, overlays] {
