@@ -13,7 +13,11 @@ TenantMessages::TenantMessages(platform::ProviderContainer* container, int64_t t
 
 platform::ProviderContainer* TenantMessages::container() const {
   platform::ProviderContainer* container = scope_.container();
-  if (!container || readActiveTenantId(*container) != tenantId_) return nullptr;
+  if (!container) return nullptr;
+  // Quiet once another parish is shown; a scope that shows none (no session read yet) has no
+  // other parish to speak of.
+  const int64_t active = readActiveTenantId(*container);
+  if (active != 0 && active != tenantId_) return nullptr;
   return container;
 }
 
