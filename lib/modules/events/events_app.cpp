@@ -5,6 +5,7 @@
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "modules/events/data/events_repository.h"
 #include "modules/events/state/events_data_dispatcher.h"
 #include "modules/events/state/events_stores.h"
@@ -23,12 +24,14 @@ QCoro::Task<bool> loadIfEmpty(platform::Ref& ref, const Provider& provider, int6
     if (!store.state().empty() || store.isLoading()) co_return true;
     store.beginLoad();
   }
+  // A failure is told only while the parish is the one shown.
+  const TenantMessages messages(&ref.container(), tenantId);
   auto result = co_await load();
   if (!ref.mounted()) co_return false;
   Store& store = ref.notifier(provider(tenantId));
   if (result.isFailure()) {
     store.abandonLoad();
-    if (!repo::isUnreachable(result)) ref.notifier(errorBusProvider).show(failureText);
+    if (!repo::isUnreachable(result)) messages.showError(failureText);
     co_return true;
   }
   store.finishLoad(result.data().value_or(std::remove_cvref_t<decltype(store.state())>{}));

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "core/providers/error_bus.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "platform/state/scope_handle.h"
 
@@ -41,6 +42,12 @@ class TenantMessages {
   void error(const QString& text) const;
   // An error that stays until the user closes it.
   void persistentError(const QString& text) const;
+
+  // The error bus under the same condition, otherwise null.
+  ErrorBus* errorBus() const;
+  // An error text on the error bus: shown, or (`record`) only kept in the error log.
+  void showError(const QString& text) const;
+  void recordError(const QString& text) const;
 
  private:
   platform::ScopeHandle scope_;

@@ -6,9 +6,11 @@
 #include "core/generated/app_localizations.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/store/store_provider.h"
 #include "features/dashboard/mappers/dashboard_config_mapper.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 namespace {
@@ -77,18 +79,23 @@ QCoro::Task<void> DashboardConfigNotifier::load(std::vector<DashboardCardConfigM
   start.errorMessage.reset();
   start.isSaving = false;
   setState(DashboardConfigValue::data(start));
+  // Past an await the scope is asked again; a failure is told only while the parish is shown.
+  const platform::ScopeHandle scope(&ref().container());
+  const TenantMessages messages(&ref().container(), tenantId_);
+  const QString loadFailed = dashboardLoadFailedText(ref());
   try {
     auto connected = ref().container().future(gatewayConnectionProvider);
     co_await std::move(connected);
-    if (!mounted()) co_return;
-    const auto repository = ref().read(coreRepositoryProvider);
+    platform::ProviderContainer* container = scope.container();
+    if (!container || !mounted()) co_return;
+    const auto repository = container->read(coreRepositoryProvider);
     const auto result = co_await repository->queryDashboardConfig(tenantId_);
-    if (!mounted()) co_return;
+    if (!scope.alive() || !mounted()) co_return;
     DashboardConfigState next;
     if (result.isFailure()) {
-      const QString message = dashboardErrorText(result.message(), dashboardLoadFailedText(ref()));
+      const QString message = dashboardErrorText(result.message(), loadFailed);
       if (!result.error() || result.error()->code() != communicator::SYSTEM_UNAVAILABLE) {
-        ref().notifier(errorBusProvider).show(message);
+        messages.showError(message);
       }
       next.cards = normalizeCards(defaults_, {});
       next.errorMessage = message;
@@ -101,7 +108,7 @@ QCoro::Task<void> DashboardConfigNotifier::load(std::vector<DashboardCardConfigM
     }
     setState(DashboardConfigValue::data(std::move(next)));
   } catch (...) {
-    if (mounted()) setState(DashboardConfigValue::error(std::current_exception()));
+    if (scope.alive() && mounted()) setState(DashboardConfigValue::error(std::current_exception()));
   }
 }
 
@@ -131,22 +138,27 @@ QCoro::Task<void> DashboardConfigNotifier::save() {
   saving.isSaving = true;
   saving.errorMessage.reset();
   setState(DashboardConfigValue::data(saving));
+  // Past an await the scope is asked again; a failure is told only while the parish is shown.
+  const platform::ScopeHandle scope(&ref().container());
+  const TenantMessages messages(&ref().container(), tenantId_);
+  const QString saveFailed = dashboardSaveFailedText(ref());
   try {
     auto connected = ref().container().future(gatewayConnectionProvider);
     co_await std::move(connected);
-    if (!mounted()) co_return;
-    const auto repository = ref().read(coreRepositoryProvider);
-    std::vector<core::ProtoDashboardCardConfig> messages;
+    platform::ProviderContainer* container = scope.container();
+    if (!container || !mounted()) co_return;
+    const auto repository = container->read(coreRepositoryProvider);
+    std::vector<core::ProtoDashboardCardConfig> cardMessages;
     const auto config = DashboardConfigMapper::mapProtoDashboardConfig(saving.cards);
-    messages.assign(config.cards().begin(), config.cards().end());
-    const auto result = co_await repository->commandDashboardConfig(tenantId_, std::move(messages));
-    if (!mounted()) co_return;
+    cardMessages.assign(config.cards().begin(), config.cards().end());
+    const auto result = co_await repository->commandDashboardConfig(tenantId_, std::move(cardMessages));
+    if (!scope.alive() || !mounted()) co_return;
     // Cards the user moved while the save ran stay where they are, and are saved in turn.
     DashboardConfigState next = afterSave(saving);
     const bool movedMeanwhile = next.cards != saving.cards;
     if (result.isFailure()) {
-      const QString message = dashboardErrorText(result.message(), dashboardSaveFailedText(ref()));
-      ref().notifier(errorBusProvider).show(message);
+      const QString message = dashboardErrorText(result.message(), saveFailed);
+      messages.showError(message);
       next.errorMessage = message;
     } else if (!movedMeanwhile) {
       std::vector<DashboardCardConfigModel> stored = saving.cards;
@@ -158,14 +170,14 @@ QCoro::Task<void> DashboardConfigNotifier::save() {
     setState(DashboardConfigValue::data(std::move(next)));
     if (!result.isFailure() && movedMeanwhile) co_await save();
   } catch (const std::exception& error) {
-    if (!mounted()) co_return;
+    if (!scope.alive() || !mounted()) co_return;
     DashboardConfigState next = afterSave(saving);
     next.errorMessage = QString::fromUtf8(error.what());
     setState(DashboardConfigValue::data(std::move(next)));
   } catch (...) {
-    if (!mounted()) co_return;
+    if (!scope.alive() || !mounted()) co_return;
     DashboardConfigState next = afterSave(saving);
-    next.errorMessage = dashboardSaveFailedText(ref());
+    next.errorMessage = saveFailed;
     setState(DashboardConfigValue::data(std::move(next)));
   }
 }

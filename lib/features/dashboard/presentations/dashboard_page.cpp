@@ -16,6 +16,7 @@
 #include "features/dashboard/models/dashboard_card_definitions.h"
 #include "features/dashboard/presentations/dashboard_texts.h"
 #include "features/dashboard/providers/dashboard_providers.h"
+#include "platform/state/scope_handle.h"
 #include "shared/controls/super_dashboard/super_dashboard.h"
 #include "shared/controls/super_dashboard/widgets/super_dashboard_card.h"
 #include "shared/theme/app_icons.h"
@@ -191,7 +192,8 @@ QCoro::Task<void> DashboardPage::toggleEditing() {
     binding_.rebuild();
     co_return;
   }
-  QPointer<DashboardPage> self(this);
+  // The page and its scope may be gone when the answer arrives (a sign-out).
+  const platform::ScopeGuard<DashboardPage> scope(container_, this);
   const int64_t tenant = *tenant_;
   finishing_ = true;
   edit_->setEnabled(false);
@@ -199,10 +201,11 @@ QCoro::Task<void> DashboardPage::toggleEditing() {
   notifier.setCards(toDashboardConfigs(controller_->cards()));
   auto task = notifier.save();
   co_await std::move(task);
+  DashboardPage* self = scope.get();
   if (!self) co_return;
-  finishing_ = false;
-  editing_ = false;
-  binding_.rebuild();
+  self->finishing_ = false;
+  self->editing_ = false;
+  self->binding_.rebuild();
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "core/data/core_repository.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/store/store_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/color_super_utils.h"
@@ -13,6 +14,7 @@
 #include "modules/events/state/appointment_input_texts.h"
 #include "modules/events/state/check_room_availability_provider.h"
 #include "modules/events/state/events_stores.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
@@ -148,6 +150,9 @@ QCoro::Task<bool> AppointmentInputNotifier::saveAppointment() {
   auto self = keepSelf();
   if (!mounted() || !state().valueOrNull()) co_return false;
   platform::ProviderContainer* container = &ref().container();
+  // Past the answer: the scope and the parish the save was made in, asked again.
+  const platform::ScopeHandle scope(container);
+  const TenantMessages messages(container, key_.tenantId);
   const AppLocalizations& l10n = *ref().read(appLocalizationsProvider);
   const QString saveFailed = appointment_input_texts::saveFailed(l10n);
   const AppointmentInputState form = *state().valueOrNull();
@@ -190,10 +195,12 @@ QCoro::Task<bool> AppointmentInputNotifier::saveAppointment() {
     if (result.isSuccess() && result.data()) returned = *result.data();
   } catch (const std::exception&) {
   }
-  // The application's state may have ended (a sign-out) while the server answered.
-  if (!mounted()) co_return false;
+  // The application's state may have ended (a sign-out) while the server answered; after a switch
+  // to another parish the stored appointment is kept for the way back, quietly.
+  container = scope.container();
+  if (!container || !mounted()) co_return false;
   if (!returned) {
-    container->notifier(errorBusProvider).record(saveFailed);
+    messages.recordError(saveFailed);
     co_return false;
   }
   container->notifier(appointmentNotifierProvider(key_.tenantId)).upsert(*returned);
@@ -208,6 +215,8 @@ QCoro::Task<bool> AppointmentInputNotifier::deleteAppointment() {
   const AppointmentInputState form = *state().valueOrNull();
   if (form.isNew()) co_return false;
   platform::ProviderContainer* container = &ref().container();
+  const platform::ScopeHandle scope(container);
+  const TenantMessages messages(container, key_.tenantId);
   const QString failed = appointment_input_texts::deleteFailed(*ref().read(appLocalizationsProvider));
   const auto stored =
       storedAppointmentOf(ref().read(appointmentNotifierProvider(key_.tenantId)), form.appointmentId);
@@ -221,9 +230,10 @@ QCoro::Task<bool> AppointmentInputNotifier::deleteAppointment() {
     } catch (const std::exception&) {
     }
   }
-  if (!mounted()) co_return false;
+  container = scope.container();
+  if (!container || !mounted()) co_return false;
   if (!deleted) {
-    container->notifier(errorBusProvider).show(failed);
+    messages.showError(failed);
     co_return false;
   }
   container->notifier(appointmentNotifierProvider(key_.tenantId)).remove(form.appointmentId);

@@ -24,6 +24,7 @@
 #include "core/extensions/context_extensions.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/store/store_provider.h"
 #include "core/utils/server_text.h"
 #include "modules/search/domain/search_text.h"
@@ -656,6 +657,8 @@ QCoro::Task<void> SearchPanelOverlay::submitAndClose(bool applyParsedFiltersFrom
   const SearchInputState* s = state();
   if (!n || !s || !key_) co_return;
   const platform::ScopeGuard<SearchPanelOverlay> scope(container_, this);
+  // The results open only while the parish searched in is still the one shown.
+  const TenantMessages parish(container_, key_->tenantId);
   const std::optional<SearchCategory> category = s->selectedCategory;
   const int64_t tenantId = key_->tenantId;
   n->closeOverlay();
@@ -664,7 +667,7 @@ QCoro::Task<void> SearchPanelOverlay::submitAndClose(bool applyParsedFiltersFrom
   auto submitted = n->submitSearch(applyParsedFiltersFromQuery);
   co_await std::move(submitted);
   SearchPanelOverlay* self = scope.get();
-  if (!self || !ContextExtensions::isDesktopLayout()) co_return;
+  if (!self || !parish.container() || !ContextExtensions::isDesktopLayout()) co_return;
   if (platform::Router* router = platform::Router::of(self))
     router->go(SearchResultRoutes::locationAfterSubmit(category, tenantId));
 }

@@ -10,6 +10,7 @@
 #include "core/permissions/application/action_permissions_manager.h"
 #include "core/permissions/provider/permission_providers.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/store/store_provider.h"
 #include "core/utils/app_time.h"
 #include "modules/search/data/search_repository.h"
@@ -20,6 +21,7 @@
 #include "modules/search/mappers/search_result_mapper.h"
 #include "modules/search/services/search_service.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "platform/time/clock.h"
 
 namespace velmora {
@@ -492,16 +494,22 @@ QCoro::Task<void> SearchInputNotifier::saveFilterConfiguration(SearchCategory ca
     loading.isLoading = true;
     publish(std::move(loading));
   }
-  platform::ProviderContainer& container = ref().container();
+  // Every step past an await asks the scope again; the parish's configuration is read again only
+  // while that parish is the one shown (the stores hold the shown parish's).
+  const platform::ScopeHandle scope(&ref().container());
+  const TenantMessages parish(&ref().container(), key_.tenantId);
   std::optional<QString> failure;
   try {
-    const std::shared_ptr<CoreRepository> core = container.read(coreRepositoryProvider);
-    const SessionModel session = co_await container.future(sessionManagerProvider);
-    if (!mounted()) co_return;
-    const std::vector<FieldModel> fields = co_await container.future(fieldsProvider);
-    if (!mounted()) co_return;
-    const std::vector<FieldConfSearchModel> records = co_await container.future(fieldConfSearchProvider);
-    if (!mounted() || !current()) co_return;
+    const std::shared_ptr<CoreRepository> core = ref().read(coreRepositoryProvider);
+    auto sessionRead = ref().container().future(sessionManagerProvider);
+    const SessionModel session = co_await std::move(sessionRead);
+    if (!mounted() || !scope.alive()) co_return;
+    auto fieldsRead = scope.container()->future(fieldsProvider);
+    const std::vector<FieldModel> fields = co_await std::move(fieldsRead);
+    if (!mounted() || !scope.alive()) co_return;
+    auto recordsRead = scope.container()->future(fieldConfSearchProvider);
+    const std::vector<FieldConfSearchModel> records = co_await std::move(recordsRead);
+    if (!mounted() || !scope.alive() || !current()) co_return;
     std::map<int64_t, const FieldModel*> fieldById;
     for (const FieldModel& field : fields) fieldById.emplace(field.id, &field);
     std::vector<FieldConfSearchModel> stored;
@@ -528,19 +536,29 @@ QCoro::Task<void> SearchInputNotifier::saveFilterConfiguration(SearchCategory ca
       if (storedIds.count(fieldId)) continue;
       const RepoResult<FieldConfSearchModel> added = co_await core->commandFieldConfSearch(
           key_.tenantId, FieldConfSearchModel{0, session.userId, fieldId}, communicator::CRUD_ADD);
-      if (!mounted()) co_return;
+      if (!mounted() || !scope.alive()) co_return;
       if (added.isFailure()) throw std::runtime_error(added.message().value_or(QString()).toStdString());
     }
     for (const FieldConfSearchModel& record : stored) {
       if (wantedIds.count(record.fieldId)) continue;
       const RepoResult<FieldConfSearchModel> removed =
           co_await core->commandFieldConfSearch(key_.tenantId, record, communicator::CRUD_DELETE);
-      if (!mounted()) co_return;
+      if (!mounted() || !scope.alive()) co_return;
       if (removed.isFailure()) throw std::runtime_error(removed.message().value_or(QString()).toStdString());
     }
-    container.invalidate(fieldConfSearchProvider);
-    const std::vector<FieldConfSearchModel> fresh = co_await container.future(fieldConfSearchProvider);
-    if (!mounted() || !current()) co_return;
+    platform::ProviderContainer* shown = parish.container();
+    if (!shown || !current()) {
+      // Another parish is shown now: what was saved is read again on the way back.
+      if (!mounted() || !scope.alive() || !current()) co_return;
+      SearchInputState next = *current();
+      next.isLoading = false;
+      publish(std::move(next));
+      co_return;
+    }
+    shown->invalidate(fieldConfSearchProvider);
+    auto freshRead = shown->future(fieldConfSearchProvider);
+    const std::vector<FieldConfSearchModel> fresh = co_await std::move(freshRead);
+    if (!mounted() || !scope.alive() || !current()) co_return;
     SearchInputState next = *current();
     next.filterEntriesByCategory = entriesFrom(fields, fresh, false);
     next.isLoading = false;
@@ -551,7 +569,7 @@ QCoro::Task<void> SearchInputNotifier::saveFilterConfiguration(SearchCategory ca
   } catch (...) {
     failure = QStringLiteral("unknown error");
   }
-  if (!mounted() || !current()) co_return;
+  if (!mounted() || !scope.alive() || !current()) co_return;
   SearchInputState next = *current();
   next.isLoading = false;
   next.errorMessage = failure;

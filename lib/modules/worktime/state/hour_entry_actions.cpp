@@ -5,11 +5,13 @@
 #include "core/generated/app_localizations.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/domain/hour_entry_validation.h"
 #include "modules/worktime/state/live_timer_action_queue.h"
 #include "modules/worktime/state/worktime_infra_providers.h"
 #include "modules/worktime/state/worktime_stores.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
@@ -33,22 +35,25 @@ QString hourEntryFailureText(const std::optional<QString>& message, const QStrin
 QCoro::Task<std::pair<bool, QString>> HourEntryActions::saveInput(std::optional<WorktimeInputState> form,
                                                                   QString comment, int km) {
   auto self = shared_from_this();
+  const platform::ScopeHandle scope(container_);
   // One save of the tenant at a time: each is checked against the store as the previous one
   // left it, so two saves of the form at once cannot both pass the same free period.
   auto turn = co_await saves_->turn();
-  if (disposed_) co_return std::make_pair(false, QString());
-  const auto checked = HourEntryValidation::check(form, comment, km, container_->read(hoursProvider(tenantId_)),
-                                                  container_->read(requiredHoursProvider(tenantId_)), AppTime::now());
+  platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
+  if (!container) co_return std::make_pair(false, QString());
+  const auto checked = HourEntryValidation::check(form, comment, km, container->read(hoursProvider(tenantId_)),
+                                                  container->read(requiredHoursProvider(tenantId_)), AppTime::now());
   if (const QString* error = std::get_if<QString>(&checked)) co_return std::make_pair(false, *error);
   const HourEntryPlan plan = std::get<HourEntryPlan>(checked);
   for (const HourModel& hour : plan.entries) {
     // Named first: g++ 12 destroys a task built inside a conditional while it is still resumed.
     auto save = plan.isUpdate ? updateHour(hour) : addHour(hour);
     const auto result = co_await std::move(save);
-    if (disposed_) co_return std::make_pair(false, QString());
+    container = disposed_ ? nullptr : scope.container();
+    if (!container) co_return std::make_pair(false, QString());
     if (result.isFailure()) {
       co_return std::make_pair(
-          false, hourEntryFailureText(result.message(), container_->read(appLocalizationsProvider)->worktimeSaveFailed()));
+          false, hourEntryFailureText(result.message(), container->read(appLocalizationsProvider)->worktimeSaveFailed()));
     }
   }
   co_return std::make_pair(true, QString());
@@ -56,28 +61,34 @@ QCoro::Task<std::pair<bool, QString>> HourEntryActions::saveInput(std::optional<
 
 QCoro::Task<RepoResult<HourModel>> HourEntryActions::addHour(HourModel hour) {
   auto self = shared_from_this();
+  const platform::ScopeHandle scope(container_);
+  // A refusal is told only while the entry's parish is the one shown.
+  const TenantMessages messages(container_, tenantId_);
   const auto repository = container_->read(worktimeRepositoryProvider);
   auto result = co_await repository->addHour(tenantId_, hour);
-  if (disposed_) co_return result;
+  platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
+  if (!container) co_return result;
   if (result.isFailure()) {
-    container_->notifier(errorBusProvider)
-        .show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Hinzufügen der Stunde.")));
+    messages.showError(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Hinzufügen der Stunde.")));
   } else if (result.data()) {
-    container_->notifier(hoursProvider(tenantId_)).add(*result.data());
+    container->notifier(hoursProvider(tenantId_)).add(*result.data());
   }
   co_return result;
 }
 
 QCoro::Task<RepoResult<HourModel>> HourEntryActions::updateHour(HourModel hour) {
   auto self = shared_from_this();
+  const platform::ScopeHandle scope(container_);
+  const TenantMessages messages(container_, tenantId_);
   const auto repository = container_->read(worktimeRepositoryProvider);
   auto result = co_await repository->updateHour(tenantId_, hour);
-  if (disposed_) co_return result;
+  platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
+  if (!container) co_return result;
   if (result.isFailure()) {
-    container_->notifier(errorBusProvider)
-        .show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Aktualisieren der Stunde.")));
+    messages.showError(
+        hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Aktualisieren der Stunde.")));
   } else if (result.data()) {
-    container_->notifier(hoursProvider(tenantId_)).update(*result.data());
+    container->notifier(hoursProvider(tenantId_)).update(*result.data());
   }
   co_return result;
 }
@@ -90,21 +101,21 @@ QCoro::Task<void> HourEntryActions::deleteHour(int64_t id) {
     container_->notifier(errorBusProvider).show(QStringLiteral("Der Stundeneintrag wurde nicht gefunden."));
     co_return;
   }
+  const platform::ScopeHandle scope(container_);
+  const TenantMessages messages(container_, tenantId_);
   try {
     const auto repository = container_->read(worktimeRepositoryProvider);
     const auto result = co_await repository->deleteHour(tenantId_, *it);
-    if (disposed_) co_return;
+    platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
+    if (!container) co_return;
     if (result.isFailure()) {
-      container_->notifier(errorBusProvider)
-          .show(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Löschen der Stunde.")));
+      messages.showError(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Löschen der Stunde.")));
       co_return;
     }
-    container_->notifier(hoursProvider(tenantId_)).remove(id);
+    container->notifier(hoursProvider(tenantId_)).remove(id);
   } catch (const std::exception& e) {
-    if (!disposed_) {
-      container_->notifier(errorBusProvider)
-          .show(QStringLiteral("Unerwarteter Fehler beim Löschen der Stunde: ") + QString::fromUtf8(e.what()));
-    }
+    if (!disposed_)
+      messages.showError(QStringLiteral("Unerwarteter Fehler beim Löschen der Stunde: ") + QString::fromUtf8(e.what()));
   }
 }
 

@@ -43,9 +43,21 @@ const platform::ProviderFamily<std::shared_ptr<LiveTimerActions>, int64_t> liveT
     platform::ProviderOptions{.name = "liveTimerActionsProvider", .keepAlive = true});
 
 LiveTimerActions::LiveTimerActions(platform::ProviderContainer* container, int64_t tenantId)
-    : container_(container), tenantId_(tenantId), queue_(std::make_shared<LiveTimerActionQueue>()) {}
+    : scope_(container),
+      tenantId_(tenantId),
+      messages_(container, tenantId),
+      queue_(std::make_shared<LiveTimerActionQueue>()) {}
 
 LiveTimerActions::~LiveTimerActions() = default;
+
+platform::ProviderContainer* LiveTimerActions::container() const {
+  return disposed_ ? nullptr : scope_.container();
+}
+
+WorktimeNotices* LiveTimerActions::notices() const {
+  platform::ProviderContainer* shown = disposed_ ? nullptr : messages_.container();
+  return shown ? &shown->notifier(worktimeNoticesProvider) : nullptr;
+}
 
 bool LiveTimerActions::isIdle() const {
   return !queue_->isBusy();
@@ -53,43 +65,43 @@ bool LiveTimerActions::isIdle() const {
 
 QCoro::Task<void> LiveTimerActions::settleLiveState() {
   if (disposed_) co_return;
-  const auto value = container_->read(worktimeInputLiveProvider(tenantId_));
+  const auto value = container()->read(worktimeInputLiveProvider(tenantId_));
   if (!value.isLoading() || value.hasValue()) co_return;
   // Still loading (the timer arrives while the live state is being built): wait for it.
   try {
-    (void)co_await container_->future(worktimeInputLiveProvider(tenantId_));
+    (void)co_await container()->future(worktimeInputLiveProvider(tenantId_));
   } catch (...) {
   }
 }
 
 std::optional<WorktimeInputLiveState> LiveTimerActions::liveState() const {
   if (disposed_) return std::nullopt;
-  const auto value = container_->read(worktimeInputLiveProvider(tenantId_));
+  const auto value = container()->read(worktimeInputLiveProvider(tenantId_));
   if (const WorktimeInputLiveState* state = value.valueOrNull()) return *state;
   return std::nullopt;
 }
 
 int64_t LiveTimerActions::userId() const {
   if (disposed_) return 0;
-  const auto session = container_->read(sessionManagerProvider);
+  const auto session = container()->read(sessionManagerProvider);
   return session.valueOrNull() ? session.valueOrNull()->userId : 0;
 }
 
 const AppLocalizations& LiveTimerActions::texts() const {
-  return *container_->read(appLocalizationsProvider);
+  return *container()->read(appLocalizationsProvider);
 }
 
 void LiveTimerActions::showError(const std::optional<QString>& message, const QString& fallback) const {
   if (disposed_) return;
-  container_->notifier(errorBusProvider).show(message && !message->isEmpty() ? *message : fallback);
+  messages_.showError(message && !message->isEmpty() ? *message : fallback);
 }
 
 void LiveTimerActions::storeTimer(const LiveTimerModel& timer) {
-  if (!disposed_) container_->notifier(liveTimerProvider(tenantId_)).set(timer);
+  if (!disposed_) container()->notifier(liveTimerProvider(tenantId_)).set(timer);
 }
 
 void LiveTimerActions::clearTimer() {
-  if (!disposed_) container_->notifier(liveTimerProvider(tenantId_)).clear();
+  if (!disposed_) container()->notifier(liveTimerProvider(tenantId_)).clear();
 }
 
 PreparedLiveHour LiveTimerActions::prepareHour(std::optional<ZoneTime> end) const {
@@ -104,7 +116,7 @@ PreparedLiveHour LiveTimerActions::prepareHour(std::optional<ZoneTime> end) cons
     prepared.nothingToBook = true;
     return prepared;
   }
-  const auto config = container_->read(worktimeConfigProvider(tenantId_));
+  const auto config = container()->read(worktimeConfigProvider(tenantId_));
   if (!config) {
     AppLogger::warning(QStringLiteral("Keine ZembraConfig gefunden."),
                        {.source = QStringLiteral("LiveTimerActions/prepareHour")});
@@ -140,7 +152,7 @@ PreparedLiveHour LiveTimerActions::prepareHour(std::optional<ZoneTime> end) cons
   const double hours = static_cast<double>(minutes) / 60.0;
   const ZoneTime date = AppTime::inAppZone(QDateTime(roundedStart.date(), QTime(0, 0), Qt::UTC));
   if (WorktimeService::wouldExceedMaxHoursForWeek(date, hours, config->maxHoursWeekLimit,
-                                                  container_->read(hoursProvider(tenantId_)), std::nullopt)) {
+                                                  container()->read(hoursProvider(tenantId_)), std::nullopt)) {
     prepared.outcome = {kWeekMaximum, false, false};
     return prepared;
   }
@@ -168,7 +180,7 @@ PreparedLiveHour LiveTimerActions::prepareHour(std::optional<ZoneTime> end) cons
 
 QCoro::Task<RepoResult<LiveTimerModel>> LiveTimerActions::addLiveTimer(LiveTimerModel timer) {
   auto self = shared_from_this();
-  const auto repository = container_->read(worktimeRepositoryProvider);
+  const auto repository = container()->read(worktimeRepositoryProvider);
   auto result = co_await repository->addLiveTimer(tenantId_, timer);
   if (result.isSuccess() && result.data()) {
     timer.id = result.data()->id;
@@ -180,7 +192,7 @@ QCoro::Task<RepoResult<LiveTimerModel>> LiveTimerActions::addLiveTimer(LiveTimer
 
 QCoro::Task<RepoResult<LiveTimerModel>> LiveTimerActions::updateLiveTimer(LiveTimerModel timer) {
   auto self = shared_from_this();
-  const auto repository = container_->read(worktimeRepositoryProvider);
+  const auto repository = container()->read(worktimeRepositoryProvider);
   auto result = co_await repository->updateLiveTimer(tenantId_, timer);
   if (result.isSuccess() && result.data()) {
     timer.id = result.data()->id;
@@ -192,7 +204,7 @@ QCoro::Task<RepoResult<LiveTimerModel>> LiveTimerActions::updateLiveTimer(LiveTi
 
 QCoro::Task<RepoResult<LiveTimerModel>> LiveTimerActions::deleteLiveTimer(LiveTimerModel timer) {
   auto self = shared_from_this();
-  const auto repository = container_->read(worktimeRepositoryProvider);
+  const auto repository = container()->read(worktimeRepositoryProvider);
   auto result = co_await repository->deleteLiveTimer(tenantId_, timer);
   if (result.isSuccess()) clearTimer();
   co_return result;
@@ -244,7 +256,7 @@ QCoro::Task<bool> LiveTimerActions::pause() {
     LiveTimerModel shown = *result.data();
     shown.breakStartTime = now;
     shown.isRunning = false;
-    container_->notifier(worktimeInputLiveProvider(tenantId_)).applyLiveTimerUpdate(shown);
+    container()->notifier(worktimeInputLiveProvider(tenantId_)).applyLiveTimerUpdate(shown);
   }
   co_return true;
 }
@@ -279,7 +291,7 @@ QCoro::Task<bool> LiveTimerActions::resume() {
     LiveTimerModel shown = *result.data();
     shown.breakStartTime.reset();
     shown.isRunning = true;
-    container_->notifier(worktimeInputLiveProvider(tenantId_)).applyLiveTimerUpdate(shown);
+    container()->notifier(worktimeInputLiveProvider(tenantId_)).applyLiveTimerUpdate(shown);
   }
   co_return true;
 }
@@ -296,7 +308,7 @@ QCoro::Task<LiveTimerOutcome> LiveTimerActions::finalizeUnqueued(std::optional<Z
   if (!prepared.outcome.success || !prepared.hour) co_return prepared.outcome;
   const auto state = liveState();
   const LiveTimerModel timer = state->toTimer(userId(), AppTime::now());
-  const auto repository = container_->read(worktimeRepositoryProvider);
+  const auto repository = container()->read(worktimeRepositoryProvider);
   const auto result = co_await repository->finalizeLiveTimer(tenantId_, *prepared.hour, timer);
   if (disposed_) co_return LiveTimerOutcome{QString(), true, false};
   if (result.isFailure()) {
@@ -305,7 +317,7 @@ QCoro::Task<LiveTimerOutcome> LiveTimerActions::finalizeUnqueued(std::optional<Z
     co_return LiveTimerOutcome{message && !message->isEmpty() ? *message : texts().worktimeLiveTimerFinalizeFailed(),
                                true, false};
   }
-  if (result.data()) container_->notifier(hoursProvider(tenantId_)).add(*result.data());
+  if (result.data()) container()->notifier(hoursProvider(tenantId_)).add(*result.data());
   clearTimer();
   co_return LiveTimerOutcome{QString(), false, true};
 }
@@ -332,18 +344,18 @@ QCoro::Task<RolloverOutcome> LiveTimerActions::rolloverAt(ZoneTime boundary) {
   if (!prepared.outcome.success && !prepared.nothingToBook) {
     // A rule refuses the booking: the recording keeps its start, so the time is not lost, and
     // the user learns why the day was not closed.
-    container_->notifier(worktimeNoticesProvider).warning(prepared.outcome.message, true);
+    if (WorktimeNotices* shown = notices()) shown->warning(prepared.outcome.message, true);
     co_return RolloverOutcome::stopped;
   }
 
-  const auto stored = container_->read(liveTimerProvider(tenantId_));
+  const auto stored = container()->read(liveTimerProvider(tenantId_));
   LiveTimerModel restarted = state->toTimer(stored ? stored->userId : userId(), boundary);
   restarted.startTime = boundary;
   restarted.breakStartTime.reset();
   restarted.breakDuration = Duration::zero();
   restarted.isRunning = true;
 
-  const auto repository = container_->read(worktimeRepositoryProvider);
+  const auto repository = container()->read(worktimeRepositoryProvider);
   const auto result = co_await repository->rolloverLiveTimer(tenantId_, prepared.hour, restarted);
   if (disposed_) co_return RolloverOutcome::stopped;
   if (result.isFailure()) {
@@ -352,12 +364,13 @@ QCoro::Task<RolloverOutcome> LiveTimerActions::rolloverAt(ZoneTime boundary) {
   }
   if (!result.data()) co_return RolloverOutcome::failed;
   storeTimer(result.data()->restartedTimer);
-  if (result.data()->completedHour) container_->notifier(hoursProvider(tenantId_)).add(*result.data()->completedHour);
-  auto& notices = container_->notifier(worktimeNoticesProvider);
-  if (prepared.hour)
-    notices.success(texts().worktimePreviousDayAutoCompleted());
-  else
-    notices.warning(texts().worktimeDayRolloverNoBookableTime(), false);
+  if (result.data()->completedHour) container()->notifier(hoursProvider(tenantId_)).add(*result.data()->completedHour);
+  if (WorktimeNotices* shown = notices()) {
+    if (prepared.hour)
+      shown->success(texts().worktimePreviousDayAutoCompleted());
+    else
+      shown->warning(texts().worktimeDayRolloverNoBookableTime(), false);
+  }
   co_return RolloverOutcome::rolledOver;
 }
 
@@ -374,19 +387,20 @@ QCoro::Task<bool> LiveTimerActions::resolvePausedPreviousDay() {
     auto deleting = deleteUnqueued();
     const bool deleted = co_await std::move(deleting);
     if (!deleted || disposed_) co_return false;
-    container_->notifier(worktimeNoticesProvider)
-        .warning(LiveTimerDayPolicy::hasNoWork(work) ? texts().worktimePausedPreviousDayNoWorkDiscarded()
-                                                     : texts().worktimePausedPreviousDayTooShortDiscarded(),
-                 false);
+    if (WorktimeNotices* shown = notices())
+      shown->warning(LiveTimerDayPolicy::hasNoWork(work) ? texts().worktimePausedPreviousDayNoWorkDiscarded()
+                                                         : texts().worktimePausedPreviousDayTooShortDiscarded(),
+                     false);
     co_return true;
   }
   const LiveTimerOutcome outcome = co_await finalizeUnqueued(end);
   if (disposed_) co_return false;
   if (!outcome.success) {
-    if (!outcome.isError) container_->notifier(worktimeNoticesProvider).warning(outcome.message, true);
+    WorktimeNotices* shown = notices();
+    if (!outcome.isError && shown) shown->warning(outcome.message, true);
     co_return false;
   }
-  container_->notifier(worktimeNoticesProvider).success(texts().worktimePausedPreviousDaySaved());
+  if (WorktimeNotices* shown = notices()) shown->success(texts().worktimePausedPreviousDaySaved());
   co_return true;
 }
 
@@ -414,7 +428,7 @@ QCoro::Task<bool> LiveTimerActions::finishForgottenUnqueued(ZoneTime end) {
     if (!outcome.isError) showError(outcome.message, texts().worktimeClockOutFailed());
     co_return false;
   }
-  container_->notifier(worktimeNoticesProvider).success(texts().worktimeForgottenClockOutSaved());
+  if (WorktimeNotices* shown = notices()) shown->success(texts().worktimeForgottenClockOutSaved());
   co_return true;
 }
 
@@ -450,7 +464,7 @@ QCoro::Task<bool> LiveTimerActions::discardPreviousDayUnqueued() {
   auto deleting = deleteUnqueued();
   const bool deleted = co_await std::move(deleting);
   if (!deleted || disposed_) co_return false;
-  container_->notifier(worktimeNoticesProvider).info(texts().worktimeLivePreviousDayDiscarded());
+  if (WorktimeNotices* shown = notices()) shown->info(texts().worktimeLivePreviousDayDiscarded());
   co_return true;
 }
 

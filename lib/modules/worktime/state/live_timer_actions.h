@@ -16,12 +16,15 @@
 #include "modules/worktime/models/hours_model.h"
 #include "modules/worktime/models/live_timer_model.h"
 #include "modules/worktime/state/worktime_input_live_state.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "platform/state/providers.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
 class AppLocalizations;
 class LiveTimerActionQueue;
+class WorktimeNotices;
 
 // Outcome of preparing or booking the current recording. `isError` marks a technical failure;
 // false with `success` false is a rule that stopped the booking.
@@ -83,6 +86,11 @@ class LiveTimerActions : public std::enable_shared_from_this<LiveTimerActions> {
  private:
   // Waits while the live state is being loaded for the first time.
   QCoro::Task<void> settleLiveState();
+  // The scope's container until it ends (or this is disposed); every step after an await asks.
+  platform::ProviderContainer* container() const;
+  // The work-time notices while the tenant is the one shown, otherwise null: what a late answer
+  // has to say about one parish is not said in another.
+  WorktimeNotices* notices() const;
   std::optional<WorktimeInputLiveState> liveState() const;
   int64_t userId() const;
   const AppLocalizations& texts() const;
@@ -95,8 +103,9 @@ class LiveTimerActions : public std::enable_shared_from_this<LiveTimerActions> {
   QCoro::Task<bool> finishForgottenUnqueued(ZoneTime end);
   QCoro::Task<bool> discardPreviousDayUnqueued();
 
-  platform::ProviderContainer* container_;
+  platform::ScopeHandle scope_;
   int64_t tenantId_;
+  TenantMessages messages_;
   std::shared_ptr<LiveTimerActionQueue> queue_;
   bool disposed_ = false;
 };

@@ -7,6 +7,7 @@
 #include "modules/worktime/domain/worktime_service.h"
 #include "modules/worktime/state/live_timer_query_provider.h"
 #include "modules/worktime/state/worktime_stores.h"
+#include "platform/state/scope_handle.h"
 
 namespace velmora {
 
@@ -35,9 +36,12 @@ QCoro::Task<WorktimeInputLiveState> WorktimeInputLive::build() {
                  else
                    applyLiveTimerUpdate(*next);
                });
+  const platform::ScopeHandle scope(&ref().container());
   const auto timer = co_await ref().future(liveTimerQueryProvider(tenantId_));
+  platform::ProviderContainer* container = scope.container();
+  if (!container || !mounted()) throw platform::ProviderDisposedError("the live capture state ended while it loaded");
   if (timer) {
-    ref().notifier(liveTimerProvider(tenantId_)).set(*timer);
+    container->notifier(liveTimerProvider(tenantId_)).set(*timer);
     co_return fromTimer(*timer);
   }
   co_return preselection();

@@ -14,6 +14,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "modules/events/data/events_repository.h"
 #include "modules/events/domain/room_booking_conflict.h"
 #include "modules/events/events_app.h"
@@ -269,9 +270,13 @@ QCoro::Task<void> AppointmentInputContent::save() {
 
 QCoro::Task<void> AppointmentInputContent::send() {
   const platform::ScopeGuard<AppointmentInputContent> scope(&binding_.container(), this);
+  // A refusal is told only while the appointment's parish is the one shown.
+  const TenantMessages messages(&binding_.container(), key_.tenantId);
   saving_ = true;
   refresh();
   const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+  const QString failed = texts::saveFailed(l10n);
+  const QString retry = texts::retryLabel(l10n);
   auto task = binding_.notifier(appointmentInputNotifierProvider(key_)).saveAppointment();
   const bool saved = co_await std::move(task);
   AppointmentInputContent* self = scope.get();
@@ -282,9 +287,8 @@ QCoro::Task<void> AppointmentInputContent::send() {
     if (self->done_) self->done_();
     co_return;
   }
-  scope.container()->notifier(appMessageBusProvider)
-      .error(texts::saveFailed(l10n), std::chrono::seconds(6), std::nullopt, texts::retryLabel(l10n),
-             sendAgainAction(self));
+  if (AppMessageBus* bus = messages.bus())
+    bus->error(failed, std::chrono::seconds(6), std::nullopt, retry, sendAgainAction(self));
 }
 
 void AppointmentInputContent::backToRoomSelection() {

@@ -7,6 +7,7 @@
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/server_text.h"
 #include "features/account/provider/account_provider.h"
 #include "modules/events/data/events_repository.h"
@@ -15,6 +16,7 @@
 #include "modules/events/presentation/events_texts.h"
 #include "modules/events/state/events_main_provider.h"
 #include "modules/events/state/events_stores.h"
+#include "platform/state/scope_handle.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_treeview/controller/super_treeview_controller.h"
 
@@ -432,6 +434,7 @@ void EventsDrawerNotifier::syncCheckedRoomParents() {
 QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
   auto self = keepSelf();
   if (!last_ || last_->isSavingOverlay) co_return;
+  const platform::ScopeHandle scope(&ref().container());
   if (enabled) {
     last_ = last_->copyWith(true);
     publish();
@@ -446,7 +449,7 @@ QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
     changed.items = buildOverlayItemsFromCheckedTree(overlay->id);
     auto save = editOverlay(std::move(changed));
     const bool saved = co_await std::move(save);
-    if (!mounted() || !last_) co_return;
+    if (!scope.alive() || !mounted() || !last_) co_return;
     if (!saved) {
       last_ = last_->copyWith(std::nullopt, false);
       publish();
@@ -454,16 +457,17 @@ QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
       co_return;
     }
   }
-  if (!mounted() || !last_) co_return;
+  platform::ProviderContainer* container = scope.container();
+  if (!container || !mounted() || !last_) co_return;
   const std::vector<int64_t> tickedRooms = roomIdsOf(tree()->getCheckedNodes());
-  const auto rooms = ref().read(roomNotifierProvider(tenantId_));
+  const auto rooms = container->read(roomNotifierProvider(tenantId_));
   const bool everyRoom = std::all_of(rooms.begin(), rooms.end(), [&](const RoomModel& r) {
     return std::find(tickedRooms.begin(), tickedRooms.end(), r.id) != tickedRooms.end();
   });
   if (everyRoom)
     showAllOfTenant();
   else
-    ref().notifier(eventsMainProvider(tenantId_)).loadAppointmentsFromSelectedRooms(tickedRooms);
+    container->notifier(eventsMainProvider(tenantId_)).loadAppointmentsFromSelectedRooms(tickedRooms);
   last_ = last_->copyWith(false, false);
   publish();
   syncOverlayActions();
@@ -473,6 +477,9 @@ QCoro::Task<std::optional<RoomOverlayModel>> EventsDrawerNotifier::sendOverlay(
     RoomOverlayModel overlay, communicator::ProtoOperation operation, QString failureText) {
   auto self = keepSelf();
   platform::ProviderContainer* container = &ref().container();
+  const platform::ScopeHandle scope(container);
+  // A refusal is told only while the overlay's parish is the one shown.
+  const TenantMessages messages(container, tenantId_);
   std::optional<RoomOverlayModel> stored;
   try {
     const std::shared_ptr<EventsRepository> repository = ref().read(eventsRepositoryProvider);
@@ -483,27 +490,32 @@ QCoro::Task<std::optional<RoomOverlayModel>> EventsDrawerNotifier::sendOverlay(
       stored = result.data().value_or(RoomOverlayModel{});
   } catch (const std::exception&) {
   }
-  if (!stored && mounted()) container->notifier(errorBusProvider).show(failureText);
-  co_return mounted() ? stored : std::nullopt;
+  if (!scope.alive() || !mounted()) co_return std::nullopt;
+  if (!stored) messages.showError(failureText);
+  co_return stored;
 }
 
 QCoro::Task<void> EventsDrawerNotifier::addOverlay(RoomOverlayModel overlay) {
   auto self = keepSelf();
   const QString failed = events_texts::overlaySaveFailed(*ref().read(appLocalizationsProvider));
+  const platform::ScopeHandle scope(&ref().container());
   auto send = sendOverlay(std::move(overlay), communicator::CRUD_ADD, failed);
   const std::optional<RoomOverlayModel> stored = co_await std::move(send);
-  if (!stored) co_return;
-  ref().notifier(roomOverlayNotifierProvider(tenantId_)).addOverlay(*stored);
+  platform::ProviderContainer* container = scope.container();
+  if (!stored || !container || !mounted()) co_return;
+  container->notifier(roomOverlayNotifierProvider(tenantId_)).addOverlay(*stored);
   showStoredOverlay(static_cast<int>(stored->id));
 }
 
 QCoro::Task<bool> EventsDrawerNotifier::editOverlay(RoomOverlayModel overlay) {
   auto self = keepSelf();
   const QString failed = events_texts::overlayUpdateFailed(*ref().read(appLocalizationsProvider));
+  const platform::ScopeHandle scope(&ref().container());
   auto send = sendOverlay(std::move(overlay), communicator::CRUD_UPDATE, failed);
   const std::optional<RoomOverlayModel> stored = co_await std::move(send);
-  if (!stored) co_return false;
-  ref().notifier(roomOverlayNotifierProvider(tenantId_)).upsertOverlay(*stored);
+  platform::ProviderContainer* container = scope.container();
+  if (!stored || !container || !mounted()) co_return false;
+  container->notifier(roomOverlayNotifierProvider(tenantId_)).upsertOverlay(*stored);
   showStoredOverlay(static_cast<int>(stored->id));
   co_return true;
 }
@@ -514,10 +526,12 @@ QCoro::Task<void> EventsDrawerNotifier::deleteSelectedOverlay() {
   const std::optional<RoomOverlayModel> overlay = selectedOverlay();
   if (!overlay) co_return;
   const QString failed = events_texts::overlayDeleteFailed(*ref().read(appLocalizationsProvider));
+  const platform::ScopeHandle scope(&ref().container());
   auto send = sendOverlay(*overlay, communicator::CRUD_DELETE, failed);
   const std::optional<RoomOverlayModel> deleted = co_await std::move(send);
-  if (!deleted) co_return;
-  ref().notifier(roomOverlayNotifierProvider(tenantId_)).removeOverlay(overlay->id);
+  platform::ProviderContainer* container = scope.container();
+  if (!deleted || !container || !mounted()) co_return;
+  container->notifier(roomOverlayNotifierProvider(tenantId_)).removeOverlay(overlay->id);
   showStoredOverlay(0);
 }
 

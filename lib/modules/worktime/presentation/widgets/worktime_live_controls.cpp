@@ -7,6 +7,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/boot_providers.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "modules/worktime/presentation/worktime_texts.h"
 #include "modules/worktime/state/live_timer_actions.h"
@@ -161,6 +162,8 @@ void WorktimeLiveControls::completed() {
 
 QCoro::Task<void> WorktimeLiveControls::runClockOut() {
   const platform::ScopeGuard<WorktimeLiveControls> scope(container_, this);
+  // The question after a failed clock-out is put only while the recording's parish is shown.
+  const TenantMessages parish(container_, tenantId_);
   const std::shared_ptr<LiveTimerActions> actions = container_->read(liveTimerActionsProvider(tenantId_));
   if (!actions) co_return;
   const LiveTimerOutcome outcome = co_await actions->finalizeCurrentTimer();
@@ -170,6 +173,7 @@ QCoro::Task<void> WorktimeLiveControls::runClockOut() {
     self->completed();
     co_return;
   }
+  if (!parish.container()) co_return;
   const AppLocalizations& l10n = *scope.container()->read(appLocalizationsProvider);
   SaveFailedDialogTexts texts;
   texts.title = outcome.isError

@@ -15,6 +15,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
@@ -434,6 +435,8 @@ QCoro::Task<void> WorktimeInputContent::submit() {
   const WorktimeInputState* current = container_->notifier(worktimeInputProvider(tenantId_)).current();
   if (!current) co_return;
   const platform::ScopeGuard<WorktimeInputContent> scope(container_, this);
+  // Why the save failed is told only while the entry's parish is the one shown.
+  const TenantMessages messages(container_, tenantId_);
   const std::optional<WorktimeInputState> form = *current;
   const std::shared_ptr<HourEntryActions> actions = container_->read(hourEntryActionsProvider(tenantId_));
   if (!actions) co_return;
@@ -452,8 +455,8 @@ QCoro::Task<void> WorktimeInputContent::submit() {
     if (self->dialog_) self->dialog_->pop(true);
     co_return;
   }
-  scope.container()->notifier(appMessageBusProvider)
-      .error(shownServerText(message), std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
+  if (AppMessageBus* bus = messages.bus())
+    bus->error(shownServerText(message), std::chrono::seconds(6), std::nullopt, std::nullopt, nullptr, false);
 }
 
 }  // namespace velmora
