@@ -66,7 +66,7 @@ AppointmentModel EventsMapper::mapProtoToAppointment(const event::ProtoAppointme
   } else {
     model.readOnly = !message.recrrencepattern().empty() || message.recurrenceid() != 0 || !message.exception().empty();
   }
-  model.received = message.SerializeAsString();
+  model.received = QByteArray::fromStdString(message.SerializeAsString());
   return model;
 }
 
@@ -78,7 +78,8 @@ QString EventsMapper::colorForWire(const QString& colorHex) {
 
 event::ProtoAppointment EventsMapper::mapAppointmentToProto(const AppointmentModel& model) {
   event::ProtoAppointment message;
-  if (!model.received.empty() && !message.ParseFromString(model.received)) message.Clear();
+  if (!model.received.isEmpty() && !message.ParseFromArray(model.received.constData(), static_cast<int>(model.received.size())))
+    message.Clear();
   message.set_id(static_cast<int32_t>(model.id));
   message.set_tenantid(static_cast<int32_t>(model.tenantId));
   message.set_roomid(static_cast<int32_t>(model.roomId));
