@@ -248,6 +248,9 @@ QString RecurrenceExpansion::cleanRule(const QString& rule) {
   for (const QString& rawPiece : text.split(QLatin1Char(';'))) {
     QString piece = rawPiece;
     piece.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    // A prefix after a part that is dropped ("X;RRULE:FREQ=DAILY") is dropped too, so that cleaning
+    // a cleaned rule leaves it as it is.
+    if (piece.startsWith(QStringLiteral("RRULE:"), Qt::CaseInsensitive)) piece = piece.mid(6);
     const auto eq = piece.indexOf(QLatin1Char('='));
     if (eq <= 0) continue;
     const QString key = piece.left(eq).toUpper();
