@@ -1,6 +1,15 @@
 // Frame times of the events calendar: painting a week holding 500 appointments and a month holding
 // 2,000, and one page step (the next range laid out and painted). Target: under 8 ms each (half a
 // 60 Hz frame) in the release build.
+//
+// The same week beside 100 series a server may send that no person would enter (every second, a
+// billion times, until the year 9999, a rule of a megabyte, nonsense set positions), run without
+// (argument 0) and with them (1) in one run: painting and a page step stay under 16 ms, and the
+// memory the view holds (counter view_MiB, heap in use) stays within 20 MiB of the view without them.
+#include <malloc.h>
+
+#include <chrono>
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -101,10 +110,100 @@ void BM_PageStepMonth(benchmark::State& state) {
   paintBench<EventMonthView>(state, CalendarViewType::month, 2000, true);
 }
 
+// 100 series without bounds, started before the week at 08:00 (their rules each a text of its own,
+// as a server sends them).
+std::vector<AppointmentModel> makeWildSeries(int firstId, const QDate& monday) {
+  const QString megabyte =
+      QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=") + QStringLiteral("1,").repeated(500'000) + QStringLiteral("1");
+  std::vector<AppointmentModel> out;
+  for (int i = 0; i < 100; ++i) {
+    AppointmentModel a;
+    a.id = firstId + i;
+    a.name = QStringLiteral("Serie %1").arg(i);
+    QDate day = monday.addDays(-1 - i);
+    switch (i % 6) {
+      case 0:
+        a.recurrencePattern = QStringLiteral("FREQ=SECONDLY;INTERVAL=%1").arg(1 + i / 6);
+        break;
+      case 1:
+        a.recurrencePattern = QStringLiteral("FREQ=SECONDLY;COUNT=1000000000;INTERVAL=%1").arg(1 + i / 6);
+        break;
+      case 2:
+        a.recurrencePattern = QStringLiteral("FREQ=MINUTELY;UNTIL=99991231T235959Z;INTERVAL=%1").arg(1 + i / 6);
+        break;
+      case 3:
+        a.recurrencePattern = megabyte + QString::number(i);
+        day = monday.addDays(i % 7);
+        break;
+      case 4:
+        a.recurrencePattern = QStringLiteral("FREQ=SECONDLY;BYSETPOS=-366,366,9999,%1").arg(i);
+        break;
+      default:
+        a.recurrencePattern = QStringLiteral("FREQ=DAILY;COUNT=1000000000");
+        day = QDate(1900, 1, 1).addDays(i);
+        break;
+    }
+    a.start = AppTime::fromWallClock(day, QTime(8, 0));
+    a.end = a.start + std::chrono::minutes(30);
+    a.colorHex = QStringLiteral("#9C27B0");
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// The week of 500 appointments (on this and the next page), with the wild series (argument 1) or
+// without (0): a paint, or a page step and a paint, per iteration.
+void wildWeekBench(benchmark::State& state, bool pageStep) {
+  AppTime::initialize();
+  const bool wild = state.range(0) != 0;
+  std::vector<AppointmentModel> list = makeAppointments(500, kMonday, 7);
+  for (AppointmentModel& a : makeAppointments(500, kMonday.addDays(7), 7)) {
+    a.id += 500;
+    list.push_back(std::move(a));
+  }
+  if (wild)
+    for (AppointmentModel& a : makeWildSeries(5000, kMonday)) list.push_back(std::move(a));
+  const size_t before = heapInUse();
+  double viewMiB = 0;
+  double loadMs = 0;
+  {
+    EventTimeGridView view;
+    view.setViewType(CalendarViewType::week);
+    view.resize(1100, 700);
+    view.show();
+    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // The load: the first content laid out and painted.
+    const auto loadStart = std::chrono::steady_clock::now();
+    view.setContent(contentOf(CalendarViewType::week, kMonday, list));
+    paintFrame(view, frame);
+    loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    bool forward = true;
+    for (auto _ : state) {
+      if (pageStep) {
+        view.setContent(contentOf(CalendarViewType::week, forward ? kMonday.addDays(7) : kMonday, list));
+        forward = !forward;
+      }
+      paintFrame(view, frame);
+      benchmark::DoNotOptimize(frame.constBits());
+    }
+    viewMiB = (static_cast<double>(heapInUse()) - static_cast<double>(before)) / (1024.0 * 1024.0);
+  }
+  state.counters["view_MiB"] = viewMiB;
+  state.counters["load_ms"] = loadMs;
+  state.SetLabel(wild ? "500 appointments and 100 wild series" : "500 appointments");
+}
+
+void BM_PaintWeekWildSeries(benchmark::State& state) { wildWeekBench(state, false); }
+void BM_PageStepWeekWildSeries(benchmark::State& state) { wildWeekBench(state, true); }
+
 BENCHMARK(BM_PaintWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::bench

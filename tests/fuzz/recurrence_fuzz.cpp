@@ -1,5 +1,6 @@
 // The recurrence rule of an appointment series: the rule's cleaning, the parts the dashboard
-// reads, and the expansion into occurrences inside a window.
+// reads, the expansion into occurrences inside a window, and the calendar's items of that window
+// (its expansion path): never more than the cap of occurrences per series, all inside the window.
 //
 // Input: up to four lines: the rule text, the exception dates (";"-separated), the series start
 // and the window's start (ISO 8601; a line that does not parse takes a fixed default). The window
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
+#include "modules/events/domain/event_calendar_items.h"
 #include "modules/events/domain/occurrences.h"
 #include "modules/events/domain/r_rule_parts.h"
 #include "modules/events/domain/recurrence_expansion.h"
@@ -77,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t to = WallClock::of(windowEnd);
   const auto fast = RecurrenceExpansion::expand(rule, start, from, to);
   if (fast) {
+    FUZZ_CHECK(std::ssize(*fast) <= kMaxOccurrencesPerSeries, describe(rule, start, from, to));
     for (size_t i = 0; i < fast->size(); ++i) {
       FUZZ_CHECK((*fast)[i] >= from && (*fast)[i] <= to && (*fast)[i] >= start,
                  describe(rule, start, from, to));
@@ -97,5 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   RecurrenceExpansion::occurrences(appointment, from, to);
+
+  // The calendar's path: the items of the days the window covers, in the years the engine works in.
+  const QDate firstDay = windowStart.date();
+  const QDate lastDay = windowEnd.date();
+  if (supported(windowStart) && supported(windowEnd)) {
+    const std::vector<CalendarItem> items = calendarItemsBetween({appointment}, firstDay, lastDay);
+    FUZZ_CHECK(std::ssize(items) <= kMaxOccurrencesPerSeries, describe(rule, start, from, to));
+    const ZoneTime dayOne = AppTime::fromWallClock(firstDay);
+    const ZoneTime dayAfter = AppTime::fromWallClock(lastDay.addDays(1));
+    for (const CalendarItem& item : items)
+      FUZZ_CHECK(reachesInto(item.appointment, dayOne, dayAfter), describe(rule, start, from, to));
+  }
   return 0;
 }

@@ -30,6 +30,7 @@ TEST(EventsRecurrenceExpansion, CleansTheRuleTextBeforeTheEngineReadsIt) {
       {"FREQ=DAILY;;INTERVAL=-1;COUNT=3;", "FREQ=DAILY;COUNT=3"},
       {"FREQ=MONTHLY;INTERVAL=x", "FREQ=MONTHLY"},
       {"   ", ""},
+      {"F;;;RRULE:FREQ=MO;", "FREQ=MO"},
   };
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(RecurrenceExpansion::cleanRule(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -55,7 +57,8 @@ void logException(const QString& source, const QString& text, QVariantMap data, 
 
 // Reads a streamed answer into a list: each item's payload unpacked as Message and mapped. The
 // first failing item ends the reading and becomes the result's failure; an item without data or
-// with another payload throws (for guarded() to turn into a failure).
+// with another payload throws (for guarded() to turn into a failure). A map that returns an
+// optional leaves out the items it gives none for.
 template <typename Model, typename Message, typename Map>
 QCoro::Task<RepoResult<std::vector<Model>>> readList(GrpcGatewayService& gateway, communicator::ProtoQuery query,
                                                      int64_t tenantId, Map map) {
@@ -66,7 +69,12 @@ QCoro::Task<RepoResult<std::vector<Model>>> readList(GrpcGatewayService& gateway
     const communicator::ProtoQuery& item = *it;
     if (item.has_error() && isError(item.error())) co_return RepoResult<std::vector<Model>>::failure(item.error());
     if (!item.has_data()) throw std::runtime_error("Streamed item without data");
-    out.push_back(map(proto::unpack<Message>(item.data())));
+    auto mapped = map(proto::unpack<Message>(item.data()));
+    if constexpr (std::is_same_v<decltype(mapped), std::optional<Model>>) {
+      if (mapped) out.push_back(std::move(*mapped));
+    } else {
+      out.push_back(std::move(mapped));
+    }
     co_await ++it;
   }
   co_return RepoResult<std::vector<Model>>::success(std::move(out));

@@ -71,9 +71,10 @@ QCoro::Task<RepoResult<std::vector<AppointmentModel>>> EventsRepository::querySt
       failureLog("queryStreamAppointments", "Failed stream Appointments", tenantData(tenantId)),
       QStringLiteral("Die Termine konnten nicht geladen werden."),
       [&]() -> QCoro::Task<RepoResult<std::vector<AppointmentModel>>> {
+        // A record the client cannot represent is left out (and logged); the others are shown.
         co_return co_await repo::readList<AppointmentModel, event::ProtoAppointment>(
             *gateway_, makeQuery(communicator::EVT_QUERY_STREAM_APPOINTMENTS, event::ProtoAppointment()), tenantId,
-            &EventsMapper::mapProtoToAppointment);
+            &EventsMapper::tryMapProtoToAppointment);
       });
 }
 

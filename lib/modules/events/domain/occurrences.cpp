@@ -8,6 +8,7 @@
 #include "core/utils/app_time.h"
 #include "core/utils/civil_calendar.h"
 #include "modules/events/domain/r_rule_parts.h"
+#include "modules/events/domain/recurrence_expansion.h"
 
 namespace velmora {
 
@@ -22,7 +23,7 @@ class OccurrenceCollector {
 
   // Offers the next candidate; false when the expansion ends here.
   bool offer(const ZoneTime& candidate) {
-    if (rule_.count && index_ >= *rule_.count) return false;
+    if (rule_.count && index_ >= static_cast<int64_t>(*rule_.count)) return false;
     if (rule_.until && candidate > *rule_.until) return false;
     if (candidate > to_) return false;
     ++index_;
@@ -31,6 +32,9 @@ class OccurrenceCollector {
   }
 
   std::vector<ZoneTime> take() { return std::move(result_); }
+
+  // Counts `candidates` that lie before the window without offering them one by one.
+  void skip(int64_t candidates) { index_ += std::max<int64_t>(0, candidates); }
 
  private:
   bool excepted(const ZoneTime& c) const {
@@ -46,7 +50,7 @@ class OccurrenceCollector {
   ZoneTime from_;
   ZoneTime to_;
   int limit_;
-  int index_ = 0;
+  int64_t index_ = 0;
   std::vector<ZoneTime> result_;
 };
 
@@ -63,7 +67,12 @@ ZoneTime withTimeOf(int year, int month, int day, const ZoneTime& s) {
   return AppTime::dateTime(year, month, day, s.hour(), s.minute(), s.second(), s.millisecond(), s.microsecond());
 }
 
-void expandWeekly(const RRuleParts& rule, const ZoneTime& s, int step, const ZoneTime& to,
+// Whole days from `a` to `b` on the wall clock (negative when `b` is earlier).
+int64_t wallDaysBetween(const ZoneTime& a, const ZoneTime& b) {
+  return civil::floorDiv(WallClock::of(b), civil::kMicrosPerDay) - civil::floorDiv(WallClock::of(a), civil::kMicrosPerDay);
+}
+
+void expandWeekly(const RRuleParts& rule, const ZoneTime& s, int step, const ZoneTime& reach, const ZoneTime& to,
                   OccurrenceCollector& out) {
   std::vector<int> weekdays;
   if (rule.byDay.empty()) {
@@ -75,7 +84,14 @@ void expandWeekly(const RRuleParts& rule, const ZoneTime& s, int step, const Zon
   if (weekdays.empty()) return;  // no week can yield a candidate
   std::sort(weekdays.begin(), weekdays.end());
   const ZoneTime firstMonday = AppTime::dateTime(s.year(), s.month(), s.day() - (s.weekday() - 1));
-  for (int64_t week = 0;; ++week) {
+  // The weeks wholly before `reach` are counted, not walked: the first week holds the rule's days
+  // from the start's weekday on, every later one all of them.
+  int64_t week = std::max<int64_t>(0, wallDaysBetween(firstMonday, reach) / (7 * int64_t{step}) - 1);
+  if (week > 0) {
+    const auto inFirst = std::count_if(weekdays.begin(), weekdays.end(), [&](int d) { return d >= s.weekday(); });
+    out.skip(inFirst + (week - 1) * static_cast<int64_t>(weekdays.size()));
+  }
+  for (;; ++week) {
     const ZoneTime monday = AppDate::addDays(firstMonday, week * step * 7);
     for (int weekday : weekdays) {
       const ZoneTime candidate = withTimeOf(monday.year(), monday.month(), monday.day() + weekday - 1, s);
@@ -104,7 +120,8 @@ std::vector<ZoneTime> generateOccurrences(const AppointmentModel& appointment, c
     if (!(appointment.end < windowStart) && !(s > windowEnd)) return {s};
     return {};
   };
-  if (!appointment.hasRecurrenceRule()) return single();
+  if (!appointment.hasRecurrenceRule() || RecurrenceExpansion::refusedForLength(*appointment.recurrencePattern))
+    return single();
 
   const RRuleParts rule = RRuleParts::parse(*appointment.recurrencePattern);
   const int step = rule.interval > 0 ? rule.interval : 1;
@@ -115,17 +132,33 @@ std::vector<ZoneTime> generateOccurrences(const AppointmentModel& appointment, c
   }
   const std::vector<ZoneTime> exceptions = appointment.exceptionDates();
   OccurrenceCollector out(rule, exceptions, appointment.end - s, windowStart, windowEnd, limit);
+  // Candidates that end before the window only count toward COUNT: a series that began long ago
+  // (or far away, as a server may send) is not walked step by step up to the window, but counted.
+  const ZoneTime reach = windowStart - std::max(appointment.end - s, Duration(0));
 
   try {
     if (freq == QLatin1String("DAILY")) {
-      for (ZoneTime c = s; out.offer(c);) c = AppDate::addDays(c, step);
+      const int64_t before = std::max<int64_t>(0, wallDaysBetween(s, reach) / step - 1);
+      out.skip(before);
+      for (ZoneTime c = AppDate::addDays(s, before * step); out.offer(c);) c = AppDate::addDays(c, step);
     } else if (freq == QLatin1String("WEEKLY")) {
-      expandWeekly(rule, s, step, windowEnd, out);
+      expandWeekly(rule, s, step, reach, windowEnd, out);
     } else if (freq == QLatin1String("MONTHLY")) {
-      for (int64_t i = 0; out.offer(addMonthsClamped(s, i * step)); ++i) {
+      const int64_t months = (int64_t{reach.year()} - s.year()) * 12 + reach.month() - s.month();
+      const int64_t before = std::max<int64_t>(0, months / step - 1);
+      out.skip(before);
+      for (int64_t i = before; out.offer(addMonthsClamped(s, i * step)); ++i) {
       }
     } else {
-      for (ZoneTime c = s; out.offer(c);) {
+      // A 29 February start is walked: the years without that day move it on.
+      const bool leapDay = s.month() == 2 && s.day() == 29;
+      const int64_t before = leapDay ? 0 : std::max<int64_t>(0, (int64_t{reach.year()} - s.year()) / step - 1);
+      out.skip(before);
+      ZoneTime first = s;
+      if (before > 0)
+        first = AppTime::dateTime(static_cast<int>(s.year() + before * step), s.month(), s.day(), s.hour(), s.minute(),
+                                  s.second(), s.millisecond(), s.microsecond());
+      for (ZoneTime c = first; out.offer(c);) {
         c = AppTime::dateTime(c.year() + step, c.month(), c.day(), c.hour(), c.minute(), c.second(),
                               c.millisecond(), c.microsecond());
       }

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <set>
 
+#include "core/logging/app_logger.h"
 #include "core/utils/app_time.h"
 #include "core/utils/civil_calendar.h"
+#include "core/utils/server_text.h"
 
 namespace velmora {
 
@@ -71,18 +74,20 @@ bool isPlainRule(const icalrecurrencetype& r, int startWeekday) {
   return startIncluded;
 }
 
-std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int64_t from, int64_t to) {
+std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int64_t from, int64_t to, int limit) {
   using namespace std::chrono;
   const int64_t interval = r.interval > 0 ? r.interval : 1;
   const int64_t last = to;
   const int64_t count = r.count > 0 ? r.count : INT64_MAX;
+  const auto full = [limit](const std::vector<int64_t>& list) { return std::ssize(list) >= limit; };
   const int64_t startDay = civil::floorDiv(start, civil::kMicrosPerDay);
   const int64_t timeOfDay = start - startDay * civil::kMicrosPerDay;
   std::vector<int64_t> out;
   if (r.freq == ICAL_DAILY_RECURRENCE) {
+    // Every step is an occurrence, so the steps before the window count toward COUNT as they are.
     int64_t k = 0;
-    if (r.count <= 0 && from > start) k = (civil::floorDiv(from - start, civil::kMicrosPerDay) / interval);
-    for (; k < count; ++k) {
+    if (from > start) k = (civil::floorDiv(from - start, civil::kMicrosPerDay) / interval);
+    for (; k < count && !full(out); ++k) {
       const int64_t t = start + k * interval * civil::kMicrosPerDay;
       if (t > last) break;
       if (t >= from) out.push_back(t);
@@ -107,7 +112,7 @@ std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int
       if (firstDay * civil::kMicrosPerDay > last) return out;
       if (date.day > civil::daysInMonth(year, monthOfYear)) continue;
       const int64_t t = (firstDay + date.day - 1) * civil::kMicrosPerDay + timeOfDay;
-      if (seen++ >= count || t > last) return out;
+      if (seen++ >= count || t > last || full(out)) return out;
       if (t >= from) out.push_back(t);
     }
   }
@@ -126,7 +131,7 @@ std::vector<int64_t> expandPlain(const icalrecurrencetype& r, int64_t start, int
     for (int weekday : weekdays) {
       const int64_t t = (monday + weekday - 1) * civil::kMicrosPerDay + timeOfDay;
       if (t < start) continue;
-      if (seen++ >= count || t > last) return out;
+      if (seen++ >= count || t > last || full(out)) return out;
       if (t >= from) out.push_back(t);
     }
   }
@@ -200,7 +205,27 @@ std::optional<int64_t> subDailyStep(const icalrecurrencetype& r) {
 
 int64_t startOfDay(int64_t wallMicros) { return civil::floorDiv(wallMicros, civil::kMicrosPerDay) * civil::kMicrosPerDay; }
 
+// Over-long rules already logged, by length and the hash of their beginning (hashing a whole
+// megabyte at every expansion would cost more than the expansion).
+bool firstSightOfLongRule(const QString& rule) {
+  static std::mutex mutex;
+  static std::set<std::pair<qsizetype, size_t>> seen;
+  const std::lock_guard lock(mutex);
+  return seen.emplace(rule.size(), qHash(QStringView(rule).left(256))).second;
+}
+
 }  // namespace
+
+bool RecurrenceExpansion::refusedForLength(const QString& rule) {
+  if (rule.size() <= kMaxRecurrenceRuleLength) return false;
+  if (firstSightOfLongRule(rule)) {
+    AppLogger::warning(QStringLiteral("Wiederholungsregel zu lang, als ungültig verworfen"),
+                       {.data = {{"length", QVariant::fromValue<qlonglong>(rule.size())},
+                                 {"rule", shortenedText(rule, 200)}},
+                        .source = QStringLiteral("RecurrenceExpansion")});
+  }
+  return true;
+}
 
 int64_t WallClock::of(const ZoneTime& time) {
   return time.microsecondsSinceEpoch() + static_cast<int64_t>(time.offsetFromUtcSeconds()) * civil::kMicrosPerSecond;
@@ -223,6 +248,9 @@ QString RecurrenceExpansion::cleanRule(const QString& rule) {
   for (const QString& rawPiece : text.split(QLatin1Char(';'))) {
     QString piece = rawPiece;
     piece.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    // A prefix after a part that is dropped ("X;RRULE:FREQ=DAILY") is dropped too, so that cleaning
+    // a cleaned rule leaves it as it is.
+    if (piece.startsWith(QStringLiteral("RRULE:"), Qt::CaseInsensitive)) piece = piece.mid(6);
     const auto eq = piece.indexOf(QLatin1Char('='));
     if (eq <= 0) continue;
     const QString key = piece.left(eq).toUpper();
@@ -240,9 +268,10 @@ QString RecurrenceExpansion::cleanRule(const QString& rule) {
 
 std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& rule, int64_t seriesStart,
                                                                 int64_t from, int64_t to, bool skipAhead,
-                                                                bool plainRules) {
+                                                                bool plainRules, int limit) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { icalerror_set_errors_are_fatal(0); });
+  if (refusedForLength(rule)) return std::nullopt;
 
   const QString cleaned = cleanRule(rule);
   if (cleaned.isEmpty()) return std::nullopt;
@@ -270,7 +299,7 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
 
   if (plainRules &&
       isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)))) {
-    return beforeUntil(expandPlain(recurrence, seriesStart, from, to));
+    return beforeUntil(expandPlain(recurrence, seriesStart, from, to, limit));
   }
   icalrecur_iterator* it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
   if (!it) return std::nullopt;
@@ -278,20 +307,23 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
   bool positional = false;
   for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
     positional = positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
-  if (skipAhead && !positional && recurrence.count == 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
-    if (const std::optional<int64_t> step = subDailyStep(recurrence)) {
-      // Told to start elsewhere, the engine counts the hours or minutes from there, not from the
-      // series start: the series is started again whole steps later, on its own grid. Rules with
-      // BY parts run from the series start: where the engine lands depends on where it began.
-      if (*step > 0) {
-        const int64_t steps = civil::floorDiv(from - seriesStart - 1, *step);
-        if (steps > 0) {
-          icalrecur_iterator_free(it);
-          it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction + steps * *step));
-          if (!it) return std::nullopt;
-        }
-      }
-    } else if (!icalrecur_iterator_set_start(it, toIcal(from - fraction - civil::kMicrosPerSecond))) {
+  const std::optional<int64_t> subDaily = subDailyStep(recurrence);
+  if (skipAhead && subDaily && *subDaily > 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
+    // Told to start elsewhere, the engine counts the hours or minutes from there, not from the
+    // series start: the series is started again whole steps later, on its own grid. Every step is
+    // an occurrence, so those skipped come off the COUNT. Rules with BY parts run from the series
+    // start: where the engine lands depends on where it began.
+    const int64_t steps = civil::floorDiv(from - seriesStart - 1, *subDaily);
+    if (steps > 0) {
+      icalrecur_iterator_free(it);
+      if (recurrence.count > 0 && steps >= recurrence.count) return std::vector<int64_t>{};
+      if (recurrence.count > 0) recurrence.count -= static_cast<int>(steps);
+      it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction + steps * *subDaily));
+      if (!it) return std::nullopt;
+    }
+  } else if (skipAhead && !positional && recurrence.count == 0 && !subDaily &&
+             from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
+    if (!icalrecur_iterator_set_start(it, toIcal(from - fraction - civil::kMicrosPerSecond))) {
       // Starts a little before the window: the engine may land on the first occurrence after it.
       icalrecur_iterator_free(it);
       it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
@@ -299,7 +331,7 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
     }
   }
   std::vector<int64_t> out;
-  for (int steps = 0; steps < kMaxSteps; ++steps) {
+  for (int steps = 0; steps < kMaxSteps && std::ssize(out) < limit; ++steps) {
     const icaltimetype next = icalrecur_iterator_next(it);
     if (icaltime_is_null_time(next)) break;
     const int64_t occurrence = fromIcal(next) + fraction;

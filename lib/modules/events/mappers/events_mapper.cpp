@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/logging/app_logger.h"
 #include "core/utils/app_time.h"
 
 namespace velmora {
@@ -9,6 +10,23 @@ namespace velmora {
 namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// Maps a record, or logs it and gives none when the client cannot represent it (the mapping throws
+// for a time outside the supported range).
+template <typename Model, typename Message, typename Map>
+std::optional<Model> mappedOrSkipped(const Message& message, int64_t id, int64_t start, int64_t end, Map map) {
+  try {
+    return map(message);
+  } catch (const std::exception& error) {
+    AppLogger::warning(QStringLiteral("Termin übersprungen: seine Zeit liegt außerhalb des darstellbaren Bereichs"),
+                       {.data = {{"id", QVariant::fromValue<qlonglong>(id)},
+                                 {"start", QVariant::fromValue<qlonglong>(start)},
+                                 {"end", QVariant::fromValue<qlonglong>(end)},
+                                 {"error", QString::fromUtf8(error.what())}},
+                        .source = QStringLiteral("EventsMapper")});
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -66,8 +84,13 @@ AppointmentModel EventsMapper::mapProtoToAppointment(const event::ProtoAppointme
   } else {
     model.readOnly = !message.recrrencepattern().empty() || message.recurrenceid() != 0 || !message.exception().empty();
   }
-  model.received = message.SerializeAsString();
+  model.received = QByteArray::fromStdString(message.SerializeAsString());
   return model;
+}
+
+std::optional<AppointmentModel> EventsMapper::tryMapProtoToAppointment(const event::ProtoAppointment& message) {
+  return mappedOrSkipped<AppointmentModel>(message, message.id(), message.starttime(), message.endtime(),
+                                           &EventsMapper::mapProtoToAppointment);
 }
 
 QString EventsMapper::colorForWire(const QString& colorHex) {
@@ -78,7 +101,8 @@ QString EventsMapper::colorForWire(const QString& colorHex) {
 
 event::ProtoAppointment EventsMapper::mapAppointmentToProto(const AppointmentModel& model) {
   event::ProtoAppointment message;
-  if (!model.received.empty() && !message.ParseFromString(model.received)) message.Clear();
+  if (!model.received.isEmpty() && !message.ParseFromArray(model.received.constData(), static_cast<int>(model.received.size())))
+    message.Clear();
   message.set_id(static_cast<int32_t>(model.id));
   message.set_tenantid(static_cast<int32_t>(model.tenantId));
   message.set_roomid(static_cast<int32_t>(model.roomId));
@@ -126,6 +150,12 @@ AppointmentSummaryModel EventsMapper::fromProtoToSummary(const event::ProtoAppoi
   summary.startDate = AppTime::fromMillisecondsSinceEpoch(message.has_startdatets() ? message.startdatets() : 0);
   if (message.has_enddatets()) summary.endDate = AppTime::fromMillisecondsSinceEpoch(message.enddatets());
   return summary;
+}
+
+std::optional<AppointmentSummaryModel> EventsMapper::tryFromProtoToSummary(
+    const event::ProtoAppointmentSummary& message) {
+  return mappedOrSkipped<AppointmentSummaryModel>(message, message.appointmentid(), message.startdatets(),
+                                                  message.enddatets(), &EventsMapper::fromProtoToSummary);
 }
 
 }  // namespace velmora

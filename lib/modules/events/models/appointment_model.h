@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <cstdint>
@@ -30,8 +31,9 @@ struct AppointmentModel {
   bool readOnly = false;
   // The record as the backend sent it (serialised event.ProtoAppointment), empty for a record the
   // client made. An update sends it back with the client's edits applied, so the fields the client
-  // does not edit keep their stored values.
-  std::string received;
+  // does not edit keep their stored values. Shared between copies: every occurrence of a series a
+  // view shows is a copy of its record.
+  QByteArray received;
 
   // The exception dates that parse, in order; pieces that do not parse are skipped.
   std::vector<ZoneTime> exceptionDates() const;

@@ -71,7 +71,8 @@ void applyAppointment(platform::Ref& ref, int64_t tenantId, Change change, const
     appointments.remove(message.id());
     return;
   }
-  appointments.upsert(EventsMapper::mapProtoToAppointment(message));
+  if (std::optional<AppointmentModel> appointment = EventsMapper::tryMapProtoToAppointment(message))
+    appointments.upsert(std::move(*appointment));
 }
 
 }  // namespace

@@ -62,14 +62,23 @@ void append(std::vector<ResultModelPtr>& out, std::vector<Hit> hits) {
   for (Hit& hit : hits) out.push_back(std::make_shared<const Hit>(std::move(hit)));
 }
 
+// Hits the client cannot represent are none: the others are shown.
+template <class Hit>
+void append(std::vector<ResultModelPtr>& out, std::vector<std::optional<Hit>> hits) {
+  for (std::optional<Hit>& hit : hits)
+    if (hit) out.push_back(std::make_shared<const Hit>(std::move(*hit)));
+}
+
 ResultPersonModel personHit(const communicator::ProtoQuery& item) {
   return ResultPersonModel::fromModel(
       MembersMapper::fromProtoToSummary(proto::unpack<member::ProtoMemberSummary>(item.data())));
 }
 
-ResultAppointmentModel appointmentHit(const communicator::ProtoQuery& item) {
-  return ResultAppointmentModel::fromModel(
-      EventsMapper::fromProtoToSummary(proto::unpack<event::ProtoAppointmentSummary>(item.data())));
+std::optional<ResultAppointmentModel> appointmentHit(const communicator::ProtoQuery& item) {
+  const std::optional<AppointmentSummaryModel> summary =
+      EventsMapper::tryFromProtoToSummary(proto::unpack<event::ProtoAppointmentSummary>(item.data()));
+  if (!summary) return std::nullopt;
+  return ResultAppointmentModel::fromModel(*summary);
 }
 
 ResultDocumentModel documentHit(const communicator::ProtoQuery& item) {
@@ -206,7 +215,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberSearch(
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventSearch(
     int64_t tenantId, int pageSize, core::ProtoSearchText request,
     std::vector<communicator::ProtoFilter> filters) {
-  return collectHits<ResultAppointmentModel>(
+  return collectHits<std::optional<ResultAppointmentModel>>(
       gateway_, tenantId,
       searchQuery(communicator::EVT_QUERY_STREAM_SEARCH_RESULTS, request, 1, pageSize, filters),
       appointmentHit, QStringLiteral("_fetchEventSearch"));
@@ -222,7 +231,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberHistory(in
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventHistory(int64_t tenantId,
                                                                              int64_t userId) {
-  return collectHits<ResultAppointmentModel>(
+  return collectHits<std::optional<ResultAppointmentModel>>(
       gateway_, tenantId,
       historyQuery(communicator::EVT_QUERY_STREAM_SEARCH_HISTORY, event::ProtoAppointmentSummary(), userId),
       appointmentHit, QStringLiteral("_fetchEventHistory"));

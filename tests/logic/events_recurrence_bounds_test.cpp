@@ -1,0 +1,201 @@
+// Series a server may send that no person would enter: rules repeating every second, a COUNT of a
+// billion, an UNTIL in the year 9999, a rule of a megabyte, nonsense BYSETPOS. The expansion stays
+// inside the window asked for and below the cap of occurrences per series; an over-long rule is
+// refused (the appointment stands for itself) and logged once.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <algorithm>
+#include <map>
+
+#include "core/logging/app_logger.h"
+#include "core/utils/app_time.h"
+#include "modules/events/domain/event_calendar_items.h"
+#include "modules/events/domain/occurrences.h"
+#include "modules/events/domain/recurrence_expansion.h"
+
+namespace velmora {
+namespace {
+
+ZoneTime boundZ(const char* text) { return AppTime::parse(QString::fromLatin1(text)); }
+int64_t boundWall(const char* text) { return WallClock::of(boundZ(text)); }
+
+std::string boundWallText(int64_t wall) {
+  return QDateTime::fromMSecsSinceEpoch(wall / 1000, Qt::UTC)
+      .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+      .toStdString();
+}
+
+std::vector<std::string> boundTexts(const std::vector<ZoneTime>& times) {
+  std::vector<std::string> out;
+  for (const ZoneTime& t : times) out.push_back(t.toIso8601().left(16).toStdString());
+  return out;
+}
+
+// A rule of about a megabyte that the engine would otherwise read (a month day listed over and
+// over); `variant` makes the text one of its own.
+QString megabyteRule(int variant) {
+  return QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=") + QStringLiteral("1,").repeated(500'000 + variant) +
+         QStringLiteral("1");
+}
+
+AppointmentModel boundSeries(int64_t id, const char* start, const QString& rule) {
+  AppointmentModel a;
+  a.id = id;
+  a.name = QStringLiteral("Serie %1").arg(id);
+  a.start = boundZ(start);
+  a.end = a.start + std::chrono::minutes(30);
+  a.recurrencePattern = rule;
+  return a;
+}
+
+struct HostileCase {
+  const char* name;
+  const char* rule;
+  const char* seriesStart;
+  size_t expectedCount;        // in the week of 1 to 7 February 2027
+  const char* expectedFirst;   // "" when none is expected
+};
+
+TEST(EventsRecurrenceBounds, HostileRulesStayInsideTheWindowAndUnderTheCap) {
+  const int64_t from = boundWall("2027-02-01T00:00");
+  const int64_t to = boundWall("2027-02-07T23:59");
+  const size_t cap = static_cast<size_t>(kMaxOccurrencesPerSeries);
+  const std::vector<HostileCase> cases = {
+      {"every second", "FREQ=SECONDLY", "2020-01-06T09:00", cap, "2027-02-01T00:00:00"},
+      {"every second, a billion times", "FREQ=SECONDLY;COUNT=1000000000", "2027-01-31T09:00", cap,
+       "2027-02-01T00:00:00"},
+      {"every minute until the year 9999", "FREQ=MINUTELY;UNTIL=99991231T235959Z", "2026-12-01T08:00", cap,
+       "2027-02-01T00:00:00"},
+      {"daily a billion times since 1900", "FREQ=DAILY;COUNT=1000000000", "1900-01-01T10:00", 7,
+       "2027-02-01T10:00:00"},
+      {"hourly a billion times", "FREQ=HOURLY;COUNT=1000000000", "2001-01-01T00:30", cap,
+       "2027-02-01T00:30:00"},
+      // Skipped steps come off the COUNT: minutes 60 to 89 of a series of 90 are left.
+      {"every minute, ninety times", "FREQ=MINUTELY;COUNT=90", "2027-02-01T00:00", 90, "2027-02-01T00:00:00"},
+      {"every second, used up before the window", "FREQ=SECONDLY;COUNT=5", "2027-01-31T09:00", 0, ""},
+      {"nonsense set positions every second", "FREQ=SECONDLY;BYSETPOS=-366,366,9999,0", "2026-01-05T09:00", 0, ""},
+      {"nonsense set positions yearly", "FREQ=YEARLY;BYSETPOS=400;BYYEARDAY=1,2", "1990-01-01T09:00", 0, ""},
+      {"set position on every second minute", "FREQ=MINUTELY;BYSETPOS=1,-1;BYSECOND=0,30;COUNT=1000000000",
+       "2027-01-30T09:00", cap, "2027-02-01T00:00:00"},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = RecurrenceExpansion::expand(QString::fromLatin1(c.rule), boundWall(c.seriesStart), from, to);
+    if (!got) {
+      EXPECT_EQ(c.expectedCount, 0u) << "refused";
+      continue;
+    }
+    EXPECT_EQ(got->size(), c.expectedCount);
+    for (int64_t t : *got) EXPECT_TRUE(t >= from && t <= to) << boundWallText(t);
+    if (!got->empty()) {
+      EXPECT_EQ(boundWallText(got->front()), c.expectedFirst);
+    }
+  }
+}
+
+TEST(EventsRecurrenceBounds, CountsTheStepsSkippedBeforeTheWindow) {
+  // A series of 90 minutes from 09:00: the window from 10:00 holds its minutes 60 to 89.
+  const auto got = RecurrenceExpansion::expand(QStringLiteral("FREQ=MINUTELY;COUNT=90"), boundWall("2027-02-01T09:00"),
+                                               boundWall("2027-02-01T10:00"), boundWall("2027-02-01T12:00"));
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), 30u);
+  EXPECT_EQ(boundWallText(got->front()), "2027-02-01T10:00:00");
+  EXPECT_EQ(boundWallText(got->back()), "2027-02-01T10:29:00");
+}
+
+TEST(EventsRecurrenceBounds, AnOverLongRuleIsRefusedAndLoggedOnce) {
+  struct Capture {
+    std::vector<DebugLogEntry> entries;
+    Capture() { AppLogger::attachDebugSink(this, [this](const DebugLogEntry& e) { entries.push_back(e); }); }
+    ~Capture() { AppLogger::detachDebugSink(this); }
+  } capture;
+  const QString rule = megabyteRule(1);
+  const int64_t start = boundWall("2027-01-01T09:00");
+  EXPECT_FALSE(RecurrenceExpansion::expand(rule, start, boundWall("2027-02-01T00:00"), boundWall("2027-02-07T23:59")));
+  EXPECT_FALSE(RecurrenceExpansion::expand(rule, start, boundWall("2027-02-08T00:00"), boundWall("2027-02-14T23:59")));
+  // A rule right at the limit is still read (the blanks are cleaned away after the length is taken).
+  QString longest = QStringLiteral("FREQ=DAILY;BYHOUR=10");
+  longest += QString(kMaxRecurrenceRuleLength - longest.size(), QLatin1Char(' '));
+  ASSERT_EQ(longest.size(), kMaxRecurrenceRuleLength);
+  EXPECT_TRUE(RecurrenceExpansion::expand(longest, start, boundWall("2027-02-01T00:00"), boundWall("2027-02-07T23:59")));
+
+  // The appointment stands for itself: in the calendar on its own day only, on the dashboard once.
+  AppointmentModel series = boundSeries(7, "2027-02-02T09:00", rule);
+  const auto items = calendarItemsBetween({series}, QDate(2027, 2, 1), QDate(2027, 2, 28));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items.front().appointment.start, series.start);
+  EXPECT_EQ(boundTexts(generateOccurrences(series, boundZ("2027-02-01T00:00"), boundZ("2027-03-01T00:00"), 100)),
+            std::vector<std::string>{"2027-02-02T09:00"});
+
+  const auto logged = std::count_if(capture.entries.begin(), capture.entries.end(), [](const DebugLogEntry& e) {
+    return e.message.contains(QStringLiteral("Wiederholungsregel zu lang"));
+  });
+  EXPECT_EQ(logged, 1);
+}
+
+TEST(EventsRecurrenceBounds, TheCalendarShowsAtMostTheCapOfASeriesBesideTheOthers) {
+  std::vector<AppointmentModel> list = {
+      boundSeries(1, "2020-01-06T09:00", QStringLiteral("FREQ=SECONDLY")),
+      boundSeries(2, "2027-01-31T09:00", QStringLiteral("FREQ=SECONDLY;COUNT=1000000000")),
+      boundSeries(3, "2026-12-01T08:00", QStringLiteral("FREQ=MINUTELY;UNTIL=99991231T235959Z")),
+      boundSeries(4, "2027-02-03T12:00", megabyteRule(2)),
+      boundSeries(5, "2026-01-05T09:00", QStringLiteral("FREQ=SECONDLY;BYSETPOS=-366,366,9999,0")),
+      boundSeries(6, "2027-02-02T18:00", QStringLiteral("FREQ=WEEKLY")),
+  };
+  AppointmentModel single;
+  single.id = 8;
+  single.name = QStringLiteral("Chorprobe");
+  single.start = boundZ("2027-02-04T19:30");
+  single.end = boundZ("2027-02-04T21:00");
+  list.push_back(single);
+
+  const auto items = calendarItemsBetween(list, QDate(2027, 2, 1), QDate(2027, 2, 7));
+  std::map<int64_t, int> perSeries;
+  for (const CalendarItem& item : items) ++perSeries[item.appointment.id];
+  // An occurrence that ended as the week began is not shown: the first of a series may be gone.
+  for (int64_t id : {1, 2, 3}) {
+    EXPECT_GE(perSeries[id], kMaxOccurrencesPerSeries - 1) << id;
+    EXPECT_LE(perSeries[id], kMaxOccurrencesPerSeries) << id;
+  }
+  EXPECT_EQ(perSeries[4], 1);
+  EXPECT_LE(perSeries[5], kMaxOccurrencesPerSeries);
+  EXPECT_EQ(perSeries[6], 1);
+  EXPECT_EQ(perSeries[8], 1);
+}
+
+TEST(EventsRecurrenceBounds, TheDashboardCountsOldOccurrencesWithoutWalkingThem) {
+  struct Case {
+    const char* name;
+    const char* rule;
+    const char* start;
+    const char* windowStart;
+    const char* windowEnd;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      // 1 January 2025 plus 399 days is 4 February 2026, the 400th.
+      {"daily, used up inside the window", "FREQ=DAILY;COUNT=400", "2025-01-01T09:00", "2026-02-01T00:00",
+       "2026-02-28T00:00",
+       {"2026-02-01T09:00", "2026-02-02T09:00", "2026-02-03T09:00", "2026-02-04T09:00"}},
+      // One Wednesday in the first week, then two days a week: the 100th is Monday 15 December.
+      {"weekly on two days, used up inside the window", "FREQ=WEEKLY;BYDAY=MO,WE;COUNT=100", "2025-01-01T19:00",
+       "2025-12-08T00:00", "2025-12-21T00:00", {"2025-12-08T19:00", "2025-12-10T19:00", "2025-12-15T19:00"}},
+      {"monthly on the 31st, the 13th", "FREQ=MONTHLY;COUNT=13", "2025-01-31T10:00", "2026-01-01T00:00",
+       "2026-03-31T00:00", {"2026-01-31T10:00"}},
+      {"yearly, the third", "FREQ=YEARLY;COUNT=3", "2000-06-15T10:00", "2002-01-01T00:00", "2003-12-31T00:00",
+       {"2002-06-15T10:00"}},
+      {"daily a billion times since 1700", "FREQ=DAILY;COUNT=1000000000", "1700-01-01T10:00",
+       "2027-02-01T00:00", "2027-02-03T23:00", {"2027-02-01T10:00", "2027-02-02T10:00", "2027-02-03T10:00"}},
+      {"yearly every second year since 1000", "FREQ=YEARLY;INTERVAL=2", "1000-03-01T10:00", "2026-01-01T00:00",
+       "2027-12-31T00:00", {"2026-03-01T10:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppointmentModel series = boundSeries(1, c.start, QString::fromLatin1(c.rule));
+    EXPECT_EQ(boundTexts(generateOccurrences(series, boundZ(c.windowStart), boundZ(c.windowEnd), 100)), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
