@@ -7,9 +7,9 @@ is used; run it again after changing the shapes or colours below:
     python3 lib/resources/icons/generate_filetype_icons.py lib/resources/icons/filetypes
 """
 import os
-import struct
 import sys
-import zlib
+
+from png_canvas import png, render
 
 SIZE = 64  # pixels; the lists show them at 22 by 22, so they stay sharp at 2x and beyond
 SAMPLES = 4  # per axis and pixel, for smooth edges
@@ -110,38 +110,9 @@ def sample(x, y, colour, text, kind):
     return PAGE
 
 
-def render(colour, text, kind):
-    rows = []
-    step = 1.0 / (SIZE * SAMPLES)
-    for py in range(SIZE):
-        row = bytearray([0])  # filter type none
-        for px in range(SIZE):
-            r = g = b = covered = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    c = sample((px * SAMPLES + sx + 0.5) * step, (py * SAMPLES + sy + 0.5) * step, colour, text, kind)
-                    if c:
-                        covered += 1
-                        r, g, b = r + c[0], g + c[1], b + c[2]
-            if covered:
-                row += bytes((r // covered, g // covered, b // covered, round(255 * covered / SAMPLES**2)))
-            else:
-                row += bytes(4)
-        rows.append(bytes(row))
-    return b"".join(rows)
-
-
-def png(pixels):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b"")
-
-
 if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(folder, exist_ok=True)
     for name, (colour, text) in TYPES.items():
         with open(os.path.join(folder, name + ".png"), "wb") as out:
-            out.write(png(render(colour, text, name)))
+            out.write(png(render(SIZE, SAMPLES, lambda x, y: sample(x, y, colour, text, name)), SIZE))

@@ -6,9 +6,9 @@ shapes or colours below:
     python3 lib/resources/icons/generate_logo.py lib/resources/icons/vp_logo_tran.png
 """
 import math
-import struct
 import sys
-import zlib
+
+from png_canvas import png, render
 
 SIZE = 300  # pixels; the sign-in pages show it at 150 by 150, so it stays sharp at 2x
 SAMPLES = 4  # per axis and pixel, for smooth edges
@@ -40,35 +40,6 @@ def sample(x, y):
     return tuple(round(a + (b - a) * t) for a, b in zip(TOP, BOTTOM))
 
 
-def render():
-    rows = []
-    step = 1.0 / (SIZE * SAMPLES)
-    for py in range(SIZE):
-        row = bytearray([0])  # filter type none
-        for px in range(SIZE):
-            r = g = b = covered = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    colour = sample((px * SAMPLES + sx + 0.5) * step, (py * SAMPLES + sy + 0.5) * step)
-                    if colour:
-                        covered += 1
-                        r, g, b = r + colour[0], g + colour[1], b + colour[2]
-            if covered:
-                row += bytes((r // covered, g // covered, b // covered, round(255 * covered / SAMPLES**2)))
-            else:
-                row += bytes(4)
-        rows.append(bytes(row))
-    return b"".join(rows)
-
-
-def png(pixels):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels, 9)) + chunk(b"IEND", b"")
-
-
 if __name__ == "__main__":
     with open(sys.argv[1] if len(sys.argv) > 1 else "vp_logo_tran.png", "wb") as out:
-        out.write(png(render()))
+        out.write(png(render(SIZE, SAMPLES, sample), SIZE))
