@@ -5,7 +5,7 @@
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
-#include "core/shell/app_message/tenant_messages.h"
+#include "core/session/providers/tenant_scope.h"
 #include "modules/events/data/events_repository.h"
 #include "modules/events/state/events_data_dispatcher.h"
 #include "modules/events/state/events_stores.h"
@@ -25,7 +25,7 @@ QCoro::Task<bool> loadIfEmpty(platform::Ref& ref, const Provider& provider, int6
     store.beginLoad();
   }
   // A failure is told only while the parish is the one shown.
-  const TenantMessages messages(&ref.container(), tenantId);
+  const TenantScope messages(&ref.container(), tenantId);
   auto result = co_await load();
   if (!ref.mounted()) co_return false;
   Store& store = ref.notifier(provider(tenantId));

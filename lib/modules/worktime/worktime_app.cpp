@@ -7,7 +7,7 @@
 #include "core/data/repository_helpers.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/super_global_provider.h"
-#include "core/shell/app_message/tenant_messages.h"
+#include "core/session/providers/tenant_scope.h"
 #include "modules/worktime/state/live_timer_lifecycle_provider.h"
 #include "modules/worktime/state/worktime_data_dispatcher.h"
 #include "modules/worktime/state/worktime_infra_providers.h"
@@ -31,7 +31,7 @@ QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const F
   constexpr bool replaysChanges = std::is_same_v<Store, Hours>;
   if constexpr (replaysChanges) ref.notifier(family(tenantId)).beginLoad();
   // A failure is told only while the parish is the one shown.
-  const TenantMessages messages(&ref.container(), tenantId);
+  const TenantScope messages(&ref.container(), tenantId);
   auto result = co_await query();
   if (!ref.mounted()) co_return;
   using List = std::decay_t<decltype(*result.data())>;
@@ -77,7 +77,7 @@ QCoro::Task<void> WorktimeApp::bootstrap(platform::Ref& ref, int64_t tenantId) {
       "Fehler beim Laden der Stunden.");
   if (!ref.mounted()) co_return;
 
-  const TenantMessages messages(&ref.container(), tenantId);
+  const TenantScope messages(&ref.container(), tenantId);
   const auto config = co_await repository->queryWorktimeConfig(tenantId);
   if (!ref.mounted()) co_return;
   const bool noConfiguration = config.isFailure() && config.error()->code() == communicator::DATA_NOT_FOUND;

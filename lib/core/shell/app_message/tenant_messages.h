@@ -1,14 +1,9 @@
 #pragma once
 
-#include <chrono>
-#include <cstdint>
-#include <optional>
-
 #include <QString>
 
-#include "core/providers/error_bus.h"
 #include "core/shell/app_message/app_message_provider.h"
-#include "platform/state/scope_handle.h"
+#include "core/session/providers/tenant_scope.h"
 
 namespace velmora {
 
@@ -22,17 +17,11 @@ namespace velmora {
 //   const TenantMessages messages(container);       // the active parish, now
 //   const auto answer = co_await repository->save(item);
 //   if (answer.isFailure()) messages.error(text);   // quiet after a sign-out or a switch
-class TenantMessages {
+class TenantMessages : public TenantScope {
  public:
-  TenantMessages() = default;
-  // Bound to the parish active in `container` now.
-  explicit TenantMessages(platform::ProviderContainer* container);
-  TenantMessages(platform::ProviderContainer* container, int64_t tenantId);
+  using TenantScope::TenantScope;
 
-  int64_t tenantId() const { return tenantId_; }
-  // The container while its scope lives and the action's parish is the active one.
-  platform::ProviderContainer* container() const;
-  // The message bus under the same condition, otherwise null.
+  // The message bus while the scope lives and no other parish is the active one, otherwise null.
   AppMessageBus* bus() const;
   bool shown() const { return bus() != nullptr; }
 
@@ -42,16 +31,6 @@ class TenantMessages {
   void error(const QString& text) const;
   // An error that stays until the user closes it.
   void persistentError(const QString& text) const;
-
-  // The error bus under the same condition, otherwise null.
-  ErrorBus* errorBus() const;
-  // An error text on the error bus: shown, or (`record`) only kept in the error log.
-  void showError(const QString& text) const;
-  void recordError(const QString& text) const;
-
- private:
-  platform::ScopeHandle scope_;
-  int64_t tenantId_ = 0;
 };
 
 }  // namespace velmora

@@ -5,7 +5,7 @@
 #include "core/data/core_repository.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
-#include "core/shell/app_message/tenant_messages.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/store/store_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/color_super_utils.h"
@@ -152,7 +152,7 @@ QCoro::Task<bool> AppointmentInputNotifier::saveAppointment() {
   platform::ProviderContainer* container = &ref().container();
   // Past the answer: the scope and the parish the save was made in, asked again.
   const platform::ScopeHandle scope(container);
-  const TenantMessages messages(container, key_.tenantId);
+  const TenantScope messages(container, key_.tenantId);
   const AppLocalizations& l10n = *ref().read(appLocalizationsProvider);
   const QString saveFailed = appointment_input_texts::saveFailed(l10n);
   const AppointmentInputState form = *state().valueOrNull();
@@ -216,7 +216,7 @@ QCoro::Task<bool> AppointmentInputNotifier::deleteAppointment() {
   if (form.isNew()) co_return false;
   platform::ProviderContainer* container = &ref().container();
   const platform::ScopeHandle scope(container);
-  const TenantMessages messages(container, key_.tenantId);
+  const TenantScope messages(container, key_.tenantId);
   const QString failed = appointment_input_texts::deleteFailed(*ref().read(appLocalizationsProvider));
   const auto stored =
       storedAppointmentOf(ref().read(appointmentNotifierProvider(key_.tenantId)), form.appointmentId);

@@ -10,7 +10,7 @@
 #include "core/permissions/application/action_permissions_manager.h"
 #include "core/permissions/provider/permission_providers.h"
 #include "core/session/providers/session_manager_provider.h"
-#include "core/shell/app_message/tenant_messages.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/store/store_provider.h"
 #include "core/utils/app_time.h"
 #include "modules/search/data/search_repository.h"
@@ -497,7 +497,7 @@ QCoro::Task<void> SearchInputNotifier::saveFilterConfiguration(SearchCategory ca
   // Every step past an await asks the scope again; the parish's configuration is read again only
   // while that parish is the one shown (the stores hold the shown parish's).
   const platform::ScopeHandle scope(&ref().container());
-  const TenantMessages parish(&ref().container(), key_.tenantId);
+  const TenantScope parish(&ref().container(), key_.tenantId);
   std::optional<QString> failure;
   try {
     const std::shared_ptr<CoreRepository> core = ref().read(coreRepositoryProvider);

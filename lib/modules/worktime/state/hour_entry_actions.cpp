@@ -5,7 +5,7 @@
 #include "core/generated/app_localizations.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
-#include "core/shell/app_message/tenant_messages.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/domain/hour_entry_validation.h"
 #include "modules/worktime/state/live_timer_action_queue.h"
@@ -63,7 +63,7 @@ QCoro::Task<RepoResult<HourModel>> HourEntryActions::addHour(HourModel hour) {
   auto self = shared_from_this();
   const platform::ScopeHandle scope(container_);
   // A refusal is told only while the entry's parish is the one shown.
-  const TenantMessages messages(container_, tenantId_);
+  const TenantScope messages(container_, tenantId_);
   const auto repository = container_->read(worktimeRepositoryProvider);
   auto result = co_await repository->addHour(tenantId_, hour);
   platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
@@ -79,7 +79,7 @@ QCoro::Task<RepoResult<HourModel>> HourEntryActions::addHour(HourModel hour) {
 QCoro::Task<RepoResult<HourModel>> HourEntryActions::updateHour(HourModel hour) {
   auto self = shared_from_this();
   const platform::ScopeHandle scope(container_);
-  const TenantMessages messages(container_, tenantId_);
+  const TenantScope messages(container_, tenantId_);
   const auto repository = container_->read(worktimeRepositoryProvider);
   auto result = co_await repository->updateHour(tenantId_, hour);
   platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
@@ -102,7 +102,7 @@ QCoro::Task<void> HourEntryActions::deleteHour(int64_t id) {
     co_return;
   }
   const platform::ScopeHandle scope(container_);
-  const TenantMessages messages(container_, tenantId_);
+  const TenantScope messages(container_, tenantId_);
   try {
     const auto repository = container_->read(worktimeRepositoryProvider);
     const auto result = co_await repository->deleteHour(tenantId_, *it);

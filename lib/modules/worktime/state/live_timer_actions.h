@@ -16,7 +16,7 @@
 #include "modules/worktime/models/hours_model.h"
 #include "modules/worktime/models/live_timer_model.h"
 #include "modules/worktime/state/worktime_input_live_state.h"
-#include "core/shell/app_message/tenant_messages.h"
+#include "core/session/providers/tenant_scope.h"
 #include "platform/state/providers.h"
 #include "platform/state/scope_handle.h"
 
@@ -105,7 +105,7 @@ class LiveTimerActions : public std::enable_shared_from_this<LiveTimerActions> {
 
   platform::ScopeHandle scope_;
   int64_t tenantId_;
-  TenantMessages messages_;
+  TenantScope messages_;
   std::shared_ptr<LiveTimerActionQueue> queue_;
   bool disposed_ = false;
 };
