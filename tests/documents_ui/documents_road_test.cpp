@@ -221,40 +221,6 @@ TEST_F(DocumentsRoad, AReloadKeepsOpenBranchesAndTheListTitleFollowsARename) {
   for (const QString& title : open) EXPECT_TRUE(expanded(title)) << title.toStdString();
 }
 
-// "Leeres Dokument ▾": the arrow opens the menu of the ways to add a document, Escape closes it
-// again, and the caption itself asks for the type of the blank document.
-TEST_F(DocumentsRoad, TheArrowOfTheAddButtonOpensItsMenuAndEscapeClosesIt) {
-  openDocuments();
-  clickTreeRow(QStringLiteral("Protokolle"));
-  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 10000));
-  QAbstractButton* button = mainButton(QStringLiteral("Leeres Dokument"));
-  auto* item = qobject_cast<SuperCommandbarItem*>(button->parentWidget());
-  ASSERT_NE(item, nullptr);
-  const QRect chevron = item->chevronRect();
-  ASSERT_FALSE(chevron.isEmpty());
-  QStringList asked;
-  AppDialog::setResponder([&asked](AppDialog* dialog) {
-    asked << dialog->windowTitle();
-    dialog->pop();
-  });
-
-  QTest::mouseClick(button, Qt::LeftButton, {}, chevron.center());
-  ASSERT_TRUE(pumpUntil([&] { return item->openSplitMenu() && item->openSplitMenu()->isVisible(); }));
-  QMenu* menu = item->openSplitMenu();
-  QStringList entries;
-  for (QAction* action : menu->actions()) entries << action->text();
-  EXPECT_EQ(entries, (QStringList{QStringLiteral("Leeres Dokument"), QStringLiteral("Dokument importieren"),
-                                  QStringLiteral("Aus Vorlage erstellen")}));
-  QTest::keyClick(menu, Qt::Key_Escape);
-  ASSERT_TRUE(pumpUntil([&] { return !item->openSplitMenu() || !item->openSplitMenu()->isVisible(); }));
-  EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
-  EXPECT_TRUE(noDialogShown());
-
-  // The caption: the dialog asking for the type.
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::max(2, chevron.left() / 2), button->height() / 2));
-  ASSERT_TRUE(pumpUntil([&] { return !asked.isEmpty() && noDialogShown(); }, 5000));
-}
-
 // After a document's preview, a click on another folder leaves the keyboard in the tree: Down
 // selects the next folder.
 TEST_F(DocumentsRoad, AfterAPreviewAClickedFolderKeepsTheKeyboard) {

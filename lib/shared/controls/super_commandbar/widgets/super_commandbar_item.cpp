@@ -5,8 +5,6 @@
 #include "core/utils/app_time.h"
 #include "shared/extensions/text_style_extensions.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -15,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -216,30 +213,10 @@ void SuperCommandbarItem::build() {
   if (control_) layout->addWidget(control_);
 }
 
-QRect SuperCommandbarItem::chevronRect() const {
-  auto* button = qobject_cast<QPushButton*>(control_);
-  if (!button || action_->type != CommandBarActionType::flyoutButton) return {};
-  // The caption and the arrow after it are centred together, 4 apart (the style's spacing).
-  const int iconWidth = button->iconSize().width();
-  const int content = iconWidth + 4 + button->fontMetrics().horizontalAdvance(button->text());
-  const int contentRight = (button->width() + content) / 2;
-  const int left = std::clamp(contentRight - iconWidth - 4, 0, button->width());
-  return QRect(left, 0, button->width() - left, button->height());
-}
-
 bool SuperCommandbarItem::eventFilter(QObject* watched, QEvent* event) {
   if (watched == control_) {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton && chevronRect().contains(mouse->position().toPoint()) &&
-          control_->isEnabled()) {
-        hoverTimer_.stop();
-        openSplitMenuNow();
-        return true;
-      }
-    } else if (event->type() == QEvent::Enter) {
-      // Not again while the pointer stays after the menu closed (Escape, a choice).
-      if (action_->type == CommandBarActionType::flyoutButton && !hoverBlocked_) hoverTimer_.start();
+    if (event->type() == QEvent::Enter) {
+      if (action_->type == CommandBarActionType::flyoutButton) hoverTimer_.start();
     } else if (event->type() == QEvent::Leave) {
       hoverTimer_.stop();
       hoverBlocked_ = false;
@@ -271,10 +248,6 @@ void SuperCommandbarItem::openSplitMenuNow() {
     connect(entry, &QAction::triggered, this, [this, id] { chooseSplit(id); });
   }
   splitMenu_ = menu;
-  connect(menu, &QMenu::aboutToHide, this, [this] {
-    hoverTimer_.stop();
-    hoverBlocked_ = true;
-  });
   menu->popup(control_->mapToGlobal(QPoint(0, control_->height())));
 }
 

@@ -43,9 +43,6 @@ class SuperCommandbarItem : public QWidget {
   QMenu* openSplitMenu() const { return splitMenu_; }
   QWidget* openDatePicker() const { return datePicker_; }
   void openSplitMenuNow();
-  // The arrow of a flyout button and the room right of it, in the control's coordinates: a press
-  // there opens the menu instead of the button's own action. Empty for other kinds of action.
-  QRect chevronRect() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
