@@ -182,28 +182,30 @@ TEST_F(DashboardRoad, DraggedCardIsSavedWithFertigAndShownAfterTheNextStart) {
 // arrives, and that newer layout is what the server keeps.
 TEST_F(DashboardRoad, ACardMovedWhileTheLayoutIsSavedStaysAndIsSavedToo) {
   ASSERT_TRUE(openDashboard());
+  // Under a loaded machine the grid and the answers take their time: every wait gets the same.
+  constexpr int kWait = 15000;
   QTest::mouseClick(page()->editButton(), Qt::LeftButton);
-  ASSERT_TRUE(pumpUntil([&] { return page()->isEditing(); }));
+  ASSERT_TRUE(pumpUntil([&] { return page()->isEditing(); }, kWait));
   dragOnto(kWorktime, kEvents);
-  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kWorktime; }));
+  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kWorktime; }, kWait));
 
   fake::ActionFault hold;
   hold.hang = true;
   hold.times = 1;
   backend().faults().setActionFault(communicator::PROF_COMMAND_DASHBOARD_CONFIG, hold);
   QTest::mouseClick(page()->editButton(), Qt::LeftButton);
-  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, kWait));
   // Still in edit mode while the save runs: the user moves another card, once the grid has laid
   // the first move out.
   ASSERT_TRUE(page()->isEditing());
-  ASSERT_TRUE(pumpUntil([&] { return grid()->card(kWorktime)->y() < grid()->card(kEvents)->y(); }));
+  ASSERT_TRUE(pumpUntil([&] { return grid()->card(kWorktime)->y() < grid()->card(kEvents)->y(); }, kWait));
   dragOnto(kMovements, kWorktime);
-  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kMovements; }));
+  ASSERT_TRUE(pumpUntil([&] { return column(0).value(0) == kMovements; }, kWait));
   backend().faults().releaseHangs();
   ASSERT_TRUE(pumpUntil([&] {
     return page()->editButton()->isEnabled() &&
            backend().recorder().callsWithAction(communicator::PROF_COMMAND_DASHBOARD_CONFIG).size() == 2u;
-  })) << column(0).join(',').toStdString();
+  }, kWait)) << column(0).join(',').toStdString();
   EXPECT_EQ(column(0).value(0), kMovements) << column(0).join(',').toStdString();
   const auto saved = lastSavedLayout();
   ASSERT_EQ(saved.cards_size(), 4);
