@@ -347,7 +347,9 @@ TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
   }
 }
 
-TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndRetrySendsTheSameRequest) {
+// The editor is window-modal: whatever a failed save offers must be usable with it open, and the
+// failure's message must not outlive a later successful save.
+TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndSavingAgainSendsTheSameRequest) {
   openEvents();
   AppointmentInputContent* content =
       openEditor({.startDate = at(2026, 5, 6, 18), .endDate = at(2026, 5, 6, 19)});
@@ -359,43 +361,51 @@ TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndRetrySendsTheSameRequest
       fake::ActionFault{.grpcStatus = grpc::StatusCode::INTERNAL, .grpcMessage = "down", .times = 1});
   clickSave();
 
-  QPushButton* retry = nullptr;
-  ASSERT_TRUE(pumpUntil([&] {
+  const QString failedText = QStringLiteral("Der Termin konnte nicht gespeichert werden.");
+  const auto failureCard = [&]() -> AppMessageCard* {
     for (QWidget* top : QApplication::topLevelWidgets())
       for (AppMessageCard* card : top->findChildren<AppMessageCard*>())
-        if (card->isVisible() && card->actionButton()->isVisible() &&
-            card->message().message == QStringLiteral("Der Termin konnte nicht gespeichert werden.") &&
-            card->actionButton()->text() == QStringLiteral("Erneut versuchen"))
-          retry = card->actionButton();
-    return retry != nullptr;
-  }));
+        if (card->isVisible() && card->message().message == failedText) return card;
+    return nullptr;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return failureCard() != nullptr && !content->isSaving(); }));
   ASSERT_EQ(editor(), content) << "the editor stays open";
   EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Elternabend");
   EXPECT_EQ(field<QPushButton>("appointment-room-field")->text(), "Kirchenraum (Anfrage)");
   EXPECT_EQ(commands().size(), 1u);
-  // The refusal is shown once, as the editor's message with its retry; the error log keeps it.
+  // The refusal is shown once; the error log keeps it.
   container().flush();
   for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
   const auto shownFailures = [&] {
     const auto messages = container().read(appMessageBusProvider);
-    return std::count_if(messages.begin(), messages.end(), [](const AppMessage& m) {
-      return m.message == QStringLiteral("Der Termin konnte nicht gespeichert werden.");
-    });
+    return std::count_if(messages.begin(), messages.end(),
+                         [&](const AppMessage& m) { return m.message == failedText; });
   };
   EXPECT_EQ(shownFailures(), 1);
   const auto logged = container().read(errorLogProvider);
-  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
-                          [](const ErrorEvent& e) {
-                            return e.message == QStringLiteral("Der Termin konnte nicht gespeichert werden.");
-                          }),
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [&](const ErrorEvent& e) { return e.message == failedText; }),
             1);
 
-  QTest::mouseClick(retry, Qt::LeftButton);
+  // A link the message offers is clicked the way a person does, through the window system, which
+  // keeps input from a window behind a modal one.
+  if (QPushButton* link = failureCard()->actionButton(); link && link->isVisible()) {
+    QWidget* window = link->window();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      link->mapTo(window, link->rect().center()));
+    EXPECT_TRUE(pumpUntil([&] { return commands().size() == 2u; }, 3000))
+        << "the message offers a link that cannot be used while the editor is open";
+    return;
+  }
+
+  clickSave();
   ASSERT_TRUE(pumpUntil([&] { return !editor(); }, 10000)) << "the editor closes after the second send";
   const auto sent = commands();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].second.SerializeAsString(), sent[1].second.SerializeAsString());
   EXPECT_TRUE(stored(QStringLiteral("Elternabend")));
+  EXPECT_EQ(shownFailures(), 0) << "the failure's message goes once the save succeeded";
+  EXPECT_TRUE(pumpUntil([&] { return failureCard() == nullptr; }));
 }
 
 // A sign-out ends the application's state while a save waits for the server; the late answer must

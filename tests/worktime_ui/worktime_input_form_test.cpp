@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "core/providers/error_bus.h"
+#include "core/providers/super_global_provider.h"
+#include "core/shell/app_message/app_message_card.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/widgets/date_navigator_widgets.h"
@@ -17,6 +20,7 @@
 #include "modules/worktime/state/worktime_input_provider.h"
 #include "shared/dialogs/app_dialog.h"
 #include "testing/fake_backend/data_store.h"
+#include "testing/fake_backend/fault_injector.h"
 #include "worktime_app_fixture.h"
 
 namespace velmora::test {
@@ -83,6 +87,70 @@ TEST_F(WorktimeInputFormRoad, ARefusedSaveKeepsTheFormAndAValidOneBooksAndCloses
     if (value.toObject().value(QStringLiteral("comment")).toString() == QStringLiteral("Predigt"))
       booked = true;
   EXPECT_TRUE(booked);
+}
+
+// A save the backend refuses is told once: the form's message, while the error log keeps the
+// refusal (it used to show on the error bus as well, as a second card with the same text).
+TEST_F(WorktimeInputFormRoad, ASaveTheBackendRefusesIsToldOnce) {
+  struct Case {
+    const char* name;
+    int grpcStatus;
+    int errorCode;
+    const char* errorMessage;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"the backend's own message", grpc::StatusCode::OK, communicator::VALIDATION_FAILED, "Periode abgeschlossen",
+       "Periode abgeschlossen"},
+      {"a transport failure", grpc::StatusCode::INTERNAL, 0, "", "Arbeitszeit konnte nicht verarbeitet werden."},
+  };
+  openWorktime();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorktimeInputContent* form = openForm(QStringLiteral("Stundeneintrag hinzufügen"));
+    ASSERT_TRUE(form);
+    QPointer<AppDialog> dialog = qobject_cast<AppDialog*>(form->window());
+    ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
+    auto* mode = form->findChild<QCheckBox*>(QStringLiteral("worktimeInputMode"));
+    ASSERT_TRUE(mode);
+    if (mode->isVisible() && mode->isChecked()) {
+      QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
+      ASSERT_TRUE(pumpUntil([&] { return !mode->isChecked(); }));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return form->timeButton(3)->isEnabled(); }));
+    form->pickTime(3, {1, 0});
+    ASSERT_TRUE(pumpUntil([&] { return form->saveButton()->isEnabled(); }));
+
+    fake::ActionFault fault;
+    fault.grpcStatus = c.grpcStatus;
+    fault.errorCode = c.errorCode;
+    fault.errorMessage = c.errorMessage;
+    fault.times = 1;
+    backend().faults().setActionFault(communicator::WT_COMMAND_HOUR_DATA, fault);
+    const int before = callCount(communicator::WT_COMMAND_HOUR_DATA);
+    const int logged = static_cast<int>(container().read(errorLogProvider).size());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    const QString shown = QString::fromUtf8(c.shown);
+    ASSERT_TRUE(pumpUntil([&] { return messages().contains(shown) && form->saveButton()->isEnabled(); }))
+        << messages().join('|').toStdString();
+    container().flush();
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), before + 1);
+    EXPECT_EQ(messages().count(shown), 1) << messages().join('|').toStdString();
+    int cards = 0;
+    for (AppMessageCard* card : root_->findChildren<AppMessageCard*>())
+      if (card->isVisible() && card->message().message == shown) ++cards;
+    EXPECT_EQ(cards, 1);
+    const auto log = container().read(errorLogProvider);
+    EXPECT_EQ(static_cast<int>(log.size()), logged + 1) << "the refusal is kept in the error log";
+    EXPECT_TRUE(dialog && dialog->isVisible());
+
+    // The next case starts without this one's message and form.
+    for (const AppMessage& m : container().read(appMessageBusProvider))
+      container().notifier(appMessageBusProvider).dismiss(m.id);
+    dialog->reject();
+    ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  }
 }
 
 TEST_F(WorktimeInputFormRoad, TheAbsenceActionPreselectsAnAbsenceWithTheDateRange) {

@@ -32,9 +32,9 @@ void AppMessageBus::scheduleDismiss(int id, std::chrono::milliseconds after) {
   });
 }
 
-void AppMessageBus::show(const QString& message, std::chrono::milliseconds duration, AppMessageType type,
-                         const ShowMessageOptions& options) {
-  if (!mounted()) return;
+int AppMessageBus::show(const QString& message, std::chrono::milliseconds duration, AppMessageType type,
+                        const ShowMessageOptions& options) {
+  if (!mounted()) return -1;
   AppMessage m;
   m.message = message;
   m.title = options.title;
@@ -45,6 +45,7 @@ void AppMessageBus::show(const QString& message, std::chrono::milliseconds durat
   m.duration = duration;
   const int id = append(std::move(m));
   if (!options.persistent && !options.onAction) scheduleDismiss(id, duration);
+  return id;
 }
 
 void AppMessageBus::info(const QString& message, std::chrono::milliseconds duration, std::optional<QString> title) {
@@ -60,9 +61,9 @@ void AppMessageBus::warning(const QString& message, std::chrono::milliseconds du
   show(message, duration, AppMessageType::warning, {.persistent = persistent});
 }
 
-void AppMessageBus::error(const QString& message, std::chrono::milliseconds duration, std::optional<QString> title,
-                          std::optional<QString> actionLabel, AppMessageAction onAction, bool persistent) {
-  show(message, duration, AppMessageType::error,
+int AppMessageBus::error(const QString& message, std::chrono::milliseconds duration, std::optional<QString> title,
+                         std::optional<QString> actionLabel, AppMessageAction onAction, bool persistent) {
+  return show(message, duration, AppMessageType::error,
        {.title = std::move(title),
         .actionLabel = std::move(actionLabel),
         .onAction = std::move(onAction),

@@ -24,17 +24,18 @@ class AppMessageBus : public platform::Notifier<QList<AppMessage>> {
 
   QList<AppMessage> build() override { return {}; }
 
-  void show(const QString& message, std::chrono::milliseconds duration, AppMessageType type,
-            const ShowMessageOptions& options = {});
+  // Both return the id of the message shown (for a later dismiss), -1 when nothing was shown.
+  int show(const QString& message, std::chrono::milliseconds duration, AppMessageType type,
+           const ShowMessageOptions& options = {});
   void info(const QString& message, std::chrono::milliseconds duration = std::chrono::seconds(4),
             std::optional<QString> title = std::nullopt);
   void success(const QString& message, std::chrono::milliseconds duration = std::chrono::seconds(4),
                std::optional<QString> title = std::nullopt);
   void warning(const QString& message, std::chrono::milliseconds duration = std::chrono::seconds(5),
                bool persistent = true);
-  void error(const QString& message, std::chrono::milliseconds duration = std::chrono::seconds(6),
-             std::optional<QString> title = std::nullopt, std::optional<QString> actionLabel = std::nullopt,
-             AppMessageAction onAction = nullptr, bool persistent = true);
+  int error(const QString& message, std::chrono::milliseconds duration = std::chrono::seconds(6),
+            std::optional<QString> title = std::nullopt, std::optional<QString> actionLabel = std::nullopt,
+            AppMessageAction onAction = nullptr, bool persistent = true);
   void dismiss(int id);
 
   int showProgress(const QString& message, std::optional<QString> title, int total);

@@ -40,7 +40,7 @@ class AppointmentInputNotifier : public platform::AsyncNotifier<AppointmentInput
   QCoro::Task<RoomAvailability> checkRoomAvailability();
   // Sends the form (add for a new, update for an existing appointment). On failure the form stays
   // as it is, so the same request can be sent again; a refused save goes to the error log only,
-  // because the editor shows it itself with its retry.
+  // because the editor shows it itself.
   QCoro::Task<bool> saveAppointment();
   // Deletes the stored appointment; false for a new one or when the backend refuses.
   QCoro::Task<bool> deleteAppointment();

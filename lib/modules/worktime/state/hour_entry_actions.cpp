@@ -47,7 +47,7 @@ QCoro::Task<std::pair<bool, QString>> HourEntryActions::saveInput(std::optional<
   const HourEntryPlan plan = std::get<HourEntryPlan>(checked);
   for (const HourModel& hour : plan.entries) {
     // Named first: g++ 12 destroys a task built inside a conditional while it is still resumed.
-    auto save = plan.isUpdate ? updateHour(hour) : addHour(hour);
+    auto save = plan.isUpdate ? updateHour(hour, false) : addHour(hour, false);
     const auto result = co_await std::move(save);
     container = disposed_ ? nullptr : scope.container();
     if (!container) co_return std::make_pair(false, QString());
@@ -59,7 +59,7 @@ QCoro::Task<std::pair<bool, QString>> HourEntryActions::saveInput(std::optional<
   co_return std::make_pair(true, QString());
 }
 
-QCoro::Task<RepoResult<HourModel>> HourEntryActions::addHour(HourModel hour) {
+QCoro::Task<RepoResult<HourModel>> HourEntryActions::addHour(HourModel hour, bool show) {
   auto self = shared_from_this();
   const platform::ScopeHandle scope(container_);
   // A refusal is told only while the entry's parish is the one shown.
@@ -69,14 +69,18 @@ QCoro::Task<RepoResult<HourModel>> HourEntryActions::addHour(HourModel hour) {
   platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
   if (!container) co_return result;
   if (result.isFailure()) {
-    messages.showError(hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Hinzufügen der Stunde.")));
+    const QString text = hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Hinzufügen der Stunde."));
+    if (show)
+      messages.showError(text);
+    else
+      messages.recordError(text);
   } else if (result.data()) {
     container->notifier(hoursProvider(tenantId_)).add(*result.data());
   }
   co_return result;
 }
 
-QCoro::Task<RepoResult<HourModel>> HourEntryActions::updateHour(HourModel hour) {
+QCoro::Task<RepoResult<HourModel>> HourEntryActions::updateHour(HourModel hour, bool show) {
   auto self = shared_from_this();
   const platform::ScopeHandle scope(container_);
   const TenantScope messages(container_, tenantId_);
@@ -85,8 +89,11 @@ QCoro::Task<RepoResult<HourModel>> HourEntryActions::updateHour(HourModel hour) 
   platform::ProviderContainer* container = disposed_ ? nullptr : scope.container();
   if (!container) co_return result;
   if (result.isFailure()) {
-    messages.showError(
-        hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Aktualisieren der Stunde.")));
+    const QString text = hourEntryFailureText(result.message(), QStringLiteral("Fehler beim Aktualisieren der Stunde."));
+    if (show)
+      messages.showError(text);
+    else
+      messages.recordError(text);
   } else if (result.data()) {
     container->notifier(hoursProvider(tenantId_)).update(*result.data());
   }

@@ -276,19 +276,23 @@ QCoro::Task<void> AppointmentInputContent::send() {
   refresh();
   const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
   const QString failed = texts::saveFailed(l10n);
-  const QString retry = texts::retryLabel(l10n);
   auto task = binding_.notifier(appointmentInputNotifierProvider(key_)).saveAppointment();
   const bool saved = co_await std::move(task);
   AppointmentInputContent* self = scope.get();
   if (!self) co_return;
   self->finishRunning();
+  AppMessageBus* bus = messages.bus();
   if (saved) {
+    if (bus && self->failureMessage_ >= 0) bus->dismiss(self->failureMessage_);
+    self->failureMessage_ = -1;
     self->finished_ = true;
     if (self->done_) self->done_();
     co_return;
   }
-  if (AppMessageBus* bus = messages.bus())
-    bus->error(failed, std::chrono::seconds(6), std::nullopt, retry, sendAgainAction(self));
+  if (!bus) co_return;
+  // One message for the failures of this editor: the last one replaces an earlier one.
+  if (self->failureMessage_ >= 0) bus->dismiss(self->failureMessage_);
+  self->failureMessage_ = bus->error(failed);
 }
 
 void AppointmentInputContent::backToRoomSelection() {
@@ -297,17 +301,6 @@ void AppointmentInputContent::backToRoomSelection() {
   QTimer::singleShot(0, form_, [form = QPointer<AppointmentTab>(form_)] {
     if (form) form->openRoomMenu();
   });
-}
-
-// Sending again sends the form as it stands, which is the same request while nothing changed.
-AppMessageAction AppointmentInputContent::sendAgainAction(QPointer<AppointmentInputContent> content) {
-  return [content]() -> QCoro::Task<void> { return sendAgain(content); };
-}
-
-QCoro::Task<void> AppointmentInputContent::sendAgain(QPointer<AppointmentInputContent> content) {
-  if (!content || content->saving_ || content->finished_) co_return;
-  auto again = content->send();
-  co_await std::move(again);
 }
 
 QCoro::Task<void> AppointmentInputContent::remove() {

@@ -47,18 +47,20 @@ class AppointmentInputContent : public QWidget {
   void refresh();
   void refreshButtons(const AppointmentInputState* state, bool readOnly);
   void presetRoom(const AppointmentInputState& state);
-  // Sends the form and tells the outcome; a failure offers to send it again.
+  // Sends the form and tells the outcome. The editor's own save sends it again after a failure
+  // (the editor is window-modal: a link on the window behind it could not be reached); the
+  // failure's message goes once a later save succeeded.
   QCoro::Task<void> send();
   void finishRunning();
   void backToRoomSelection();
-  static AppMessageAction sendAgainAction(QPointer<AppointmentInputContent> content);
-  static QCoro::Task<void> sendAgain(QPointer<AppointmentInputContent> content);
 
   AppointmentInputKey key_;
   std::optional<int64_t> presetRoomId_;
   std::function<void()> done_;
   bool saving_ = false;
   bool finished_ = false;
+  // The message of the last failed save, while it may still be shown.
+  int failureMessage_ = -1;
   QTabWidget* tabs_ = nullptr;
   AppointmentTab* form_ = nullptr;
   AppointmentDetailTab* detail_ = nullptr;
