@@ -99,7 +99,8 @@ QVariant SuperTreeModel::data(const QModelIndex& index, int role) const {
   if (!node) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return node->title;
+      // What a view lays out of a name from the server (type-ahead too): its shown beginning.
+      return shownServerText(node->title);
     case Qt::ToolTipRole:
       return serverToolTip(node->title);
     case Qt::CheckStateRole:

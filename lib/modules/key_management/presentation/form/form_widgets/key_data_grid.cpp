@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "core/utils/server_text.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -23,7 +24,13 @@ void KeyGridModel::setRows(int count, CellFunction cell) {
 
 QVariant KeyGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_.size() || !cell_) return {};
-  return cell_(index.row(), index.column(), role);
+  const QVariant value = cell_(index.row(), index.column(), role);
+  // Cells show texts from the server of any length: the view lays out only their beginning.
+  if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && value.typeId() == QMetaType::QString) {
+    const QString text = value.toString();
+    return role == Qt::DisplayRole ? shownServerText(text) : shortenedText(text, 2 * kShownServerTextLimit);
+  }
+  return value;
 }
 
 QVariant KeyGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
