@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -78,7 +79,19 @@ BaseFeatureShellLayout::BaseFeatureShellLayout(const Parts& parts, FeatureShellD
 }
 
 void BaseFeatureShellLayout::buildDesktop() {
-  auto* row = new QHBoxLayout(this);
+  // A window lower than the panels need (the main view keeps its minimum height) scrolls the
+  // module's frame, instead of pushing its lower edge under the status bar.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("shellFrameScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget(scroll);
+  content->setAutoFillBackground(false);
+  auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
@@ -133,6 +146,8 @@ void BaseFeatureShellLayout::buildDesktop() {
   views->addWidget(debugPanel_);
   restColumn->addLayout(views, 1);
   row->addWidget(rest_, 1);
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
 }
 
 void BaseFeatureShellLayout::setDebugConsole(QWidget* console) {
