@@ -40,6 +40,11 @@ struct HeldActionScreens {
   std::function<QStringList()> leftovers;
   // Puts the backend's data of the first parish back as the round found it.
   std::function<void()> restore;
+  // Called just before the held answer is released: notes what the suite's own checks compare
+  // with and returns them, to run once the answer has arrived (told whether the parish was switched).
+  std::function<std::function<void(bool switched)>()> watch = {};
+  // What else must have ended before the answer counts as arrived (a file transfer, say).
+  std::function<bool()> settled = {};
 };
 
 template <class Fixture>
@@ -82,7 +87,7 @@ class HeldActionRounds : public Fixture {
     this->backend().faults().setActionFault(row.heldAction, held);
     row.start();
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(this->pumpUntil([&] { return this->backend().faults().hungCount() == 1; }, kWait));
+    ASSERT_TRUE(this->pumpUntil([&] { return this->backend().faults().hungCount() == 1; }, kRoundWait));
     AppDialog::setResponder(nullptr);
 
     // The session ends, or the other parish shows; from then on every message is kept.
@@ -94,10 +99,10 @@ class HeldActionRounds : public Fixture {
     if (switchParish) {
       this->container().notifier(sessionManagerProvider).setActiveTenant(other);
       ASSERT_TRUE(this->pumpUntil(
-          [&] { return this->shell()->activeTenantId() == std::optional<int64_t>(other); }, kWait));
+          [&] { return this->shell()->activeTenantId() == std::optional<int64_t>(other); }, kRoundWait));
     } else {
       (void)this->container().notifier(authNotifierProvider).logout();
-      ASSERT_TRUE(this->pumpUntil([&] { return !this->shellFrameShown(); }, kWait));
+      ASSERT_TRUE(this->pumpUntil([&] { return !this->shellFrameShown(); }, kRoundWait));
     }
     messages_ = this->container().listen(
         appMessageBusProvider, [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
@@ -113,15 +118,23 @@ class HeldActionRounds : public Fixture {
     QList<QWidget*> openBefore;
     for (QWidget* top : QApplication::topLevelWidgets())
       if (qobject_cast<AppDialog*>(top) && top->isVisible()) openBefore << top;
+    const std::function<void(bool)> check = screens.watch ? screens.watch() : nullptr;
     this->backend().faults().releaseHangs();
     // Signed in, the live stream stays open.
     const int streams = switchParish ? 1 : 0;
     ASSERT_TRUE(this->pumpUntil(
-        [&] { return GrpcCallRegister::openCount() <= streams && UiDispatcher::queued() == 0; }, kWait))
+        [&] {
+          return GrpcCallRegister::openCount() <= streams && UiDispatcher::queued() == 0 &&
+                 (!screens.settled || screens.settled());
+        },
+        kRoundWait))
         << GrpcCallRegister::openCount();
     QCoreApplication::processEvents();
     EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
     EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+    if (check) check(switchParish);
+    // Nothing arrived while the suite looked either.
+    EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
     if (switchParish) {
       QStringList left = screens.leftovers ? screens.leftovers() : QStringList{};
       // No dialog of the first parish's action (a question, a failure to decide on) opens.
@@ -132,7 +145,7 @@ class HeldActionRounds : public Fixture {
       // Back to the first parish for the next round.
       this->container().notifier(sessionManagerProvider).setActiveTenant(started);
       ASSERT_TRUE(this->pumpUntil(
-          [&] { return this->shell()->activeTenantId() == std::optional<int64_t>(started); }, kWait));
+          [&] { return this->shell()->activeTenantId() == std::optional<int64_t>(started); }, kRoundWait));
     }
     this->backend().faults().clearAll();
     screens.restore();
@@ -148,7 +161,7 @@ class HeldActionRounds : public Fixture {
   }
 
   // How long a step may take on a busy machine; a wait ends as soon as its condition holds.
-  static constexpr int kWait = 30000;
+  static constexpr int kRoundWait = 30000;
 
   platform::ProviderSubscription messages_;
   platform::ProviderSubscription errors_;

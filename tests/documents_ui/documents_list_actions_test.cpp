@@ -29,6 +29,7 @@
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "app/held_action_rounds.h"
 #include "documents_app_fixture.h"
 #include "modules/documents/models/local_document_metadata.h"
 #include "modules/documents/presentation/folder_rights/folder_rights_content.h"
@@ -71,7 +72,7 @@ class ScriptedFileDialogs final : public NativeFileDialogs {
   QCoro::Task<FileDialogOutcome> directory(const QString&) override { co_return FileDialogOutcome{}; }
 };
 
-class DocumentListActions : public DocumentsAppFixture {
+class DocumentListActions : public HeldActionRounds<DocumentsAppFixture> {
  protected:
   void SetUp() override {
     DocumentsAppFixture::SetUp();
@@ -83,7 +84,7 @@ class DocumentListActions : public DocumentsAppFixture {
     errors_ = {};
     FileImportService::setDialogs(nullptr);
     WorkingCopyOpener::installForApplication(nullptr);
-    DocumentsAppFixture::TearDown();
+    HeldActionRounds<DocumentsAppFixture>::TearDown();
   }
 
   // The documents tab with folder "2024" (Bericht.pdf, Budget) shown; every message and error
@@ -178,17 +179,10 @@ class DocumentListActions : public DocumentsAppFixture {
     return sent;
   }
 
-  // An action whose answer the backend holds: the action it waits for and how the user starts it
-  // on folder "2024" of a fresh window.
-  struct HeldAnswer {
-    const char* name;
-    int heldAction;
-    std::function<void()> start;
-  };
-  // Each action in four rounds: signed out or switched to the other parish while its answer is
+  // Each action (started by the user on folder "2024" of a fresh window) in four rounds: signed out or switched to the other parish while its answer is
   // held, then answered or refused. Afterwards nothing of it may show: no message, no save dialog,
   // no new dialog, and after a switch none of the first parish's documents or folders.
-  void runHeldAnswerRounds(const std::vector<HeldAnswer>& rows);
+  void runHeldAnswerRounds(const std::vector<HeldActionRow>& rows);
 
   // The template dialog of root folder "Verwaltung" with its one template listed.
   QListWidget* openTemplates() {
@@ -695,7 +689,7 @@ TEST_F(DocumentListActions, ARenamedDocumentIsCopiedUnderItsNewNameAndItsWorking
 // to date, but nothing of the action shows in the second: no message, no dialog, none of the first
 // parish's documents or folders. Actions that go on with a file transfer end too: the transfer is
 // still under way when the window goes, and it must not keep the action waiting for ever.
-void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldAnswer>& rows) {
+void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldActionRow>& rows) {
   // An answer that arrives after a switch is stored; each round starts from the parish's documents.
   const QStringList collections = {QStringLiteral("documents"), QStringLiteral("documentFolders"),
                                    QStringLiteral("folderUserRights"), QStringLiteral("folderRoleRights"),
@@ -708,93 +702,38 @@ void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldAnswer>& row
                                    QStringLiteral("Personal"),   QStringLiteral("Neu 2025"),
                                    QStringLiteral("Bericht.pdf"), QStringLiteral("Aus Vorlage"),
                                    QStringLiteral("Notiz"),      QStringLiteral("Eins")};
-  for (const HeldAnswer& row : rows) {
-    for (const bool switchParish : {false, true}) {
-      for (const bool refused : {false, true}) {
-        SCOPED_TRACE(std::string(row.name) + (switchParish ? ", parish switched" : ", signed out") +
-                     (refused ? ", refused" : ", answered"));
-        openFolder2024();
-        const int64_t started = tenant_;
-        const size_t ticketsBefore = uploads().size();
-        const int savesBefore = static_cast<int>(dialogs_->suggestedNames.size());
-        fake::ActionFault held;
-        held.hang = true;
-        held.times = 1;
-        if (refused) {
-          held.grpcStatus = grpc::StatusCode::INTERNAL;
-          held.grpcMessage = "refused";
-        }
-        backend().faults().setActionFault(row.heldAction, held);
-        row.start();
-        ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, kWait));
-        AppDialog::setResponder(nullptr);
-
-        // The session ends, or the other parish shows; from then on every message is kept.
-        messages_ = {};
-        errors_ = {};
-        seen_.clear();
-        errorTexts_.clear();
-        const int64_t other = started == 101 ? 102 : 101;
-        if (switchParish) {
-          container().notifier(sessionManagerProvider).setActiveTenant(other);
-          ASSERT_TRUE(
-              pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(other); }, kWait));
-        } else {
-          (void)container().notifier(authNotifierProvider).logout();
-          ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kWait));
-        }
-        messages_ = container().listen(appMessageBusProvider,
-                                       [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
-                                         for (const AppMessage& message : next) seen_ << message.message;
-                                       });
-        errors_ = container().listen(
-            errorBusProvider, [this](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
-              if (next) errorTexts_ << next->message;
-            });
-        const QSet<QWidget*> dialogsBefore = dialogsShown();
-        const qsizetype openedBefore = opener_->opened.size();
-
-        backend().faults().releaseHangs();
-        // Signed in, the live stream stays open; a file transfer the answer started ends too.
-        const int streams = switchParish ? 1 : 0;
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-              return GrpcCallRegister::openCount() <= streams && UiDispatcher::queued() == 0 && !transferring();
-            },
-            kWait))
-            << GrpcCallRegister::openCount();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
-        EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
-        EXPECT_EQ(dialogs_->suggestedNames.size(), savesBefore) << "a save dialog opened";
-        EXPECT_EQ(opener_->opened.size(), openedBefore) << "a working copy opened";
-        for (QWidget* dialog : dialogsShown())
-          EXPECT_TRUE(dialogsBefore.contains(dialog)) << dialog->windowTitle().toStdString() << " opened";
-        if (switchParish) {
-          for (const QString& title : listTitles())
-            EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || firstParish.contains(title))
-                << title.toStdString();
-          for (const QString& name : firstParish) EXPECT_FALSE(treeRow(name).isValid()) << name.toStdString();
-          // Back to the first parish for the next round.
-          container().notifier(sessionManagerProvider).setActiveTenant(started);
-          ASSERT_TRUE(
-              pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(started); }, kWait));
-        } else {
-          // An import stops with the file it was at.
-          EXPECT_LE(uploads().size(), ticketsBefore + 1);
-        }
-        backend().faults().clearAll();
-        for (const QString& collection : collections) backend().store().put(101, collection, stored[collection]);
-
-        // The next round starts signed in again, in a fresh window.
-        messages_ = {};
-        errors_ = {};
-        window_.reset();
-        root_ = nullptr;
-        storeTokensOf(QStringLiteral("anna.muster"));
+  size_t ticketsBefore = 0;
+  HeldActionScreens screens;
+  screens.open = [&] {
+    openFolder2024();
+    ticketsBefore = uploads().size();
+  };
+  screens.restore = [&] {
+    for (const QString& collection : collections) backend().store().put(101, collection, stored[collection]);
+  };
+  // A file transfer the answer started ends too.
+  screens.settled = [this] { return !transferring(); };
+  screens.watch = [&]() -> std::function<void(bool)> {
+    const QSet<QWidget*> dialogsBefore = dialogsShown();
+    const qsizetype openedBefore = opener_->opened.size();
+    const qsizetype savesBefore = dialogs_->suggestedNames.size();
+    return [&, dialogsBefore, openedBefore, savesBefore](bool switched) {
+      EXPECT_EQ(dialogs_->suggestedNames.size(), savesBefore) << "a save dialog opened";
+      EXPECT_EQ(opener_->opened.size(), openedBefore) << "a working copy opened";
+      for (QWidget* dialog : dialogsShown())
+        EXPECT_TRUE(dialogsBefore.contains(dialog)) << dialog->windowTitle().toStdString() << " opened";
+      if (switched) {
+        for (const QString& title : listTitles())
+          EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || firstParish.contains(title))
+              << title.toStdString();
+        for (const QString& name : firstParish) EXPECT_FALSE(treeRow(name).isValid()) << name.toStdString();
+      } else {
+        // An import stops with the file it was at.
+        EXPECT_LE(uploads().size(), ticketsBefore + 1);
       }
-    }
-  }
+    };
+  };
+  runHeldActionRounds(rows, screens);
 }
 
 TEST_F(DocumentListActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishShowsNothingThere) {

@@ -14,9 +14,8 @@
 #include <QToolButton>
 #include <utility>
 
-#include "core/auth/providers/auth_provider.h"
 #include "core/providers/super_global_provider.h"
-#include "core/services/grpc/helper/ui_dispatcher.h"
+#include "app/held_action_rounds.h"
 #include "key_management_app_fixture.h"
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
@@ -29,12 +28,10 @@
 #include "modules/key_management/presentation/settings/txt_configuration_dialog.h"
 #include "modules/key_management/presentation/settings/txt_options_settings_screen.h"
 #include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
-#include "platform/state/provider_subscription.h"
 #include "shared/components/app_switch.h"
 #include "shared/components/compact_switch.h"
 #include "shared/components/mode_switch.h"
 #include "shared/dialogs/app_dialog.h"
-#include "testing/fake_backend/fault_injector.h"
 
 namespace velmora::test {
 namespace {
@@ -45,20 +42,8 @@ constexpr int kHeldWait = 30000;
 // What the first parish shows of its distributions; none of it may show in the second one.
 const QStringList kFirstParishPeople{"Hans", "Verena", "Peter", "Thomas", "Müller", "Meier", "Schmid"};
 
-class KeyActionsAcrossScopes : public KeyManagementAppFixture {
+class KeyActionsAcrossScopes : public HeldActionRounds<KeyManagementAppFixture> {
  protected:
-  struct Row {
-    const char* name;
-    communicator::ProtoAction heldAction;
-    std::function<void()> start;
-  };
-
-  void TearDown() override {
-    messages_ = {};
-    errors_ = {};
-    AppDialog::setResponder(nullptr);
-    KeyManagementAppFixture::TearDown();
-  }
 
   // ---- acting as the user ----
 
@@ -219,84 +204,27 @@ class KeyActionsAcrossScopes : public KeyManagementAppFixture {
     EXPECT_EQ(settingsPanel(), nullptr) << "the first parish's settings are open";
   }
 
-  void runRows(const std::vector<Row>& rows) {
+  void runRows(const std::vector<HeldActionRow>& rows) {
     const std::vector<Stored> stored = storeNow();
-    for (const Row& row : rows) {
-      for (const bool switchParish : {false, true}) {
-        for (const bool refused : {false, true}) {
-          SCOPED_TRACE(std::string(row.name) + (switchParish ? ", parish switched" : ", signed out") +
-                       (refused ? ", refused" : ", answered"));
-          openKeyManagement();
-          if (::testing::Test::HasFatalFailure()) return;
-          const int savesBefore = static_cast<int>(dialogs_->suggestedNames.size());
-          const int openedBefore = static_cast<int>(opener_->opened.size());
-          fake::ActionFault held;
-          held.hang = true;
-          held.times = 1;
-          if (refused) {
-            held.grpcStatus = grpc::StatusCode::INTERNAL;
-            held.grpcMessage = "refused";
-          }
-          backend().faults().setActionFault(row.heldAction, held);
-          row.start();
-          if (::testing::Test::HasFatalFailure()) return;
-          ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, kHeldWait));
-          AppDialog::setResponder(nullptr);
-
-          // The session ends, or the other parish shows; from then on every message is kept.
-          seen_.clear();
-          errorTexts_.clear();
-          const int64_t other = 102;
-          if (switchParish) {
-            container().notifier(sessionManagerProvider).setActiveTenant(other);
-            ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(other); },
-                                  kHeldWait));
-          } else {
-            (void)container().notifier(authNotifierProvider).logout();
-            ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kHeldWait));
-          }
-          messages_ = container().listen(appMessageBusProvider,
-                                         [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
-                                           for (const AppMessage& message : next) seen_ << message.message;
-                                         });
-          errors_ = container().listen(errorBusProvider, [this](const std::optional<ErrorEvent>*,
-                                                                const std::optional<ErrorEvent>& next) {
-            if (next) errorTexts_ << next->message;
-          });
-
-          backend().faults().releaseHangs();
-          // Signed in, the live stream stays open.
-          const int streams = switchParish ? 1 : 0;
-          ASSERT_TRUE(pumpUntil(
-              [&] { return GrpcCallRegister::openCount() <= streams && UiDispatcher::queued() == 0; },
-              kHeldWait))
-              << GrpcCallRegister::openCount();
-          QCoreApplication::processEvents();
-          EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
-          EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
-          EXPECT_EQ(dialogs_->suggestedNames.size(), savesBefore) << "a save dialog opened";
-          EXPECT_EQ(opener_->opened.size(), openedBefore) << "a file was opened";
-          EXPECT_FALSE(dialogShown()) << "a dialog of the action opened";
-          if (switchParish) expectSecondParishOnly(other);
-          EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
-
-          backend().faults().clearAll();
-          for (const Stored& kept : stored) backend().store().put(kept.tenant, kept.collection, kept.records);
-          // The next round starts signed in again, in a fresh window.
-          messages_ = {};
-          errors_ = {};
-          window_.reset();
-          root_ = nullptr;
-          storeTokensOf(QStringLiteral("anna.muster"));
-        }
-      }
-    }
+    HeldActionScreens screens;
+    screens.open = [this] { openKeyManagement(); };
+    screens.restore = [this, stored] {
+      for (const Stored& kept : stored) backend().store().put(kept.tenant, kept.collection, kept.records);
+    };
+    // No save dialog, opened file or dialog of the action follows its late answer; after a switch
+    // the second parish shows only its own.
+    screens.watch = [this]() -> std::function<void(bool)> {
+      const qsizetype savesBefore = dialogs_->suggestedNames.size();
+      const qsizetype openedBefore = opener_->opened.size();
+      return [this, savesBefore, openedBefore](bool switched) {
+        EXPECT_EQ(dialogs_->suggestedNames.size(), savesBefore) << "a save dialog opened";
+        EXPECT_EQ(opener_->opened.size(), openedBefore) << "a file was opened";
+        EXPECT_FALSE(dialogShown()) << "a dialog of the action opened";
+        if (switched) expectSecondParishOnly(102);
+      };
+    };
+    runHeldActionRounds(rows, screens);
   }
-
-  platform::ProviderSubscription messages_;
-  platform::ProviderSubscription errors_;
-  QStringList seen_;
-  QStringList errorTexts_;
 };
 
 TEST_F(KeyActionsAcrossScopes, AKeySetChangeFromTheDrawerWaitingAtASignOutOrSwitchShowsNothingThere) {
