@@ -86,26 +86,58 @@ TEST(MemberFieldGrid, SizesColumnsAndPlacesSpans) {
       {.row = 1, .rowSpan = 0, .column = 1, .columnSpan = 0},
       {.row = 2, .rowSpan = 3, .column = 0, .columnSpan = 0, .isSeparator = true},
   };
-  const FieldGridLayout narrow = FieldGridLayout::compute(fields, FieldGridLayout::kHouseholdColumnWidth, 600);
-  EXPECT_EQ(narrow.columns, 4);
-  EXPECT_EQ(narrow.rows, 5);
-  // Too narrow an area: the grid keeps its columns and grows (4 × 320 + 3 × 5).
-  EXPECT_EQ(narrow.gridWidth, 1295);
-  EXPECT_EQ(narrow.columnWidth, 320);
-  const std::vector<FieldGridCell> expectedCells = {
+  const std::vector<FieldGridCell> configured = {
       {.row = 0, .column = 0, .rowSpan = 1, .columnSpan = 1},
       {.row = 0, .column = 2, .rowSpan = 1, .columnSpan = 2},
       {.row = 1, .column = 1, .rowSpan = 1, .columnSpan = 1},
       {.row = 2, .column = 0, .rowSpan = 1, .columnSpan = 4},
   };
-  EXPECT_EQ(narrow.cells, expectedCells);
+  // Before the area is known: the configured columns at their width (4 × 320 + 3 × 5).
+  const FieldGridLayout unknown = FieldGridLayout::compute(fields, FieldGridLayout::kHouseholdColumnWidth, 0);
+  EXPECT_EQ(unknown.columns, 4);
+  EXPECT_EQ(unknown.rows, 5);
+  EXPECT_EQ(unknown.gridWidth, 1295);
+  EXPECT_EQ(unknown.columnWidth, 320);
+  EXPECT_EQ(unknown.cells, configured);
 
   // A wide area: the columns share it.
   const FieldGridLayout wide = FieldGridLayout::compute(fields, FieldGridLayout::kPersonColumnWidth, 2015);
   EXPECT_EQ(wide.gridWidth, 2015);
   EXPECT_EQ(wide.columnWidth, 500);
+  EXPECT_EQ(wide.cells, configured);
 
-  const FieldGridLayout empty = FieldGridLayout::compute({}, FieldGridLayout::kPersonColumnWidth, 100);
+  // Down to three quarters of the width the columns narrow and keep their places.
+  const FieldGridLayout narrowed = FieldGridLayout::compute(fields, FieldGridLayout::kHouseholdColumnWidth, 975);
+  EXPECT_EQ(narrowed.columns, 4);
+  EXPECT_EQ(narrowed.gridWidth, 975);
+  EXPECT_EQ(narrowed.columnWidth, 240);
+  EXPECT_EQ(narrowed.cells, configured);
+
+  // Narrower still: the fields flow into the columns that fit, in their order, the separator on
+  // a row of its own below them; the grid stays as wide as its area.
+  const FieldGridLayout two = FieldGridLayout::compute(fields, FieldGridLayout::kHouseholdColumnWidth, 600);
+  EXPECT_EQ(two.columns, 2);
+  EXPECT_EQ(two.gridWidth, 600);
+  EXPECT_EQ(two.columnWidth, 297);
+  const std::vector<FieldGridCell> flowed = {
+      {.row = 0, .column = 0, .rowSpan = 1, .columnSpan = 1},
+      {.row = 1, .column = 0, .rowSpan = 1, .columnSpan = 2},
+      {.row = 2, .column = 0, .rowSpan = 1, .columnSpan = 1},
+      {.row = 3, .column = 0, .rowSpan = 1, .columnSpan = 2},
+  };
+  EXPECT_EQ(two.cells, flowed);
+  EXPECT_EQ(two.rows, 4);
+
+  // One column takes an area narrower than a column, down to the narrowest a field may get.
+  const FieldGridLayout one = FieldGridLayout::compute(fields, FieldGridLayout::kPersonColumnWidth, 150);
+  EXPECT_EQ(one.columns, 1);
+  EXPECT_EQ(one.gridWidth, 150);
+  EXPECT_EQ(one.columnWidth, 150);
+  EXPECT_EQ(one.rows, 4);
+  const FieldGridLayout tiny = FieldGridLayout::compute(fields, FieldGridLayout::kPersonColumnWidth, 80);
+  EXPECT_EQ(tiny.gridWidth, FieldGridLayout::kNarrowestColumn);
+
+  const FieldGridLayout empty = FieldGridLayout::compute({}, FieldGridLayout::kPersonColumnWidth, 0);
   EXPECT_EQ(empty.columns, 1);
   EXPECT_EQ(empty.rows, 1);
   EXPECT_EQ(empty.columnWidth, 220);

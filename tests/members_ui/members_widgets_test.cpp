@@ -141,7 +141,7 @@ TEST(MembersWidgets, FieldsByTypeShowTheirValues) {
   }
 }
 
-TEST(MembersWidgets, TheFieldGridPlacesSpansAndGrowsPastItsArea) {
+TEST(MembersWidgets, TheFieldGridPlacesSpansAndFlowsIntoFewerColumnsWhenNarrow) {
   AppTime::initialize();
   std::vector<ResolvedViewFieldModel> fields = {
       membersWidgetField(1, QStringLiteral("text"), 0, 0),
@@ -151,19 +151,28 @@ TEST(MembersWidgets, TheFieldGridPlacesSpansAndGrowsPastItsArea) {
   };
   FieldGridBuilder grid(fields, {{1, QStringLiteral("a")}, {4, QStringLiteral("d")}}, {}, membersWidgetsL10n(),
                         FieldGridLayout::kHouseholdColumnWidth);
-  grid.resize(600, 400);
+  const auto position = [&](int item) {
+    auto* layout = qobject_cast<QGridLayout*>(grid.widget()->layout());
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    if (layout) layout->getItemPosition(item, &row, &column, &rowSpan, &columnSpan);
+    return std::make_tuple(row, column, rowSpan, columnSpan);
+  };
+  // Room for the four configured columns: the separator spans the row.
+  grid.resize(1400, 400);
   grid.show();
   QApplication::processEvents();
   EXPECT_EQ(grid.gridLayout().columns, 4);
-  auto* layout = qobject_cast<QGridLayout*>(grid.widget()->layout());
-  ASSERT_NE(layout, nullptr);
-  EXPECT_EQ(layout->columnCount(), 4);
-  // The separator spans the row; the grid is wider than its area and scrolls.
-  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-  layout->getItemPosition(2, &row, &column, &rowSpan, &columnSpan);
-  EXPECT_EQ(std::make_tuple(row, column, rowSpan, columnSpan), std::make_tuple(1, 0, 1, 4));
-  EXPECT_EQ(grid.widget()->width(), 4 * 320 + 3 * 5);
-  EXPECT_TRUE(grid.horizontalScrollBar()->maximum() > 0);
+  EXPECT_EQ(position(2), std::make_tuple(1, 0, 1, 4));
+  EXPECT_EQ(grid.widget()->width(), grid.viewport()->width());
+  // Too narrow for them: two columns, the fields in their order, the grid as wide as its area.
+  grid.resize(600, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(grid.gridLayout().columns, 2);
+  EXPECT_EQ(position(1), std::make_tuple(1, 0, 1, 2));
+  EXPECT_EQ(position(2), std::make_tuple(2, 0, 1, 2));
+  EXPECT_EQ(position(3), std::make_tuple(3, 0, 1, 1));
+  EXPECT_EQ(grid.widget()->width(), grid.viewport()->width());
+  EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
   // Values by field id; a field without a value is empty.
   QStringList values;
   for (QLineEdit* line : grid.widget()->findChildren<QLineEdit*>()) values << line->text();

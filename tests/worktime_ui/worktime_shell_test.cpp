@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTableView>
 #include <tuple>
 
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,7 +126,14 @@ AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, cons
   setMinimumWidth(range.minimum);
   setMaximumWidth(range.maximum);
   setMaximumHeight(static_cast<int>(windowHeight * 0.85));
-  const QSize hint = sizeHint();
+  // The scroll area's own hint stops at a few dozen lines: the dialog takes the whole body's
+  // height, up to its limit, so a form that fits the window shows whole, without scrolling.
+  QSize hint = sizeHint();
+  const QSize bodyHint = body->sizeHint();
+  const QSize scrollHint = scroll->sizeHint();
+  hint.rwidth() += std::max(0, bodyHint.width() - scrollHint.width());
+  hint.rheight() += std::max(0, bodyHint.height() - scrollHint.height());
+  if (hint.height() + 8 > maximumHeight()) hint.rwidth() += scroll->verticalScrollBar()->sizeHint().width();
   resize(std::clamp(hint.width(), range.minimum, range.maximum),
          std::min(hint.height() + 8, maximumHeight()));
 }

@@ -38,9 +38,15 @@ struct FieldGridLayout {
   int columnWidth = 0;
   std::vector<FieldGridCell> cells;
 
-  // The grid for the fields in an area `availableWidth` wide with columns at least
-  // `minColumnWidth` wide. The grid grows past the area (and then scrolls) rather than squeezing
-  // its columns.
+  // The narrowest a field may get before the grid scrolls across.
+  static constexpr int kNarrowestColumn = 120;
+
+  // The grid for the fields in an area `availableWidth` wide (0: not known yet) with columns
+  // `minColumnWidth` wide. A wider area is shared by the columns. A narrower one first narrows the
+  // columns to three quarters of that width; when even that does not fit, the fields flow into
+  // as many such columns as fit, in the order of their rows and columns (a separator still starts
+  // a row of its own), down to a single column as wide as the area. Only an area narrower than
+  // kNarrowestColumn makes the grid wider than its area.
   static FieldGridLayout compute(const std::vector<FieldGridPlacement>& fields, int minColumnWidth,
                                  int availableWidth);
 };

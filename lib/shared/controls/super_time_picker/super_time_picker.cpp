@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -171,7 +172,9 @@ SuperTimePicker::SuperTimePicker(int interval, TimeOfDay initial, std::function<
   confirm_->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: none; border-radius: 16px; }")
                               .arg(currentTheme().colorScheme.primaryContainer.name()));
   confirm_->setCursor(Qt::PointingHandCursor);
-  outer->addWidget(confirm_, 0, Qt::AlignRight | Qt::AlignBottom);
+  // A floating button over the body's lower right corner (placed in resizeEvent): it takes no
+  // height of its own, so title, wheels and button all fit the dialog's 400.
+  confirm_->raise();
   connect(confirm_, &QToolButton::clicked, this, [this] {
     if (onConfirm_) onConfirm_(state_.selectedTime());
   });
@@ -179,6 +182,11 @@ SuperTimePicker::SuperTimePicker(int interval, TimeOfDay initial, std::function<
   hourWheel_->setEntries(state_.hours().validTimes, state_.currentHourIndex());
   minuteWheel_->setEntries(state_.minutes().validTimes, state_.currentMinuteIndex());
   syncWheels();
+}
+
+void SuperTimePicker::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  confirm_->move(width() - confirm_->width() - kConfirmMargin, height() - confirm_->height() - kConfirmMargin);
 }
 
 void SuperTimePicker::scrollHourBy(int delta) {

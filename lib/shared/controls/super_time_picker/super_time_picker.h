@@ -65,7 +65,13 @@ class SuperTimePicker : public QWidget {
   void scrollHourBy(int delta);
   void scrollMinuteBy(int delta);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // The confirm button's distance from the right and bottom edges.
+  static constexpr int kConfirmMargin = 16;
+
   void syncWheels();
 
   SuperTimePickerState state_;

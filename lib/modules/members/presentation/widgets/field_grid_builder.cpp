@@ -32,11 +32,6 @@ FieldGridBuilder::FieldGridBuilder(std::vector<ResolvedViewFieldModel> fields, c
 
   grid_ = new QWidget;
   grid_->setObjectName(QStringLiteral("memberFieldGridContent"));
-  gridLayout_ = new QGridLayout(grid_);
-  gridLayout_->setContentsMargins(0, 0, 0, 0);
-  gridLayout_->setHorizontalSpacing(FieldGridLayout::kColumnGap);
-  gridLayout_->setVerticalSpacing(FieldGridLayout::kRowGap);
-
   placements_.reserve(fields.size());
   for (const ResolvedViewFieldModel& field : fields) {
     placements_.push_back({.row = field.viewField.row,
@@ -46,17 +41,31 @@ FieldGridBuilder::FieldGridBuilder(std::vector<ResolvedViewFieldModel> fields, c
                            .isSeparator = field.isSeparator()});
   }
   layout_ = FieldGridLayout::compute(placements_, minColumnWidth_, 0);
+  widgets_.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
+    widgets_.push_back(fields[i].isSeparator()
+                           ? sectionTitle(FieldBuilder::label(fields[i].field, l10n), grid_)
+                           : FieldBuilder::build(fields[i], values.value(fields[i].field.id), txtMap, l10n, grid_));
+  }
+  place();
+  setWidget(grid_);
+  relayout();
+}
+
+void FieldGridBuilder::place() {
+  // A fresh grid: one that had more rows or columns would keep them.
+  delete gridLayout_;
+  gridLayout_ = new QGridLayout(grid_);
+  gridLayout_->setContentsMargins(0, 0, 0, 0);
+  gridLayout_->setHorizontalSpacing(FieldGridLayout::kColumnGap);
+  gridLayout_->setVerticalSpacing(FieldGridLayout::kRowGap);
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
     const FieldGridCell& cell = layout_.cells[i];
-    QWidget* widget = fields[i].isSeparator()
-                          ? sectionTitle(FieldBuilder::label(fields[i].field, l10n), grid_)
-                          : FieldBuilder::build(fields[i], values.value(fields[i].field.id), txtMap, l10n, grid_);
-    gridLayout_->addWidget(widget, cell.row, cell.column, cell.rowSpan, cell.columnSpan, Qt::AlignTop);
+    gridLayout_->addWidget(widgets_[i], cell.row, cell.column, cell.rowSpan, cell.columnSpan, Qt::AlignTop);
   }
   // Rows take the height of their content; what is left stays below the last row.
   gridLayout_->setRowStretch(layout_.rows, 1);
-  setWidget(grid_);
-  relayout();
+  placedCells_ = layout_.cells;
 }
 
 void FieldGridBuilder::resizeEvent(QResizeEvent* event) {
@@ -66,6 +75,8 @@ void FieldGridBuilder::resizeEvent(QResizeEvent* event) {
 
 void FieldGridBuilder::relayout() {
   layout_ = FieldGridLayout::compute(placements_, minColumnWidth_, viewport()->width());
+  // Narrowed below the configured columns, the fields flow into fewer: they move to their new cells.
+  if (layout_.cells != placedCells_) place();
   for (int column = 0; column < layout_.columns; ++column) {
     gridLayout_->setColumnMinimumWidth(column, layout_.columnWidth);
     gridLayout_->setColumnStretch(column, 1);

@@ -13,8 +13,9 @@ class QGridLayout;
 namespace velmora {
 
 // The desktop field grid: the fields placed at their configured row and column with their spans,
-// separators as section titles across the row. Columns are at least `minColumnWidth` wide and
-// share any wider area; the grid scrolls both ways when larger than its area.
+// separators as section titles across the row. The columns share the area's width; an area too
+// narrow for them gets fewer columns (FieldGridLayout::compute), so the grid fits across and
+// scrolls only down.
 class FieldGridBuilder : public QScrollArea {
   Q_OBJECT
  public:
@@ -32,12 +33,16 @@ class FieldGridBuilder : public QScrollArea {
 
  private:
   void relayout();
+  // Puts the field widgets into a fresh grid at the cells of the current layout.
+  void place();
 
   std::vector<FieldGridPlacement> placements_;
   int minColumnWidth_;
   FieldGridLayout layout_;
   QWidget* grid_ = nullptr;
   QGridLayout* gridLayout_ = nullptr;
+  std::vector<QWidget*> widgets_;
+  std::vector<FieldGridCell> placedCells_;
 };
 
 }  // namespace velmora

@@ -83,6 +83,8 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
 
   form_ = new QWidget(this);
   auto* column = new QVBoxLayout(form_);
+  // The dialog or page pads the form already.
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   noProjects_ = formLabel(form_, QStringLiteral("worktimeInputNoProjects"));
   noProjects_->setAlignment(Qt::AlignCenter);
@@ -141,11 +143,14 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
   connect(mode_, &QCheckBox::clicked, this, [this](bool on) {
     container_->notifier(worktimeInputProvider(tenantId_)).toggleTimeSpaceWithBreak(on);
   });
-  // The dialog is narrower than a row of four fields needs: the fields stand one below the other.
+  // In a window 800 or more wide the four fields stand in one row, each under its caption, so
+  // the whole form with its save button fits the dialog; narrower, one below the other.
+  const QWidget* host = dialog ? dialog->parentWidget() : parent;
+  const bool oneRow = host && host->window()->width() >= 800;
   auto* timesRow = new QGridLayout;
   timesRow->setHorizontalSpacing(12);
-  timesRow->setVerticalSpacing(8);
-  timesRow->setColumnStretch(1, 1);
+  timesRow->setVerticalSpacing(oneRow ? 4 : 8);
+  if (!oneRow) timesRow->setColumnStretch(1, 1);
   const QString timeLabels[4] = {
       worktimeText(l10n, "Von", "From", "De", "Da"), worktimeText(l10n, "Bis", "To", "À", "A"),
       worktimeText(l10n, "Pause", "Break", "Pause", "Pausa"),
@@ -161,8 +166,14 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
     times_[i]->setProperty(ButtonVariant::kProperty, ButtonVariant::kOutlined);
     times_[i]->setIcon(AppIcons::icon(0xE03A));
     times_[i]->setAccessibleName(timeLabels[i]);
-    timesRow->addWidget(caption, i, 0);
-    timesRow->addWidget(times_[i], i, 1);
+    if (oneRow) {
+      timesRow->addWidget(caption, 0, i);
+      timesRow->addWidget(times_[i], 1, i);
+      timesRow->setColumnStretch(i, 1);
+    } else {
+      timesRow->addWidget(caption, i, 0);
+      timesRow->addWidget(times_[i], i, 1);
+    }
     connect(times_[i], &QPushButton::clicked, this, [this, i, label = timeLabels[i]] {
       const WorktimeInputState* s = container_->notifier(worktimeInputProvider(tenantId_)).current();
       if (!s) return;

@@ -86,6 +86,16 @@ SuperCommandbarItem::SuperCommandbarItem(CommandBarActionPtr action, SuperComman
   connect(&hoverTimer_, &QTimer::timeout, this, [this] { openSplitMenuNow(); });
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   build();
+  // The text colour is set on the controls themselves: a theme switch sets it again.
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] {
+    for (const QPointer<QWidget>& widget : textStyled_)
+      if (widget) styleText(widget);
+  });
+}
+
+void SuperCommandbarItem::styleText(QWidget* widget) {
+  VelmoraTextStylesX::apply(widget, UITextRole::label, UIRegion::toolbar);
+  if (!textStyled_.contains(widget)) textStyled_.append(widget);
 }
 
 SuperCommandbarItem::~SuperCommandbarItem() {
@@ -125,7 +135,7 @@ void SuperCommandbarItem::build() {
         tool->setToolTip(a.label);
         button = tool;
       }
-      VelmoraTextStylesX::apply(button, UITextRole::label, UIRegion::toolbar);
+      styleText(button);
       button->setEnabled(a.isEnabled && static_cast<bool>(a.onPressed));
       connect(button, &QAbstractButton::clicked, this, [this] { press(); });
       if (a.showIconOnCommandbar || !caption) placeBadge(button, a.badgeCount);
@@ -140,7 +150,7 @@ void SuperCommandbarItem::build() {
       push->setIcon(AppIcons::icon(CommandBarIcons::kDropDownArrow));
       push->setLayoutDirection(Qt::RightToLeft);  // the arrow after the caption
       push->setMinimumHeight(44);
-      VelmoraTextStylesX::apply(push, UITextRole::label, UIRegion::toolbar);
+      styleText(push);
       push->setEnabled(a.isEnabled);
       connect(push, &QPushButton::clicked, this, [this] { press(); });
       push->installEventFilter(this);
@@ -159,7 +169,7 @@ void SuperCommandbarItem::build() {
       }
       combo->setIconSize(QSize(16, 16));
       if (a.dropdownSelectedId) combo->setCurrentIndex(combo->findData(*a.dropdownSelectedId));
-      VelmoraTextStylesX::apply(combo, UITextRole::label, UIRegion::toolbar);
+      styleText(combo);
       combo->setEnabled(a.isEnabled && !items.isEmpty());
       connect(combo, &QComboBox::activated, this, [this, combo](int index) {
         const int id = combo->itemData(index).toInt();
@@ -177,7 +187,7 @@ void SuperCommandbarItem::build() {
     case CommandBarActionType::toggleSwitch: {
       if (caption) {
         auto* label = new QLabel(a.label, this);
-        VelmoraTextStylesX::apply(label, UITextRole::label, UIRegion::toolbar);
+        styleText(label);
         layout->addWidget(label);
         layout->addSpacing(8);
       }
@@ -196,7 +206,7 @@ void SuperCommandbarItem::build() {
       auto* push = new QPushButton(a.label, this);
       push->setProperty(ButtonVariant::kProperty, ButtonVariant::kFilled);
       push->setIcon(AppIcons::icon(CommandBarIcons::kCalendar));
-      VelmoraTextStylesX::apply(push, UITextRole::label, UIRegion::toolbar);
+      styleText(push);
       push->setEnabled(a.isEnabled);
       connect(push, &QPushButton::clicked, this, [this] { toggleDatePicker(); });
       control_ = push;
@@ -205,7 +215,7 @@ void SuperCommandbarItem::build() {
     case CommandBarActionType::text: {
       auto* label = new QLabel(a.label, this);
       label->setContentsMargins(2, 0, 2, 0);  // with the item's own 2: 4 each side
-      VelmoraTextStylesX::apply(label, UITextRole::label, UIRegion::toolbar);
+      styleText(label);
       control_ = label;
       break;
     }

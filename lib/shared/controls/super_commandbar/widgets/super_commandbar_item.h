@@ -53,6 +53,8 @@ class SuperCommandbarItem : public QWidget {
   void chooseSplit(int id);
   void toggleDatePicker();
   bool captionShown() const;
+  // Sets the toolbar's label style of the current theme on `widget`, and again on every switch.
+  void styleText(QWidget* widget);
 
   CommandBarActionPtr action_;
   QPointer<SuperCommandBarController> controller_;
@@ -62,6 +64,7 @@ class SuperCommandbarItem : public QWidget {
   bool hoverBlocked_ = false;
   QPointer<QMenu> splitMenu_;
   QPointer<QWidget> datePicker_;
+  QList<QPointer<QWidget>> textStyled_;
 };
 
 }  // namespace velmora
