@@ -1,6 +1,7 @@
 // Frame times of the events calendar: painting a week holding 500 appointments and a month holding
 // 2,000, and one page step (the next range laid out and painted). Target: under 8 ms each (half a
-// 60 Hz frame) in the release build.
+// 60 Hz frame) in the release build. The month also with 20,000 on it (and as many on the next
+// page): its page step stays under 8 ms.
 //
 // The same week beside 100 series a server may send that no person would enter (every second, a
 // billion times, until the year 9999, a rule of a megabyte, nonsense set positions), run without
@@ -47,8 +48,8 @@ std::vector<AppointmentModel> makeAppointments(int count, const QDate& first, in
   return out;
 }
 
-EventCalendarContent contentOf(CalendarViewType type, const QDate& anchor,
-                               const std::vector<AppointmentModel>& list) {
+// The calendar widget puts its appointments in order once per change of them; a page step shares it.
+EventCalendarContent contentOf(CalendarViewType type, const QDate& anchor, const CalendarAppointments& list) {
   return {.appointments = list,
           .dates = visibleDatesOf(type, anchor),
           .anchor = anchor,
@@ -77,18 +78,19 @@ void paintBench(benchmark::State& state, CalendarViewType type, int count, bool 
       list.push_back(std::move(a));
     }
   }
+  const CalendarAppointments shared(std::move(list));
   View view;
   if constexpr (std::is_same_v<View, EventTimeGridView>) view.setViewType(type);
   view.resize(1100, 700);
   view.show();
-  view.setContent(contentOf(type, anchor, list));
+  view.setContent(contentOf(type, anchor, shared));
   QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   bool forward = true;
   for (auto _ : state) {
     if (pageStep) {
       const QDate to = type == CalendarViewType::month ? (forward ? anchor.addMonths(1) : anchor)
                                                        : (forward ? anchor.addDays(7) : anchor);
-      view.setContent(contentOf(type, to, list));
+      view.setContent(contentOf(type, to, shared));
       forward = !forward;
     }
     paintFrame(view, frame);
@@ -100,14 +102,15 @@ void paintBench(benchmark::State& state, CalendarViewType type, int count, bool 
 void BM_PaintWeek(benchmark::State& state) {
   paintBench<EventTimeGridView>(state, CalendarViewType::week, 500, false);
 }
+// The month with 2,000 appointments (argument) and with 20,000 on it and on the next page.
 void BM_PaintMonth(benchmark::State& state) {
-  paintBench<EventMonthView>(state, CalendarViewType::month, 2000, false);
+  paintBench<EventMonthView>(state, CalendarViewType::month, static_cast<int>(state.range(0)), false);
 }
 void BM_PageStepWeek(benchmark::State& state) {
   paintBench<EventTimeGridView>(state, CalendarViewType::week, 500, true);
 }
 void BM_PageStepMonth(benchmark::State& state) {
-  paintBench<EventMonthView>(state, CalendarViewType::month, 2000, true);
+  paintBench<EventMonthView>(state, CalendarViewType::month, static_cast<int>(state.range(0)), true);
 }
 
 // 100 series without bounds, started before the week at 08:00 (their rules each a text of its own,
@@ -165,6 +168,7 @@ void wildWeekBench(benchmark::State& state, bool pageStep) {
   }
   if (wild)
     for (AppointmentModel& a : makeWildSeries(5000, kMonday)) list.push_back(std::move(a));
+  const CalendarAppointments shared(std::move(list));
   const size_t before = heapInUse();
   double viewMiB = 0;
   double loadMs = 0;
@@ -176,13 +180,13 @@ void wildWeekBench(benchmark::State& state, bool pageStep) {
     QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     // The load: the first content laid out and painted.
     const auto loadStart = std::chrono::steady_clock::now();
-    view.setContent(contentOf(CalendarViewType::week, kMonday, list));
+    view.setContent(contentOf(CalendarViewType::week, kMonday, shared));
     paintFrame(view, frame);
     loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
     bool forward = true;
     for (auto _ : state) {
       if (pageStep) {
-        view.setContent(contentOf(CalendarViewType::week, forward ? kMonday.addDays(7) : kMonday, list));
+        view.setContent(contentOf(CalendarViewType::week, forward ? kMonday.addDays(7) : kMonday, shared));
         forward = !forward;
       }
       paintFrame(view, frame);
@@ -199,9 +203,9 @@ void BM_PaintWeekWildSeries(benchmark::State& state) { wildWeekBench(state, fals
 void BM_PageStepWeekWildSeries(benchmark::State& state) { wildWeekBench(state, true); }
 
 BENCHMARK(BM_PaintWeek)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintMonth)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeek)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageStepMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepMonth)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -40,6 +40,9 @@ TEST(EventCalendarItemsTest, OverlappingAppointmentsStandSideBySide) {
        {{0, 2}, {1, 2}, {0, 1}}},
       {"the longer of two equal starts goes first", {minutes(600, 630), minutes(600, 720)}, {{1, 2}, {0, 2}}},
       {"without length still takes a place", {minutes(600, 600), minutes(600, 600)}, {{0, 2}, {1, 2}}},
+      {"the leftmost of the freed columns is taken",
+       {minutes(0, 100), minutes(0, 50), minutes(0, 30), minutes(40, 60), minutes(65, 70)},
+       {{0, 3}, {1, 3}, {2, 3}, {2, 3}, {1, 3}}},
   };
   for (const Case& c : cases) {
     const std::vector<ColumnPlacement> placed = placeSideBySide(c.intervals);
@@ -90,6 +93,58 @@ TEST(EventCalendarItemsTest, SeriesShowTheirOccurrencesInTheShownRange) {
           << c.what;
       EXPECT_EQ(items[i].appointment.id, c.appointment.id) << c.what;
     }
+  }
+}
+
+// The order a calendar keeps of its appointments serves every page it is asked for: each page gets
+// what reaches into it, also an appointment begun weeks before, and in the calendar's order.
+TEST(EventCalendarItemsTest, EveryPageOfTheSharedOrderGetsWhatReachesIntoIt) {
+  AppointmentModel conference = itemAt(1, "2027-01-18T09:00", "2027-02-09T17:00");
+  AppointmentModel backwards = itemAt(2, "2027-02-10T12:00", "2027-02-02T12:00");  // ends before it starts
+  const CalendarAppointments shared = {
+      conference,
+      backwards,
+      itemAt(3, "2027-02-01T00:00", "2027-02-01T00:00"),
+      itemAt(4, "2027-01-31T23:00", "2027-02-01T00:00"),
+      itemAt(5, "2027-02-07T23:30", "2027-02-08T00:30"),
+      itemAt(6, "2027-02-03T10:00", "2027-02-03T11:00", "FREQ=WEEKLY;COUNT=2"),
+      itemAt(7, "2027-02-20T10:00", "2027-02-20T11:00", "FREQ=DAILY"),
+      itemAt(8, "2027-02-14T08:00", "2027-02-14T09:00"),
+      itemAt(9, "2027-02-03T10:00", "2027-02-03T12:00"),
+  };
+  struct Page {
+    QDate first;
+    QDate last;
+    std::vector<std::pair<int64_t, const char*>> items;  // id, start
+    std::vector<int64_t> touching;                        // in the order given
+  };
+  const std::vector<Page> pages = {
+      {QDate(2027, 1, 25), QDate(2027, 1, 31), {{1, "2027-01-18T09:00"}, {4, "2027-01-31T23:00"}}, {1, 4}},
+      {QDate(2027, 2, 1),
+       QDate(2027, 2, 7),
+       {{1, "2027-01-18T09:00"},
+        {3, "2027-02-01T00:00"},
+        {9, "2027-02-03T10:00"},
+        {6, "2027-02-03T10:00"},
+        {5, "2027-02-07T23:30"}},
+       {1, 3, 5, 6, 9}},
+      {QDate(2027, 2, 8),
+       QDate(2027, 2, 14),
+       {{1, "2027-01-18T09:00"}, {5, "2027-02-07T23:30"}, {6, "2027-02-10T10:00"}, {8, "2027-02-14T08:00"}},
+       {1, 5, 8}},
+      {QDate(2027, 2, 20), QDate(2027, 2, 21), {{7, "2027-02-20T10:00"}, {7, "2027-02-21T10:00"}}, {7}},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.first.toString(Qt::ISODate).toStdString());
+    std::vector<std::pair<int64_t, QString>> got;
+    for (const CalendarItem& item : shared.itemsBetween(page.first, page.last))
+      got.emplace_back(item.appointment.id, item.appointment.start.toIso8601().left(16));
+    std::vector<std::pair<int64_t, QString>> expected;
+    for (const auto& [id, start] : page.items) expected.emplace_back(id, QString::fromLatin1(start));
+    EXPECT_EQ(got, expected);
+    std::vector<int64_t> touching;
+    for (const AppointmentModel& a : shared.touching(page.first, page.last)) touching.push_back(a.id);
+    EXPECT_EQ(touching, page.touching);
   }
 }
 

@@ -94,6 +94,70 @@ TEST(EventsRecurrenceBounds, HostileRulesStayInsideTheWindowAndUnderTheCap) {
   }
 }
 
+// Rules whose days never come (the 31st of February, a sixth Monday) have no occurrences, found
+// without walking the engine to the end of its range; rules whose days come rarely keep theirs, the
+// same from the window as from the series start.
+TEST(EventsRecurrenceBounds, RulesWhoseDayNeverComesHaveNoOccurrences) {
+  const int64_t start = boundWall("2025-03-10T09:30");
+  const int64_t from = boundWall("2027-02-01T00:00");
+  const int64_t to = boundWall("2027-03-31T23:59");
+  const char* never[] = {
+      "FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=2",
+      "FREQ=MONTHLY;BYMONTHDAY=-31;BYMONTH=4,6,9,11",
+      "FREQ=MONTHLY;BYDAY=MO;BYSETPOS=6",
+      "FREQ=MONTHLY;BYDAY=1MO;BYSETPOS=2",
+      "FREQ=MONTHLY;BYMONTHDAY=30,31;BYSETPOS=3",
+      "FREQ=MONTHLY;BYDAY=MO;BYHOUR=9,10;BYSETPOS=9",
+      "FREQ=MONTHLY;BYDAY=6TU",
+      "FREQ=MONTHLY;BYSETPOS=2",  // the start's day alone each month
+      "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30",
+      "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=31",
+      "FREQ=MINUTELY;BYMONTHDAY=31;BYMONTH=4",
+      "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30",
+      "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30",
+  };
+  for (const char* rule : never) {
+    SCOPED_TRACE(rule);
+    for (const bool shortcuts : {true, false}) {
+      const auto got = RecurrenceExpansion::expand(QString::fromLatin1(rule), start, from, to, shortcuts, shortcuts);
+      ASSERT_TRUE(got.has_value());
+      EXPECT_TRUE(got->empty()) << got->size();
+    }
+  }
+  struct Rare {
+    const char* rule;
+    const char* first;  // in the window from 2025 to 2045
+  };
+  const std::vector<Rare> rare = {
+      {"FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=29", "2028-02-29T09:30:00"},
+      {"FREQ=MONTHLY;BYDAY=5MO;BYMONTH=2", "2044-02-29T09:30:00"},
+      {"FREQ=MONTHLY;BYDAY=MO;BYSETPOS=5", "2025-03-31T09:30:00"},
+      {"FREQ=MONTHLY;BYMONTHDAY=-31", "2025-05-01T09:30:00"},
+      {"FREQ=MONTHLY;BYMONTHDAY=13;BYDAY=FR", "2025-06-13T09:30:00"},
+      {"FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=31", "2025-03-31T09:30:00"},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", "2044-02-29T09:30:00"},
+  };
+  const int64_t wideTo = boundWall("2045-12-31T23:59");
+  for (const Rare& c : rare) {
+    SCOPED_TRACE(c.rule);
+    const QString rule = QString::fromLatin1(c.rule);
+    const auto whole = RecurrenceExpansion::expand(rule, start, start, wideTo, false, false);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_FALSE(whole->empty());
+    EXPECT_EQ(boundWallText(whole->front()), c.first);
+    // A window inside the series gives the series' own occurrences there.
+    const auto windowed = RecurrenceExpansion::expand(rule, start, from, wideTo);
+    std::vector<int64_t> expected;
+    for (int64_t t : *whole)
+      if (t >= from) expected.push_back(t);
+    ASSERT_TRUE(windowed.has_value());
+    const size_t compared = std::min(windowed->size(), expected.size());
+    EXPECT_FALSE(windowed->empty());
+    EXPECT_EQ(std::vector<int64_t>(windowed->begin(), windowed->begin() + static_cast<ptrdiff_t>(compared)),
+              std::vector<int64_t>(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(compared)));
+  }
+}
+
 TEST(EventsRecurrenceBounds, CountsTheStepsSkippedBeforeTheWindow) {
   // A series of 90 minutes from 09:00: the window from 10:00 holds its minutes 60 to 89.
   const auto got = RecurrenceExpansion::expand(QStringLiteral("FREQ=MINUTELY;COUNT=90"), boundWall("2027-02-01T09:00"),

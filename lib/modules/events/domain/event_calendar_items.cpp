@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <queue>
 
 #include "core/utils/app_time.h"
 #include "core/utils/icu_date_format.h"
@@ -30,54 +31,142 @@ bool itemSpansDays(const AppointmentModel& a) {
   return a.fullDay || (a.end - a.start).count() >= 86'400'000'000LL;
 }
 
+// Items in the calendar's order: by start, the longer first, then by id; equal ones as they came.
+void sortCalendarItems(std::vector<CalendarItem>& items, const std::vector<size_t>& cameAt) {
+  std::vector<size_t> order(items.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+    const AppointmentModel& a = items[i].appointment;
+    const AppointmentModel& b = items[j].appointment;
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end > b.end;
+    if (a.id != b.id) return a.id < b.id;
+    return cameAt[i] < cameAt[j];
+  });
+  std::vector<CalendarItem> sorted;
+  sorted.reserve(items.size());
+  for (const size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
+}
+
+// Appointments up to a day long are found by their start; the few longer ones (and any that end
+// before they start) are looked at one by one.
+constexpr int64_t kShortMicros = 86'400'000'000LL;
+
 }  // namespace
 
-std::vector<CalendarItem> calendarItemsBetween(const std::vector<AppointmentModel>& appointments,
-                                               const QDate& first, const QDate& last) {
+struct CalendarAppointments::Order {
+  struct Entry {
+    int64_t start;
+    uint32_t position;
+    bool series;
+  };
+  std::vector<AppointmentModel> all;
+  std::vector<Entry> shortByStart;
+  std::vector<uint32_t> longOnes;
+  // Series by the start of their first occurrence: a series starting after a page has nothing on it.
+  std::vector<std::pair<int64_t, uint32_t>> seriesByStart;
+};
+
+CalendarAppointments::CalendarAppointments() : CalendarAppointments(std::vector<AppointmentModel>{}) {}
+
+CalendarAppointments::CalendarAppointments(std::vector<AppointmentModel> appointments) {
+  auto order = std::make_shared<Order>();
+  order->all = std::move(appointments);
+  for (size_t i = 0; i < order->all.size(); ++i) {
+    const AppointmentModel& a = order->all[i];
+    const auto position = static_cast<uint32_t>(i);
+    const int64_t start = a.start.microsecondsSinceEpoch();
+    const int64_t length = a.end.microsecondsSinceEpoch() - start;
+    const bool series = a.hasRecurrenceRule();
+    if (length >= 0 && length <= kShortMicros) {
+      order->shortByStart.push_back({start, position, series});
+    } else {
+      order->longOnes.push_back(position);
+    }
+    if (series) order->seriesByStart.emplace_back(start, position);
+  }
+  std::stable_sort(order->shortByStart.begin(), order->shortByStart.end(),
+                   [](const Order::Entry& a, const Order::Entry& b) { return a.start < b.start; });
+  std::stable_sort(order->seriesByStart.begin(), order->seriesByStart.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  order_ = std::move(order);
+}
+
+const std::vector<AppointmentModel>& CalendarAppointments::all() const {
+  return order_->all;
+}
+
+std::vector<uint32_t> CalendarAppointments::reaching(const ZoneTime& from, const ZoneTime& to,
+                                                     bool withSeries) const {
+  std::vector<uint32_t> out;
+  const Order& o = *order_;
+  const int64_t earliest = from.microsecondsSinceEpoch() - kShortMicros;
+  const int64_t before = to.microsecondsSinceEpoch();
+  auto it = std::lower_bound(o.shortByStart.begin(), o.shortByStart.end(), earliest,
+                             [](const Order::Entry& e, int64_t t) { return e.start < t; });
+  for (; it != o.shortByStart.end() && it->start < before; ++it) {
+    if (it->series && !withSeries) continue;
+    if (itemReaches(o.all[it->position], from, to)) out.push_back(it->position);
+  }
+  for (const uint32_t position : o.longOnes) {
+    const AppointmentModel& a = o.all[position];
+    if (!withSeries && a.hasRecurrenceRule()) continue;
+    if (itemReaches(a, from, to)) out.push_back(position);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<AppointmentModel> CalendarAppointments::touching(const QDate& first, const QDate& last) const {
+  std::vector<AppointmentModel> out;
+  if (!first.isValid() || !last.isValid()) return out;
+  const std::vector<uint32_t> positions = reaching(itemDayStart(first), itemDayStart(last.addDays(1)), true);
+  out.reserve(positions.size());
+  for (const uint32_t position : positions) out.push_back(order_->all[position]);
+  return out;
+}
+
+std::vector<CalendarItem> CalendarAppointments::itemsBetween(const QDate& first, const QDate& last) const {
   std::vector<CalendarItem> items;
   if (!first.isValid() || !last.isValid()) return items;
   const ZoneTime from = itemDayStart(first);
   const ZoneTime to = itemDayStart(last.addDays(1));
-  for (const AppointmentModel& appointment : appointments) {
-    if (!appointment.hasRecurrenceRule()) {
-      if (itemReaches(appointment, from, to)) items.push_back({appointment, itemSpansDays(appointment)});
-      continue;
-    }
+  const Order& o = *order_;
+  std::vector<size_t> cameAt;
+  for (const uint32_t position : reaching(from, to, false)) {
+    const AppointmentModel& appointment = o.all[position];
+    items.push_back({appointment, itemSpansDays(appointment)});
+    cameAt.push_back(position);
+  }
+  const int64_t before = to.microsecondsSinceEpoch();
+  for (const auto& [start, position] : o.seriesByStart) {
+    if (start >= before) break;
+    const AppointmentModel& appointment = o.all[position];
     const Duration length = appointment.end - appointment.start;
-    // An occurrence that began before the window may still reach into it.
     const ZoneTime searchFrom = from - std::max(length, Duration(0));
     for (const RecurrenceExpansion::Occurrence& occurrence :
          RecurrenceExpansion::occurrences(appointment, WallClock::of(searchFrom), WallClock::of(to))) {
       AppointmentModel shown = appointment;
       shown.start = occurrence.start;
       shown.end = occurrence.end;
-      if (itemReaches(shown, from, to)) items.push_back({std::move(shown), itemSpansDays(appointment)});
+      if (!itemReaches(shown, from, to)) continue;
+      items.push_back({std::move(shown), itemSpansDays(appointment)});
+      cameAt.push_back(position);
     }
   }
-  // The order is found on indexes: each item then moves once, not at every step of the merge.
-  std::vector<size_t> order(items.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&items](size_t i, size_t j) {
-    const AppointmentModel& a = items[i].appointment;
-    const AppointmentModel& b = items[j].appointment;
-    if (a.start != b.start) return a.start < b.start;
-    if (a.end != b.end) return a.end > b.end;
-    return a.id < b.id;
-  });
-  std::vector<CalendarItem> sorted;
-  sorted.reserve(items.size());
-  for (const size_t i : order) sorted.push_back(std::move(items[i]));
-  return sorted;
+  sortCalendarItems(items, cameAt);
+  return items;
+}
+
+std::vector<CalendarItem> calendarItemsBetween(const std::vector<AppointmentModel>& appointments,
+                                               const QDate& first, const QDate& last) {
+  return CalendarAppointments(appointments).itemsBetween(first, last);
 }
 
 std::vector<AppointmentModel> appointmentsTouching(const std::vector<AppointmentModel>& appointments,
                                                    const QDate& first, const QDate& last) {
-  std::vector<AppointmentModel> out;
-  const ZoneTime from = itemDayStart(first);
-  const ZoneTime to = itemDayStart(last.addDays(1));
-  for (const AppointmentModel& appointment : appointments)
-    if (itemReaches(appointment, from, to)) out.push_back(appointment);
-  return out;
+  return CalendarAppointments(appointments).touching(first, last);
 }
 
 bool reachesInto(const AppointmentModel& appointment, const ZoneTime& from, const ZoneTime& to) {
@@ -97,28 +186,39 @@ std::vector<ColumnPlacement> placeSideBySide(const std::vector<std::pair<int64_t
     return intervals[a].second > intervals[b].second;
   });
   // A group grows while its next item starts before the group's latest end; its items share the
-  // group's column count.
+  // group's column count. Each item takes the leftmost column free at its start: the columns in use
+  // wait by their end, the freed ones by their number, so that thousands of items at once (a series
+  // repeating every second) cost a logarithm each, not a walk along all the columns.
+  using Busy = std::pair<int64_t, int>;  // end, column
+  std::priority_queue<Busy, std::vector<Busy>, std::greater<>> busy;
+  std::priority_queue<int, std::vector<int>, std::greater<>> freed;
   std::vector<size_t> group;
-  std::vector<int64_t> columnEnds;
+  int columns = 0;
   int64_t groupEnd = 0;
   const auto closeGroup = [&] {
-    const int columns = std::max<int>(1, static_cast<int>(columnEnds.size()));
-    for (size_t index : group) placed[index].columns = columns;
+    const int count = std::max(1, columns);
+    for (size_t index : group) placed[index].columns = count;
     group.clear();
-    columnEnds.clear();
+    busy = {};
+    freed = {};
+    columns = 0;
   };
   for (size_t index : order) {
     const auto [start, end] = intervals[index];
     const int64_t stop = std::max(end, start + 1);
     if (!group.empty() && start >= groupEnd) closeGroup();
-    int column = 0;
-    while (column < static_cast<int>(columnEnds.size()) && columnEnds[static_cast<size_t>(column)] > start)
-      ++column;
-    if (column == static_cast<int>(columnEnds.size())) {
-      columnEnds.push_back(stop);
-    } else {
-      columnEnds[static_cast<size_t>(column)] = stop;
+    while (!busy.empty() && busy.top().first <= start) {
+      freed.push(busy.top().second);
+      busy.pop();
     }
+    int column = columns;
+    if (!freed.empty()) {
+      column = freed.top();
+      freed.pop();
+    } else {
+      ++columns;
+    }
+    busy.emplace(stop, column);
     placed[index].column = column;
     group.push_back(index);
     groupEnd = group.size() == 1 ? stop : std::max(groupEnd, stop);

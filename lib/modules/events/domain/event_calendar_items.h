@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include <QDate>
@@ -29,6 +32,32 @@ std::vector<CalendarItem> calendarItemsBetween(const std::vector<AppointmentMode
 // first occurrence): what the sizes of a view are measured from.
 std::vector<AppointmentModel> appointmentsTouching(const std::vector<AppointmentModel>& appointments,
                                                    const QDate& first, const QDate& last);
+
+// The appointments a calendar shows, put in order once for all the pages asked of them: a page
+// finds its appointments by their start instead of going through every appointment, so paging costs
+// what the page holds. Copies share the order; it is made when the appointments change.
+class CalendarAppointments {
+ public:
+  CalendarAppointments();
+  // Implicit: a list of appointments is put in order where a calendar is given one.
+  CalendarAppointments(std::vector<AppointmentModel> appointments);  // NOLINT(google-explicit-constructor)
+  CalendarAppointments(std::initializer_list<AppointmentModel> appointments)
+      : CalendarAppointments(std::vector<AppointmentModel>(appointments)) {}
+
+  // All of them, in the order given.
+  const std::vector<AppointmentModel>& all() const;
+
+  // What calendarItemsBetween and appointmentsTouching give over all of them.
+  std::vector<CalendarItem> itemsBetween(const QDate& first, const QDate& last) const;
+  std::vector<AppointmentModel> touching(const QDate& first, const QDate& last) const;
+
+ private:
+  struct Order;
+  // Positions (in `all`) of the appointments whose own start and end reach into [from, to).
+  std::vector<uint32_t> reaching(const ZoneTime& from, const ZoneTime& to, bool withSeries) const;
+
+  std::shared_ptr<const Order> order_;
+};
 
 // Whether the item touches the day (an end at the day's midnight does not); the second form takes
 // the day's bounds, found once for many items.

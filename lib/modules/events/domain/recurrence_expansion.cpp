@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
+#include <numeric>
 #include <set>
 
 #include "core/logging/app_logger.h"
@@ -203,6 +205,107 @@ std::optional<int64_t> subDailyStep(const icalrecurrencetype& r) {
   return unit * (r.interval > 0 ? r.interval : 1);
 }
 
+// Hourly, minutely and secondly rules without BY parts: every step from the series start is an
+// occurrence, so the first one in the window is found by division and the rest by addition. The
+// engine would compute each through a full calendar step.
+std::vector<int64_t> expandEvenSteps(int64_t start, int64_t step, int64_t count, int64_t from, int64_t to,
+                                     int limit) {
+  std::vector<int64_t> out;
+  int64_t k = from > start ? civil::floorDiv(from - start - 1, step) + 1 : 0;
+  for (; (count <= 0 || k < count) && std::ssize(out) < limit; ++k) {
+    const int64_t t = start + k * step;
+    if (t > to) break;
+    out.push_back(t);
+  }
+  return out;
+}
+
+// Whether the rule's day parts can pick a day at all. A rule whose month days never fall in its
+// months (the 31st of February) or whose set positions never pick one of a month's days yields
+// nothing, but the engine finds that out by walking month after month, or second after second, to
+// the end of its range: seconds to minutes for one series. The day a rule picks in a month depends
+// only on the month, its length and the weekday it starts on, so trying the 168 kinds of month once
+// settles it. Parts this does not judge (year days, week numbers, other calendars) count as able.
+bool canPickADay(const icalrecurrencetype& r, int64_t seriesStart) {
+  const auto empty = [](const short* values) { return values[0] == ICAL_RECURRENCE_ARRAY_MAX; };
+  if (r.rscale && r.rscale[0] != 0) return true;
+  if (!empty(r.by_year_day) || !empty(r.by_week_no)) return true;
+  const bool monthly = r.freq == ICAL_MONTHLY_RECURRENCE;
+  // The engine refuses month days in a weekly rule by itself, at once.
+  if (r.freq == ICAL_WEEKLY_RECURRENCE && !empty(r.by_month_day)) return true;
+  std::vector<int> months;
+  for (int i = 0; i < ICAL_BY_MONTH_SIZE && r.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    const int month = icalrecurrencetype_month_month(r.by_month[i]);
+    if (icalrecurrencetype_month_is_leap(r.by_month[i]) || month < 1 || month > 12) return true;
+    months.push_back(month);
+  }
+  if (months.empty()) {
+    if (monthly && r.interval > 1 && empty(r.by_month)) {
+      // Every n-th month from the start's: only the months the steps reach.
+      const int startMonth = civil::civilFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)).month;
+      const int every = std::gcd(static_cast<int>(r.interval), 12);
+      for (int month = 1; month <= 12; ++month)
+        if ((month - startMonth) % every == 0) months.push_back(month);
+    } else {
+      for (int month = 1; month <= 12; ++month) months.push_back(month);
+    }
+  }
+  std::vector<int> monthDays;
+  for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    monthDays.push_back(r.by_month_day[i]);
+  // A monthly rule naming no day keeps the start's day of the month.
+  if (monthly && monthDays.empty() && empty(r.by_day))
+    monthDays.push_back(civil::civilFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)).day);
+  struct Weekday {
+    int day;       // 1 = Monday ... 7 = Sunday
+    int position;  // 0: every one of the month
+  };
+  std::vector<Weekday> weekdays;
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    const int day = (static_cast<int>(icalrecurrencetype_day_day_of_week(r.by_day[i])) + 5) % 7 + 1;
+    // Positions count within the month only in a monthly rule; elsewhere any such weekday may do.
+    weekdays.push_back({day, monthly ? icalrecurrencetype_day_position(r.by_day[i]) : 0});
+  }
+  std::vector<int> setPositions;
+  if (monthly) {
+    for (int i = 0; i < ICAL_BY_SETPOS_SIZE && r.by_set_pos[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+      setPositions.push_back(r.by_set_pos[i]);
+  }
+  for (const int month : months) {
+    for (const bool leap : {false, true}) {
+      const int length = civil::daysInMonth(leap ? 2000 : 2001, month);
+      for (int firstWeekday = 1; firstWeekday <= 7; ++firstWeekday) {
+        int picked = 0;
+        for (int day = 1; day <= length; ++day) {
+          if (!monthDays.empty() && std::none_of(monthDays.begin(), monthDays.end(), [&](int v) {
+                return v > 0 ? v == day : length + 1 + v == day;
+              })) {
+            continue;
+          }
+          const int weekday = (firstWeekday - 1 + day - 1) % 7 + 1;
+          if (!weekdays.empty() && std::none_of(weekdays.begin(), weekdays.end(), [&](const Weekday& w) {
+                if (w.day != weekday) return false;
+                if (w.position > 0) return (day - 1) / 7 + 1 == w.position;
+                if (w.position < 0) return (length - day) / 7 + 1 == -w.position;
+                return true;
+              })) {
+            continue;
+          }
+          ++picked;
+        }
+        if (picked == 0) continue;
+        // Set positions pick among the month's days.
+        if (setPositions.empty() || std::any_of(setPositions.begin(), setPositions.end(), [&](int p) {
+              return p != 0 && std::abs(p) <= picked;
+            })) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 int64_t startOfDay(int64_t wallMicros) { return civil::floorDiv(wallMicros, civil::kMicrosPerDay) * civil::kMicrosPerDay; }
 
 // Over-long rules already logged, by length and the hash of their beginning (hashing a whole
@@ -297,17 +400,20 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
     return starts;
   };
 
+  if (!canPickADay(recurrence, seriesStart)) return std::vector<int64_t>{};
   if (plainRules &&
       isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)))) {
     return beforeUntil(expandPlain(recurrence, seriesStart, from, to, limit));
   }
+  const std::optional<int64_t> subDaily = subDailyStep(recurrence);
+  if (plainRules && subDaily && *subDaily > 0)
+    return beforeUntil(expandEvenSteps(seriesStart, *subDaily, recurrence.count, from, to, limit));
   icalrecur_iterator* it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
   if (!it) return std::nullopt;
   // Starting near the window goes wrong in the engine for weekdays with a position ("1MO").
   bool positional = false;
   for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
     positional = positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
-  const std::optional<int64_t> subDaily = subDailyStep(recurrence);
   if (skipAhead && subDaily && *subDaily > 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
     // Told to start elsewhere, the engine counts the hours or minutes from there, not from the
     // series start: the series is started again whole steps later, on its own grid. Every step is

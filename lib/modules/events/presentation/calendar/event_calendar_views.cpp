@@ -274,7 +274,7 @@ void EventTimeGridView::relayout() {
   }
   const QDate first = days_.front();
   const QDate last = days_.back();
-  const std::vector<AppointmentModel> visible = appointmentsTouching(content_.appointments, first, last);
+  const std::vector<AppointmentModel> visible = content_.appointments.touching(first, last);
   const int n = static_cast<int>(days_.size());
   const int c = std::max(1, EventCalendarLayout::concurrentCount(visible));
   const double w = viewport()->width() - kRailWidth;
@@ -283,7 +283,7 @@ void EventTimeGridView::relayout() {
     return EventAppointmentTile::neededHeight(appointment, tileWidth);
   });
 
-  const std::vector<CalendarItem> items = calendarItemsBetween(content_.appointments, first, last);
+  const std::vector<CalendarItem> items = content_.appointments.itemsBetween(first, last);
   // The band: whole-day items, each in the first row free across its days.
   std::vector<std::vector<bool>> taken;
   const double rowHeight = 24;
@@ -539,12 +539,12 @@ void EventMonthView::relayout() {
   const QDate first = content_.dates.front();
   const QDate last = content_.dates[static_cast<size_t>(rows_ * 7 - 1)];
   std::vector<QDate> shownDates(content_.dates.begin(), content_.dates.begin() + rows_ * 7);
-  const std::vector<AppointmentModel> visible = appointmentsTouching(content_.appointments, first, last);
+  const std::vector<AppointmentModel> visible = content_.appointments.touching(first, last);
   const EventCalendarLayout layout = EventCalendarLayout::measure(visible, shownDates, {});
   sizes_ = monthGridSizes(rows_, layout.maxAppointmentsPerDay, gridHeight(), 1.0);
   rowHeight_ = (sizes_.contentHeight - kHeaderHeight) / rows_;
 
-  const std::vector<CalendarItem> items = calendarItemsBetween(content_.appointments, first, last);
+  const std::vector<CalendarItem> items = content_.appointments.itemsBetween(first, last);
   const double a = sizes_.appointmentRowHeight;
   dayCounts_.assign(shownDates.size(), 0);
   std::vector<ZoneTime> bounds;
@@ -571,10 +571,13 @@ void EventMonthView::relayout() {
   std::vector<CalendarItem> elsewhere;
   std::vector<const CalendarItem*> ofStrip;
   if (stripDay >= first && stripDay <= last) {
-    for (const CalendarItem& item : items)
-      if (touchesDay(item.appointment, stripDay)) ofStrip.push_back(&item);
+    const auto k = static_cast<size_t>(first.daysTo(stripDay));
+    for (const CalendarItem& item : items) {
+      if (item.appointment.start >= bounds[k + 1]) break;
+      if (reachesInto(item.appointment, bounds[k], bounds[k + 1])) ofStrip.push_back(&item);
+    }
   } else {
-    elsewhere = calendarItemsBetween(content_.appointments, stripDay, stripDay);
+    elsewhere = content_.appointments.itemsBetween(stripDay, stripDay);
     for (const CalendarItem& item : elsewhere) ofStrip.push_back(&item);
   }
   double y = 8;
@@ -779,7 +782,7 @@ void EventAgendaView::relayout() {
   const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
   const QDate first = monthStart.addDays(1 - monthStart.dayOfWeek());
   const QDate last = monthEnd.addDays(7 - monthEnd.dayOfWeek());
-  const std::vector<CalendarItem> items = calendarItemsBetween(content_.appointments, first, last);
+  const std::vector<CalendarItem> items = content_.appointments.itemsBetween(first, last);
   const double width = viewport()->width();
   double y = kMonthHeaderHeight;
   for (QDate week = first; week <= last; week = week.addDays(7)) {

@@ -26,7 +26,7 @@ struct EventCalendarTapDetails {
 
 // What a view shows: the appointments on show, its dates, the selected day and today.
 struct EventCalendarContent {
-  std::vector<AppointmentModel> appointments;
+  CalendarAppointments appointments;
   std::vector<QDate> dates;
   QDate anchor;  // the shown day (its month is the month view's month)
   std::optional<QDate> selected;

@@ -44,7 +44,8 @@ class EventCalendarWidget : public QWidget {
   int64_t tenantId_;
   platform::ProviderContainer* container_;
   std::shared_ptr<EventsCalendarController> calendar_;
-  std::vector<AppointmentModel> appointments_;
+  // Put in order once per change of the appointments, not once per page.
+  CalendarAppointments appointments_;
   AppLanguage language_ = AppLanguage::de;
   // The view "+N" left; Escape goes back to it.
   std::optional<CalendarViewType> returnView_;
