@@ -18,11 +18,10 @@
 #include <stdexcept>
 
 #include "app/app.h"
-#include "core/config/config.h"
-#include "shared/theme/app_theme.h"
 #include "app_road_fixture.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/config/config.h"
 #include "core/diagnostic/presentation/debug_console_panel.h"
 #include "core/diagnostic/state/debug_log_notifier.h"
 #include "core/logging/app_logger.h"
@@ -40,11 +39,14 @@
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/utils/app_time.h"
 #include "features/account/provider/account_provider.h"
-#include "platform/router/router.h"
 #include "platform/router/after_frame.h"
+#include "platform/router/router.h"
 #include "shared/layout/base_feature_shell_layout.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_backend_fixture.h"
+#include "support/painted_colours.h"
 #include "support/run_task.h"
+#include "support/screenshots.h"
 #include "testing/fake_backend/event_pump.h"
 #include "testing/fake_backend/fake_backend.h"
 
@@ -266,6 +268,65 @@ TEST(AppStatusBarTest, ConnectionStateVersionAndHeartbeatBlink) {
   const QString version = *container.read(appVersionLabelProvider).valueOrNull();
   EXPECT_FALSE(version.isEmpty());
   EXPECT_EQ(bar.versionText()->text(), version);
+}
+
+// The dot as painted on the band stands out from it (3:1 at least, as icons need), and so does the
+// status text (4.5:1), in each state and in both themes but the light theme's offline dot, whose
+// bright red stays as it always was.
+TEST(AppStatusBarTest, TheDotAndTheTextStandOutFromTheBandInEachState) {
+  auto feed = std::make_shared<LiveFeed>();
+  platform::ProviderContainer container(
+      statusBarScope(feed, kSession, platform::AsyncValue<std::vector<TenantModel>>::loading()));
+  AppStatusBar bar(&container);
+  bar.resize(600, AppStatusBar::kHeight);
+  bar.show();
+  ASSERT_TRUE(feed->status && feed->heartbeat);
+  int64_t beats = 0;
+  struct State {
+    const char* name;
+    std::function<void()> bring;
+  };
+  const State states[] = {
+      {"connecting", [&] { feed->status->add(GatewayConnectionStatus::connecting); }},
+      {"connected", [&] { feed->status->add(GatewayConnectionStatus::connected); }},
+      {"heartbeat", [&] { feed->heartbeat->add(++beats); }},
+      {"offline", [&] { feed->status->add(GatewayConnectionStatus::offline); }},
+  };
+  const auto themed = [](bool dark) {
+    AppThemeManager::instance().apply(dark ? buildDarkTheme() : buildLightTheme());
+  };
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark theme" : "light theme");
+    themed(dark);
+    for (const State& state : states) {
+      SCOPED_TRACE(state.name);
+      state.bring();
+      container.flush();
+      QCoreApplication::processEvents();
+      const QImage shown = bar.grab().toImage();
+      const QColor band = test::mostCommonColour(shown);
+      EXPECT_EQ(band, currentTheme().colorScheme.primary);
+      const auto strongest = [&](QWidget* part) {
+        const QRect box(part->mapTo(&bar, QPoint(0, 0)), part->size());
+        double best = 1;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+          for (int x = box.left(); x <= box.right(); ++x)
+            best = std::max(best, test::contrastRatio(QColor::fromRgb(shown.pixel(x, y)), band));
+        return best;
+      };
+      QLabel* dot = nullptr;
+      for (QLabel* label : bar.findChildren<QLabel*>())
+        if (!label->pixmap().isNull() && label->pixmap().deviceIndependentSize().width() == 10) dot = label;
+      ASSERT_NE(dot, nullptr);
+      if (dark || state.name != std::string("offline")) {
+        EXPECT_GE(strongest(dot), 3.0) << bar.dotColor().name().toStdString();
+      }
+      EXPECT_GE(strongest(bar.statusText()), 4.5);
+      test::saveScreenshot(&bar, QStringLiteral("status-bar-%1-%2").arg(dark ? "dark" : "light", state.name),
+                           test::ScreenshotSettle::none);
+    }
+    expireBlink(bar);
+  }
 }
 
 // ---- The signed-in shell on the fake backend ---------------------------------------------------

@@ -1,13 +1,74 @@
 #include "core/shell/main_navigation.h"
 
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
-#include "shared/extensions/text_style_extensions.h"
 
 namespace velmora {
+
+namespace {
+
+// A rail destination whose label fits the rail's width: the words go onto as many lines as they
+// need, and a word wider than the rail on its own makes the label's type a little smaller.
+class RailButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+  void setLabel(const QString& label, const QFont& font) {
+    label_ = label;
+    font_ = font;
+    fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QToolButton::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  void fit() {
+    const int width = MainNavigation::labelWidth(this);
+    QFont font = font_;
+    QString text = MainNavigation::wrappedLabel(label_, QFontMetrics(font), width);
+    for (int size = font.pixelSize() - 1; size >= kSmallestLabelPixels && text.isEmpty(); --size) {
+      font.setPixelSize(size);
+      text = MainNavigation::wrappedLabel(label_, QFontMetrics(font), width);
+    }
+    if (text.isEmpty()) text = label_;  // the style elides what still does not fit
+    if (this->font() != font) setFont(font);
+    if (this->text() != text) setText(text);
+  }
+
+  static constexpr int kSmallestLabelPixels = 8;
+  QString label_;
+  QFont font_;
+};
+
+}  // namespace
+
+int MainNavigation::labelWidth(const QToolButton* button) {
+  // The style draws the label inside the button's frame.
+  const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+  return button->width() - 2 * frame;
+}
+
+QString MainNavigation::wrappedLabel(const QString& label, const QFontMetrics& metrics, int width) {
+  QStringList lines;
+  for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (metrics.horizontalAdvance(word) > width) return {};
+    const QString joined = lines.isEmpty() ? QString() : lines.last() + QLatin1Char(' ') + word;
+    if (!lines.isEmpty() && metrics.horizontalAdvance(joined) <= width)
+      lines.last() = joined;
+    else
+      lines << word;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
 
 MainNavigation::MainNavigation(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("mainNavigation"));
@@ -30,7 +91,7 @@ void MainNavigation::setTabs(const std::vector<AppTabId>& tabs, std::optional<in
     for (QToolButton* button : buttons_) delete button;
     buttons_.clear();
     for (std::size_t i = 0; i < tabs.size(); ++i) {
-      auto* button = new QToolButton(this);
+      auto* button = new RailButton(this);
       button->setObjectName(QStringLiteral("navTab_") + tabById(tabs[i]).permissionKey);
       button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
       button->setAutoRaise(true);
@@ -52,14 +113,13 @@ void MainNavigation::setTabs(const std::vector<AppTabId>& tabs, std::optional<in
   const QColor primary = currentTheme().colorScheme.primary;
   QColor muted = currentTheme().colorScheme.onSurface;
   muted.setAlphaF(0.5);
-  // Labels in the sidebar's label style: small enough for the 70-wide rail to show them whole.
+  // Labels in the sidebar's label style, on as many lines as the 70-wide rail needs to show them whole.
   const QFont labelFont = VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::sidebar).toFont();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const AppTabItem& item = tabById(tabs[i]);
     const bool selected = selectedIndex && *selectedIndex == static_cast<int>(i);
     QToolButton* button = buttons_[i];
-    button->setFont(labelFont);
-    button->setText(localizedTabLabel(l10n, item.id));
+    static_cast<RailButton*>(button)->setLabel(localizedTabLabel(l10n, item.id), labelFont);
     button->setIcon(AppIcons::icon(selected ? item.selectedIcon : item.icon, selected ? primary : muted));
     button->setChecked(selected);
   }

@@ -9,6 +9,7 @@
 #include "core/shell/app_tab_items.h"
 
 class QButtonGroup;
+class QFontMetrics;
 class QToolButton;
 class QVBoxLayout;
 
@@ -27,6 +28,12 @@ class MainNavigation : public QWidget {
   const std::vector<AppTabId>& tabs() const { return tabs_; }
   std::optional<int> selectedIndex() const { return selected_; }
   QToolButton* button(int index) const;
+
+  // The width a destination's button gives its label.
+  static int labelWidth(const QToolButton* button);
+  // The label's words on lines no wider than `width` (joined by line breaks); empty when a word alone
+  // is wider.
+  static QString wrappedLabel(const QString& label, const QFontMetrics& metrics, int width);
 
  private:
   std::vector<AppTabId> tabs_;

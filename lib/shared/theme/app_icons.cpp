@@ -7,6 +7,7 @@
 
 #include "shared/theme/app_fonts.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/icon_ink.h"
 
 namespace velmora {
 
@@ -137,6 +138,8 @@ const std::vector<IconGlyph> kIcons = {
     {0xF072B, IconFont::communityIcons, 0xF0DC9, "file-document-edit-outline"},
 };
 
+thread_local QColor iconInk;
+
 QString glyphText(std::uint32_t glyph) {
   const char32_t c = glyph;
   return QString::fromUcs4(&c, 1);
@@ -147,7 +150,8 @@ class GlyphIconEngine : public QIconEngine {
   GlyphIconEngine(IconGlyph glyph, QColor color) : glyph_(glyph), color_(color) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    QColor c = color_.isValid() ? color_ : currentTheme().colorScheme.onSurface;
+    // No colour of its own: the ink in force, else the theme's onSurface.
+    QColor c = color_.isValid() ? color_ : iconInk.isValid() ? iconInk : currentTheme().colorScheme.onSurface;
     if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.38f);
     const int size = std::min(rect.width(), rect.height());
     painter->save();
@@ -180,6 +184,18 @@ class GlyphIconEngine : public QIconEngine {
 };
 
 }  // namespace
+
+IconInk::IconInk(const QColor& color) : previous_(iconInk) {
+  iconInk = color;
+}
+
+IconInk::~IconInk() {
+  iconInk = previous_;
+}
+
+QColor IconInk::current() {
+  return iconInk;
+}
 
 const std::vector<IconGlyph>& AppIcons::table() {
   return kIcons;

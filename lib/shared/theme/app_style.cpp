@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "shared/theme/app_theme.h"
+#include "shared/theme/icon_ink.h"
 
 namespace velmora {
 
@@ -44,6 +45,9 @@ struct PushLook {
   int paddingHorizontal = 0;
   int paddingVertical = 0;
   QSize minimumContents{0, 0};  // without padding and border
+  // The colour of icons without one of their own: the text colour on a coloured fill (the
+  // theme's onSurface would fade into a light fill), none where the button has no fill.
+  QColor iconInk;
 };
 
 std::optional<PushLook> pushLook(const QWidget* widget, QStyle::State state) {
@@ -73,17 +77,21 @@ std::optional<PushLook> pushLook(const QWidget* widget, QStyle::State state) {
     shape(look, theme.filledButton, 0, true);
     look.background = pressed ? s.primary.darker(110) : hover ? s.primary.lighter(108) : s.primary;
     look.foreground = s.onPrimary;
+    look.iconInk = s.onPrimary;
     if (!enabled) {
       look.background = disabledFill;
       look.foreground = disabledText;
+      look.iconInk = QColor();
     }
   } else if (variant == QLatin1String(ButtonVariant::kTonal)) {
     shape(look, theme.filledButton, 0, true);
     look.background = hover ? s.secondaryContainer.darker(106) : s.secondaryContainer;
     look.foreground = s.onSecondaryContainer;
+    look.iconInk = s.onSecondaryContainer;
     if (!enabled) {
       look.background = disabledFill;
       look.foreground = disabledText;
+      look.iconInk = QColor();
     }
   } else if (variant == QLatin1String(ButtonVariant::kOutlined)) {
     const ButtonTheme& ob = theme.outlinedButton;
@@ -170,6 +178,9 @@ FieldLook fieldLook(const QWidget* widget, QStyle::State state) {
   return look;
 }
 
+constexpr int kFocusRingWidth = 2;
+constexpr int kFocusRingRadius = 4;
+
 // A rounded box the way style sheets draw one: the border inside the rectangle.
 void paintBox(QPainter* painter, const QRect& rect, const QColor& fill, const QColor& border, int borderWidth,
               int radius) {
@@ -224,6 +235,15 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_FrameLineEdit:
       if (isTextField(widget)) return;  // the panel draws the border
       break;
+    case PE_FrameFocusRect:
+      // Where the keyboard is: a ring in the highlight colour, strong enough to see on every
+      // surface of the theme (the base style's ring is nearly transparent). As with the base
+      // style, only once the keyboard has moved the focus in the window.
+      if (option->state & State_KeyboardFocusChange) {
+        const QColor ring = option->palette.color(QPalette::Active, QPalette::Highlight);
+        paintBox(painter, option->rect, QColor(), ring, kFocusRingWidth, kFocusRingRadius);
+      }
+      return;
     case PE_PanelTipLabel: {
       const TooltipTheme& tip = currentTheme().tooltip;
       painter->fillRect(option->rect, tip.background);
@@ -239,6 +259,20 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
 
 void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                            const QWidget* widget) const {
+  if (element == CE_TabBarTabLabel && (option->state & State_HasFocus)) {
+    // The base style draws the focused tab's ring itself, bypassing this style: the label without
+    // it, then the ring.
+    if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+      QStyleOptionTab label(*tab);
+      label.state &= ~State_HasFocus;
+      QProxyStyle::drawControl(element, &label, painter, widget);
+      QStyleOptionFocusRect focus;
+      focus.QStyleOption::operator=(*option);
+      focus.rect = option->rect.adjusted(2, 2, -2, -2);
+      drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+      return;
+    }
+  }
   if (element == CE_PushButton) {
     if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
       if (const auto look = pushLook(widget, option->state)) {
@@ -248,12 +282,17 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
         label.rect = option->rect.adjusted(inset, inset, -inset, -inset);
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
           label.palette.setColor(group, QPalette::ButtonText, look->foreground);
-        QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
+        {
+          const IconInk ink(look->iconInk);
+          QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
+        }
         if (option->state & State_HasFocus) {
           QStyleOptionFocusRect focus;
           focus.QStyleOption::operator=(*option);
           focus.rect = option->rect.adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1);
-          QProxyStyle::drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+          // On a coloured fill the ring takes the text's colour: the highlight may be the fill.
+          if (look->iconInk.isValid()) focus.palette.setColor(QPalette::Highlight, look->foreground);
+          drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
         }
         return;
       }
@@ -278,6 +317,11 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         label.rect = option->rect.adjusted(look->padding, look->padding, -look->padding, -look->padding);
         label.state &= ~(State_Sunken | State_AutoRaise);
         QProxyStyle::drawControl(CE_ToolButtonLabel, &label, painter, widget);
+        if (option->state & State_HasFocus) {
+          QStyleOptionFocusRect focus;
+          focus.QStyleOption::operator=(*option);
+          drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+        }
         if ((tool->features & QStyleOptionToolButton::HasMenu) &&
             !(tool->features & QStyleOptionToolButton::MenuButtonPopup) &&
             !(tool->features & QStyleOptionToolButton::PopupDelay)) {

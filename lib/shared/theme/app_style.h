@@ -7,7 +7,8 @@ namespace velmora {
 // The application's style: Fusion, with the themed looks of text fields, button variants (the
 // "variant" and "density" properties of `ButtonVariant`) and tool tips painted from the theme in
 // force. Colours are read when painting, so a theme switch needs a new palette and a repaint, not a
-// re-polish of every widget of the application.
+// re-polish of every widget of the application. Where the keyboard is shows as a ring in the
+// theme's highlight colour once the keyboard has moved the focus in a window.
 class AppStyle : public QProxyStyle {
  public:
   AppStyle();

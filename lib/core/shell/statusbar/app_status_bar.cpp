@@ -64,15 +64,19 @@ AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* pare
 }
 
 AppStatusBar::ConnectionLook AppStatusBar::connectionLook(
-    const platform::AsyncValue<GatewayConnectionStatus>& status, bool blinking) {
-  const ConnectionLook connecting{QStringLiteral("Verbinde …"), QColor(0xFFAB40)};
-  const ConnectionLook offline{QStringLiteral("Offline"), QColor(0xFF5252)};
+    const platform::AsyncValue<GatewayConnectionStatus>& status, bool blinking, Brightness brightness) {
+  // The dark theme's band is light blue: the bright accents would vanish on it, so the dot takes
+  // the deep shades of the same hues there (at least 3:1 against the band).
+  const bool dark = brightness == Brightness::dark;
+  const ConnectionLook connecting{QStringLiteral("Verbinde …"), dark ? QColor(0x9A4A00) : QColor(0xFFAB40)};
+  const ConnectionLook offline{QStringLiteral("Offline"), dark ? QColor(0xB71C1C) : QColor(0xFF5252)};
   if (status.hasError()) return offline;
   if (status.isLoading() || !status.hasValue()) return connecting;
   switch (*status.valueOrNull()) {
     case GatewayConnectionStatus::connecting:
       return connecting;
     case GatewayConnectionStatus::connected:
+      if (dark) return {QStringLiteral("Verbunden"), blinking ? QColor(0x33691E) : QColor(0x1B5E20)};
       return {QStringLiteral("Verbunden"), blinking ? QColor(0xB2FF59) : QColor(0x69F0AE)};
     case GatewayConnectionStatus::offline:
       return offline;
@@ -105,7 +109,8 @@ void AppStatusBar::refresh() {
   if (const auto* value = session.valueOrNull(); value && !session.hasError()) tenant = value->activeTenantId;
   tenant_->setText(shownServerText(tenantLabel(binding_.watch(tenantsProvider), tenant)));
 
-  const ConnectionLook look = connectionLook(binding_.watch(gatewayStatusProvider), blinking_);
+  const ConnectionLook look =
+      connectionLook(binding_.watch(gatewayStatusProvider), blinking_, theme.brightness());
   status_->setText(look.text);
   dotColor_ = look.color;
   const qreal ratio = devicePixelRatioF();

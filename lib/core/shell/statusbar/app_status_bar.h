@@ -12,6 +12,7 @@
 #include "features/account/domain/models/tenant_model.h"
 #include "platform/state/async_value.h"
 #include "platform/state/consumer_binding.h"
+#include "shared/theme/color_schemes.h"
 
 class QLabel;
 class QTimer;
@@ -33,8 +34,9 @@ class AppStatusBar : public QWidget {
     QColor color;
     bool operator==(const ConnectionLook&) const = default;
   };
-  // The status text and dot colour; none for a status not yet known.
-  static ConnectionLook connectionLook(const platform::AsyncValue<GatewayConnectionStatus>& status, bool blinking);
+  // The status text and the dot's colour for the band of the theme with that brightness.
+  static ConnectionLook connectionLook(const platform::AsyncValue<GatewayConnectionStatus>& status,
+                                       bool blinking, Brightness brightness = Brightness::light);
   // The tenant label from the tenant list and the active tenant.
   static QString tenantLabel(const platform::AsyncValue<std::vector<TenantModel>>& tenants,
                              std::optional<int64_t> activeTenantId);

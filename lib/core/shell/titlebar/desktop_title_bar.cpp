@@ -41,7 +41,9 @@ QToolButton* windowButton(QWidget* parent, const IconGlyph& glyph, const QString
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
+  // The window has no frame of the system: the keyboard reaches its buttons by Tab (a click
+  // leaves the focus where it was).
+  button->setFocusPolicy(Qt::TabFocus);
   button->setIcon(AppIcons::icon(glyph));
   button->setIconSize(QSize(14, 14));
   button->setFixedSize(24, 24);

@@ -171,7 +171,10 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   setMinimumWidth(minimum);
   setMaximumWidth(maximum);
   setMaximumHeight(static_cast<int>(windowHeight * kPersonSearchMaxHeightShare));
-  resize(maximum, std::min(sizeHint().height(), maximumHeight()));
+  // The stack's hint is that of the page it shows (the hint until a search ran): the dialog takes
+  // the height of the full list of hits instead, whichever page comes first.
+  const int withFullList = sizeHint().height() - stack_->sizeHint().height() + listPage_->sizeHint().height();
+  resize(maximum, std::min(withFullList, maximumHeight()));
   refresh();
 
   platform::runAfterFrame(this, [this] {

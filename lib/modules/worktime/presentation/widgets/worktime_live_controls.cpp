@@ -100,13 +100,13 @@ void WorktimeLiveControls::render() {
   clockOut_->style()->polish(clockOut_);
   if (!hasRecording) {
     main_->setText(worktimeText(l10n, "Start", "Start", "Démarrer", "Avvia"));
-    main_->setIcon(AppIcons::icon(kControlPlay, currentTheme().colorScheme.onPrimary));
+    main_->setIcon(AppIcons::icon(kControlPlay));
   } else if (state->isRunning) {
     main_->setText(worktimeText(l10n, "Pause", "Pause", "Pause", "Pausa"));
-    main_->setIcon(AppIcons::icon(kControlPause, currentTheme().colorScheme.onPrimary));
+    main_->setIcon(AppIcons::icon(kControlPause));
   } else {
     main_->setText(worktimeText(l10n, "Fortsetzen", "Resume", "Reprendre", "Riprendi"));
-    main_->setIcon(AppIcons::icon(kControlPlay, currentTheme().colorScheme.onPrimary));
+    main_->setIcon(AppIcons::icon(kControlPlay));
   }
   main_->setEnabled(mayAct && canStart);
 }
