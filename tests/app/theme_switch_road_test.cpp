@@ -3,7 +3,6 @@
 // tree, member list and its header, text fields), in both directions.
 #include <QLineEdit>
 #include <QMainWindow>
-#include <map>
 
 #include "app/app.h"
 #include "app_road_fixture.h"
@@ -16,6 +15,7 @@
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_treeview/super_treeview.h"
 #include "shared/theme/app_theme.h"
+#include "support/painted_colours.h"
 
 using namespace velmora;
 
@@ -23,19 +23,6 @@ namespace {
 
 double luminance(const QColor& c) {
   return (0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF());
-}
-
-// The colour covering most of `rect` in `image`: the background of what is shown there.
-QColor dominantColour(const QImage& image, const QRect& rect) {
-  std::map<QRgb, int> counts;
-  const QRect area = rect.intersected(image.rect());
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
-  QRgb best = 0;
-  int most = -1;
-  for (const auto& [rgb, count] : counts)
-    if (count > most) best = rgb, most = count;
-  return QColor::fromRgb(best);
 }
 
 // Where `widget` lies in the window's own image (which may be drawn at a device pixel ratio).
@@ -112,14 +99,14 @@ TEST_F(ThemeSwitchRoad, EveryVisiblePartShowsTheNewThemeAfterOneTurnOfTheEventLo
     const qreal ratio = shot.devicePixelRatio();
     for (const Part& part : parts) {
       SCOPED_TRACE(part.name);
-      const QColor background = dominantColour(shot, inWindow(part.widget, window_.get(), ratio));
+      const QColor background = test::mostCommonColour(shot, inWindow(part.widget, window_.get(), ratio));
       if (dark) {
         EXPECT_LT(luminance(background), 0.3) << background.name().toStdString();
       } else {
         EXPECT_GT(luminance(background), 0.7) << background.name().toStdString();
       }
     }
-    EXPECT_EQ(dominantColour(shot, inWindow(titleBar, window_.get(), ratio)),
+    EXPECT_EQ(test::mostCommonColour(shot, inWindow(titleBar, window_.get(), ratio)),
               dark ? QColor(0x252525) : QColor(0xEBEBEB));
     // The header and the tree write in the text colour of the new scheme.
     const QColor text = currentTheme().colorScheme.onSurface;
