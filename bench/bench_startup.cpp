@@ -184,7 +184,7 @@ void BM_ProgramAgainstBareWindow(benchmark::State& state) {
   // The dev track's host signs in at the fake backend on its fixed ports.
   std::optional<fake::FakeBackend> devBackend;
   if (devTrack) {
-    devBackend.emplace(fake::FakeBackendOptions{.grpcPort = 5003, .authPort = 5001, .filePort = 5002});
+    devBackend.emplace(fake::FakeBackendOptions{.grpcPort = 5003, .authPort = 5001, .filePort = 5002, .data = {}});
     try {
       devBackend->start();
     } catch (const std::exception& error) {
