@@ -2,26 +2,43 @@
 // from signing in to the dashboard painted with every card's data (target: under 500 ms, with the
 // login page of the same run as its reference), and the peak memory after signing in to the demo
 // parish, against the in-process fake backend.
+//
+// BM_ProgramAgainstBareWindow measures the program users run (the host and its library, as a
+// child process) against a bare Qt Widgets window started the same way, in the same run: the
+// first frame of the login page (target: within 2.5 times the bare window's) and the resident
+// memory at the login page (target: at most 100 MB) and, when the build is on the dev track, after
+// signing in and opening every tab (target: at most 140 MB); the signed-in program talks to a fake
+// backend on the dev track's ports. Both children get a probe library (bench/support/startup_probe.cpp)
+// through LD_PRELOAD. They use the windowing system of the run: with a display (xvfb-run) that is
+// X11, else offscreen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
+#include "build_info.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/config/config.h"
+#include "core/services/system/secure_storage/secure_storage_desktop.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
@@ -114,10 +131,129 @@ void BM_StartupFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupFigures)->Iterations(1);
 
+// What the probe wrote about one child process ("name value" lines), empty when it wrote nothing.
+using ProbeFigures = std::map<std::string, double>;
+
+// Starts a program with the probe loaded and settings of its own (no stored sign-in unless
+// `prepare` puts one into the given data folder), and waits until it ends.
+ProbeFigures runProbed(const QString& program, const QStringList& arguments, const QString& waitFor, int tabMs,
+                       const std::function<void(const QString& dataHome)>& prepare = {}) {
+  QTemporaryDir home;
+  const QString out = home.filePath(QStringLiteral("probe.txt"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_STARTUP_PROBE));
+  environment.insert(QStringLiteral("VELMORA_PROBE_OUT"), out);
+  environment.insert(QStringLiteral("VELMORA_PROBE_WAIT_FOR"), waitFor);
+  environment.insert(QStringLiteral("VELMORA_PROBE_TABS"), QString::number(tabMs));
+  for (const char* folder : {"data", "config", "cache", "state"}) {
+    const QString path = home.filePath(QString::fromLatin1(folder));
+    QDir().mkpath(path);
+    environment.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(folder).toUpper()), path);
+  }
+  if (prepare) prepare(home.filePath(QStringLiteral("data")));
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.setStandardOutputFile(QProcess::nullDevice());
+  child.start(program, arguments);
+  // The fake backend answers on threads of its own; events are handled while the child runs.
+  pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 120000);
+  if (child.state() != QProcess::NotRunning) {
+    child.kill();
+    child.waitForFinished();
+  }
+  ProbeFigures figures;
+  QFile file(out);
+  if (file.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() == 2) figures[parts[0].toStdString()] = parts[1].toDouble();
+    }
+  return figures;
+}
+
+double figure(const ProbeFigures& figures, const char* name) {
+  const auto found = figures.find(name);
+  return found == figures.end() ? -1 : found->second;
+}
+
+void BM_ProgramAgainstBareWindow(benchmark::State& state) {
+  const QString self = QCoreApplication::applicationFilePath();
+  const QString host = QStringLiteral(VELMORA_HOST_PROGRAM);
+  const bool devTrack = std::string(build::kTrackName) == "dev";
+  // The dev track's host signs in at the fake backend on its fixed ports.
+  std::optional<fake::FakeBackend> devBackend;
+  if (devTrack) {
+    devBackend.emplace(fake::FakeBackendOptions{.grpcPort = 5003, .authPort = 5001, .filePort = 5002, .data = {}});
+    try {
+      devBackend->start();
+    } catch (const std::exception& error) {
+      state.SkipWithError((std::string("the dev track's ports are taken: ") + error.what()).c_str());
+      return;
+    }
+  }
+  ProbeFigures bare, sharedGl, login, signedIn;
+  for (auto _ : state) {
+    bare = runProbed(self, {QStringLiteral("--bare-window")}, {}, 0);
+    sharedGl = runProbed(self, {QStringLiteral("--bare-window"), QStringLiteral("--share-opengl-contexts")}, {}, 0);
+    login = runProbed(host, {}, QStringLiteral("loginPage"), 0);
+    if (devBackend) {
+      fake::FakeBackend& backend = *devBackend;
+      signedIn = runProbed(host, {}, QStringLiteral("mainNavigation"), 2500, [&backend](const QString& dataHome) {
+        // The user signed in before: the program starts with the stored tokens.
+        auto storage = std::make_shared<SecureStorageDesktop>(
+            SecureStorageFactory::defaultKeyBase64(), dataHome + QStringLiteral("/Velmora/Velmora Duza"));
+        AuthRepository repository(authRepositoryConfigFromApp(), storage);
+        QCoro::waitFor(repository.saveTokens(QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
+                                             QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
+      });
+    }
+  }
+  if (devBackend) devBackend->stop();
+  const double bareFrame = figure(bare, "first_frame_ms");
+  const double loginFrame = figure(login, "first_frame_ms");
+  if (bareFrame <= 0 || loginFrame <= 0) {
+    state.SkipWithError("a child did not report its first frame");
+    return;
+  }
+  state.counters["bare_window_first_frame_ms"] = bareFrame;
+  state.counters["bare_window_rss_MB"] = figure(bare, "settled_rss_kb") / 1024.0;
+  state.counters["bare_window_shared_gl_first_frame_ms"] = figure(sharedGl, "first_frame_ms");
+  state.counters["bare_window_shared_gl_rss_MB"] = figure(sharedGl, "settled_rss_kb") / 1024.0;
+  state.counters["login_page_first_frame_ms"] = loginFrame;
+  state.counters["login_page_frame_ratio_to_bare"] = loginFrame / bareFrame;
+  state.counters["login_page_frame_within_2_5x"] = loginFrame <= 2.5 * bareFrame ? 1 : 0;
+  const double loginRss = figure(login, "settled_rss_kb") / 1024.0;
+  state.counters["login_page_rss_MB"] = loginRss;
+  state.counters["login_page_rss_ratio_to_bare"] = loginRss * 1024.0 / figure(bare, "settled_rss_kb");
+  state.counters["login_page_rss_at_most_100_MB"] = loginRss <= 100 ? 1 : 0;
+  if (devBackend) {
+    const double tabsRss = figure(signedIn, "tabs_rss_kb") / 1024.0;
+    state.counters["signed_in_tabs_opened"] = figure(signedIn, "tabs_opened");
+    state.counters["signed_in_all_tabs_rss_MB"] = tabsRss;
+    state.counters["signed_in_all_tabs_rss_at_most_140_MB"] = tabsRss > 0 && tabsRss <= 140 ? 1 : 0;
+  }
+}
+BENCHMARK(BM_ProgramAgainstBareWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The reference of BM_ProgramAgainstBareWindow: a bare Qt Widgets window of the client's size.
+int runBareWindow(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--share-opengl-contexts") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QWidget window;
+  window.resize(1280, 820);
+  window.show();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc > 1 && std::string(argv[1]) == "--bare-window") return runBareWindow(argc, argv);
+  // With a display (xvfb-run) the windows show on it, else offscreen.
+  const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !display) qputenv("QT_QPA_PLATFORM", "offscreen");
   QStandardPaths::setTestModeEnabled(true);
   QApplication::setOrganizationName(QStringLiteral("Velmora"));
   QApplication::setApplicationName(QStringLiteral("Velmora Duza Bench"));

@@ -1,6 +1,11 @@
 // What a theme switch costs the user: from picking the other theme to the repainted window, with
 // the members tab open (group tree, member list), signed in to the demo parish of the in-process
 // fake backend. The target is under 150 ms per switch.
+//
+// BM_ThemeButtonOnEveryTab clicks the title bar's theme button on each tab of the signed-in window
+// and counts the frames the window paints until it is quiet again (target: one frame, the last
+// under 100 ms after the click), against one repaint of the same window on the same tab as the
+// reference of the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,8 +14,11 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/app.h"
 #include "core/auth/data/auth_repository.h"
@@ -92,6 +100,107 @@ void BM_ThemeSwitchWithMembersOpen(benchmark::State& state) {
   QCoro::waitFor(root->container().read(authRepositoryProvider)->clearTokens());
 }
 BENCHMARK(BM_ThemeSwitchWithMembersOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Records when each frame of a window was finished: its update request paints it and puts it on
+// screen.
+class FrameClock final : public QObject {
+ public:
+  explicit FrameClock(QWidget* window) : window_(window) { window->installEventFilter(this); }
+  void start() {
+    frames_.clear();
+    clock_.start();
+  }
+  const std::vector<double>& frames() const { return frames_; }
+  double sinceStartMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == window_ && event->type() == QEvent::UpdateRequest && clock_.isValid()) {
+      window_->removeEventFilter(this);
+      QCoreApplication::sendEvent(window_, event);  // paint and flush it now, then note the time
+      window_->installEventFilter(this);
+      frames_.push_back(sinceStartMs());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QElapsedTimer clock_;
+  std::vector<double> frames_;
+};
+
+void BM_ThemeButtonOnEveryTab(benchmark::State& state) {
+  fake::FakeBackend& backend = *gBackend;
+  AppTime::initialize();
+  QMainWindow window;
+  AppRoot* root = nullptr;
+  MainShell* shell = bench::openSignedIn(backend, window, root);
+  if (!shell) {
+    state.SkipWithError("the shell did not open after signing in");
+    return;
+  }
+  QToolButton* themeButton = nullptr;
+  for (auto* button : root->findChildren<QToolButton*>(QStringLiteral("themeButton")))
+    if (button->isVisible()) themeButton = button;
+  if (!themeButton) {
+    state.SkipWithError("no theme button");
+    return;
+  }
+  FrameClock clock(&window);
+  // The window is quiet when no frame came for this long.
+  constexpr int kQuietMs = 400;
+  const auto settle = [&] {
+    double last = clock.sinceStartMs();
+    size_t seen = clock.frames().size();
+    while (clock.sinceStartMs() - last < kQuietMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (clock.frames().size() != seen) {
+        seen = clock.frames().size();
+        last = clock.sinceStartMs();
+      }
+    }
+  };
+  const size_t tabCount = shell->visibleTabs().size();
+  double worstLastFrameMs = 0;
+  double worstRatio = 0;
+  size_t mostFrames = 0;
+  for (auto _ : state) {
+    for (size_t tab = 0; tab < tabCount; ++tab) {
+      shell->onTabSelected(static_cast<int>(tab));
+      clock.start();
+      pumpUntil([] { return false; }, 1500);  // the tab loads its data
+      settle();
+      // The reference: one repaint of the window as it is.
+      QElapsedTimer one;
+      one.start();
+      window.repaint();
+      const double oneRepaintMs = static_cast<double>(one.nsecsElapsed()) / 1e6;
+      clock.start();
+      QTest::mouseClick(themeButton, Qt::LeftButton);
+      settle();
+      const std::vector<double> frames = clock.frames();
+      const double lastFrame = frames.empty() ? -1 : frames.back();
+      const std::string name = std::string("tab") + std::to_string(tab) + "_";
+      state.counters[name + "frames"] = static_cast<double>(frames.size());
+      state.counters[name + "last_frame_ms"] = lastFrame;
+      state.counters[name + "one_repaint_ms"] = oneRepaintMs;
+      worstLastFrameMs = std::max(worstLastFrameMs, lastFrame);
+      worstRatio = std::max(worstRatio, lastFrame / std::max(oneRepaintMs, 0.001));
+      mostFrames = std::max(mostFrames, frames.size());
+    }
+  }
+  state.counters["tabs"] = static_cast<double>(tabCount);
+  state.counters["worst_last_frame_ms"] = worstLastFrameMs;
+  state.counters["worst_ratio_to_one_repaint"] = worstRatio;
+  state.counters["most_frames"] = static_cast<double>(mostFrames);
+  state.counters["under_100_ms_in_one_frame"] = worstLastFrameMs < 100 && mostFrames == 1 ? 1 : 0;
+  root->container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  root->container().flush();
+  QCoro::waitFor(root->container().read(authRepositoryProvider)->clearTokens());
+}
+BENCHMARK(BM_ThemeButtonOnEveryTab)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -12,9 +12,8 @@
 using velmora::host::MainWindow;
 
 int main(int argc, char** argv) {
-  // The embedded web view of the application library shares OpenGL contexts with the window; this
-  // must be set before the application object exists.
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // No OpenGL here: the window paints in software, and the embedded web pages, which need it, are
+  // shown by a program of their own (velmora-web-view).
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora Duza"));
   QApplication::setOrganizationName(QStringLiteral("Velmora"));

@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QWheelEvent>
@@ -32,6 +34,7 @@
 #include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
 #include "modules/events/presentation/appointment_input/appointment_tab.h"
 #include "modules/events/state/events_stores.h"
+#include "platform/widgets/helper_web_view.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
 #include "support/screenshots.h"
@@ -504,36 +507,65 @@ class WebViewThatCannotStart final : public platform::EmbeddedWebView {
   }
 };
 
+// Both kinds of view that cannot show pages here: one whose engine stops at once, and the view of
+// the page program, here a program that ends as soon as it starts.
 TEST_F(AppointmentEditorRoad, ADetailViewThatCannotStartSaysSoAndTheEditorGoesOn) {
-  int created = 0;
-  platform::installEmbeddedWebViewFactory([&created](QWidget* parent) -> platform::EmbeddedWebView* {
-    ++created;
-    return new WebViewThatCannotStart(parent);
-  });
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString endingProgram = dir.filePath(QStringLiteral("page-program"));
+  {
+    QFile file(endingProgram);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 1\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  struct Case {
+    const char* what;
+    platform::EmbeddedWebViewFactory make;
+  };
+  const std::vector<Case> cases = {
+      {"an engine that stops", [](QWidget* parent) -> platform::EmbeddedWebView* {
+         return new WebViewThatCannotStart(parent);
+       }},
+      {"a page program that ends", [endingProgram](QWidget* parent) -> platform::EmbeddedWebView* {
+         return new platform::HelperWebView(endingProgram, {}, parent);
+       }},
+  };
   struct Uninstall {
     ~Uninstall() { platform::installEmbeddedWebViewFactory(nullptr); }
   } uninstall;
   openEvents();
-  AppointmentInputContent* content = openEditor({.appointmentId = 1001});
-  ASSERT_NE(content, nullptr);
-  QTabBar* tabs = content->tabs()->tabBar();
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-  const auto notSupported = [&] {
-    return content->detail()->messageText() == "Die Detailansicht wird auf dieser Plattform nicht unterstützt.";
-  };
-  ASSERT_TRUE(pumpUntil(notSupported)) << content->detail()->messageText().toStdString();
-  EXPECT_EQ(created, 1);
-  EXPECT_TRUE(pumpUntil([&] { return !content->detail()->hasWebView(); }));
-  // The editor goes on, and the tab does not try the engine again.
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-  ASSERT_TRUE(pumpUntil([&] {
-    auto* title = field<QLineEdit>("appointmentTitleField");
-    return title && title->isVisible();
-  }));
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-  EXPECT_TRUE(pumpUntil(notSupported)) << content->detail()->messageText().toStdString();
-  EXPECT_EQ(created, 1);
-  EXPECT_EQ(editor(), content);
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    int created = 0;
+    platform::installEmbeddedWebViewFactory([&created, make = tc.make](QWidget* parent) {
+      ++created;
+      return make(parent);
+    });
+    AppointmentInputContent* content = openEditor({.appointmentId = 1001});
+    ASSERT_NE(content, nullptr);
+    QTabBar* tabs = content->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    const auto notSupported = [&] {
+      return content->detail()->messageText() == "Die Detailansicht wird auf dieser Plattform nicht unterstützt.";
+    };
+    ASSERT_TRUE(pumpUntil(notSupported)) << content->detail()->messageText().toStdString();
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(pumpUntil([&] { return !content->detail()->hasWebView(); }));
+    // The editor goes on, and the tab does not try the engine again.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_TRUE(pumpUntil([&] {
+      auto* title = field<QLineEdit>("appointmentTitleField");
+      return title && title->isVisible();
+    }));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_TRUE(pumpUntil(notSupported)) << content->detail()->messageText().toStdString();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(editor(), content);
+    QTest::keyClick(content->window(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+  }
 }
 
 // A stored appointment the server holds no web link for says so; it is not a failed load with a

@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/widgets/helper_web_view.h"
+
 using namespace velmora::platform;
 
 namespace {
@@ -31,6 +43,96 @@ TEST(EmbeddedWebViewTest, TheEngineIsNotStartedAsRootWithItsSandboxOn) {
     const std::optional<QString> blocker = webEngineStartBlocker(tc.root, tc.arguments, tc.flags, tc.environmentSwitch);
     EXPECT_EQ(blocker.has_value(), tc.blocked) << tc.what;
   }
+}
+
+// Processes events until the condition holds or the time is up.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A stand-in for the page program: a shell script that talks the program's lines.
+class PageProgram {
+ public:
+  explicit PageProgram(const QByteArray& body) {
+    path_ = dir_.filePath(QStringLiteral("page-program"));
+    QFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the page program");
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QString path() const { return path_; }
+  QString file(const QString& name) const { return dir_.filePath(name); }
+  QByteArray read(const QString& name) const {
+    QFile file(dir_.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+};
+
+// A view whose program cannot start, stops, or whose window cannot be placed in ours (the
+// offscreen platform of the tests takes no other program's window) fails once, and says so.
+TEST(HelperWebViewTest, AViewWhoseProgramCannotShowPagesFailsOnce) {
+  struct Case {
+    const char* what;
+    QByteArray script;  // none: no program at all
+  };
+  const std::vector<Case> cases = {
+      {"no program", {}},
+      {"the program ends at once", "exit 3\n"},
+      {"the program crashes", "kill -SEGV $$\n"},
+      {"its window cannot be placed here", "echo 'window 4242'\nwhile read line; do :; done\n"},
+      {"its page process stops", "while read cmd arg; do echo ended; done\n"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    PageProgram program(tc.script);
+    const QString path = tc.script.isEmpty() ? program.file(QStringLiteral("missing")) : program.path();
+    auto view = std::make_unique<HelperWebView>(path, QStringList());
+    QSignalSpy failed(view.get(), &EmbeddedWebView::engineFailed);
+    QSignalSpy loaded(view.get(), &EmbeddedWebView::loadFinished);
+    view->load(QUrl(QStringLiteral("https://termine.example/a/1")));
+    ASSERT_TRUE(pumpUntil([&] { return failed.count() > 0; }));
+    // Its end comes after the failure it announced: still one failure.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_FALSE(view->showsPage());
+  }
+}
+
+// The pages asked for reach the program in order, also those asked for before it runs; its
+// answers come back as finished loads; and it ends when the view goes.
+TEST(HelperWebViewTest, PagesReachTheProgramAndItEndsWithTheView) {
+  PageProgram program(
+      "while read cmd arg; do\n"
+      "  echo \"$cmd $arg\" >> \"$(dirname \"$0\")/asked\"\n"
+      "  case \"$arg\" in *missing*) echo 'loaded 0';; *) echo 'loaded 1';; esac\n"
+      "done\n"
+      "touch \"$(dirname \"$0\")/ended\"\n");
+  auto view = std::make_unique<HelperWebView>(program.path(), QStringList());
+  QSignalSpy failed(view.get(), &EmbeddedWebView::engineFailed);
+  QSignalSpy loaded(view.get(), &EmbeddedWebView::loadFinished);
+  view->load(QUrl(QStringLiteral("https://termine.example/a/1?x=%C3%A4")));
+  ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 1; }));
+  view->load(QUrl(QStringLiteral("https://termine.example/missing")));
+  ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; }));
+  EXPECT_TRUE(loaded.at(0).at(0).toBool());
+  EXPECT_FALSE(loaded.at(1).at(0).toBool());
+  EXPECT_EQ(program.read(QStringLiteral("asked")),
+            "load https://termine.example/a/1?x=%C3%A4\nload https://termine.example/missing\n");
+  view.reset();
+  EXPECT_TRUE(pumpUntil([&] { return QFile::exists(program.file(QStringLiteral("ended"))); }))
+      << "the program still runs after its view went";
+  EXPECT_EQ(failed.count(), 0);
 }
 
 }  // namespace
