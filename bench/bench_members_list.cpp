@@ -182,6 +182,11 @@ struct StreamWorld {
     backend.stop();
   }
 
+  // The client's repository: streamed and mapped to persons.
+  size_t clientPersons() {
+    auto result = velmora::test::run(repository->queryStreamMembersByGroup(101, kGroup));
+    return result.data() ? result.data()->size() : 0;
+  }
   // The client: streamed, mapped, sorted by name and made list items.
   size_t clientList() {
     auto result = velmora::test::run(repository->queryStreamMembersByGroup(101, kGroup));
@@ -215,15 +220,17 @@ struct StreamWorld {
   }
 };
 
-// Alternating rounds of client and stub; the mean time of each and their ratio.
+// Alternating rounds of client and stub; the mean time of each and their ratio. Argument 0: the
+// repository's read alone (persons); 1: on to the sorted list items.
 void BM_MembersStream100kVsBareStub(benchmark::State& state) {
   StreamWorld world;
+  const bool toList = state.range(0) == 1;
   using Clock = std::chrono::steady_clock;
   double client = 0, stub = 0;
   int rounds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    const size_t listed = world.clientList();
+    const size_t listed = toList ? world.clientList() : world.clientPersons();
     const auto t1 = Clock::now();
     const size_t read = world.stubRead();
     const auto t2 = Clock::now();
@@ -238,10 +245,10 @@ void BM_MembersStream100kVsBareStub(benchmark::State& state) {
   state.counters["client_ms"] = client / rounds;
   state.counters["stub_ms"] = stub / rounds;
   state.counters["ratio_vs_stub"] = client / stub;
-  std::printf("stream 100k persons: client %.0f ms, bare stub %.0f ms, ratio %.2f\n", client / rounds,
-              stub / rounds, client / stub);
+  std::printf("stream 100k persons%s: client %.0f ms, bare stub %.0f ms, ratio %.2f\n",
+              toList ? " into the sorted list" : "", client / rounds, stub / rounds, client / stub);
 }
-BENCHMARK(BM_MembersStream100kVsBareStub)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+BENCHMARK(BM_MembersStream100kVsBareStub)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 }  // namespace
 
