@@ -208,6 +208,8 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
       }
       if (post) postWake();
     }
+    // A window that ended without new items leaves the consumer waiting.
+    if (!readyLocal()) return;
     if (auto h = std::exchange(waiter_, {})) h.resume();
   }
   bool readyLocal() {
