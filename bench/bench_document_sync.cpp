@@ -1,6 +1,8 @@
 // Working copies: hashing a 100 MB file, and hashing plus uploading it as a new version through the
 // fake backend's file service, each as a ratio to `sha256sum` on the same file in the same run
-// (ratio = sha256sum's time / ours; 1.0 is as fast as sha256sum).
+// (ratio = sha256sum's time / ours; 1.0 is as fast as sha256sum). And the upload of the working
+// copy against `curl -T` of the same file to the same file service, alternating in the same run
+// (ratio = curl's time / ours; target: at least 0.8).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include "modules/documents/sync/file_hash.h"
 #include "support/run_task.h"
 #include "testing/fake_backend/fake_backend.h"
+#include "testing/fake_backend/file_store.h"
 
 using namespace velmora;
 
@@ -147,6 +150,54 @@ void BM_HashAndUploadWorkingCopy100MB(benchmark::State& state) {
   reportRatio(state, seconds);
 }
 BENCHMARK(BM_HashAndUploadWorkingCopy100MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// `curl -T` of the file to a fresh upload ticket of the same document on the same file service.
+double curlUploadSeconds(SyncBenchBackend& world, const QString& path) {
+  const std::string endpoint = world.backend.files().issueTicket(fake::FileStore::TicketKind::Upload, 101, 100);
+  const QString url = world.backend.restBaseUrl() + QString::fromStdString(endpoint);
+  QProcess process;
+  QElapsedTimer timer;
+  timer.start();
+  process.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
+                                         QStringLiteral("/dev/null"), QStringLiteral("-T"), path, url});
+  process.waitForFinished(-1);
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
+  return seconds;
+}
+
+void BM_UploadWorkingCopy100MBVsCurl(benchmark::State& state) {
+  SyncBenchFile& file = syncBenchFile();
+  SyncBenchBackend world;
+  DocumentSyncService service(world.manager);
+  auto fresh = test::run(world.repository->queryDocumentById(101, 100));
+  if (!fresh.data()) {
+    state.SkipWithError("document 100 not found");
+    return;
+  }
+  DocumentModel document = *fresh.data();
+  document.documentTenantId = 101;
+  double ours = 0, curl = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto uploaded = test::run(service.upload(document, file.path, world.repository));
+    ours += timer.nsecsElapsed() / 1e9;
+    if (uploaded.isFailure()) state.SkipWithError("upload failed");
+    const double reference = curlUploadSeconds(world, file.path);
+    if (reference < 0) state.SkipWithError("curl failed");
+    curl += reference;
+  }
+  const auto stored = world.backend.files().content(100);
+  if (!stored || stored->size() != kFileBytes) state.SkipWithError("the server did not receive the file");
+  state.counters["ours_ms"] = ours / state.iterations() * 1e3;
+  state.counters["curl_ms"] = curl / state.iterations() * 1e3;
+  state.counters["ratio_vs_curl"] = curl / ours;
+  std::printf("upload 100 MB: ours %.0f ms, curl -T %.0f ms, ratio (curl/ours) %.2f\n",
+              ours / state.iterations() * 1e3, curl / state.iterations() * 1e3, curl / ours);
+  state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+BENCHMARK(BM_UploadWorkingCopy100MBVsCurl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 // endpoints, and logs that never hold file bytes or transfer addresses.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -112,6 +114,90 @@ TEST_F(TransferTest, UploadOfANewDocumentAndOfANewVersion) {
   EXPECT_EQ(version.data()->id, created.data()->id);
   EXPECT_TRUE(version.data()->updatedAtUtc());
   EXPECT_EQ(*run(repo.downloadFile(101, created.data()->id)).data(), second);
+}
+
+// A buffer that counts how it is read.
+class CountedBuffer : public QBuffer {
+ public:
+  int reads = 0;
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    ++reads;
+    return QBuffer::readData(data, maxSize);
+  }
+};
+
+std::shared_ptr<CountedBuffer> countedBody(const QByteArray& bytes) {
+  auto body = std::make_shared<CountedBuffer>();
+  body->setData(bytes);
+  body->open(QIODevice::ReadOnly);
+  return body;
+}
+
+QByteArray largeBody() {
+  QByteArray bytes(3 << 20, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 4099) & 0xff);
+  return bytes;
+}
+
+// A large body read from a device is read in large blocks as it is sent (not piece by piece);
+// what the file service gets and what the caller learns of its answers are as for any upload.
+TEST_F(TransferTest, ALargeBodyFromADeviceIsReadInLargeBlocksAndAnsweredAsAnyUpload) {
+  signIn();
+  auto repo = repository();
+  const QByteArray bytes = largeBody();
+  const auto body = countedBody(bytes);
+  const auto created = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(body), 3, QStringLiteral("Gross"),
+                                           QStringLiteral("bin")));
+  ASSERT_TRUE(created.isSuccess()) << created.message().value_or(QString()).toStdString();
+  EXPECT_EQ(created.data()->displayName(), QStringLiteral("Gross.bin"));
+  EXPECT_LE(body->reads, 8) << "3 MB read in " << body->reads << " pieces";
+  const auto put = backend().recorder().httpRequests();
+  ASSERT_FALSE(put.empty());
+  EXPECT_EQ(put.back().method, "PUT");
+  EXPECT_EQ(put.back().body.size(), bytes.size());
+  EXPECT_TRUE(put.back().body == bytes);
+  EXPECT_EQ(put.back().header("x-track"), "dev");
+  EXPECT_EQ(put.back().header("x-release-id"), DocumentRepository::kReleaseId);
+  EXPECT_TRUE(*run(repo.downloadFile(101, created.data()->id)).data() == bytes);
+
+  const std::string fixed = "/api/files/00cc22dd";
+  ticketsNaming(communicator::DOC_QUERY_UPLOAD_TICKET, fixed);
+  struct Case {
+    fake::HttpFault fault;
+    const char* upload;  // result text, or null for success
+  };
+  const std::vector<Case> cases = {
+      {{.status = 404, .body = "{}"}, "Upload fehlgeschlagen (HTTP 404)."},
+      {{.status = 500, .body = "{}"}, "Upload fehlgeschlagen (HTTP 500)."},
+      {{.status = 302, .body = "", .headers = {{"Location", "/elsewhere"}}}, "Upload fehlgeschlagen (HTTP 302)."},
+      {{.status = 200, .body = "kein JSON"}, "Upload erfolgreich, aber keine fileId im Response."},
+      {{.status = 200, .body = R"({"fileId":"101"})"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.fault.status) + " " + c.fault.body;
+    backend().faults().setHttpFault(fixed, c.fault);
+    const auto upload = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody(bytes)), 3,
+                                            QStringLiteral("n"), QStringLiteral("bin")));
+    if (c.upload) {
+      ASSERT_TRUE(upload.isFailure()) << what;
+      EXPECT_EQ(upload.message(), QString::fromUtf8(c.upload)) << what;
+    } else {
+      ASSERT_TRUE(upload.isSuccess()) << what;
+      EXPECT_EQ(upload.data()->id, 101) << what;
+    }
+  }
+  backend().faults().clearHttpFault(fixed);
+
+  // A file service that is not there: a failure, not a wait.
+  DocumentRepository nowhere(std::shared_ptr<GrpcGatewayService>(gateway_.get(), [](GrpcGatewayService*) {}), http(),
+                             DocumentTransferConfig{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("dev")});
+  ticketsNaming(communicator::DOC_QUERY_UPLOAD_TICKET, "/api/files/00ee33ff");
+  const auto refused = run(nowhere.uploadFile(101, std::shared_ptr<QIODevice>(countedBody(bytes)), 3,
+                                              QStringLiteral("n"), QStringLiteral("bin")));
+  ASSERT_TRUE(refused.isFailure());
+  EXPECT_FALSE(http()->transferring());
 }
 
 TEST_F(TransferTest, StatusesOtherThan200AreFailuresAndRedirectsAreNotFollowed) {
@@ -295,6 +381,11 @@ TEST_F(TransferTest, ATransferUnderWayWhenItsClientClosesEndsWithAFailure) {
   {
     SCOPED_TRACE("upload");
     endsWhenClosed(repo.uploadFile(101, QByteArray("PK"), 3, QStringLiteral("Neu"), QStringLiteral("docx")));
+  }
+  {
+    SCOPED_TRACE("large upload from a device");
+    endsWhenClosed(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody(largeBody())), 3,
+                                   QStringLiteral("Neu"), QStringLiteral("bin")));
   }
 }
 

@@ -4,9 +4,13 @@
 // does not stop the run, and an export that never writes outside the chosen directory.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <functional>
 #include <set>
 
 #include "core/shell/app_message/app_message_provider.h"
@@ -206,6 +210,110 @@ TEST_F(TreeTransferTest, ARefusedFileIsRecordedWithTheServersMessageOrOurOwn) {
   EXPECT_EQ(result.errors, (QStringList{QStringLiteral("a.pdf: Upload fehlgeschlagen"),
                                         QStringLiteral("b.pdf: Upload fehlgeschlagen"),
                                         QStringLiteral("c.pdf: Speicher voll.")}));
+}
+
+// What a run tells, written out for comparison.
+QString describe(const DocumentFileSystemEvent& event) {
+  switch (event.type) {
+    case DocumentFileSystemEvent::Type::started:
+      return QStringLiteral("started");
+    case DocumentFileSystemEvent::Type::progress:
+      return QStringLiteral("progress %1/%2 %3").arg(event.current).arg(event.total).arg(event.currentName);
+    case DocumentFileSystemEvent::Type::fileProcessed:
+      return QStringLiteral("file processed");
+    case DocumentFileSystemEvent::Type::fileFailed:
+      return QStringLiteral("file failed");
+    case DocumentFileSystemEvent::Type::folderProcessed:
+      return QStringLiteral("folder processed");
+    case DocumentFileSystemEvent::Type::finished:
+      return QStringLiteral("finished");
+  }
+  return {};
+}
+
+// Several files are sent at once, at most four; the tickets are asked for in the order of the
+// files, so the new documents are listed in that order, and the listener and the result hear of
+// every file in that order, as when the files went one by one.
+TEST_F(TreeTransferTest, UpToFourFilesGoAtOnceAndEverythingIsToldInTheOrderOfTheFiles) {
+  QStringList dropped;
+  for (const char* name : {"eins.txt", "zwei.txt", "drei.txt", "vier.txt", "fuenf.txt", "kaputt.txt", "sechs.txt"}) {
+    writeFile(disk(QStringLiteral("drop/") + QLatin1String(name)), name);
+    dropped << disk(QStringLiteral("drop/") + QLatin1String(name));
+  }
+  for (const char* name : {"a.txt", "b.txt", "kaputt.md", ".DS_Store", "c.txt", "d.txt", "e.txt"})
+    writeFile(disk(QStringLiteral("drop/Ordner/") + QLatin1String(name)), name);
+  writeFile(disk("drop/Ordner/Unter/f.txt"), "f");
+  writeFile(disk("drop/Ordner/Unter/g.txt"), "g");
+  dropped << disk("drop/Ordner");
+  refuseUploadsNamed("kaputt");
+  auto tickets = std::make_shared<std::atomic<int>>(0);
+  auto ticket = *backend().registry().queryHandler(communicator::DOC_QUERY_UPLOAD_TICKET);
+  backend().registry().onQuery(communicator::DOC_QUERY_UPLOAD_TICKET,
+                               [ticket, tickets](const fake::RequestContext& c, const communicator::ProtoQuery& r) {
+                                 ++*tickets;
+                                 return ticket(c, r);
+                               });
+  // The last step of each upload (loading the stored document) is held.
+  backend().faults().setActionFault(communicator::DOC_QUERY_DOCUMENT_BY_ID, fake::ActionFault{.hang = true});
+
+  // As the files went one by one: each file's outcome and progress, a folder before its entries
+  // (as listed on disk).
+  const DocumentFileSystemDropData drop = DocumentFileSystemDropData::fromPaths(dropped);
+  const int total = drop.analyze().fileCount;
+  QStringList expected{QStringLiteral("started")};
+  QStringList expectedNames;
+  QStringList expectedErrors;
+  int processed = 0;
+  const auto fileTold = [&](const QFileInfo& file) {
+    const QString name = file.fileName();
+    if (DocumentPathHelper::shouldSkipSystemFile(name)) {
+    } else if (name.startsWith(QStringLiteral("kaputt"))) {
+      expected << QStringLiteral("file failed");
+      expectedErrors << name + QStringLiteral(": Speicher voll.");
+    } else {
+      expected << QStringLiteral("file processed");
+      expectedNames << name;
+    }
+    expected << QStringLiteral("progress %1/%2 %3").arg(++processed).arg(total).arg(name);
+  };
+  std::function<void(const QString&)> folderTold = [&](const QString& path) {
+    expected << QStringLiteral("folder processed") << QStringLiteral("progress %1/%2 %3").arg(processed).arg(total).arg(path);
+    for (const QFileInfo& entry :
+         QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort)) {
+      if (entry.isDir())
+        folderTold(entry.absoluteFilePath());
+      else
+        fileTold(entry);
+    }
+  };
+  for (const QString& path : drop.filePaths) fileTold(QFileInfo(path));
+  for (const QString& path : drop.folderPaths) folderTold(path);
+  expected << QStringLiteral("finished");
+
+  QStringList told;
+  DocumentFileSystemImportService service(std::make_shared<DocumentRepository>(repository()));
+  auto importing = service.importDrop(
+      drop, [&](const DocumentFileSystemEvent& event) { told << describe(event); }, 101, 2, 1);
+
+  // Four uploads under way at once, and no fifth asked for while they are.
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 4; }));
+  EXPECT_EQ(tickets->load(), 4);
+  EXPECT_EQ(told, QStringList{QStringLiteral("started")});
+
+  backend().faults().clearActionFault(communicator::DOC_QUERY_DOCUMENT_BY_ID);
+  backend().faults().releaseHangs();
+  const DocumentFileSystemResult result = run(std::move(importing));
+
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(result.errors, expectedErrors);
+  EXPECT_EQ(result.fileCount, static_cast<int>(expectedNames.size()));
+  EXPECT_EQ(result.folderCount, 2);
+  // The new documents, in the order the backend lists them: the order of the files.
+  QStringList listed;
+  for (const auto& doc : records(QStringLiteral("documents")))
+    if (doc.value("id").toInteger() > 150)
+      listed << doc.value("name").toString() + QLatin1Char('.') + doc.value("ending").toString();
+  EXPECT_EQ(listed, expectedNames);
 }
 
 TEST_F(TreeTransferTest, ImportWithoutFailuresIsASuccessAndAnEmptyDropDoesNothing) {

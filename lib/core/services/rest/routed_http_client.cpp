@@ -1,9 +1,322 @@
 #include "core/services/rest/routed_http_client.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <memory>
 
 namespace velmora {
+
+namespace {
+
+// How a status the server answered with shows as the reply's error (as the platform client does).
+QNetworkReply::NetworkError errorOfStatus(int status) {
+  switch (status) {
+    case 401:
+      return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+      return QNetworkReply::ContentAccessDenied;
+    case 404:
+      return QNetworkReply::ContentNotFoundError;
+    case 405:
+      return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+      return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+      return QNetworkReply::ContentConflictError;
+    case 410:
+      return QNetworkReply::ContentGoneError;
+    case 418:
+      return QNetworkReply::ProtocolInvalidOperationError;
+    case 500:
+      return QNetworkReply::InternalServerError;
+    case 501:
+      return QNetworkReply::OperationNotImplementedError;
+    case 503:
+      return QNetworkReply::ServiceUnavailableError;
+    default:
+      if (status >= 500) return QNetworkReply::UnknownServerError;
+      if (status >= 400) return QNetworkReply::UnknownContentError;
+      return QNetworkReply::NoError;
+  }
+}
+
+QNetworkReply::NetworkError errorOfSocket(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError:
+      return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError:
+      return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+      return QNetworkReply::TimeoutError;
+    case QAbstractSocket::SslHandshakeFailedError:
+      return QNetworkReply::SslHandshakeFailedError;
+    default:
+      return QNetworkReply::UnknownNetworkError;
+  }
+}
+
+// A body sent from a device to the server over a connection of its own, on this thread: the
+// device is read in large blocks as the connection takes them, instead of handing it to the
+// platform client's network thread piece by piece (a thread hop for every 16 KB). HTTP/1.1,
+// one request, the connection closed after the answer. Finishes like the platform client's
+// replies: the status and headers as attributes, the answer's body to read, errors as
+// NetworkError, abort() ends it with OperationCanceledError.
+class StreamedBodyReply final : public QNetworkReply {
+ public:
+  StreamedBodyReply(const QNetworkRequest& request, const QByteArray& verb, QIODevice* body, qint64 size,
+                    QObject* parent)
+      : QNetworkReply(parent), verb_(verb), body_(body), size_(size) {
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(verb == "PUT" ? QNetworkAccessManager::PutOperation : QNetworkAccessManager::CustomOperation);
+    if (operation() == QNetworkAccessManager::CustomOperation)
+      setAttribute(QNetworkRequest::CustomVerbAttribute, verb);
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    const QUrl url = request.url();
+    const bool tls = url.scheme() == QLatin1String("https");
+    if (tls) {
+      auto* socket = new QSslSocket(this);
+      socket->setSslConfiguration(request.sslConfiguration());
+      connect(socket, &QSslSocket::encrypted, this, &StreamedBodyReply::sendRequest);
+      socket_ = socket;
+    } else {
+      socket_ = new QTcpSocket(this);
+      connect(socket_, &QTcpSocket::connected, this, &StreamedBodyReply::sendRequest);
+    }
+    socket_->setProxy(QNetworkProxy::NoProxy);
+    connect(socket_, &QAbstractSocket::bytesWritten, this, &StreamedBodyReply::sendBody);
+    connect(socket_, &QAbstractSocket::readyRead, this, &StreamedBodyReply::receive);
+    connect(socket_, &QAbstractSocket::errorOccurred, this, &StreamedBodyReply::socketFailed);
+    connect(socket_, &QAbstractSocket::disconnected, this, &StreamedBodyReply::disconnectedFromServer);
+    const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
+    if (tls)
+      static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(url.host(), port);
+    else
+      socket_->connectToHost(url.host(), port);
+  }
+
+  void abort() override { fail(OperationCanceledError, QStringLiteral("Operation canceled")); }
+  void close() override {
+    abort();
+    QNetworkReply::close();
+  }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return content_.size() - readPos_ + QNetworkReply::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 count = std::min<qint64>(maxSize, content_.size() - readPos_);
+    if (count <= 0) return isFinished() ? -1 : 0;
+    std::copy_n(content_.constData() + readPos_, count, data);
+    readPos_ += count;
+    return count;
+  }
+
+ private:
+  // What the socket may hold before the device is read on, and how much is read at a time.
+  static constexpr qint64 kSocketFill = 4 << 20;
+  static constexpr qint64 kBlock = 1 << 20;
+
+  void sendRequest() {
+    if (isFinished()) return;
+    const QUrl url = request().url();
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray head = verb_ + ' ' + target + " HTTP/1.1\r\nHost: " +
+                      url.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1() +
+                      "\r\nContent-Length: " + QByteArray::number(size_) + "\r\nConnection: close\r\n";
+    for (const QByteArray& name : request().rawHeaderList()) {
+      const QByteArray lower = name.toLower();
+      if (lower == "content-length" || lower == "host" || lower == "connection") continue;
+      head += name + ": " + request().rawHeader(name) + "\r\n";
+    }
+    head += "\r\n";
+    socket_->write(head);
+    sendBody();
+  }
+
+  void sendBody() {
+    if (isFinished() || socket_->state() != QAbstractSocket::ConnectedState) return;
+    while (sent_ < size_ && socket_->bytesToWrite() < kSocketFill) {
+      QByteArray block(std::min(kBlock, size_ - sent_), Qt::Uninitialized);
+      const qint64 read = body_ ? body_->read(block.data(), block.size()) : -1;
+      if (read <= 0) {
+        // The body ended before its announced size: the server would wait for the rest.
+        fail(OperationCanceledError, QStringLiteral("Upload body ended early"));
+        return;
+      }
+      block.truncate(read);
+      socket_->write(block);
+      sent_ += read;
+    }
+  }
+
+  void receive() {
+    incoming_ += socket_->readAll();
+    while (!isFinished()) {
+      if (!headerDone_) {
+        const qsizetype end = incoming_.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> lines = incoming_.left(end).split('\n');
+        incoming_.remove(0, end + 4);
+        const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
+        bool ok = false;
+        const int code = status.value(1).toInt(&ok);
+        if (!status.value(0).startsWith("HTTP/") || !ok) {
+          fail(ProtocolFailure, QStringLiteral("Invalid answer from the server"));
+          return;
+        }
+        if (code >= 100 && code < 200) continue;  // interim answer, the real one follows
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, code);
+        setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
+                     QString::fromLatin1(lines.value(0).trimmed().split(' ').mid(2).join(' ')));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+          const QByteArray line = lines[i].trimmed();
+          const qsizetype colon = line.indexOf(':');
+          if (colon <= 0) continue;
+          const QByteArray name = line.left(colon).trimmed();
+          const QByteArray value = line.mid(colon + 1).trimmed();
+          setRawHeader(name, value);
+          const QByteArray lower = name.toLower();
+          if (lower == "content-length") contentLength_ = value.toLongLong();
+          if (lower == "transfer-encoding" && value.toLower().contains("chunked")) chunked_ = true;
+        }
+        headerDone_ = true;
+        emit metaDataChanged();
+      }
+      if (chunked_) {
+        if (!readChunks()) return;
+      } else if (contentLength_ >= 0) {
+        const qint64 take = std::min<qint64>(contentLength_ - content_.size(), incoming_.size());
+        content_ += incoming_.left(take);
+        incoming_.remove(0, take);
+        if (take > 0) emit readyRead();
+        if (content_.size() < contentLength_) return;
+        finishAnswered();
+      } else {
+        content_ += incoming_;  // up to the end of the connection
+        if (!incoming_.isEmpty()) emit readyRead();
+        incoming_.clear();
+        return;
+      }
+    }
+  }
+
+  // Moves complete chunks into the content; true once the last one has come.
+  bool readChunks() {
+    for (;;) {
+      const qsizetype lineEnd = incoming_.indexOf("\r\n");
+      if (lineEnd < 0) return false;
+      bool ok = false;
+      const qint64 length = incoming_.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
+      if (!ok) {
+        fail(ProtocolFailure, QStringLiteral("Invalid chunk from the server"));
+        return false;
+      }
+      if (length == 0) {
+        finishAnswered();
+        return true;
+      }
+      if (incoming_.size() < lineEnd + 2 + length + 2) return false;
+      content_ += incoming_.mid(lineEnd + 2, length);
+      incoming_.remove(0, lineEnd + 2 + length + 2);
+      emit readyRead();
+    }
+  }
+
+  void finishAnswered() {
+    if (isFinished()) return;
+    const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (const NetworkError error = errorOfStatus(status); error != NoError) {
+      setError(error, attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+      emit errorOccurred(error);
+    }
+    end();
+  }
+
+  void disconnectedFromServer() {
+    if (isFinished()) return;
+    if (headerDone_ && !chunked_ && contentLength_ < 0) {
+      finishAnswered();  // the answer's body ran to the end of the connection
+      return;
+    }
+    fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+  }
+
+  void socketFailed(QAbstractSocket::SocketError error) {
+    if (isFinished()) return;
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+      receive();
+      disconnectedFromServer();
+      return;
+    }
+    fail(errorOfSocket(error), socket_->errorString());
+  }
+
+  void fail(NetworkError error, const QString& text) {
+    if (isFinished()) return;
+    setError(error, text);
+    emit errorOccurred(error);
+    end();
+  }
+
+  void end() {
+    setFinished(true);
+    socket_->disconnect(this);
+    socket_->abort();
+    emit finished();
+  }
+
+  QByteArray verb_;
+  QPointer<QIODevice> body_;
+  qint64 size_ = 0;
+  qint64 sent_ = 0;
+  QAbstractSocket* socket_ = nullptr;
+  QByteArray incoming_;
+  bool headerDone_ = false;
+  bool chunked_ = false;
+  qint64 contentLength_ = -1;
+  QByteArray content_;
+  qint64 readPos_ = 0;
+};
+
+// Bodies from this size on go over a connection of their own; smaller ones take the platform
+// client's pooled connections, where the thread hops cost little.
+constexpr qint64 kStreamedBodyMinimum = 1 << 20;
+
+// Whether a body for the address goes over a connection of its own: a large body of known size,
+// plain HTTP or TLS, with no proxy in between.
+bool canStreamBody(const QNetworkAccessManager& manager, const QNetworkRequest& request, const QIODevice* body,
+                   qint64 size) {
+  if (size < kStreamedBodyMinimum) return false;
+  const QUrl url = request.url();
+  const QString scheme = url.scheme();
+  if (scheme != QLatin1String("http") && !(scheme == QLatin1String("https") && QSslSocket::supportsSsl()))
+    return false;
+  if (url.host().isEmpty() || !url.userInfo().isEmpty()) return false;
+  if (!body || !body->isOpen() || !body->isReadable() || body->pos() != 0) return false;
+  if (body->isSequential() && !request.header(QNetworkRequest::ContentLengthHeader).isValid()) return false;
+  QNetworkProxy proxy = manager.proxy();
+  if (proxy.type() == QNetworkProxy::DefaultProxy) {
+    const QList<QNetworkProxy> found = manager.proxyFactory()
+                                           ? manager.proxyFactory()->queryProxy(QNetworkProxyQuery(url))
+                                           : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    if (!found.isEmpty()) proxy = found.first();
+  }
+  return proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::DefaultProxy;
+}
+
+}  // namespace
 
 RoutedHttpClient::RoutedHttpClient(std::unique_ptr<QNetworkAccessManager> inner, QString buildText,
                                    QString track)
@@ -29,7 +342,12 @@ QNetworkReply* RoutedHttpClient::send(QNetworkRequest request, const QByteArray&
 }
 
 QNetworkReply* RoutedHttpClient::put(QNetworkRequest request, QIODevice* body) {
-  return track(inner_->sendCustomRequest(route(std::move(request)), "PUT", body));
+  request = route(std::move(request));
+  const QVariant announced = request.header(QNetworkRequest::ContentLengthHeader);
+  const qint64 size = announced.isValid() ? announced.toLongLong() : (body ? body->size() : 0);
+  if (canStreamBody(*inner_, request, body, size))
+    return track(new StreamedBodyReply(request, "PUT", body, size, inner_.get()));
+  return track(inner_->sendCustomRequest(request, "PUT", body));
 }
 
 QNetworkReply* RoutedHttpClient::track(QNetworkReply* reply) {

@@ -591,7 +591,8 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
                                                                       int64_t folderId, QString fileName,
                                                                       QString ending,
                                                                       std::optional<QString> contentType,
-                                                                      std::optional<int64_t> documentId) {
+                                                                      std::optional<int64_t> documentId,
+                                                                      std::function<void()> ticketAnswered) {
   UploadSend send = [body = std::move(body)](RoutedHttpClient& http, QNetworkRequest request) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     QNetworkReply* reply = http.put(std::move(request), body.get());
@@ -607,14 +608,15 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
     return reply;
   };
   co_return co_await uploadBody(tenantId, std::move(send), folderId, std::move(fileName), std::move(ending),
-                                std::move(contentType), documentId);
+                                std::move(contentType), documentId, std::move(ticketAnswered));
 }
 
 QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(int64_t tenantId, UploadSend send,
                                                                       int64_t folderId, QString fileName,
                                                                       QString ending,
                                                                       std::optional<QString> contentType,
-                                                                      std::optional<int64_t> documentId) {
+                                                                      std::optional<int64_t> documentId,
+                                                                      std::function<void()> ticketAnswered) {
   using Result = RepoResult<DocumentModel>;
   QVariantMap data = repo::tenantData(tenantId);
   data.insert(QStringLiteral("fileName"), fileName);
@@ -632,6 +634,7 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(int64_t te
         request.set_type(contentType.value_or(QString()).toStdString());
         const TicketOutcome ticket =
             co_await requestTicket(tenantId, communicator::DOC_QUERY_UPLOAD_TICKET, targetId, request);
+        if (ticketAnswered) std::exchange(ticketAnswered, nullptr)();
         if (ticket.error) co_return Result::failure(*ticket.error);
         if (ticket.endpoint.isEmpty())
           co_return Result::failureMessage(QStringLiteral("Upload-Ticket ungültig (endpoint fehlt)."));

@@ -121,11 +121,13 @@ class DocumentRepository {
   // The same, with the body read from the device while it is sent (Content-Length: the device's
   // size), so large files are never held in memory. The device is open for reading and not
   // sequential; it is kept alive until the transfer has ended. A device that emits
-  // readChannelFinished() during the transfer ends it as failed.
+  // readChannelFinished() during the transfer ends it as failed. `ticketAnswered`, when given, is
+  // called once the server has answered the ticket request (a new document has its place then).
   QCoro::Task<RepoResult<DocumentModel>> uploadFile(int64_t tenantId, std::shared_ptr<QIODevice> body,
                                                     int64_t folderId, QString fileName, QString ending,
                                                     std::optional<QString> contentType = std::nullopt,
-                                                    std::optional<int64_t> documentId = std::nullopt);
+                                                    std::optional<int64_t> documentId = std::nullopt,
+                                                    std::function<void()> ticketAnswered = {});
 
   // The address of a ticket's endpoint on the file service: the base address followed by the
   // endpoint as it stands. None unless the endpoint is a path ("/" first, not "//", no control
@@ -143,7 +145,8 @@ class DocumentRepository {
   QCoro::Task<RepoResult<DocumentModel>> uploadBody(int64_t tenantId, UploadSend send, int64_t folderId,
                                                     QString fileName, QString ending,
                                                     std::optional<QString> contentType,
-                                                    std::optional<int64_t> documentId);
+                                                    std::optional<int64_t> documentId,
+                                                    std::function<void()> ticketAnswered = {});
   QCoro::Task<TicketOutcome> requestTicket(int64_t tenantId, communicator::ProtoAction action, int64_t getId,
                                            document::ProtoDocument request);
   QCoro::Task<RepoResult<QString>> ticketAddress(int64_t tenantId, int64_t documentId,

@@ -3,11 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
+#include "core/services/grpc/helper/ui_completion.h"
 #include "modules/documents/data/document_path_helper.h"
 #include "modules/documents/data/document_repository.h"
 
 namespace velmora {
+
+struct DocumentFileSystemImportService::PendingFile {
+  QString progressName;
+  std::shared_ptr<SharedResult<bool>> ticketAnswered = std::make_shared<SharedResult<bool>>();
+  std::optional<QCoro::Task<FileOutcome>> upload;
+};
 
 DocumentFileSystemImportService::DocumentFileSystemImportService(
     std::shared_ptr<DocumentRepository> repository)
@@ -30,60 +38,112 @@ QCoro::Task<DocumentFileSystemResult> DocumentFileSystemImportService::importDro
   total_ = dropData.analyze().fileCount;
   processedFiles_ = 0;
   processedFolders_ = 0;
+  importedFiles_ = 0;
+  createdFolders_ = 0;
   errors_.clear();
+  pending_.clear();
   report(DocumentFileSystemEvent::Type::started);
 
-  DocumentFileSystemResult result;
   for (const QString& path : dropData.filePaths) {
-    const bool imported = co_await importFile(path, targetFolderId);
-    if (imported) ++result.fileCount;
-    ++processedFiles_;
-    progress(DocumentPathHelper::fileNameFromPath(path));
+    auto step = importFile(path, targetFolderId, DocumentPathHelper::fileNameFromPath(path));
+    co_await std::move(step);
   }
   for (const QString& path : dropData.folderPaths) {
-    const Counts counts = co_await importFolder(path, targetFolderId);
-    result.fileCount += counts.files;
-    result.folderCount += counts.folders;
+    auto step = importFolder(path, targetFolderId);
+    co_await std::move(step);
   }
+  auto settled = settleUploads(0);
+  co_await std::move(settled);
+
+  DocumentFileSystemResult result;
+  result.fileCount = importedFiles_;
+  result.folderCount = createdFolders_;
   result.errors = errors_;
   report(DocumentFileSystemEvent::Type::finished);
   co_return result;
 }
 
-QCoro::Task<bool> DocumentFileSystemImportService::importFile(QString path, int64_t folderId) {
+QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImportService::uploadOne(
+    std::shared_ptr<DocumentRepository> repository, int64_t tenantId, QString path, int64_t folderId,
+    std::shared_ptr<SharedResult<bool>> before, std::shared_ptr<SharedResult<bool>> ticketAnswered) {
+  // The next file asks for its ticket once this one has its answer, or will ask for none.
+  struct Release {
+    std::shared_ptr<SharedResult<bool>> answered;
+    ~Release() { answered->complete(true); }
+  };
+  const Release release{ticketAnswered};
+  if (before) co_await SharedResult<bool>::wait(before);
+
   const QFileInfo info(path);
   const QString name = info.fileName();
-  if (!info.exists() || DocumentPathHelper::shouldSkipSystemFile(name)) co_return false;
+  if (!info.exists() || DocumentPathHelper::shouldSkipSystemFile(name)) co_return FileOutcome{};
 
   auto file = std::make_shared<QFile>(path);
   if (!info.isFile() || !file->open(QIODevice::ReadOnly)) {
-    errors_ << name + QStringLiteral(": Datei konnte nicht gelesen werden.");
-    report(DocumentFileSystemEvent::Type::fileFailed);
-    co_return false;
+    co_return FileOutcome{FileOutcome::Kind::failed, name + QStringLiteral(": Datei konnte nicht gelesen werden.")};
   }
   const auto [baseName, ending] = DocumentPathHelper::splitFileName(name);
   std::shared_ptr<QIODevice> body = file;
-  auto upload = repository_->uploadFile(tenantId_, body, folderId, baseName, ending);
+  std::function<void()> answered = [ticketAnswered] { ticketAnswered->complete(true); };
+  auto upload = repository->uploadFile(tenantId, body, folderId, baseName, ending, std::nullopt, std::nullopt,
+                                       std::move(answered));
   const auto uploaded = co_await std::move(upload);
-  if (uploaded.isSuccess() && uploaded.data()) {
-    report(DocumentFileSystemEvent::Type::fileProcessed);
-    co_return true;
-  }
+  if (uploaded.isSuccess() && uploaded.data()) co_return FileOutcome{FileOutcome::Kind::imported, {}};
   // The server's message, or ours when it sent none.
   const std::optional<QString> message = uploaded.message();
   const bool blank = !message || message->trimmed().isEmpty();
-  errors_ << name + QStringLiteral(": ") + (blank ? QStringLiteral("Upload fehlgeschlagen") : *message);
-  report(DocumentFileSystemEvent::Type::fileFailed);
-  co_return false;
+  co_return FileOutcome{FileOutcome::Kind::failed,
+                        name + QStringLiteral(": ") + (blank ? QStringLiteral("Upload fehlgeschlagen") : *message)};
 }
 
-QCoro::Task<DocumentFileSystemImportService::Counts> DocumentFileSystemImportService::importFolder(
-    QString path, int64_t parentId) {
-  Counts counts;
+QCoro::Task<void> DocumentFileSystemImportService::importFile(QString path, int64_t folderId, QString progressName) {
+  if (pending_.size() >= static_cast<size_t>(kParallelUploads)) {
+    auto settled = settleUploads(kParallelUploads - 1);
+    co_await std::move(settled);
+  }
+  auto pending = std::make_shared<PendingFile>();
+  pending->progressName = std::move(progressName);
+  std::shared_ptr<SharedResult<bool>> before = pending_.empty() ? nullptr : pending_.back()->ticketAnswered;
+  pending_.push_back(pending);
+  pending->upload.emplace(uploadOne(repository_, tenantId_, std::move(path), folderId, std::move(before),
+                                    pending->ticketAnswered));
+}
+
+QCoro::Task<void> DocumentFileSystemImportService::settleUploads(size_t keep) {
+  while (pending_.size() > keep) {
+    const std::shared_ptr<PendingFile> oldest = pending_.front();
+    auto upload = std::move(*oldest->upload);
+    const FileOutcome outcome = co_await std::move(upload);
+    pending_.pop_front();
+    tell(outcome, oldest->progressName);
+  }
+}
+
+void DocumentFileSystemImportService::tell(const FileOutcome& outcome, const QString& progressName) {
+  switch (outcome.kind) {
+    case FileOutcome::Kind::imported:
+      ++importedFiles_;
+      report(DocumentFileSystemEvent::Type::fileProcessed);
+      break;
+    case FileOutcome::Kind::failed:
+      errors_ << outcome.error;
+      report(DocumentFileSystemEvent::Type::fileFailed);
+      break;
+    case FileOutcome::Kind::skipped:
+      break;
+  }
+  ++processedFiles_;
+  progress(progressName);
+}
+
+QCoro::Task<void> DocumentFileSystemImportService::importFolder(QString path, int64_t parentId) {
+  // What comes of the files before this folder is told before anything of the folder.
+  auto settled = settleUploads(0);
+  co_await std::move(settled);
   const QFileInfo info(path);
   if (!info.isDir()) {
     errors_ << path;
-    co_return counts;
+    co_return;
   }
   DocumentFolder wanted;
   wanted.id = 0;
@@ -93,15 +153,16 @@ QCoro::Task<DocumentFileSystemImportService::Counts> DocumentFileSystemImportSer
   wanted.right = 2;
   wanted.createdUserId = userId_;
   wanted.deleted = false;
-  const auto added = co_await repository_->addFolder(tenantId_, wanted);
+  auto adding = repository_->addFolder(tenantId_, wanted);
+  const auto added = co_await std::move(adding);
   if (!added.isSuccess() || !added.data()) {
     errors_ << path;
-    co_return counts;
+    co_return;
   }
   const int64_t folderId = added.data()->id;
   report(DocumentFileSystemEvent::Type::folderProcessed);
   ++processedFolders_;
-  counts.folders = 1;
+  ++createdFolders_;
   progress(path);
 
   // One level deep, links not followed (a link is neither a file nor a directory here).
@@ -111,17 +172,13 @@ QCoro::Task<DocumentFileSystemImportService::Counts> DocumentFileSystemImportSer
     if (entry.isSymLink()) continue;
     const QString entryPath = entry.absoluteFilePath();
     if (entry.isDir()) {
-      const Counts below = co_await importFolder(entryPath, folderId);
-      counts.files += below.files;
-      counts.folders += below.folders;
+      auto below = importFolder(entryPath, folderId);
+      co_await std::move(below);
     } else if (entry.isFile()) {
-      const bool imported = co_await importFile(entryPath, folderId);
-      if (imported) ++counts.files;
-      ++processedFiles_;
-      progress(entry.fileName());
+      auto step = importFile(entryPath, folderId, entry.fileName());
+      co_await std::move(step);
     }
   }
-  co_return counts;
 }
 
 }  // namespace velmora

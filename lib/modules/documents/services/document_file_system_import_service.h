@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -10,13 +11,20 @@
 namespace velmora {
 
 class DocumentRepository;
+template <typename T>
+class SharedResult;
 
 // Brings dropped files and directory trees into a folder of the document store: every dropped
 // file, then every dropped directory depth first as a folder of the same name. Files are read
 // from the local disk only; links inside a dropped directory are never followed. One failing
 // file or folder never stops the run: it is noted in the result's errors. A new instance per run.
+// Up to kParallelUploads files are sent at once; their ticket requests go out one after the other
+// in the order of the files (so the new documents are listed in that order), and what the
+// listener and the result hear of them comes in that order too, as if they had been sent one by one.
 class DocumentFileSystemImportService {
  public:
+  static constexpr int kParallelUploads = 4;
+
   explicit DocumentFileSystemImportService(std::shared_ptr<DocumentRepository> repository);
 
   QCoro::Task<DocumentFileSystemResult> importDrop(DocumentFileSystemDropData dropData,
@@ -24,13 +32,26 @@ class DocumentFileSystemImportService {
                                                    int64_t targetFolderId, int64_t userId);
 
  private:
-  struct Counts {
-    int files = 0;
-    int folders = 0;
+  // How one file went: imported, left out (missing or a system file; no error) or failed.
+  struct FileOutcome {
+    enum class Kind { imported, skipped, failed } kind = Kind::skipped;
+    QString error;  // for a failure
   };
-  // Whether the file was imported; false for a missing or system file (no error) and a failure.
-  QCoro::Task<bool> importFile(QString path, int64_t folderId);
-  QCoro::Task<Counts> importFolder(QString path, int64_t parentId);
+  struct PendingFile;
+  // One file's upload; touches nothing of the service, which may be gone before it ends.
+  // Asks for its ticket once `before` is done and completes `ticketAnswered` on every way out.
+  static QCoro::Task<FileOutcome> uploadOne(std::shared_ptr<DocumentRepository> repository, int64_t tenantId,
+                                            QString path, int64_t folderId,
+                                            std::shared_ptr<SharedResult<bool>> before,
+                                            std::shared_ptr<SharedResult<bool>> ticketAnswered);
+
+  // Starts the upload of the file (once the file before it has its ticket answered); waits for
+  // the oldest upload first when kParallelUploads are under way.
+  QCoro::Task<void> importFile(QString path, int64_t folderId, QString progressName);
+  // Waits for the uploads under way, telling their outcomes in order.
+  QCoro::Task<void> settleUploads(size_t keep);
+  QCoro::Task<void> importFolder(QString path, int64_t parentId);
+  void tell(const FileOutcome& outcome, const QString& progressName);
   void progress(const QString& name);
   void report(DocumentFileSystemEvent::Type type);
 
@@ -41,7 +62,10 @@ class DocumentFileSystemImportService {
   int total_ = 0;
   int processedFiles_ = 0;
   int processedFolders_ = 0;
+  int importedFiles_ = 0;
+  int createdFolders_ = 0;
   QStringList errors_;
+  std::deque<std::shared_ptr<PendingFile>> pending_;  // uploads under way, oldest first
 };
 
 }  // namespace velmora

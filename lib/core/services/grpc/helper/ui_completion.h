@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <coroutine>
 #include <deque>
 #include <exception>
@@ -115,18 +116,29 @@ class SharedResult {
 };
 
 // Items of a stream produced on another thread and consumed by one coroutine on the UI thread.
-// The producer pushes under a lock; the consumer is woken once per batch, not per item.
+// The producer pushes under a lock. The UI thread is woken at once for an item that comes after a
+// quiet spell; while items keep coming, it collects them once per batching window instead of
+// being woken for each (the end of the stream is handed over at once).
 template <typename T>
 class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
  public:
+  // Runs a function on the UI thread after the batching window; false when it cannot (then the
+  // queue wakes per batch again).
+  using Later = std::function<bool(std::function<void()>)>;
+  static constexpr std::chrono::milliseconds kBatchWindow{2};
+
+  UiStreamQueue()
+      : later_([](std::function<void()> fn) { return UiDispatcher::postAfter(kBatchWindow, std::move(fn)); }) {}
+  explicit UiStreamQueue(Later later) : later_(std::move(later)) {}
+
   // Producer side (any thread).
   void push(T item) {
     bool post = false;
     {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(item));
-      post = !wakePosted_;
-      wakePosted_ = true;
+      post = !wakePosted_ && !collectPending_;
+      if (post) wakePosted_ = true;
     }
     if (post) postWake();
   }
@@ -163,21 +175,41 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
   Awaiter next() { return Awaiter{this->shared_from_this()}; }
 
  private:
-  void postWake() {
+  std::function<void()> drainLater() {
     std::weak_ptr<UiStreamQueue> weak = this->shared_from_this();
-    postToUiThread([weak] {
+    return [weak] {
       if (auto self = weak.lock()) self->drain();
-    });
+    };
   }
+  void postWake() { postToUiThread(drainLater()); }
+  // UI thread: takes what has come. When something came and more is expected, the next items
+  // are collected after the batching window rather than announced one by one.
   void drain() {
+    bool collectLater = false;
     {
       std::lock_guard lock(mutex_);
+      const bool got = !incoming_.empty();
       for (auto& item : incoming_) local_.push_back(std::move(item));
       incoming_.clear();
       if (finished_) localFinished_ = true;
       localError_ = error_;
       wakePosted_ = false;
+      collectLater = got && !finished_;
+      collectPending_ = collectLater;
     }
+    if (collectLater && !later_(drainLater())) {
+      // Nothing to collect with: wake per batch again, and now for what came meanwhile.
+      bool post = false;
+      {
+        std::lock_guard lock(mutex_);
+        collectPending_ = false;
+        post = !incoming_.empty() && !wakePosted_;
+        if (post) wakePosted_ = true;
+      }
+      if (post) postWake();
+    }
+    // A window that ended without new items leaves the consumer waiting.
+    if (!readyLocal()) return;
     if (auto h = std::exchange(waiter_, {})) h.resume();
   }
   bool readyLocal() {
@@ -194,11 +226,13 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
     return std::nullopt;
   }
 
+  Later later_;
   std::mutex mutex_;
   std::vector<T> incoming_;
   bool finished_ = false;
   std::exception_ptr error_;
   bool wakePosted_ = false;
+  bool collectPending_ = false;  // a collection after the batching window is due
 
   std::deque<T> local_;
   bool localFinished_ = false;

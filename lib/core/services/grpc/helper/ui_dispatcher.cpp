@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <map>
@@ -85,6 +86,23 @@ bool UiDispatcher::post(std::function<void()> fn) {
   QMetaObject::invokeMethod(
       receiver, [fn = std::move(fn), token = std::make_shared<QueuedToken>()]() { fn(); },
       Qt::QueuedConnection);
+  return true;
+}
+
+bool UiDispatcher::postAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+  QObject* receiver = context();
+  if (!receiver) return false;
+  // A child of the receiver: a stop drops it with the functions that are still queued.
+  auto* timer = new QTimer(receiver);
+  timer->setSingleShot(true);
+  timer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(timer, &QTimer::timeout, timer,
+                   [timer, fn = std::move(fn), token = std::make_shared<QueuedToken>()]() mutable {
+                     timer->deleteLater();
+                     token.reset();
+                     if (auto run = std::exchange(fn, nullptr)) run();
+                   });
+  timer->start(delay);
   return true;
 }
 

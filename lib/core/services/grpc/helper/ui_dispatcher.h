@@ -2,6 +2,7 @@
 // The hand-over from gRPC threads to the UI thread, and the register of the calls in flight.
 // Free of gRPC types: included by headers of the UI side.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,6 +23,9 @@ class UiDispatcher {
   static void start();
   // Any thread: true when `fn` was queued.
   static bool post(std::function<void()> fn);
+  // UI thread: runs `fn` on the UI thread once `delay` has passed; false when stopped. Counts as
+  // queued until it has run or been dropped.
+  static bool postAfter(std::chrono::milliseconds delay, std::function<void()> fn);
   // UI thread: takes nothing more and drops what is queued but has not run yet.
   static void stop();
   // UI thread, tests only: accepts again after a stop.
