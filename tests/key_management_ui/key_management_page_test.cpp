@@ -371,10 +371,10 @@ TEST_F(KeyManagementPageRoad, ALongHistoryScrollsInItsOwnGridAndStillShowsAndFil
   EXPECT_LE(grid->height(), scroll->viewport()->height());
   EXPECT_GT(grid->height(), 5 * 32);
 
-  // Every row is still there; End shows the last one (the returned distribution) and a click opens it.
+  // Every row is still there; Ctrl+End shows the last one (the returned distribution) and a click opens it.
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, 0));
-  QTest::keyClick(grid, Qt::Key_End);
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
   ASSERT_EQ(grid->currentIndex().row(), 401);
   QModelIndex last = grid->model()->index(401, 2);
   EXPECT_EQ(last.data().toString(), QStringLiteral("Thomas Schmid"));
@@ -388,7 +388,7 @@ TEST_F(KeyManagementPageRoad, ALongHistoryScrollsInItsOwnGridAndStillShowsAndFil
   EXPECT_LE(grid->height(), scroll->viewport()->height());
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, 0));
-  QTest::keyClick(grid, Qt::Key_End);
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
   last = grid->model()->index(99, 2);
   EXPECT_EQ(last.data().toString(), QStringLiteral("Person 396"));
   ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last)));
