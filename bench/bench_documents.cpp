@@ -1,11 +1,15 @@
-// The documents tab's hot paths: the folder tree of 20,000 folders mapped, built and painted
-// (target: under 50 ms), and a folder of 100,000 documents from the loaded answer to the list's
-// first painted frame (target: under 100 ms).
+// The documents tab's hot paths: the folder tree of 2,000 to 200,000 folders mapped, built and
+// painted (target: under 50 ms at 20,000, growing no faster than the folders), next to a bare
+// QTreeView over the same folders; and a folder of 100,000 documents from the loaded answer to the
+// list's first painted frame (target: under 100 ms).
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QTreeView>
 #include <memory>
 #include <vector>
 
@@ -54,7 +58,81 @@ void BM_DocumentTreeBuildAndPaint(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_DocumentTreeBuildAndPaint)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentTreeBuildAndPaint)->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// The reference: the same folders linked into child lists by their parent ids under one tenant row
+// and shown by a bare tree view (uniform rows, the tenant expanded), to the first painted frame.
+class BareFolderModel : public QAbstractItemModel {
+ public:
+  explicit BareFolderModel(const std::vector<DocumentFolder>& folders) : folders_(folders) {
+    // Node 0 is the tenant; node i + 1 the folder i.
+    parents_.assign(folders.size() + 1, -1);
+    children_.resize(folders.size() + 1);
+    rows_.assign(folders.size() + 1, 0);
+    QHash<int64_t, int> byId;
+    byId.reserve(static_cast<qsizetype>(folders.size()));
+    for (size_t i = 0; i < folders.size(); ++i) byId.insert(folders[i].id, static_cast<int>(i) + 1);
+    for (size_t i = 0; i < folders.size(); ++i) {
+      const int node = static_cast<int>(i) + 1;
+      const int parent = folders[i].parentId ? byId.value(*folders[i].parentId, 0) : 0;
+      parents_[static_cast<size_t>(node)] = parent;
+      rows_[static_cast<size_t>(node)] = static_cast<int>(children_[static_cast<size_t>(parent)].size());
+      children_[static_cast<size_t>(parent)].push_back(node);
+    }
+  }
+  QModelIndex index(int row, int column, const QModelIndex& parent) const override {
+    if (!parent.isValid()) return row == 0 && column == 0 ? createIndex(0, 0, quintptr(0)) : QModelIndex();
+    const auto& list = children_[parent.internalId()];
+    if (column != 0 || row < 0 || row >= static_cast<int>(list.size())) return {};
+    return createIndex(row, 0, quintptr(list[static_cast<size_t>(row)]));
+  }
+  QModelIndex parent(const QModelIndex& child) const override {
+    const int parent = parents_[child.internalId()];
+    if (parent < 0) return {};
+    return createIndex(rows_[static_cast<size_t>(parent)], 0, quintptr(parent));
+  }
+  int rowCount(const QModelIndex& parent) const override {
+    if (!parent.isValid()) return 1;
+    return static_cast<int>(children_[parent.internalId()].size());
+  }
+  int columnCount(const QModelIndex&) const override { return 1; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    const size_t node = index.internalId();
+    return node == 0 ? folders_.front().tenantName : folders_[node - 1].name;
+  }
+
+ private:
+  const std::vector<DocumentFolder>& folders_;
+  std::vector<int> parents_;
+  std::vector<int> rows_;
+  std::vector<std::vector<int>> children_;
+};
+
+void BM_DocumentTreeBuildAndPaintBareTreeView(benchmark::State& state) {
+  const std::vector<DocumentFolder> folders = benchFolders(static_cast<int>(state.range(0)));
+  QPixmap canvas(320, 800);
+  for (auto _ : state) {
+    BareFolderModel model(folders);
+    QTreeView view;
+    view.setHeaderHidden(true);
+    view.setUniformRowHeights(true);
+    view.resize(320, 800);
+    view.setModel(&model);
+    view.expand(model.index(0, 0, {}));
+    QPainter painter(&canvas);
+    view.render(&painter);
+    painter.end();
+    state.PauseTiming();
+    view.setModel(nullptr);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DocumentTreeBuildAndPaintBareTreeView)
+    ->Arg(2'000)
+    ->Arg(20'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
 
 // From the folder's documents as loaded to the list's first painted frame.
 void BM_DocumentListFirstPaint(benchmark::State& state) {

@@ -1,12 +1,15 @@
-// The member list of a group of 100,000 persons, drawn by the shared result view: from handing the
-// loaded list state to the view until its first frame is painted (target: under 100 ms); mapping
+// The member list of a group of 10,000 to 1,000,000 persons, drawn by the shared result view: from
+// handing the loaded list state to the view until its first frame is painted (target: under 16 ms
+// at 100,000, growing no faster than the group), next to a bare QListView over the same rows; mapping
 // the persons to list items, and sorting them by name before that. And the group streamed from the
 // in-process fake backend into the sorted list items, against the bare generated stub reading the
 // same stream, alternating in the same run (target: at most 1.2 times the stub's time).
 #include <benchmark/benchmark.h>
 #include <grpcpp/grpcpp.h>
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -46,15 +50,15 @@ using velmora::PersonSummaryModel;
 
 constexpr int kPersons = 100'000;
 
-std::vector<PersonSummaryModel> membersBenchPersons() {
+std::vector<PersonSummaryModel> membersBenchPersons(int count = kPersons) {
   static const QStringList first = {QStringLiteral("Anna"),  QStringLiteral("Bruno"), QStringLiteral("Céline"),
                                     QStringLiteral("Dario"), QStringLiteral("Élise"), QStringLiteral("Fritz")};
   static const QStringList last = {QStringLiteral("Meier"),   QStringLiteral("Müller"), QStringLiteral("Schmid"),
                                    QStringLiteral("Zürcher"), QStringLiteral("Étienne"), QStringLiteral("Keller")};
   std::mt19937 random(7);
   std::vector<PersonSummaryModel> persons;
-  persons.reserve(kPersons);
-  for (int i = 0; i < kPersons; ++i) {
+  persons.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
     PersonSummaryModel person;
     person.bwId = i + 1;
     person.firstName = first[static_cast<int>(random() % first.size())];
@@ -73,13 +77,21 @@ std::vector<ResultPersonModel> membersBenchHits(const std::vector<PersonSummaryM
   return hits;
 }
 
+// The loaded list of each size, made once for all benchmarks of that size.
+const std::vector<ResultPersonModel>& membersBenchHitsOf(int count) {
+  static std::map<int, std::vector<ResultPersonModel>> made;
+  auto it = made.find(count);
+  if (it == made.end()) it = made.emplace(count, membersBenchHits(membersBenchPersons(count))).first;
+  return it->second;
+}
+
 // Hands the loaded state to a shown list (as the member view does: a copy of the state, the
 // selected person marked) and paints its first frame.
 void BM_MembersListFirstPaint(benchmark::State& state) {
   AppTime::initialize();
-  const std::vector<ResultPersonModel> hits = membersBenchHits(membersBenchPersons());
-  const MembersResultViewState loaded(true, QStringLiteral("Kirchgemeinde"), hits, ResultNodeType::groupHeader,
-                                      hits[kPersons / 2], 3);
+  const int count = static_cast<int>(state.range(0));
+  const MembersResultViewState loaded(true, QStringLiteral("Kirchgemeinde"), membersBenchHitsOf(count),
+                                      ResultNodeType::groupHeader, membersBenchHitsOf(count)[count / 2], 3);
   QPixmap canvas(1000, 800);
   for (auto _ : state) {
     state.PauseTiming();
@@ -104,9 +116,62 @@ void BM_MembersListFirstPaint(benchmark::State& state) {
     QApplication::processEvents();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kPersons);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_MembersListFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MembersListFirstPaint)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The reference: a bare list view over the same rows (titles only, uniform heights), from setting its
+// model to the first painted frame, with the same row selected.
+class BareMembersModel : public QAbstractListModel {
+ public:
+  explicit BareMembersModel(const std::vector<ResultPersonModel>& rows) : rows_(rows) {}
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    return rows_[static_cast<size_t>(index.row())].title;
+  }
+
+ private:
+  const std::vector<ResultPersonModel>& rows_;
+};
+
+void BM_MembersListFirstPaintBareListView(benchmark::State& state) {
+  AppTime::initialize();
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<ResultPersonModel>& hits = membersBenchHitsOf(count);
+  QPixmap canvas(1000, 800);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto view = std::make_unique<QListView>();
+    view->setUniformItemSizes(true);
+    view->resize(1000, 800);
+    view->show();
+    QApplication::processEvents();
+    state.ResumeTiming();
+
+    auto* model = new BareMembersModel(hits);
+    model->setParent(view.get());
+    view->setModel(model);
+    view->setCurrentIndex(model->index(count / 2));
+    QPainter painter(&canvas);
+    view->render(&painter);
+    painter.end();
+    benchmark::DoNotOptimize(view->model()->rowCount());
+
+    state.PauseTiming();
+    view.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MembersListFirstPaintBareListView)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 // Making the list items of a loaded group (done once per load).
 void BM_MembersListItems(benchmark::State& state) {

@@ -5,9 +5,12 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 
@@ -330,6 +333,68 @@ TEST_F(KeyManagementPageRoad, TheGridsFilterAsOneTypesAndPicksFilters) {
   QTest::mouseClick(history->header()->searchButton(), Qt::LeftButton);
   QTest::keyClicks(history->header()->searchField(), QStringLiteral("chorl"));
   EXPECT_EQ(columnTexts(history->grid(), 2), QStringList{QStringLiteral("Thomas Schmid")});
+}
+
+TEST_F(KeyManagementPageRoad, ALongHistoryScrollsInItsOwnGridAndStillShowsAndFiltersEveryRow) {
+  // 400 more distributions of SZ-12, lent out one day apart (the first the newest); every fourth to a
+  // sacristan.
+  constexpr int kTenant = 101;
+  QJsonArray records = backend().store().records(kTenant, QStringLiteral("keyDistributions"));
+  for (int i = 0; i < 400; ++i) {
+    records.append(QJsonObject{
+        {QStringLiteral("schluesselausgabeId"), 1000 + i},
+        {QStringLiteral("pfarreiId"), kTenant},
+        {QStringLiteral("keyId"), 2},
+        {QStringLiteral("schluesselId"), 2},
+        {QStringLiteral("schluesselausgabeLaufnummer"), 10 + i},
+        {QStringLiteral("schluesselausgabeFunktion"), i % 4 == 0 ? QStringLiteral("Sigrist") : QStringLiteral("Lektorin")},
+        {QStringLiteral("txtIdBenutzungsart"), 60},
+        {QStringLiteral("schluesselausgabeAusgabe"), QString::number(638000000000000000LL - i * 864000000000LL)},
+        {QStringLiteral("schluesselausgabeZurueck"), QStringLiteral("0")},
+        {QStringLiteral("schluesselausgabeVorname"), QStringLiteral("Person")},
+        {QStringLiteral("schluesselausgabeNachname"), QString::number(i)},
+        {QStringLiteral("ts"), QStringLiteral("AQ==")}});
+  }
+  backend().store().put(kTenant, QStringLiteral("keyDistributions"), records);
+  openPage();
+  drawer().setActiveDataViewMode(ActiveDataViewMode::allData);
+  drawer().selectKey(keySet(2));
+  ASSERT_TRUE(pumpUntil([&] {
+    return page_->keySummary() && page_->keySummary()->isVisible() &&
+           page_->keySummary()->history()->grid()->model()->rowCount() == 402;
+  }));
+  KeyHistoryGrid* history = page_->keySummary()->history();
+  KeyDataGrid* grid = history->grid();
+  auto* scroll = page_->findChild<QScrollArea*>(QStringLiteral("keyManagementScroll"));
+  ASSERT_NE(scroll, nullptr);
+  // No higher than the page's visible area: the grid paints the rows it shows, not all of them.
+  EXPECT_LE(grid->height(), scroll->viewport()->height());
+  EXPECT_GT(grid->height(), 5 * 32);
+
+  // Every row is still there; Ctrl+End shows the last one (the returned distribution) and a click opens it.
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  ASSERT_EQ(grid->currentIndex().row(), 401);
+  QModelIndex last = grid->model()->index(401, 2);
+  EXPECT_EQ(last.data().toString(), QStringLiteral("Thomas Schmid"));
+  EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last)));
+
+  // The search filters all rows, in their order.
+  QTest::mouseClick(history->header()->searchButton(), Qt::LeftButton);
+  QTest::keyClicks(history->header()->searchField(), QStringLiteral("sigr"));
+  ASSERT_EQ(grid->model()->rowCount(), 100);
+  EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("Person 0"));
+  EXPECT_LE(grid->height(), scroll->viewport()->height());
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  last = grid->model()->index(99, 2);
+  EXPECT_EQ(last.data().toString(), QStringLiteral("Person 396"));
+  ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last)));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(last).center());
+  ASSERT_TRUE(pumpUntil([&] { return page_->form() && page_->form()->isVisible(); }));
+  EXPECT_EQ(page_->form()->lineEdit(QStringLiteral("nachname"))->text(), QStringLiteral("396"));
 }
 
 TEST_F(KeyManagementPageRoad, RoomsAreAssignedAndRemovedFromTheKeySetSummary) {

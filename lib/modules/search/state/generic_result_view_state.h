@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,7 +16,8 @@ namespace velmora {
 // The content of one module result list (a member group, a document folder): the title above it,
 // its items, which kind of node it shows (for the empty placeholder) and the selected item. T is
 // a kind of search hit (ResultModel with `id` and `toString()`). Immutable: change it with
-// copyWith.
+// copyWith. The items are shared between copies (a group may hold a million persons): copying the
+// state, or changing only its selection, never copies them.
 template <class T>
 class GenericResultViewState {
  public:
@@ -35,14 +37,14 @@ class GenericResultViewState {
                          ResultNodeType resultNodeType, std::optional<T> selectedItem, int64_t activeNodeId)
       : hasLoadedOnce_(hasLoadedOnce),
         headerTitle_(std::move(headerTitle)),
-        results_(std::move(results)),
+        results_(std::make_shared<const std::vector<T>>(std::move(results))),
         resultNodeType_(resultNodeType),
         selectedItem_(std::move(selectedItem)),
         activeNodeId_(activeNodeId) {}
 
   bool hasLoadedOnce() const { return hasLoadedOnce_; }
   const QString& headerTitle() const { return headerTitle_; }
-  const std::vector<T>& results() const { return results_; }
+  const std::vector<T>& results() const { return *results_; }
   ResultNodeType resultNodeType() const { return resultNodeType_; }
   const std::optional<T>& selectedItem() const { return selectedItem_; }
   int64_t activeNodeId() const { return activeNodeId_; }
@@ -51,20 +53,25 @@ class GenericResultViewState {
     GenericResultViewState next = *this;
     if (changes.hasLoadedOnce) next.hasLoadedOnce_ = *changes.hasLoadedOnce;
     if (changes.headerTitle) next.headerTitle_ = std::move(*changes.headerTitle);
-    if (changes.results) next.results_ = std::move(*changes.results);
+    if (changes.results) next.results_ = std::make_shared<const std::vector<T>>(std::move(*changes.results));
     if (changes.resultNodeType) next.resultNodeType_ = *changes.resultNodeType;
     if (changes.selectedItem) next.selectedItem_ = std::move(*changes.selectedItem);
     if (changes.activeNodeId) next.activeNodeId_ = *changes.activeNodeId;
     return next;
   }
 
-  bool operator==(const GenericResultViewState&) const = default;
+  bool operator==(const GenericResultViewState& other) const {
+    return hasLoadedOnce_ == other.hasLoadedOnce_ && headerTitle_ == other.headerTitle_ &&
+           resultNodeType_ == other.resultNodeType_ && selectedItem_ == other.selectedItem_ &&
+           activeNodeId_ == other.activeNodeId_ &&
+           (results_ == other.results_ || *results_ == *other.results_);
+  }
 
   // "GenericResultViewState(hasLoadedOnce: true, headerTitle: …, results: […], resultNodeType: …,
   // selectedItem: …, activeNodeId: 7)"
   QString toString() const {
     QStringList items;
-    for (const T& item : results_) items << item.toString();
+    for (const T& item : *results_) items << item.toString();
     return QStringLiteral("GenericResultViewState(hasLoadedOnce: ") +
            (hasLoadedOnce_ ? QStringLiteral("true") : QStringLiteral("false")) +
            QStringLiteral(", headerTitle: ") + headerTitle_ + QStringLiteral(", results: [") +
@@ -77,7 +84,12 @@ class GenericResultViewState {
  private:
   bool hasLoadedOnce_ = false;
   QString headerTitle_;
-  std::vector<T> results_;
+  static const std::shared_ptr<const std::vector<T>>& noResults() {
+    static const auto none = std::make_shared<const std::vector<T>>();
+    return none;
+  }
+
+  std::shared_ptr<const std::vector<T>> results_ = noResults();
   ResultNodeType resultNodeType_ = ResultNodeType::none;
   std::optional<T> selectedItem_;
   int64_t activeNodeId_ = 0;

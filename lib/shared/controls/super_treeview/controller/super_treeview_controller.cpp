@@ -30,8 +30,7 @@ void SuperTreeviewController::setNode(Entry* entry, SuperTreeNode node) {
   emit nodeChanged(entry->node.key());
 }
 
-void SuperTreeviewController::initializeNodes(const QList<SuperTreeNode>& nodes,
-                                              const OrphansCallback& onOrphans) {
+void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const OrphansCallback& onOrphans) {
   emit structureAboutToChange();
   store_.clear();
   childLists_.clear();
@@ -42,8 +41,8 @@ void SuperTreeviewController::initializeNodes(const QList<SuperTreeNode>& nodes,
   QList<SuperNodeKey> order;
   order.reserve(nodes.size());
   store_.reserve(static_cast<size_t>(nodes.size()));
-  for (const auto& input : nodes) {
-    SuperTreeNode node = input;
+  for (SuperTreeNode& input : nodes) {
+    SuperTreeNode node = std::move(input);  // a list handed over is taken apart, a shared one copied
     node.children.clear();
     node.isSelectable = true;
     const SuperNodeKey key = node.key();

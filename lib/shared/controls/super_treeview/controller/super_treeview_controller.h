@@ -35,7 +35,7 @@ class SuperTreeviewController : public QObject {
 
   // Rebuilds everything from a flat list. Nodes whose parent is missing (and everything below them),
   // and nodes whose parent chain loops, are reported in input order and left out.
-  void initializeNodes(const QList<SuperTreeNode>& nodes, const OrphansCallback& onOrphans = {});
+  void initializeNodes(QList<SuperTreeNode> nodes, const OrphansCallback& onOrphans = {});
   void addNode(const SuperTreeNode& node);
   void updateNode(const SuperTreeNode& node);
   // Both remove the node together with everything below it.

@@ -1,7 +1,12 @@
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
@@ -27,6 +32,10 @@ QFont historyCellFont(bool bold = false) {
   return f;
 }
 
+// The rows of the history grid when it is not on a scrolling page, and the fewest it shows on one.
+constexpr int kHistoryRowsWithoutPage = 20;
+constexpr int kHistoryMinimumRows = 5;
+
 QString unknownText(const AppLocalizations& l10n) {
   return localizedText(l10n, "Unbekannt", "Unknown", "Inconnu", "Sconosciuto");
 }
@@ -45,6 +54,7 @@ KeyHistoryGrid::KeyHistoryGrid(const AppLocalizations& l10n, QWidget* parent) : 
       this);
   column->addWidget(header_);
   grid_ = new KeyDataGrid(true, this);
+  grid_->setMaximumVisibleRows(kHistoryRowsWithoutPage);
   column->addWidget(grid_);
   noEntries_ = keyFadedLabel(this, keyNoEntriesText(l10n), 0.5);
   noEntries_->setObjectName(QStringLiteral("keyNoEntries"));
@@ -55,6 +65,34 @@ KeyHistoryGrid::KeyHistoryGrid(const AppLocalizations& l10n, QWidget* parent) : 
   connect(grid_, &KeyDataGrid::rowChosen, this, [this](int row) {
     if (row >= 0 && row < positions_.size()) emit distributionChosen(index_->distributions[positions_[row]]);
   });
+}
+
+void KeyHistoryGrid::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  followPage();
+}
+
+bool KeyHistoryGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pageViewport_ && event->type() == QEvent::Resize) fitToPage();
+  return QWidget::eventFilter(watched, event);
+}
+
+void KeyHistoryGrid::followPage() {
+  QWidget* viewport = nullptr;
+  for (QWidget* w = parentWidget(); w && !viewport; w = w->parentWidget())
+    if (auto* page = qobject_cast<QScrollArea*>(w)) viewport = page->viewport();
+  if (viewport != pageViewport_) {
+    if (pageViewport_) pageViewport_->removeEventFilter(this);
+    pageViewport_ = viewport;
+    if (viewport) viewport->installEventFilter(this);
+  }
+  fitToPage();
+}
+
+void KeyHistoryGrid::fitToPage() {
+  if (!pageViewport_) return grid_->setMaximumVisibleRows(kHistoryRowsWithoutPage);
+  const int body = pageViewport_->height() - grid_->horizontalHeader()->height() - 2 * grid_->frameWidth();
+  grid_->setMaximumVisibleRows(std::max(kHistoryMinimumRows, body / grid_->verticalHeader()->defaultSectionSize()));
 }
 
 void KeyHistoryGrid::setSearch(const QString& text) {

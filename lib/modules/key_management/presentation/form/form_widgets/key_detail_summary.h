@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "modules/key_management/presentation/form/form_widgets/key_grid_rows.h"
@@ -20,7 +21,9 @@ class KeyDataGrid;
 class RoomAssignmentSection;
 
 // The history of one key set's distributions with search, status, person and date filters. A tap
-// (or Enter) on a row chooses its distribution.
+// (or Enter) on a row chooses its distribution. The grid is at most as high as the page's visible
+// area (a history may hold thousands of rows): it scrolls its rows itself, and the page scrolls on
+// when the grid is at its first or last row.
 class KeyHistoryGrid : public QWidget {
   Q_OBJECT
  public:
@@ -41,9 +44,15 @@ class KeyHistoryGrid : public QWidget {
  signals:
   void distributionChosen(const KeyDistribution& distribution);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void refresh();
   void updateHeader();
+  void followPage();
+  void fitToPage();
 
   const AppLocalizations& l10n_;
   GridSectionHeader* header_ = nullptr;
@@ -57,6 +66,7 @@ class KeyHistoryGrid : public QWidget {
   std::map<int64_t, QString> typeOfUse_;
   KeyGridFilters filters_;
   QList<int> positions_;
+  QPointer<QWidget> pageViewport_;  // the visible area of the scrolling page the grid is on
 };
 
 // The summary of one key set: its figures, its rooms and the history of its distributions.
