@@ -48,6 +48,7 @@
 #include "features/dashboard/presentations/members_birthday/members_bithday.h"
 #include "features/dashboard/presentations/members_movements/members_movements.h"
 #include "modules/worktime/presentation/widgets/worktime_dashboard_card.h"
+#include "support/process_figures.h"
 #include "support/signed_in_app.h"
 #include "testing/fake_backend/fake_backend.h"
 
@@ -55,26 +56,6 @@ using namespace velmora;
 using velmora::bench::pumpUntil;
 
 namespace {
-
-double processAgeMs() {
-  std::ifstream stat("/proc/self/stat");
-  std::string field;
-  for (int i = 0; i < 22 && stat >> field; ++i) {
-  }
-  const double startTicks = std::stod(field);
-  std::ifstream uptimeFile("/proc/uptime");
-  double uptime = 0;
-  uptimeFile >> uptime;
-  return (uptime - startTicks / sysconf(_SC_CLK_TCK)) * 1000.0;
-}
-
-long vmHwmKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return -1;
-}
 
 double gFirstPageMs = 0;
 double gDashboardMs = 0;
@@ -104,7 +85,7 @@ void measure(fake::FakeBackend& backend) {
   AppRoot* root = nullptr;
   bench::openSignedOut(backend, window, root);
   window.repaint();
-  gFirstPageMs = processAgeMs();
+  gFirstPageMs = velmora::bench::processAgeMs();
 
   // Sign in to the demo parish and wait for the dashboard with every card's data.
   QElapsedTimer toDashboard;
@@ -114,7 +95,7 @@ void measure(fake::FakeBackend& backend) {
   window.repaint();
   gDashboardMs = static_cast<double>(toDashboard.nsecsElapsed()) / 1e6;
   pumpUntil([] { return false; }, 500);
-  gPeakKb = vmHwmKb();
+  gPeakKb = velmora::bench::statusKb("VmHWM:");
   QCoro::waitFor(root->container().read(authRepositoryProvider)->clearTokens());
 }
 

@@ -17,27 +17,9 @@
 
 #include <unistd.h>
 
+#include "process_figures.h"
+
 namespace {
-
-double processAgeMs() {
-  std::ifstream stat("/proc/self/stat");
-  std::string field;
-  for (int i = 0; i < 22 && stat >> field; ++i) {
-  }
-  const double startTicks = std::stod(field);
-  std::ifstream uptimeFile("/proc/uptime");
-  double uptime = 0;
-  uptimeFile >> uptime;
-  return (uptime - startTicks / sysconf(_SC_CLK_TCK)) * 1000.0;
-}
-
-long rssKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return -1;
-}
 
 void report(const char* name, double value) {
   QFile out(qEnvironmentVariable("VELMORA_PROBE_OUT"));
@@ -73,10 +55,10 @@ class Probe final : public QObject {
     if (framed_) return;
     if (!waitFor_.isEmpty() && !visibleWidgetNamed(waitFor_)) return;
     framed_ = true;
-    report("first_frame_ms", processAgeMs());
-    report("first_frame_rss_kb", rssKb());
+    report("first_frame_ms", velmora::bench::processAgeMs());
+    report("first_frame_rss_kb", velmora::bench::statusKb("VmRSS:"));
     QTimer::singleShot(1000, this, [this] {
-      report("settled_rss_kb", rssKb());
+      report("settled_rss_kb", velmora::bench::statusKb("VmRSS:"));
       if (tabMs_ > 0)
         openTabs();
       else
@@ -106,7 +88,7 @@ class Probe final : public QObject {
     const QList<QToolButton*> shown = tabs();
     if (index >= shown.size()) {
       report("tabs_opened", index);
-      report("tabs_rss_kb", rssKb());
+      report("tabs_rss_kb", velmora::bench::statusKb("VmRSS:"));
       QCoreApplication::quit();
       return;
     }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/shell/titlebar/title_bar_right.h"
 #include "core/utils/app_time.h"
 #include "platform/router/router.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
@@ -135,6 +138,22 @@ class AppRoadFixture : public FakeBackendFixture {
         return;
       }
     FAIL() << "no menu entry " << text.toStdString();
+  }
+
+  // Picks the language (its two letters) in the account menu, as the user does, and closes the menu.
+  void chooseLanguage(const QString& language) {
+    auto* right = shell()->titleBar()->findChild<TitleBarRight*>();
+    ASSERT_NE(right, nullptr);
+    QTest::mouseClick(right->accountChip(), Qt::LeftButton);
+    ASSERT_TRUE(FakeBackendFixture::pumpUntil([&] { return right->menu() && right->menu()->isVisible(); }));
+    QPushButton* chip = nullptr;
+    for (QPushButton* button : right->menu()->findChildren<QPushButton*>(QStringLiteral("languageChip")))
+      if (button->property("language").toString() == language) chip = button;
+    ASSERT_NE(chip, nullptr) << language.toStdString();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QTest::keyClick(right->menu(), Qt::Key_Escape);
+    ASSERT_TRUE(FakeBackendFixture::pumpUntil([&] { return !right->isMenuOpen(); }));
+    ASSERT_TRUE(FakeBackendFixture::pumpUntil([&] { return QLocale().name().left(2) == language; }));
   }
 
   MainShell* shell() const { return root_ && root_->app() ? root_->app()->findChild<MainShell*>() : nullptr; }

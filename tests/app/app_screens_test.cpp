@@ -142,21 +142,6 @@ class AppScreens : public test::AppRoadFixture {
     ASSERT_TRUE(pumpUntil([&] { return currentTheme().isDark() == dark; }));
   }
 
-  // The language chip (its two letters) in the account menu, which is then closed.
-  void switchLanguage(const QString& language) {
-    TitleBarRight* right = titleBarRight();
-    ASSERT_NE(right, nullptr);
-    QTest::mouseClick(right->accountChip(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return right->menu() && right->menu()->isVisible(); }));
-    QPushButton* chip = nullptr;
-    for (QPushButton* button : right->menu()->findChildren<QPushButton*>(QStringLiteral("languageChip")))
-      if (button->property("language").toString() == language) chip = button;
-    ASSERT_NE(chip, nullptr) << language.toStdString();
-    QTest::mouseClick(chip, Qt::LeftButton);
-    QTest::keyClick(right->menu(), Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !right->isMenuOpen(); }));
-    ASSERT_TRUE(pumpUntil([&] { return QLocale().name().left(2) == language; }));
-  }
 
   // What the tab loads has come and been drawn (the live stream stays open all along).
   void settle() {
@@ -188,7 +173,7 @@ TEST_F(AppScreens, EveryTabInBothThemesAndAllLanguagesAtTheDefaultAndTheSmallest
   for (const bool dark : {false, true}) {
     ASSERT_NO_FATAL_FAILURE(switchTheme(dark));
     for (const QString& language : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("it")}) {
-      ASSERT_NO_FATAL_FAILURE(switchLanguage(language));
+      ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
       for (const QSize& size : sizes) {
         ASSERT_NO_FATAL_FAILURE(resizeWindow(size));
         for (int index = 0; index < static_cast<int>(tabs.size()); ++index) {
@@ -216,7 +201,7 @@ TEST_F(AppScreens, AtTheSmallestSizeNothingOfATabIsCutOff) {
   ASSERT_NO_FATAL_FAILURE(resizeWindow(smallest()));
   const std::vector<AppTabId> tabs = shell()->visibleTabs();
   for (const QString& language : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("it")}) {
-    ASSERT_NO_FATAL_FAILURE(switchLanguage(language));
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
     for (int index = 0; index < static_cast<int>(tabs.size()); ++index) {
       const QString name = screensTabName(tabs[static_cast<size_t>(index)]) + QLatin1Char('-') + language;
       SCOPED_TRACE(name.toStdString());

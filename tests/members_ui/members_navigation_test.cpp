@@ -504,21 +504,6 @@ class MembersSelectionRoad : public MembersNavigationRoad {
     platform::pumpAfterFrame();
     QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(row, 0)).center());
   }
-  // Picks the language (its two letters) in the account menu, as the user does, and closes the menu.
-  void switchLanguage(const QString& language) {
-    auto* right = shell()->titleBar()->findChild<TitleBarRight*>();
-    ASSERT_NE(right, nullptr);
-    QTest::mouseClick(right->accountChip(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return right->menu() && right->menu()->isVisible(); }));
-    QPushButton* chip = nullptr;
-    for (QPushButton* button : right->menu()->findChildren<QPushButton*>(QStringLiteral("languageChip")))
-      if (button->property("language").toString() == language) chip = button;
-    ASSERT_NE(chip, nullptr) << language.toStdString();
-    QTest::mouseClick(chip, Qt::LeftButton);
-    QTest::keyClick(right->menu(), Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !right->isMenuOpen(); }));
-    ASSERT_TRUE(pumpUntil([&] { return QLocale().name().left(2) == language; }));
-  }
 
   platform::FakeClock clock_{QDateTime::currentDateTimeUtc()};
 };
@@ -557,9 +542,9 @@ TEST_F(MembersSelectionRoad, APersonOpenedFromTheFullSearchIsTheOneTheListHighli
   EXPECT_TRUE(settledAndAgree()) << describe();
 
   // A language switch and back leave them agreeing.
-  ASSERT_NO_FATAL_FAILURE(switchLanguage(QStringLiteral("fr")));
+  ASSERT_NO_FATAL_FAILURE(chooseLanguage(QStringLiteral("fr")));
   EXPECT_TRUE(settledAndAgree()) << describe();
-  ASSERT_NO_FATAL_FAILURE(switchLanguage(QStringLiteral("de")));
+  ASSERT_NO_FATAL_FAILURE(chooseLanguage(QStringLiteral("de")));
   EXPECT_TRUE(settledAndAgree()) << describe();
 }
 
@@ -608,7 +593,7 @@ TEST_F(MembersSelectionRoad, ALanguageSwitchKeepsListAndDetailTogether) {
 
   for (const QString& language : {QStringLiteral("it"), QStringLiteral("en"), QStringLiteral("de")}) {
     SCOPED_TRACE(language.toStdString());
-    ASSERT_NO_FATAL_FAILURE(switchLanguage(language));
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
     EXPECT_TRUE(settledAndAgree()) << describe();
   }
 }

@@ -4,6 +4,7 @@
 // required hours and one absence entry in the demo data).
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QWidget>
 
 #include "app/app_road_fixture.h"
@@ -12,6 +13,7 @@
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
+#include "modules/worktime/presentation/work_input/worktime_input_content.h"
 #include "modules/worktime/presentation/worktime_drawer.h"
 #include "platform/router/router.h"
 #include "platform/time/clock.h"
@@ -90,6 +92,19 @@ class WorktimeAppFixture : public AppRoadFixture {
       return treeRow(title).isValid() && !tree()->visualRect(treeRow(title)).isEmpty();
     })) << title.toStdString();
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(treeRow(title)).center());
+  }
+
+  // The opened entry form's work fields set to a total only (no start and end), its total's button
+  // ready for a time.
+  static void chooseTotalOnly(WorktimeInputContent* form) {
+    ASSERT_TRUE(FakeBackendFixture::pumpUntil([&] { return form->workForm()->isVisible(); }));
+    auto* mode = form->findChild<QCheckBox*>(QStringLiteral("worktimeInputMode"));
+    ASSERT_TRUE(mode);
+    if (mode->isVisible() && mode->isChecked()) {
+      QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
+      ASSERT_TRUE(FakeBackendFixture::pumpUntil([&] { return !mode->isChecked(); }));
+    }
+    ASSERT_TRUE(FakeBackendFixture::pumpUntil([&] { return form->timeButton(3)->isEnabled(); }));
   }
 
   int callCount(communicator::ProtoAction action) {

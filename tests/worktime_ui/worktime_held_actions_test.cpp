@@ -95,14 +95,7 @@ TEST_F(WorktimeHeldActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParis
          QTest::mouseClick(add, Qt::LeftButton);
          WorktimeInputContent* form = openedForm();
          ASSERT_TRUE(form);
-         ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
-         auto* mode = form->findChild<QCheckBox*>(QStringLiteral("worktimeInputMode"));
-         ASSERT_TRUE(mode);
-         if (mode->isVisible() && mode->isChecked()) {
-           QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
-           ASSERT_TRUE(pumpUntil([&] { return !mode->isChecked(); }));
-         }
-         ASSERT_TRUE(pumpUntil([&] { return form->timeButton(3)->isEnabled(); }));
+         ASSERT_NO_FATAL_FAILURE(chooseTotalOnly(form));
          form->pickTime(3, {2, 0});
          form->remarkField()->setFocus();
          QTest::keyClicks(form->remarkField(), QStringLiteral("Nachgetragen"));

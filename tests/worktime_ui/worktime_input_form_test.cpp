@@ -54,13 +54,7 @@ TEST_F(WorktimeInputFormRoad, ARefusedSaveKeepsTheFormAndAValidOneBooksAndCloses
   ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
   EXPECT_EQ(form->projectSelector()->combo(3)->currentText(), QStringLiteral("Gottesdienst"));
   // Work with a total only.
-  auto* mode = form->findChild<QCheckBox*>(QStringLiteral("worktimeInputMode"));
-  ASSERT_TRUE(mode);
-  if (mode->isVisible() && mode->isChecked()) {
-    QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
-    ASSERT_TRUE(pumpUntil([&] { return !mode->isChecked(); }));
-  }
-  ASSERT_TRUE(pumpUntil([&] { return form->timeButton(3)->isEnabled(); }));
+  ASSERT_NO_FATAL_FAILURE(chooseTotalOnly(form));
   // Nine hours on a day that already has two: more than the day's ten.
   form->pickTime(3, {9, 0});
   ASSERT_TRUE(pumpUntil([&] { return form->timeButton(3)->text() == QStringLiteral("09:00"); }));
@@ -110,14 +104,7 @@ TEST_F(WorktimeInputFormRoad, ASaveTheBackendRefusesIsToldOnce) {
     WorktimeInputContent* form = openForm(QStringLiteral("Stundeneintrag hinzufügen"));
     ASSERT_TRUE(form);
     QPointer<AppDialog> dialog = qobject_cast<AppDialog*>(form->window());
-    ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
-    auto* mode = form->findChild<QCheckBox*>(QStringLiteral("worktimeInputMode"));
-    ASSERT_TRUE(mode);
-    if (mode->isVisible() && mode->isChecked()) {
-      QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
-      ASSERT_TRUE(pumpUntil([&] { return !mode->isChecked(); }));
-    }
-    ASSERT_TRUE(pumpUntil([&] { return form->timeButton(3)->isEnabled(); }));
+    ASSERT_NO_FATAL_FAILURE(chooseTotalOnly(form));
     form->pickTime(3, {1, 0});
     ASSERT_TRUE(pumpUntil([&] { return form->saveButton()->isEnabled(); }));
 
