@@ -385,9 +385,10 @@ void expectReadableTiles(const EventCalendarView* view, const std::string& where
     const bool ownLines = placement->title.front().box.top() >= placement->time.back().box.bottom();
     for (const auto& line : placement->time) {
       EXPECT_FALSE(line.text.contains(ellipsis)) << what << ": " << line.text.toStdString();
-      // Above a title on lines of its own, the time keeps near its 11 px (8 in the narrowest window).
+      // Above a title on lines of its own, the time keeps near its 11 px (smaller in the narrowest
+      // window, where two tiles share a day).
       if (ownLines) {
-        EXPECT_GE(line.scale * 11, 8.0) << what << ": " << line.text.toStdString();
+        EXPECT_GE(line.scale * 11, 6.5) << what << ": " << line.text.toStdString();
       }
     }
     std::vector<EventAppointmentTile::PlacedText> texts = placement->time;

@@ -128,8 +128,11 @@ class TileTexts {
       direction_ = direction;
       timeFont_ = tileFont(11, QFont::Normal);
       titleFont_ = tileFont(12, QFont::DemiBold);
-      timeLineHeight_ = QFontMetricsF(timeFont_).height();
-      titleLineHeight_ = QFontMetricsF(titleFont_).height();
+      // A laid-out line may stand taller than the font's metrics say.
+      timeLineHeight_ = std::max(QFontMetricsF(timeFont_).height(),
+                                 TileTextLine(QStringLiteral("Ag"), timeFont_, direction).height());
+      titleLineHeight_ = std::max(QFontMetricsF(titleFont_).height(),
+                                  TileTextLine(QStringLiteral("Ag"), titleFont_, direction).height());
     }
   }
 
@@ -520,9 +523,12 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
                                      QRectF(x, line.top(), titleWidth, line.height())});
   }
   if (roomForMore && appointment.description) {
-    const int lines =
-        titleLines > 0 ? std::max(0, static_cast<int>(std::floor((frame.bottom() - below) / descriptionStep)))
-                       : std::max(0, static_cast<int>(std::floor((h - lineHeight - 2) / descriptionStep)));
+    // No line is begun that the tile would cut off.
+    const int fitting =
+        static_cast<int>(std::floor((frame.bottom() - below - texts.timeLineHeight()) / descriptionStep)) + 1;
+    const int lines = std::max(
+        0, titleLines > 0 ? fitting
+                          : std::min(fitting, static_cast<int>(std::floor((h - lineHeight - 2) / descriptionStep))));
     for (const auto& piece : texts.wrappedLines(*appointment.description, TileFont::time, inner.width(), lines)) {
       const double height = std::max(texts.timeLineHeight(), piece->height());
       layout.description.push_back(
