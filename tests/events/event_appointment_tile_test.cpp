@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "core/utils/app_time.h"
 #include "modules/events/presentation/calendar/event_appointment_tile.h"
@@ -120,6 +121,31 @@ TEST(EventAppointmentTileTest, TheTextsFollowTheApplicationFont) {
   const QImage after = paintedTile(appointment, rect);
   EXPECT_TRUE(widened != before) << "the texts were drawn as laid out for the old font";
   EXPECT_TRUE(after == before);
+}
+
+// The painter remembers its texts per thread: a new thread starts as the application does, with
+// nothing remembered and the application font as it was set (never changed since).
+TEST(EventAppointmentTileTest, TheFirstTileIsLaidOutInTheTileFontsThoughTheApplicationFontNeverChanged) {
+  AppTime::initialize();
+  AppointmentModel appointment = tileAppointment("#2196F3");
+  appointment.name = QStringLiteral("Chorprobe");
+  const QString time = QString::fromUtf8("10:00 – 12:00");
+  const QFontMetricsF timeMetrics(EventAppointmentTile::timeFont());
+  const QFontMetricsF titleMetrics(EventAppointmentTile::titleFont());
+  // The application font itself is drawn larger than the tile's fonts: a tile laid out in it shows.
+  ASSERT_GT(QFontMetricsF(QApplication::font()).horizontalAdvance(time), timeMetrics.horizontalAdvance(time) + 4);
+  EventAppointmentTile::Placement placement;
+  std::thread([&] {
+    placement = EventAppointmentTile::place({0, 0, 400, 96}, appointment, CalendarViewType::week, AppLanguage::de,
+                                            {.title = appointment.name, .weekLabel = {}});
+  }).join();
+  ASSERT_EQ(placement.time.size(), 1u);
+  ASSERT_EQ(placement.title.size(), 1u);
+  // A laid-out line may end a pixel off the metrics' advance.
+  EXPECT_NEAR(placement.time.front().box.width(), timeMetrics.horizontalAdvance(time), 1.5);
+  EXPECT_LE(placement.time.front().box.height(), timeMetrics.height() + 1);
+  EXPECT_NEAR(placement.title.front().box.width(), titleMetrics.horizontalAdvance(appointment.name), 1.5);
+  EXPECT_LE(placement.title.front().box.height(), titleMetrics.height() + 1);
 }
 
 // A line of tile text the user can read: drawn whole (no "…"), inside the tile's body, clear of

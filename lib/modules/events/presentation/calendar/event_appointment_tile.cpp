@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -118,7 +119,8 @@ class TileTexts {
   // Called once per tile before any lookup: entries handed out stay valid until the next call.
   void refresh(Qt::LayoutDirection direction) {
     const QFont base = QApplication::font();
-    if (base != base_ || direction != direction_ || lines_.size() + blocks_.size() + times_.size() > kLimit) {
+    // A default QFont is the application font: the first refresh sets the fonts up whatever it is.
+    if (!base_ || base != *base_ || direction != direction_ || lines_.size() + blocks_.size() + times_.size() > kLimit) {
       lines_.clear();
       blocks_.clear();
       advances_.clear();
@@ -256,7 +258,7 @@ class TileTexts {
     size_t operator()(const QString& text) const { return qHash(text); }
   };
 
-  QFont base_;
+  std::optional<QFont> base_;
   Qt::LayoutDirection direction_ = Qt::LeftToRight;
   QFont timeFont_;
   QFont titleFont_;
