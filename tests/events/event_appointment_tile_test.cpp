@@ -1,15 +1,17 @@
 // The shared tile painter: a tall tile's body, put together from its remembered corners and straight
 // rows, looks like the one rounded, antialiased drawing it stands for; the remembered texts follow
-// a change of the application font.
+// a change of the application font; the time and the title stay readable in narrow tiles.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "core/utils/app_time.h"
 #include "modules/events/presentation/calendar/event_appointment_tile.h"
@@ -119,6 +121,112 @@ TEST(EventAppointmentTileTest, TheTextsFollowTheApplicationFont) {
   const QImage after = paintedTile(appointment, rect);
   EXPECT_TRUE(widened != before) << "the texts were drawn as laid out for the old font";
   EXPECT_TRUE(after == before);
+}
+
+// The painter remembers its texts per thread: a new thread starts as the application does, with
+// nothing remembered and the application font as it was set (never changed since).
+TEST(EventAppointmentTileTest, TheFirstTileIsLaidOutInTheTileFontsThoughTheApplicationFontNeverChanged) {
+  AppTime::initialize();
+  AppointmentModel appointment = tileAppointment("#2196F3");
+  appointment.name = QStringLiteral("Chorprobe");
+  const QString time = QString::fromUtf8("10:00 – 12:00");
+  const QFontMetricsF timeMetrics(EventAppointmentTile::timeFont());
+  const QFontMetricsF titleMetrics(EventAppointmentTile::titleFont());
+  // The application font itself is drawn larger than the tile's fonts: a tile laid out in it shows.
+  ASSERT_GT(QFontMetricsF(QApplication::font()).horizontalAdvance(time), timeMetrics.horizontalAdvance(time) + 4);
+  EventAppointmentTile::Placement placement;
+  std::thread([&] {
+    placement = EventAppointmentTile::place({0, 0, 400, 96}, appointment, CalendarViewType::week, AppLanguage::de,
+                                            {.title = appointment.name, .weekLabel = {}});
+  }).join();
+  ASSERT_EQ(placement.time.size(), 1u);
+  ASSERT_EQ(placement.title.size(), 1u);
+  // A laid-out line may end a pixel off the metrics' advance.
+  EXPECT_NEAR(placement.time.front().box.width(), timeMetrics.horizontalAdvance(time), 1.5);
+  EXPECT_LE(placement.time.front().box.height(), timeMetrics.height() + 1);
+  EXPECT_NEAR(placement.title.front().box.width(), titleMetrics.horizontalAdvance(appointment.name), 1.5);
+  EXPECT_LE(placement.title.front().box.height(), titleMetrics.height() + 1);
+}
+
+// A line of tile text the user can read: drawn whole (no "…"), inside the tile's body, clear of
+// the other lines.
+void expectApart(const EventAppointmentTile::Placement& placement, const char* what) {
+  std::vector<EventAppointmentTile::PlacedText> texts = placement.time;
+  for (const auto& line : placement.title) texts.push_back(line);
+  for (const auto& line : placement.description) texts.push_back(line);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(placement.frame.adjusted(-0.01, -0.01, 0.01, 0.01).contains(texts[i].box))
+        << what << ": \"" << texts[i].text.toStdString() << "\" leaves the tile";
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      EXPECT_FALSE(texts[i].box.adjusted(0.01, 0.01, -0.01, -0.01).intersects(texts[j].box))
+          << what << ": \"" << texts[i].text.toStdString() << "\" and \"" << texts[j].text.toStdString()
+          << "\" overlap";
+    if (!placement.repeatIcon.isEmpty()) {
+      EXPECT_FALSE(texts[i].box.intersects(placement.repeatIcon)) << what << ": " << texts[i].text.toStdString();
+    }
+  }
+}
+
+TEST(EventAppointmentTileTest, TheTimeIsDrawnSmallerNeverCutAndATallNarrowTileGivesTheTitleItsOwnLines) {
+  AppTime::initialize();
+  AppointmentModel appointment = tileAppointment("#2196F3");
+  appointment.name = QStringLiteral("Chorprobe Kirchenchor");
+  appointment.start = AppTime::parse(QStringLiteral("2027-02-01T19:00"));
+  appointment.end = AppTime::parse(QStringLiteral("2027-02-01T21:00"));
+  appointment.description = QStringLiteral("Bitte Noten mitbringen");
+  AppointmentModel series = appointment;
+  series.recurrencePattern = QStringLiteral("FREQ=WEEKLY;BYDAY=MO");
+  const QString time = QString::fromUtf8("19:00 – 21:00");
+  const double timeAdvance = QFontMetricsF(EventAppointmentTile::timeFont()).horizontalAdvance(time);
+  struct Case {
+    const char* what;
+    const AppointmentModel* appointment;
+    CalendarViewType view;
+    QRectF rect;
+    bool titleOnOwnLines;  // below the time, whole
+    bool drawnSmaller;     // the time on the compact line, to keep to its share
+  };
+  const std::vector<Case> cases = {
+      {"wide week tile: one line as it is", &appointment, CalendarViewType::week, {0, 0, 400, 96}, false, false},
+      {"a month cell's tile", &appointment, CalendarViewType::month, {0, 0, 120, 22}, false, true},
+      {"a narrow month cell", &appointment, CalendarViewType::month, {0, 0, 70, 22}, false, true},
+      {"two side by side in a week's day", &appointment, CalendarViewType::week, {0, 0, 55, 192}, true, false},
+      {"a series, side by side", &series, CalendarViewType::workWeek, {0, 0, 60, 192}, true, false},
+      {"a narrow day tile, three quarters of an hour", &appointment, CalendarViewType::day, {0, 0, 90, 64}, true,
+       false},
+      {"too low for a second line", &appointment, CalendarViewType::week, {0, 0, 55, 30}, false, true},
+  };
+  for (const Case& c : cases) {
+    const auto placement = EventAppointmentTile::place(c.rect, *c.appointment, c.view, AppLanguage::de,
+                                                       {.title = c.appointment->name, .weekLabel = {}});
+    expectApart(placement, c.what);
+    ASSERT_FALSE(placement.time.empty()) << c.what;
+    QStringList timeLines;
+    for (const auto& line : placement.time) {
+      timeLines << line.text;
+      EXPECT_LE(line.box.width(), timeAdvance + 0.5) << c.what;
+      // On lines of their own the start and the end keep close to their size.
+      if (c.titleOnOwnLines) {
+        EXPECT_GE(line.scale, 0.85) << c.what << ": " << line.text.toStdString();
+      }
+    }
+    EXPECT_EQ(timeLines.join(QLatin1Char(' ')), time) << c.what;
+    if (!c.titleOnOwnLines) {
+      EXPECT_EQ(placement.time.size(), 1u) << c.what;
+      EXPECT_EQ(placement.time.front().scale < 1, c.drawnSmaller) << c.what << ": " << placement.time.front().scale;
+    }
+    ASSERT_FALSE(placement.title.empty()) << c.what;
+    const bool ownLines = placement.title.front().box.top() >= placement.time.back().box.bottom();
+    EXPECT_EQ(ownLines, c.titleOnOwnLines) << c.what;
+    if (!c.titleOnOwnLines) {
+      EXPECT_EQ(placement.title.size(), 1u) << c.what;
+      continue;
+    }
+    // The whole title, read line by line.
+    QString read;
+    for (const auto& line : placement.title) read += line.text;
+    EXPECT_EQ(read.remove(QLatin1Char(' ')), QString(c.appointment->name).remove(QLatin1Char(' '))) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The events calendar as a user meets it on the whole application: the views chosen in the
 // command bar, keys moving the selected day and paging, a click on a tile opening the
 // appointment, a double click on a free slot starting a new one, "+N" opening the day and Escape
-// going back; and screenshots of every view in both themes and the four languages.
+// going back; tiles, week labels and day labels readable in the usual and the smallest window; and
+// screenshots of every view in both themes and the four languages.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -34,6 +35,7 @@ namespace {
 constexpr int64_t kAssembly = 1001;       // Thursday 15 January 2026, 19:30, Grosser Saal
 constexpr int64_t kChoir = 1002;          // Tuesdays 19:00, Sitzungszimmer
 constexpr int64_t kSundayService = 1003;  // Sundays 10:00, Kirchenraum
+constexpr int64_t kRehearsal = 2001;      // the same evening, 19:00 to 21:00
 const QDate kAssemblyDay(2026, 1, 15);
 
 class EventsCalendarRoad : public AppRoadFixture {
@@ -61,6 +63,21 @@ class EventsCalendarRoad : public AppRoadFixture {
                                       {QStringLiteral("userId"), 7}});
       ++id;
     }
+    backend().store().put(101, QStringLiteral("appointments"), appointments);
+  }
+
+  // A choir concert rehearsal over the assembly's evening: two tiles side by side, long titles.
+  void addEveningOverlap() {
+    QJsonArray appointments = backend().store().records(101, QStringLiteral("appointments"));
+    appointments.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(kRehearsal)},
+                                    {QStringLiteral("tenantId"), 101},
+                                    {QStringLiteral("roomId"), 12},
+                                    {QStringLiteral("name"), QStringLiteral("Kirchenchor Jahreskonzert")},
+                                    {QStringLiteral("txtIdAppointmentTyp"), 2},
+                                    {QStringLiteral("startTime"), QStringLiteral("1768500000000")},
+                                    {QStringLiteral("endTime"), QStringLiteral("1768507200000")},
+                                    {QStringLiteral("colorHex"), QStringLiteral("#9C27B0")},
+                                    {QStringLiteral("userId"), 7}});
     backend().store().put(101, QStringLiteral("appointments"), appointments);
   }
 
@@ -350,6 +367,131 @@ TEST_F(EventsCalendarRoad, ScreenshotsOfEveryViewInBothThemesAndTheFourLanguages
     }
   }
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+}
+
+// Every tile of the view drawn readably: its time whole (drawn smaller at most, never cut), no text
+// over another or outside the tile, and a time-grid tile tall enough for a second line showing its
+// whole title.
+void expectReadableTiles(const EventCalendarView* view, const std::string& where) {
+  const auto tiles = view->shownTiles();
+  ASSERT_FALSE(tiles.empty()) << where;
+  const QString ellipsis(QChar(0x2026));
+  for (const auto& [id, day] : tiles) {
+    const auto placement = view->tilePlacement(id, day);
+    if (!placement) continue;
+    const std::string what = where + " tile " + std::to_string(id) + " on " + day.toString(Qt::ISODate).toStdString();
+    ASSERT_FALSE(placement->time.empty()) << what;
+    ASSERT_FALSE(placement->title.empty()) << what;
+    const bool ownLines = placement->title.front().box.top() >= placement->time.back().box.bottom();
+    for (const auto& line : placement->time) {
+      EXPECT_FALSE(line.text.contains(ellipsis)) << what << ": " << line.text.toStdString();
+      // Above a title on lines of its own, the time keeps near its 11 px (smaller in the narrowest
+      // window, where two tiles share a day).
+      if (ownLines) {
+        EXPECT_GE(line.scale * 11, 6.5) << what << ": " << line.text.toStdString();
+      }
+    }
+    std::vector<EventAppointmentTile::PlacedText> texts = placement->time;
+    texts.insert(texts.end(), placement->title.begin(), placement->title.end());
+    texts.insert(texts.end(), placement->description.begin(), placement->description.end());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_TRUE(placement->frame.adjusted(-0.01, -0.01, 0.01, 0.01).contains(texts[i].box))
+          << what << ": \"" << texts[i].text.toStdString() << "\" leaves the tile";
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(texts[i].box.adjusted(0.01, 0.01, -0.01, -0.01).intersects(texts[j].box))
+            << what << ": \"" << texts[i].text.toStdString() << "\" over \"" << texts[j].text.toStdString() << '"';
+    }
+    // An hour or more in the time grid (not the one-line band above it): room for the whole title.
+    if (!qobject_cast<const EventTimeGridView*>(view) || placement->frame.height() < 90) continue;
+    QString read;
+    for (const auto& line : placement->title) read += line.text;
+    EXPECT_EQ(read.remove(QLatin1Char(' ')), view->tileTitle(id, day).remove(QLatin1Char(' '))) << what;
+  }
+}
+
+TEST_F(EventsCalendarRoad, TilesAndLabelsStayReadableInTheUsualAndTheSmallestWindow) {
+  addEveningOverlap();
+  openCalendar();
+  const auto settle = [&] {
+    return pumpUntil([&] { return bar() && bar()->controller() && !bar()->controller()->isLayoutPending(); });
+  };
+  struct Language {
+    const char* locale;
+    AppLanguage language;
+    const char* week;
+  };
+  for (const QSize size : {QSize(1280, 820), QSize(1050, 600)}) {
+    window_->resize(size);
+    for (const Language& language : {Language{"de_CH", AppLanguage::de, "Woche"},
+                                     Language{"fr", AppLanguage::fr, "Semaine"}}) {
+      container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language.locale)));
+      calendar()->setView(CalendarViewType::week);
+      ASSERT_TRUE(pumpUntil([&] {
+        return viewChooser() && viewChooser()->currentText() == QLatin1String(language.week) && widget() &&
+               widget()->isVisible() && widget()->currentView()->content().language == language.language;
+      })) << language.locale;
+      for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        container().notifier(themeControllerProvider).setMode(mode);
+        container().flush();
+        for (const CalendarViewType type : {CalendarViewType::week, CalendarViewType::month, CalendarViewType::agenda}) {
+          calendar()->setView(type);
+          ASSERT_TRUE(pumpUntil([&] { return widget()->currentView()->isVisible(); }));
+          ASSERT_TRUE(settle());
+          EventCalendarView* view = widget()->currentView();
+          const QString name =
+              QStringLiteral("events-readable-%1-%2-%3-%4")
+                  .arg(type == CalendarViewType::week ? QStringLiteral("week")
+                       : type == CalendarViewType::month ? QStringLiteral("month")
+                                                         : QStringLiteral("agenda"),
+                       QString::fromLatin1(language.locale).left(2), QString::number(size.width()),
+                       mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+          const std::string where = name.toStdString();
+          if (type == CalendarViewType::week) {
+            wheelUntilVisible(view, [&] { return view->tileRect(kRehearsal, kAssemblyDay); });
+            ASSERT_FALSE(view->tileRect(kRehearsal, kAssemblyDay).isEmpty()) << where;
+          }
+          expectReadableTiles(view, where);
+          if (auto* month = qobject_cast<EventMonthView*>(view)) {
+            // Each week's label whole along its rail, drawn at 7 px or more.
+            const auto& dates = month->content().dates;
+            for (int row = 0; row < month->rows(); ++row) {
+              const QRectF box = month->weekRailRect(row);
+              const QDate first = dates[static_cast<size_t>(row * 7)];
+              const QDate last = dates[static_cast<size_t>(row * 7 + 6)];
+              const WeekRailLabel label = weekRailLabel(box.size(), first, last, language.language);
+              EXPECT_EQ(label.lines.join(QLatin1Char(' ')), weekRailText(first, last, language.language))
+                  << where << " row " << row;
+              EXPECT_LE(label.size.width() * label.scale, box.height() - 12 + 0.01) << where << " row " << row;
+              EXPECT_LE(label.size.height() * label.scale, box.width() + 0.01) << where << " row " << row;
+              EXPECT_GE(label.font.pixelSize() * label.scale, 7.0) << where << " row " << row;
+            }
+          }
+          if (auto* agenda = qobject_cast<EventAgendaView*>(view)) {
+            // The days' labels one below the other, clear of each other and of the tiles.
+            std::vector<QDate> days;
+            for (const auto& [id, day] : agenda->shownTiles())
+              if (days.empty() || days.back() != day) days.push_back(day);
+            ASSERT_GE(days.size(), 3u) << where;
+            for (size_t i = 0; i + 1 < days.size(); ++i) {
+              const QRectF label = agenda->dayLabelRect(days[i]);
+              const QRectF next = agenda->dayLabelRect(days[i + 1]);
+              EXPECT_FALSE(label.isEmpty()) << where;
+              EXPECT_LE(label.bottom() + 4, next.top())
+                  << where << ": " << days[i].toString(Qt::ISODate).toStdString() << " and "
+                  << days[i + 1].toString(Qt::ISODate).toStdString();
+            }
+            for (const auto& [id, day] : agenda->shownTiles())
+              for (const QDate& labelled : days)
+                EXPECT_FALSE(agenda->tileRect(id, day).intersects(agenda->dayLabelRect(labelled))) << where;
+          }
+          saveScreenshot(window_.get(), name, ScreenshotSettle::layoutsAndDeletions, ScreenshotFolder::ofThisBuild);
+        }
+      }
+    }
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
+  container().flush();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +54,12 @@ class TileTextLine {
       return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
              c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
     });
-    if (!plain_ || text.isEmpty()) return;
+    if (!plain_ || text.isEmpty()) {
+      const QFontMetricsF metrics(font);
+      width_ = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+      height_ = text.isEmpty() ? 0 : metrics.height();
+      return;
+    }
     QTextOption option;
     option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);
@@ -69,6 +75,9 @@ class TileTextLine {
   }
 
   const QString& text() const { return text_; }
+  // The laid-out line's width and height (those of the font's metrics for a reworked text).
+  double width() const { return width_; }
+  double height() const { return height_; }
 
   // Draws the line into `rect`, centred vertically or at its top.
   void draw(QPainter& painter, const QRectF& rect, bool centred) const {
@@ -110,7 +119,8 @@ class TileTexts {
   // Called once per tile before any lookup: entries handed out stay valid until the next call.
   void refresh(Qt::LayoutDirection direction) {
     const QFont base = QApplication::font();
-    if (base != base_ || direction != direction_ || lines_.size() + blocks_.size() + times_.size() > kLimit) {
+    // A default QFont is the application font: the first refresh sets the fonts up whatever it is.
+    if (!base_ || base != *base_ || direction != direction_ || lines_.size() + blocks_.size() + times_.size() > kLimit) {
       lines_.clear();
       blocks_.clear();
       advances_.clear();
@@ -120,7 +130,11 @@ class TileTexts {
       direction_ = direction;
       timeFont_ = tileFont(11, QFont::Normal);
       titleFont_ = tileFont(12, QFont::DemiBold);
-      timeLineHeight_ = QFontMetricsF(timeFont_).height();
+      // A laid-out line may stand taller than the font's metrics say.
+      timeLineHeight_ = std::max(QFontMetricsF(timeFont_).height(),
+                                 TileTextLine(QStringLiteral("Ag"), timeFont_, direction).height());
+      titleLineHeight_ = std::max(QFontMetricsF(titleFont_).height(),
+                                  TileTextLine(QStringLiteral("Ag"), titleFont_, direction).height());
     }
   }
 
@@ -149,29 +163,38 @@ class TileTexts {
 
   // The height of a line in the time font.
   double timeLineHeight() const { return timeLineHeight_; }
+  double lineHeight(TileFont which) const { return which == TileFont::time ? timeLineHeight_ : titleLineHeight_; }
 
-  // The description's lines as the time grid's tile shows them: wrapped at `width`, at most
-  // `count` lines, the last one elided; none for a blank description.
-  const std::vector<std::unique_ptr<TileTextLine>>& descriptionLines(const QString& received, double width,
-                                                                     int count) {
-    const Key key{received, width, count, TileFont::time};
+  // A text as the time grid's tile shows it on lines of its own: wrapped at `width`, at most
+  // `count` lines, the last one elided. The description (`received` from the server, shown
+  // trimmed; none when blank) wraps between words; the title also inside a word too long for a line.
+  const std::vector<std::unique_ptr<TileTextLine>>& wrappedLines(const QString& received, TileFont which,
+                                                                 double width, int count) {
+    const Key key{received, width, count, which};
     auto found = blocks_.find(key);
     if (found != blocks_.end()) return found->second;
     std::vector<std::unique_ptr<TileTextLine>> pieces;
-    const QString description = shownServerText(received.trimmed());
-    if (description.isEmpty()) return blocks_.emplace(key, std::move(pieces)).first->second;
-    const QFontMetricsF metrics(timeFont_);
-    QTextLayout layout(description, timeFont_);
+    const QString text = which == TileFont::time ? shownServerText(received.trimmed()) : received;
+    if (text.isEmpty() || count <= 0) return blocks_.emplace(key, std::move(pieces)).first->second;
+    const QFont& shownFont = font(which);
+    const QFontMetricsF metrics(shownFont);
+    QTextLayout layout(text, shownFont);
+    if (which == TileFont::title) {
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      layout.setTextOption(option);
+    }
     layout.beginLayout();
     for (int i = 0; i < count; ++i) {
       QTextLine textLine = layout.createLine();
       if (!textLine.isValid()) break;
       textLine.setLineWidth(width);
       const bool last = i == count - 1;
-      const QString piece = description.mid(textLine.textStart(), last ? -1 : textLine.textLength());
+      const QString piece = text.mid(textLine.textStart(), last ? -1 : textLine.textLength());
       pieces.push_back(std::make_unique<TileTextLine>(
-          last ? metrics.elidedText(piece.simplified(), Qt::ElideRight, width) : piece, timeFont_,
-          direction_));
+          last ? metrics.elidedText(piece.simplified(), Qt::ElideRight, width)
+               : (which == TileFont::title ? piece.trimmed() : piece),
+          shownFont, direction_));
     }
     layout.endLayout();
     return blocks_.emplace(key, std::move(pieces)).first->second;
@@ -235,11 +258,12 @@ class TileTexts {
     size_t operator()(const QString& text) const { return qHash(text); }
   };
 
-  QFont base_;
+  std::optional<QFont> base_;
   Qt::LayoutDirection direction_ = Qt::LeftToRight;
   QFont timeFont_;
   QFont titleFont_;
   double timeLineHeight_ = 0;
+  double titleLineHeight_ = 0;
   std::unordered_map<Key, std::unique_ptr<TileTextLine>, KeyHash> lines_;
   std::unordered_map<Key, std::vector<std::unique_ptr<TileTextLine>>, KeyHash> blocks_;
   std::unordered_map<Key, double, KeyHash> advances_;
@@ -398,6 +422,170 @@ double EventAppointmentTile::compactLineHeight() {
   return 15;
 }
 
+namespace {
+
+// A line of tile text and where it goes: drawn in `box` (centred vertically or at its top),
+// scaled down by `scale` about the box's top left.
+struct DrawnText {
+  const TileTextLine* line = nullptr;
+  TileFont font = TileFont::time;
+  QRectF box;
+  double scale = 1;
+  bool centred = true;
+};
+
+struct TileLayout {
+  QRectF frame;
+  std::optional<DrawnText> weekLabel;
+  std::vector<DrawnText> time;
+  std::vector<DrawnText> title;
+  QRectF icon;
+  std::vector<DrawnText> description;
+};
+
+
+bool isTimeGrid(CalendarViewType view) {
+  return view == CalendarViewType::day || view == CalendarViewType::week || view == CalendarViewType::workWeek;
+}
+
+// Expects `texts` refreshed for the painter's direction; the lines it points to stay valid until
+// the next refresh.
+TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentModel& appointment,
+                      CalendarViewType view, AppLanguage language,
+                      const EventAppointmentTile::Content& content) {
+  TileLayout layout;
+  layout.frame = rect.adjusted(0, 1, 0, -1);
+  const QRectF& frame = layout.frame;
+  const QRectF inner = frame.adjusted(4, 2, -4, -2);
+  const double lineHeight = EventAppointmentTile::compactLineHeight();
+  const QRectF line(inner.left(), inner.top(), inner.width(), std::min(lineHeight, inner.height()));
+  double x = line.left();
+  const double right = line.right();
+  if (view == CalendarViewType::agenda && !content.weekLabel.isEmpty()) {
+    const double w = texts.advance(content.weekLabel, TileFont::time);
+    layout.weekLabel = DrawnText{&texts.line(content.weekLabel, TileFont::time), TileFont::time,
+                                 QRectF(x, line.top(), w, line.height())};
+    x += w + 6;
+  }
+  const bool recurring = isRecurringAppointment(appointment);
+  const double iconWidth = recurring ? 16 : 0;
+  if (recurring) layout.icon = QRectF(right - iconWidth, line.top(), iconWidth, line.height());
+  // The time never takes more than its share: a longer one is drawn smaller, whole. The title
+  // takes what is left.
+  const QString& time = texts.timeText(appointment, language);
+  const double timeAdvance = texts.advance(time, TileFont::time);
+  const double share = std::max(0.0, (right - x - iconWidth) / 2);
+  const double timeScale = timeAdvance > share ? share / timeAdvance : 1.0;
+  layout.time = {DrawnText{&texts.line(time, TileFont::time), TileFont::time,
+                           QRectF(x, line.top(), timeAdvance * timeScale, line.height()), timeScale}};
+  x += timeAdvance * timeScale + 4;
+  // Lines below one another keep at least their font's height apart.
+  const double titleStep = std::max(12 * 1.2, texts.lineHeight(TileFont::title));
+  const double descriptionStep = std::max(13.2, texts.lineHeight(TileFont::time));
+  const double titleWidth = std::max(0.0, right - x - iconWidth);
+  const double h = frame.height();
+  const bool roomForMore = isTimeGrid(view) && 2 * lineHeight + 4 <= h;
+  const bool lineHoldsAll = timeScale >= 1 && texts.advance(content.title, TileFont::title) <= titleWidth;
+  // A tile too narrow for the time and the whole title but tall enough: the time alone on the
+  // first line, the title below on as many lines as it needs and the tile holds.
+  const bool ownLines = roomForMore && !lineHoldsAll && !content.title.isEmpty();
+  const double lineWidth = std::max(0.0, inner.width() - iconWidth);
+  // Too long for the line even there: its start and end on two lines when that leaves the title a line.
+  const qsizetype dash = time.indexOf(QStringLiteral(" – "));
+  const double timeStep = std::max(lineHeight, texts.lineHeight(TileFont::time));
+  const bool timeApart = ownLines && timeAdvance > lineWidth && dash > 0 &&
+                         inner.bottom() - (line.top() + 2 * timeStep + 2) >= titleStep;
+  const double timeBottom = line.top() + (timeApart ? 2 * timeStep : lineHeight);
+  const int titleLines =
+      ownLines ? static_cast<int>(std::floor((inner.bottom() - (timeBottom + 2)) / titleStep)) : 0;
+  double below = line.bottom() + 2;
+  if (titleLines > 0) {
+    layout.time.clear();
+    const QStringList parts = timeApart ? QStringList{time.left(dash + 2), time.mid(dash + 3)} : QStringList{time};
+    double y = line.top();
+    for (const QString& part : parts) {
+      const double advance = texts.advance(part, TileFont::time);
+      const double scale = advance > lineWidth ? lineWidth / advance : 1.0;
+      const TileTextLine& shown = texts.line(part, TileFont::time);
+      const double height = timeApart ? std::max(timeStep, shown.height()) : lineHeight;
+      layout.time.push_back(
+          DrawnText{&shown, TileFont::time, QRectF(inner.left(), y, advance * scale, height), scale});
+      y += height;
+    }
+    below = std::max(timeBottom, y) + 2;
+    for (const auto& piece : texts.wrappedLines(content.title, TileFont::title, inner.width(), titleLines)) {
+      const double height = std::max(titleStep, piece->height());
+      if (below + height > inner.bottom() + 2 && !layout.title.empty()) break;
+      layout.title.push_back(DrawnText{piece.get(), TileFont::title, QRectF(inner.left(), below, inner.width(), height)});
+      below += height;
+    }
+    below += 2;
+  } else {
+    layout.title.push_back(DrawnText{&texts.line(content.title, TileFont::title, titleWidth), TileFont::title,
+                                     QRectF(x, line.top(), titleWidth, line.height())});
+  }
+  if (roomForMore && appointment.description) {
+    // No line is begun that the tile would cut off.
+    const int fitting =
+        static_cast<int>(std::floor((frame.bottom() - below - texts.timeLineHeight()) / descriptionStep)) + 1;
+    const int lines = std::max(
+        0, titleLines > 0 ? fitting
+                          : std::min(fitting, static_cast<int>(std::floor((h - lineHeight - 2) / descriptionStep))));
+    for (const auto& piece : texts.wrappedLines(*appointment.description, TileFont::time, inner.width(), lines)) {
+      const double height = std::max(texts.timeLineHeight(), piece->height());
+      layout.description.push_back(
+          DrawnText{piece.get(), TileFont::time, QRectF(inner.left(), below, inner.width(), height), 1.0, false});
+      below += std::max(descriptionStep, height);
+    }
+  }
+  return layout;
+}
+
+void drawTileText(QPainter& painter, const TileTexts& texts, const DrawnText& text) {
+  if (!text.line || text.scale <= 0 || text.box.width() <= 0) return;
+  painter.setFont(texts.font(text.font));
+  if (text.scale >= 1) {
+    text.line->draw(painter, text.box, text.centred);
+    return;
+  }
+  painter.save();
+  painter.translate(text.box.topLeft());
+  painter.scale(text.scale, text.scale);
+  text.line->draw(painter, QRectF(0, 0, text.box.width() / text.scale, text.box.height() / text.scale),
+                  text.centred);
+  painter.restore();
+}
+
+EventAppointmentTile::PlacedText placedText(const DrawnText& text) {
+  EventAppointmentTile::PlacedText placed;
+  if (!text.line) return placed;
+  placed.text = text.line->text();
+  placed.scale = text.scale;
+  const double width = std::min(text.box.width(), text.line->width() * text.scale);
+  const double height = text.line->height() * text.scale;
+  const double top = text.centred ? text.box.top() + (text.box.height() - height) / 2 : text.box.top();
+  placed.box = QRectF(text.box.left(), top, width, height);
+  return placed;
+}
+
+}  // namespace
+
+EventAppointmentTile::Placement EventAppointmentTile::place(const QRectF& rect, const AppointmentModel& appointment,
+                                                            CalendarViewType view, AppLanguage language,
+                                                            const Content& content, Qt::LayoutDirection direction) {
+  TileTexts& texts = TileTexts::instance();
+  texts.refresh(direction);
+  const TileLayout layout = layOutTile(texts, rect, appointment, view, language, content);
+  Placement placement;
+  placement.frame = layout.frame;
+  if (layout.weekLabel) placement.weekLabel = placedText(*layout.weekLabel);
+  for (const DrawnText& line : layout.time) placement.time.push_back(placedText(line));
+  for (const DrawnText& line : layout.title) placement.title.push_back(placedText(line));
+  placement.repeatIcon = layout.icon;
+  for (const DrawnText& line : layout.description) placement.description.push_back(placedText(line));
+  return placement;
+}
+
 void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const AppointmentModel& appointment,
                                  CalendarViewType view, AppLanguage language, const Content& content) {
   const QRectF frame = rect.adjusted(0, 1, 0, -1);
@@ -405,58 +593,19 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   TileTexts& texts = TileTexts::instance();
   texts.refresh(painter.layoutDirection());
   const auto& [tile, ink] = texts.colors(appointment.colorHex);
+  const TileLayout layout = layOutTile(texts, rect, appointment, view, language, content);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   // A white tile on a white surface needs its edge.
   TileBodies::instance().draw(painter, frame, tile);
   // A rectangle clips at a fraction of a rounded path's cost; the text keeps inside the padding.
   painter.setClipRect(frame, Qt::IntersectClip);
-  const QRectF inner = frame.adjusted(4, 2, -4, -2);
-  const double lineHeight = compactLineHeight();
-  QRectF line(inner.left(), inner.top(), inner.width(), std::min(lineHeight, inner.height()));
   painter.setPen(ink);
-  double x = line.left();
-  const double right = line.right();
-  if (view == CalendarViewType::agenda && !content.weekLabel.isEmpty()) {
-    painter.setFont(texts.font(TileFont::time));
-    const double w = texts.advance(content.weekLabel, TileFont::time);
-    texts.line(content.weekLabel, TileFont::time)
-        .draw(painter, QRectF(x, line.top(), w, line.height()), true);
-    x += w + 6;
-  }
-  const bool recurring = isRecurringAppointment(appointment);
-  const double iconWidth = recurring ? 16 : 0;
-  // The time never takes more than its share; the title takes what is left.
-  const QString& time = texts.timeText(appointment, language);
-  const double timeAdvance = texts.advance(time, TileFont::time);
-  const double timeWidth = std::min(timeAdvance, std::max(0.0, (right - x - iconWidth) / 2));
-  painter.setFont(texts.font(TileFont::time));
-  // A time that fits is drawn as it is, without laying it out once more to elide it.
-  texts.line(time, TileFont::time, timeAdvance <= timeWidth ? -1 : timeWidth)
-      .draw(painter, QRectF(x, line.top(), timeWidth, line.height()), true);
-  x += timeWidth + 4;
-  const double titleWidth = std::max(0.0, right - x - iconWidth);
-  painter.setFont(texts.font(TileFont::title));
-  texts.line(content.title, TileFont::title, titleWidth)
-      .draw(painter, QRectF(x, line.top(), titleWidth, line.height()), true);
-  if (recurring)
-    AppIcons::paint(painter, QRectF(right - iconWidth, line.top(), iconWidth, line.height()), kRepeatIcon,
-                    ink, 12);
-  const bool timeGrid =
-      view == CalendarViewType::day || view == CalendarViewType::week || view == CalendarViewType::workWeek;
-  const double h = frame.height();
-  if (timeGrid && appointment.description && 2 * lineHeight + 4 <= h) {
-    const double descriptionLine = 13.2;
-    const int lines = std::max(0, static_cast<int>(std::floor((h - lineHeight - 2) / descriptionLine)));
-    if (lines > 0) {
-      painter.setFont(texts.font(TileFont::time));
-      double y = line.bottom() + 2;
-      for (const auto& piece : texts.descriptionLines(*appointment.description, inner.width(), lines)) {
-        piece->draw(painter, QRectF(inner.left(), y, inner.width(), texts.timeLineHeight()), false);
-        y += descriptionLine;
-      }
-    }
-  }
+  if (layout.weekLabel) drawTileText(painter, texts, *layout.weekLabel);
+  for (const DrawnText& line : layout.time) drawTileText(painter, texts, line);
+  for (const DrawnText& line : layout.title) drawTileText(painter, texts, line);
+  if (!layout.icon.isEmpty()) AppIcons::paint(painter, layout.icon, kRepeatIcon, ink, 12);
+  for (const DrawnText& line : layout.description) drawTileText(painter, texts, line);
   painter.restore();
 }
 

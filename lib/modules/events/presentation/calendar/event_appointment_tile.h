@@ -5,6 +5,9 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 #include "core/utils/localized_text.h"
 #include "modules/events/domain/event_calendar_layout.h"
 #include "modules/events/models/appointment_model.h"
@@ -15,12 +18,31 @@ namespace velmora {
 
 // Draws one appointment tile into a view (every view shares it; no widget per tile): the tile
 // colour, the time text and the title on one compact line, the repeat icon for a series and, in
-// the time grid when there is room, the description below.
+// the time grid when there is room, the description below. A time that is wider than its share of
+// the line is drawn smaller, never cut; a time-grid tile too narrow for the time and the whole
+// title on one line but tall enough for more puts the title on lines of its own below the time.
 class EventAppointmentTile {
  public:
   struct Content {
     QString title;      // the subject, or the agenda's "subject (Tag i / n)"
     QString weekLabel;  // the schedule day's week label (agenda only)
+  };
+
+  // One line of text as the tile draws it: the text shown (with "…" where it was cut), the box it
+  // covers on the view, and the factor it is drawn smaller by (1 at its own size).
+  struct PlacedText {
+    QString text;
+    QRectF box;
+    double scale = 1;
+  };
+  // Where the tile's parts are drawn.
+  struct Placement {
+    QRectF frame;  // the tile's body
+    std::optional<PlacedText> weekLabel;
+    std::vector<PlacedText> time;   // one line, or on a narrow tall tile the start and the end apart
+    std::vector<PlacedText> title;  // one line on the compact line, or lines of its own below it
+    QRectF repeatIcon;              // empty when not a series
+    std::vector<PlacedText> description;
   };
 
   static QString allDayText(AppLanguage language);
@@ -33,6 +55,10 @@ class EventAppointmentTile {
   static double neededHeight(const AppointmentModel& appointment, double width);
   // The compact line's height.
   static double compactLineHeight();
+
+  static Placement place(const QRectF& rect, const AppointmentModel& appointment, CalendarViewType view,
+                         AppLanguage language, const Content& content,
+                         Qt::LayoutDirection direction = Qt::LeftToRight);
 
   static void paint(QPainter& painter, const QRectF& rect, const AppointmentModel& appointment,
                     CalendarViewType view, AppLanguage language, const Content& content);

@@ -45,17 +45,18 @@ void paintWeekRail(QPainter& painter, const QRectF& box, const QDate& first, con
   painter.save();
   painter.setPen(QPen(calendarHairline(), 0.5));
   painter.drawRect(box.adjusted(0.25, 0.25, -0.25, -0.25));
-  const QString text = weekRailText(first, last, language);
-  QFont font = calendarFont(12);
-  const double available = std::max(1.0, box.height() - 12);
-  const double width = QFontMetricsF(font).horizontalAdvance(text);
-  if (width > available) font.setPixelSize(std::max(6, static_cast<int>(12 * available / width)));
-  painter.setFont(font);
+  const WeekRailLabel label = weekRailLabel(box.size(), first, last, language);
+  painter.setFont(label.font);
   painter.setPen(calendarScheme().onSurfaceVariant);
   painter.translate(box.center());
   painter.rotate(-90);
-  painter.drawText(QRectF(-box.height() / 2 + 6, -box.width() / 2, box.height() - 12, box.width()),
-                   Qt::AlignCenter, text);
+  painter.scale(label.scale, label.scale);
+  const double lineHeight = QFontMetricsF(label.font).lineSpacing();
+  double y = -label.size.height() / 2;
+  for (const QString& line : label.lines) {
+    painter.drawText(QRectF(-label.size.width() / 2, y, label.size.width(), lineHeight), Qt::AlignCenter, line);
+    y += lineHeight;
+  }
   painter.restore();
 }
 
@@ -64,6 +65,39 @@ QString dayHeading(const QDate& day, AppLanguage language) {
 }
 
 }  // namespace
+
+WeekRailLabel weekRailLabel(const QSizeF& box, const QDate& first, const QDate& last, AppLanguage language) {
+  const QString week = QStringLiteral("(") + isoWeekLabel(first, language) + QLatin1Char(')');
+  const QString from = formatEventDate(first, QStringLiteral("MMMd"), language);
+  std::vector<QStringList> choices = {{weekRailText(first, last, language)}};
+  if (first != last) {
+    const QString to = formatEventDate(last, QStringLiteral("MMMd"), language);
+    choices.push_back({from + QStringLiteral(" – ") + to, week});
+    choices.push_back({from + QStringLiteral(" –"), to, week});
+  } else {
+    choices.push_back({from, week});
+  }
+  WeekRailLabel best;
+  best.font = calendarFont(12);
+  best.scale = -1;
+  const QFontMetricsF metrics(best.font);
+  // Along the box: its length less 6 at either end; across: its breadth.
+  const double along = std::max(1.0, box.height() - 12);
+  const double across = std::max(1.0, box.width() - 2);
+  for (const QStringList& lines : choices) {
+    double width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const QSizeF size(width, lines.size() * metrics.lineSpacing());
+    const double scale = std::min({1.0, along / size.width(), across / size.height()});
+    // More lines only when they let the label be drawn larger.
+    if (scale > best.scale + 1e-9) {
+      best.lines = lines;
+      best.scale = scale;
+      best.size = size;
+    }
+  }
+  return best;
+}
 
 // ---------------------------------------------------------------- the shared view
 
@@ -100,6 +134,24 @@ QString EventCalendarView::tileTitle(int64_t appointmentId, const QDate& day) co
   for (const PlacedTile& tile : tiles_)
     if (tile.appointment.id == appointmentId && tile.day == day) return tile.title;
   return {};
+}
+
+std::vector<std::pair<int64_t, QDate>> EventCalendarView::shownTiles() const {
+  std::vector<std::pair<int64_t, QDate>> shown;
+  for (const PlacedTile& tile : tiles_) shown.emplace_back(tile.appointment.id, tile.day);
+  return shown;
+}
+
+std::optional<EventAppointmentTile::Placement> EventCalendarView::tilePlacement(int64_t appointmentId,
+                                                                              const QDate& day) const {
+  for (const PlacedTile& tile : tiles_) {
+    if (tile.appointment.id != appointmentId || tile.day != day) continue;
+    const QRectF rect = toViewport(tile);
+    if (rect.isEmpty()) return std::nullopt;
+    return EventAppointmentTile::place(rect, tile.appointment, tileView(), content_.language,
+                                       {.title = tile.title, .weekLabel = tile.weekLabel}, layoutDirection());
+  }
+  return std::nullopt;
 }
 
 const EventCalendarView::PlacedTile* EventCalendarView::tileAt(const QPointF& point) const {
@@ -521,6 +573,10 @@ QRectF EventMonthView::cellRect(int index) const {
   return {kRailWidth + column * cellWidth, kHeaderHeight + row * rowHeight_, cellWidth, rowHeight_};
 }
 
+QRectF EventMonthView::weekRailRect(int row) const {
+  return {0, kHeaderHeight + row * rowHeight_ - scrollOffset(), kRailWidth, rowHeight_};
+}
+
 QRectF EventMonthView::moreLinkOf(int index) const {
   const QRectF cell = cellRect(index);
   const int hidden = dayCounts_[static_cast<size_t>(index)] - sizes_.appointmentsPerCell;
@@ -738,8 +794,7 @@ void EventMonthView::paintView(QPainter& painter) {
   // The rail follows the rows as they scroll.
   painter.setClipRect(QRectF(0, kHeaderHeight, kRailWidth, gridHeight() - kHeaderHeight));
   for (int row = 0; row < rows_; ++row) {
-    const QRectF box(0, kHeaderHeight + row * rowHeight_ - offset, kRailWidth, rowHeight_);
-    paintWeekRail(painter, box, content_.dates[static_cast<size_t>(row * 7)],
+    paintWeekRail(painter, weekRailRect(row), content_.dates[static_cast<size_t>(row * 7)],
                   content_.dates[static_cast<size_t>(row * 7 + 6)], content_.language);
   }
   painter.setClipping(false);
@@ -814,6 +869,9 @@ void EventAgendaView::relayout() {
         y += itemHeight_;
       }
       y += 6;
+      // The day's weekday and number stand beside its appointments: a day of one appointment is
+      // as tall as they are, the next day's below them.
+      y = std::max(y, top + 2 + kDayLabelHeight + 6);
       rows_.push_back({Row::Kind::day, day, day, top, y - top});
     }
   }
@@ -852,6 +910,13 @@ EventCalendarTapDetails EventAgendaView::hitTest(const QPointF& point) const {
   return details;
 }
 
+QRectF EventAgendaView::dayLabelRect(const QDate& day) const {
+  for (const Row& row : rows_)
+    if (row.kind == Row::Kind::day && row.date == day)
+      return {8, row.top + 2 - scrollOffset(), kDayColumnWidth - 16, kDayLabelHeight};
+  return {};
+}
+
 QPointF EventAgendaView::pointOfDay(const QDate& day, int) const {
   for (const Row& row : rows_)
     if (row.kind == Row::Kind::day && row.date == day)
@@ -884,7 +949,7 @@ void EventAgendaView::paintView(QPainter& painter) {
     }
     const bool today = row.date == content_.today;
     const bool selected = content_.selected == row.date;
-    const QRectF dayBox(8, box.top() + 2, kDayColumnWidth - 16, 40);
+    const QRectF dayBox(8, box.top() + 2, kDayColumnWidth - 16, kDayLabelHeight);
     if (selected) {
       QPainterPath path;
       path.addRoundedRect(dayBox, 8, 8);

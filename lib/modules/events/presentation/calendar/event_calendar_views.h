@@ -5,13 +5,27 @@
 
 #include <QAbstractScrollArea>
 #include <QDate>
+#include <QFont>
+#include <QStringList>
 #include <QRectF>
 
 #include "core/utils/localized_text.h"
 #include "modules/events/domain/event_calendar_items.h"
 #include "modules/events/domain/event_calendar_layout.h"
+#include "modules/events/presentation/calendar/event_appointment_tile.h"
 
 namespace velmora {
+
+// The week label of a rail box (the dates and ISO week, turned a quarter to run up the box) as it
+// is drawn: on one line, or broken between its parts onto two or three where that lets it be drawn
+// larger, and scaled down until the whole text fits the box with its padding.
+struct WeekRailLabel {
+  QStringList lines;
+  QFont font;     // the font before scaling
+  double scale = 1;
+  QSizeF size;    // the lines' extent before scaling, along and across the box
+};
+WeekRailLabel weekRailLabel(const QSizeF& box, const QDate& first, const QDate& last, AppLanguage language);
 
 // What lies under a point of a calendar view.
 struct EventCalendarTapDetails {
@@ -54,6 +68,10 @@ class EventCalendarView : public QAbstractScrollArea {
   QRectF tileRect(int64_t appointmentId, const QDate& day) const;
   // The title drawn on that tile ("Sitzung (Tag 2 / 3)" in the schedule); empty when not drawn.
   QString tileTitle(int64_t appointmentId, const QDate& day) const;
+  // The tiles laid out, as appointment id and day, in the order they are drawn.
+  std::vector<std::pair<int64_t, QDate>> shownTiles() const;
+  // Where the parts of that tile are drawn, in viewport coordinates; none when it is not drawn.
+  std::optional<EventAppointmentTile::Placement> tilePlacement(int64_t appointmentId, const QDate& day) const;
   // The "+N" link of a month day, in viewport coordinates; empty when there is none.
   virtual QRectF moreLinkRect(const QDate&) const { return {}; }
   // The point of a day's empty area (a free slot at `hour` in the time grid).
@@ -79,6 +97,8 @@ class EventCalendarView : public QAbstractScrollArea {
 
   virtual void relayout() = 0;
   virtual void paintView(QPainter& painter) = 0;
+  // The view the tiles are drawn for.
+  virtual CalendarViewType tileView() const = 0;
   // The vertical offset of the scrolled part of the view.
   double scrollOffset() const;
   // A tile rect drawn in the scrolled part, in viewport coordinates.
@@ -123,6 +143,7 @@ class EventTimeGridView : public EventCalendarView {
   void relayout() override;
   void paintView(QPainter& painter) override;
   QRectF toViewport(const PlacedTile& tile) const override;
+  CalendarViewType tileView() const override { return view_; }
 
  private:
   double gridTop() const { return kHeaderHeight + bandHeight_; }
@@ -154,11 +175,14 @@ class EventMonthView : public EventCalendarView {
   EventCalendarTapDetails hitTest(const QPointF& point) const override;
   QRectF moreLinkRect(const QDate& day) const override;
   QPointF pointOfDay(const QDate& day, int hour) const override;
+  // The week rail's box of a row, in viewport coordinates.
+  QRectF weekRailRect(int row) const;
 
  protected:
   void relayout() override;
   void paintView(QPainter& painter) override;
   QRectF toViewport(const PlacedTile& tile) const override;
+  CalendarViewType tileView() const override { return CalendarViewType::month; }
 
  private:
   QRectF cellRect(int index) const;  // content coordinates
@@ -183,16 +207,21 @@ class EventAgendaView : public EventCalendarView {
   static constexpr double kMonthHeaderHeight = 150;
   static constexpr double kWeekHeaderHeight = 30;
   static constexpr double kDayColumnWidth = 64;
+  static constexpr double kDayLabelHeight = 40;
 
   explicit EventAgendaView(QWidget* parent = nullptr);
 
   EventCalendarTapDetails hitTest(const QPointF& point) const override;
   QPointF pointOfDay(const QDate& day, int hour) const override;
+  // The weekday and day number beside a day's appointments, in viewport coordinates; empty for a
+  // day without any.
+  QRectF dayLabelRect(const QDate& day) const;
 
  protected:
   void relayout() override;
   void paintView(QPainter& painter) override;
   QRectF toViewport(const PlacedTile& tile) const override;
+  CalendarViewType tileView() const override { return CalendarViewType::agenda; }
 
  private:
   struct Row {
