@@ -183,9 +183,9 @@ TEST_F(AppScreens, EveryTabInBothThemesAndAllLanguagesAtTheDefaultAndTheSmallest
                                    .arg(size.width());
           SCOPED_TRACE(name.toStdString());
           ASSERT_NO_FATAL_FAILURE(openTab(index));
-          // The rail speaks the language picked.
+          // The rail speaks the language picked (a label may wrap onto a second line).
           const AppLocalizations* l10n = container().read(appLocalizationsProvider);
-          EXPECT_EQ(shell()->navigation()->button(index)->text(),
+          EXPECT_EQ(shell()->navigation()->button(index)->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
                     localizedTabLabel(*l10n, tabs[static_cast<size_t>(index)]));
           ASSERT_NO_FATAL_FAILURE(test::saveScreenshot(window_.get(), name));
         }

@@ -52,6 +52,19 @@ class ShellPanel final : public QFrame {
   }
 };
 
+// What the frame's scroll area holds paints the frame's colour itself, whatever a style gives the
+// scroll area's viewport.
+class ShellFrameContent final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), frameColor());
+  }
+};
+
 QFrame* panel(QWidget* content, QWidget* parent, const char* name) {
   auto* frame = new ShellPanel(parent);
   frame->setObjectName(QString::fromLatin1(name));
@@ -89,8 +102,7 @@ void BaseFeatureShellLayout::buildDesktop() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* content = new QWidget(scroll);
-  content->setAutoFillBackground(false);
+  auto* content = new ShellFrameContent(scroll);
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
