@@ -84,9 +84,10 @@ TEST_F(DocumentsRoad, TheCommandBarsFollowTheSelections) {
     auto* add = barButton(QStringLiteral("documentDrawerCommandBar"), QStringLiteral("Neuer Ordner"));
     return add && add->isEnabled();
   }));
-  EXPECT_TRUE(mainButton(QStringLiteral("Leeres Dokument"))->isEnabled());
-  ASSERT_NE(mainButton(QStringLiteral("In Arbeit")), nullptr);
-  EXPECT_TRUE(mainButton(QStringLiteral("In Arbeit"))->isEnabled());
+  // The page is built afresh when the location follows the selection: its bar's buttons are
+  // waited for rather than taken from the page before.
+  EXPECT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }));
+  EXPECT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("In Arbeit")); }));
   for (const QString& caption : documentActions) {
     ASSERT_NE(mainButton(caption), nullptr) << caption.toStdString();
     EXPECT_FALSE(mainButton(caption)->isEnabled()) << caption.toStdString();

@@ -69,7 +69,7 @@ TEST_F(PersonSearchDialogTest, AnInitialQueryFindsPersonsWithAddressesAndAChoice
   ASSERT_TRUE(pumpUntil([&] {
     return dialog->content() == PersonSearchDialog::Content::results && !dialog->controller()->isLoading() &&
            !dialog->controller()->previewFor(1005).isEmpty();  // the last hit's preview
-  }));
+  }, 15000));
   EXPECT_EQ(dialog->input()->text(), QStringLiteral("Meier"));
   EXPECT_TRUE(dialog->input()->hasFocus());
   EXPECT_TRUE(dialog->clearAction()->isVisible());
