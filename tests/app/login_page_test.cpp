@@ -298,7 +298,8 @@ TEST_F(LoginPageTest, AHugeServiceMessageIsShownShortened) {
   typeInto(page.userNameField(), test::kAnna);
   typeInto(page.passwordField(), test::kAnnaPassword);
   page.submit();
-  ASSERT_TRUE(pumpUntil([&] { return !page.isSubmitting(); }));
+  // Two megabytes of JSON take a while through the sanitizers on a busy machine.
+  ASSERT_TRUE(pumpUntil([&] { return !page.isSubmitting(); }, 30000));
   container().flush();
   ASSERT_TRUE(std::holds_alternative<AuthFailure>(auth()));
   const QString shown = page.errorLabel()->text();

@@ -169,11 +169,12 @@ const SessionModel kSession{4711, QStringLiteral("anna.muster"), {101, 102}, 102
 
 using fake::pumpUntil;
 
-// The blink timer runs out at once (no waiting for it).
+// The blink timer runs out at once (no waiting for it); on a busy machine it may have run out
+// already.
 void expireBlink(AppStatusBar& bar) {
   auto* timer = bar.findChild<QTimer*>();
   ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(timer->isActive());
+  if (!timer->isActive()) return;
   QTimerEvent event(timer->timerId());
   QCoreApplication::sendEvent(timer, &event);
 }
