@@ -18,11 +18,14 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/shell/titlebar/title_bar_right.h"
 #include "core/utils/app_time.h"
 #include "modules/members/presentation/drawer/members_drawer.h"
 #include "modules/members/presentation/main/members_main_page.h"
 #include "modules/members/presentation/members_shell.h"
 #include "modules/members/presentation/results/members_result_view.h"
+#include "modules/search/presentation/full_result_view.h"
+#include "modules/search/presentation/search_hit_list.h"
 #include "modules/search/presentation/search_panel_overlay.h"
 #include "modules/search/state/search_input_notifier.h"
 #include "platform/router/after_frame.h"
@@ -427,4 +430,170 @@ TEST_F(MembersNavigationRoad, TheNewGroupAndNewPersonCommandsShowCaptionAndIcon)
     EXPECT_GE(button->width(), button->sizeHint().width());
   }
   membersNavigationScreenshot(window_.get(), QStringLiteral("members-command-bars"));
+}
+
+namespace {
+
+// The person the list highlights and the person the detail beside it shows, by id (0: none).
+struct ListAndDetail {
+  int64_t highlighted = 0;
+  int64_t shown = 0;
+  bool shownIsListed = false;
+};
+
+class MembersSelectionRoad : public MembersNavigationRoad {
+ protected:
+  void TearDown() override {
+    AppTime::setClock(nullptr);
+    MembersNavigationRoad::TearDown();
+  }
+  ListAndDetail listAndDetail() const {
+    ListAndDetail now;
+    for (auto* main : root_->findChildren<MembersMain*>())
+      if (main->isVisible()) now.shown = main->personId();
+    if (MembersResultView::ListView* view = list()) {
+      const auto& items = view->shownItems();
+      for (int row = 0; row < static_cast<int>(items.size()); ++row) {
+        const int64_t id = items[static_cast<size_t>(row)].bwId();
+        if (view->isRowSelected(row)) now.highlighted = id;
+        if (id == now.shown) now.shownIsListed = true;
+      }
+    }
+    return now;
+  }
+  // The highlighted row is the person of the detail; with no detail, or a detail of a person the
+  // list does not hold, no row is highlighted.
+  bool agree() const {
+    const ListAndDetail now = listAndDetail();
+    if (now.shown != 0 && now.shownIsListed) return now.highlighted == now.shown;
+    return now.highlighted == 0;
+  }
+  std::string describe() const {
+    const ListAndDetail now = listAndDetail();
+    return "highlighted=" + std::to_string(now.highlighted) + " shown=" + std::to_string(now.shown) +
+           (now.shownIsListed ? " (listed)" : " (not listed)") + " at " +
+           root_->app()->router()->location().toStdString();
+  }
+  // Whether list and detail agree once what the last step started has run its course.
+  bool settledAndAgree() {
+    platform::pumpAfterFrame();
+    pumpUntil([] { return false; }, 50);
+    return pumpUntil([&] { return agree(); }, 3000);
+  }
+  // The person row `row` of the list, by a click.
+  void clickListRow(int row) {
+    platform::pumpAfterFrame();
+    QTest::mouseClick(list()->listView()->viewport(), Qt::LeftButton, {}, list()->rowRect(row).center());
+  }
+  SearchPanelOverlay* box() const { return shell()->titleBar()->findChild<SearchPanelOverlay*>(); }
+  // Types `text` into the box and waits for its quick results (typing pauses run on a clock of
+  // the test's own).
+  void typeForQuickResults(const QString& text) {
+    SearchPanelOverlay* search = box();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return search->isEnabled() && search->inputKey() && search->isReady(); }, 10000));
+    AppTime::setClock(&clock_);
+    search->input()->setFocus(Qt::ShortcutFocusReason);
+    QTest::keyClicks(search->input(), text);
+    clock_.advance(250);
+    ASSERT_TRUE(pumpUntil([&] { return search->topResults() && !search->topResults()->hits().empty(); }, 10000))
+        << text.toStdString();
+  }
+  // A click on the hit `row` of the list `hits`.
+  static void clickHit(SearchHitList* hits, int row) {
+    platform::pumpAfterFrame();
+    QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(row, 0)).center());
+  }
+
+  platform::FakeClock clock_{QDateTime::currentDateTimeUtc()};
+};
+
+}  // namespace
+
+// A person opened from the full search page (reached from another tab): the list beside the
+// detail highlights that person, not the one clicked in it before.
+TEST_F(MembersSelectionRoad, APersonOpenedFromTheFullSearchIsTheOneTheListHighlights) {
+  openMembers();
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 10000));
+  const PersonSummaryModel first = openFirstPerson();
+  ASSERT_TRUE(settledAndAgree()) << describe();
+  ASSERT_EQ(listAndDetail().highlighted, first.bwId);
+
+  // On the dashboard the box searches everything; Enter shows the full result page.
+  ASSERT_TRUE(AppRoadFixture::selectTab(AppTabId::dashboard));
+  ASSERT_NO_FATAL_FAILURE(typeForQuickResults(QStringLiteral("We")));
+  QTest::keyClick(box()->input(), Qt::Key_Return);
+  FullResultView* page = nullptr;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        for (auto* view : root_->findChildren<FullResultView*>())
+          if (view->isVisible() && !view->lists().empty()) page = view;
+        return page != nullptr;
+      },
+      10000));
+  SearchHitList* persons = page->lists().front();
+  int row = -1;
+  for (int i = 0; i < static_cast<int>(persons->hits().size()) && row < 0; ++i)
+    if (persons->hits()[static_cast<size_t>(i)]->entityId != QString::number(first.bwId)) row = i;
+  ASSERT_GE(row, 0);
+  const int64_t opened = persons->hits()[static_cast<size_t>(row)]->entityId.toLongLong();
+  clickHit(persons, row);
+  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == opened; }, 10000)) << describe();
+  EXPECT_TRUE(settledAndAgree()) << describe();
+
+  // A language switch and back leave them agreeing.
+  ASSERT_NO_FATAL_FAILURE(chooseLanguage(QStringLiteral("fr")));
+  EXPECT_TRUE(settledAndAgree()) << describe();
+  ASSERT_NO_FATAL_FAILURE(chooseLanguage(QStringLiteral("de")));
+  EXPECT_TRUE(settledAndAgree()) << describe();
+}
+
+// A hit of the box's quick results on the members tab lists the search's hits without a detail:
+// the person whose detail showed before is not highlighted among them, nor in the group's list
+// once the search is reset.
+TEST_F(MembersSelectionRoad, AfterAQuickHitAndAResetNoPersonIsHighlightedWithoutItsDetail) {
+  openMembers();
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 10000));
+  const PersonSummaryModel first = openFirstPerson();
+  ASSERT_TRUE(settledAndAgree()) << describe();
+
+  // Her own last name: she is among the hits.
+  ASSERT_NO_FATAL_FAILURE(typeForQuickResults(first.lastName));
+  clickHit(box()->topResults(), 0);
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Suchergebnisse") && listRows() > 0; }, 10000))
+      << listTitle().toStdString();
+  bool listed = false;
+  for (const ResultPersonModel& item : list()->shownItems()) listed = listed || item.bwId() == first.bwId;
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(settledAndAgree()) << describe();
+
+  QTest::mouseClick(box()->resetButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend"); }, 10000)) << listTitle().toStdString();
+  EXPECT_TRUE(settledAndAgree()) << describe();
+
+  // A person of the group clicked again opens her detail, highlighted.
+  clickListRow(0);
+  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == first.bwId; }, 10000)) << describe();
+  EXPECT_TRUE(settledAndAgree()) << describe();
+}
+
+// In a group other than the first, a language switch with a detail open: the list and the detail
+// still show the same person.
+TEST_F(MembersSelectionRoad, ALanguageSwitchKeepsListAndDetailTogether) {
+  openMembers();
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 10000));
+  openFirstPerson();
+  clickTreeRow(QStringLiteral("Kirchenpflege"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }))
+      << listTitle().toStdString();
+  clickListRow(1);
+  const int64_t second = list()->shownItems()[1].bwId();
+  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == second; }, 10000)) << describe();
+  ASSERT_TRUE(settledAndAgree()) << describe();
+
+  for (const QString& language : {QStringLiteral("it"), QStringLiteral("en"), QStringLiteral("de")}) {
+    SCOPED_TRACE(language.toStdString());
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
+    EXPECT_TRUE(settledAndAgree()) << describe();
+  }
 }

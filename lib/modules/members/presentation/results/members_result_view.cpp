@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
@@ -11,6 +12,7 @@
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "modules/members/domain/member_detail_route.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
 #include "modules/search/models/search_category.h"
 #include "modules/search/state/search_family_key.h"
@@ -154,12 +156,16 @@ void MembersResultView::selectPerson(const ResultPersonModel& person) {
 
 void MembersResultView::attachSelectionListener(const ResultViewKey& key, bool followCurrent) {
   lastSelection_.reset();
+  selectionFromRoutePending_ = false;
   if (!followCurrent) {
     // Not loaded yet: no selection is the start.
     lastSelection_ = std::optional<int64_t>();
     const auto current = container_->read(membersResultViewProvider(key));
     if (const MembersResultViewState* value = current.valueOrNull())
       lastSelection_ = membersSelectedId(*value);
+    // The page shows the route's person (or none): the list highlights that one, not the one
+    // selected when the list was last shown.
+    selectionFromRoutePending_ = !selectPersonOfRoute(key);
   }
   selectionSubscription_ = container_->listen(
       membersResultViewProvider(key),
@@ -167,6 +173,14 @@ void MembersResultView::attachSelectionListener(const ResultViewKey& key, bool f
                   const platform::AsyncValue<MembersResultViewState>& next) {
         const MembersResultViewState* value = next.valueOrNull();
         if (!value) return;
+        if (selectionFromRoutePending_) {
+          // The first value of a list that was still loading: once this change is through.
+          selectionFromRoutePending_ = false;
+          QTimer::singleShot(0, this, [self = QPointer<MembersResultView>(this), key] {
+            if (self && self->key_ == key) self->selectPersonOfRoute(key);
+          });
+          return;
+        }
         const std::optional<int64_t> selected = membersSelectedId(*value);
         // Only a change of the selected person (or the first value) moves the route.
         if (lastSelection_ && *lastSelection_ == selected) return;
@@ -174,6 +188,42 @@ void MembersResultView::attachSelectionListener(const ResultViewKey& key, bool f
         followSelection(key, value->selectedItem());
       },
       platform::ListenOptions{.fireImmediately = true});
+}
+
+bool MembersResultView::selectPersonOfRoute(const ResultViewKey& key) {
+  if (container_->read(deviceTypeProvider) != DeviceType::desktop) return true;
+  platform::Router* router = platform::Router::of(this);
+  if (!router) return true;
+  const QString path = QUrl(router->location()).path();
+  if (!path.startsWith(kMembersResultLocation)) return true;
+  std::optional<int64_t> wantedId;
+  if (path.size() > kMembersResultLocation.size() + 1 && path.at(kMembersResultLocation.size()) == QLatin1Char('/')) {
+    wantedId = MemberDetailRoute::parseId(path.mid(kMembersResultLocation.size() + 1));
+    // Not a person's page (no valid id): the list is left as it is.
+    if (!wantedId) return true;
+  }
+  const auto current = container_->read(membersResultViewProvider(key));
+  const MembersResultViewState* value = current.valueOrNull();
+  if (!value) return false;
+  std::optional<ResultPersonModel> wanted;
+  if (wantedId) {
+    // The hits shown in place of the group's persons, else the group's persons.
+    for (const ResultPersonModel& item : list_->shownItems())
+      if (!wanted && item.bwId() == *wantedId) wanted = item;
+    for (const ResultPersonModel& item : value->results())
+      if (!wanted && item.bwId() == *wantedId) wanted = item;
+  }
+  const std::optional<int64_t> selected = membersSelectedId(*value);
+  const std::optional<int64_t> shown = wanted ? std::optional<int64_t>(wanted->bwId()) : std::nullopt;
+  if (selected == shown) return true;
+  // The listener takes this as no choice of the user's: the route stays.
+  lastSelection_ = shown;
+  try {
+    container_->notifier(membersResultViewProvider(key)).setSelectedItem(wanted);
+  } catch (...) {
+    // The list is gone: nothing to highlight.
+  }
+  return true;
 }
 
 void MembersResultView::followSelection(const ResultViewKey& key,
