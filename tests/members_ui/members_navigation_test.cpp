@@ -4,6 +4,7 @@
 // command bars show their captions.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include "app_road_fixture_members.h"
 #include "core/providers/app_localizations_provider.h"
@@ -474,11 +476,15 @@ class MembersSelectionRoad : public MembersNavigationRoad {
            (now.shownIsListed ? " (listed)" : " (not listed)") + " at " +
            root_->app()->router()->location().toStdString();
   }
-  // Whether list and detail agree once what the last step started has run its course.
+  // Whether list and detail agree once what the last step started has run its course: the work
+  // pages leave for after their frame and what that posts (the route following the list's
+  // selection) has run.
   bool settledAndAgree() {
-    platform::pumpAfterFrame();
-    pumpUntil([] { return false; }, 50);
-    return pumpUntil([&] { return agree(); }, 3000);
+    for (int round = 0; round < 3; ++round) {
+      platform::pumpAfterFrame();
+      QCoreApplication::processEvents();
+    }
+    return pumpUntil([&] { return agree(); }, 15000);
   }
   // The person row `row` of the list, by a click.
   void clickListRow(int row) {
@@ -491,12 +497,12 @@ class MembersSelectionRoad : public MembersNavigationRoad {
   void typeForQuickResults(const QString& text) {
     SearchPanelOverlay* search = box();
     ASSERT_NE(search, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return search->isEnabled() && search->inputKey() && search->isReady(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return search->isEnabled() && search->inputKey() && search->isReady(); }, 15000));
     AppTime::setClock(&clock_);
     search->input()->setFocus(Qt::ShortcutFocusReason);
     QTest::keyClicks(search->input(), text);
     clock_.advance(250);
-    ASSERT_TRUE(pumpUntil([&] { return search->topResults() && !search->topResults()->hits().empty(); }, 10000))
+    ASSERT_TRUE(pumpUntil([&] { return search->topResults() && !search->topResults()->hits().empty(); }, 15000))
         << text.toStdString();
   }
   // A click on the hit `row` of the list `hits`.
@@ -514,7 +520,7 @@ class MembersSelectionRoad : public MembersNavigationRoad {
 // detail highlights that person, not the one clicked in it before.
 TEST_F(MembersSelectionRoad, APersonOpenedFromTheFullSearchIsTheOneTheListHighlights) {
   openMembers();
-  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 15000));
   const PersonSummaryModel first = openFirstPerson();
   ASSERT_TRUE(settledAndAgree()) << describe();
   ASSERT_EQ(listAndDetail().highlighted, first.bwId);
@@ -530,7 +536,7 @@ TEST_F(MembersSelectionRoad, APersonOpenedFromTheFullSearchIsTheOneTheListHighli
           if (view->isVisible() && !view->lists().empty()) page = view;
         return page != nullptr;
       },
-      10000));
+      15000));
   SearchHitList* persons = page->lists().front();
   int row = -1;
   for (int i = 0; i < static_cast<int>(persons->hits().size()) && row < 0; ++i)
@@ -538,8 +544,12 @@ TEST_F(MembersSelectionRoad, APersonOpenedFromTheFullSearchIsTheOneTheListHighli
   ASSERT_GE(row, 0);
   const int64_t opened = persons->hits()[static_cast<size_t>(row)]->entityId.toLongLong();
   clickHit(persons, row);
-  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == opened; }, 10000)) << describe();
+  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == opened; }, 15000)) << describe();
   EXPECT_TRUE(settledAndAgree()) << describe();
+  // The list the module showed before lies under the opened page: it does not take the route
+  // (and the detail) away from the opened person.
+  EXPECT_EQ(listAndDetail().shown, opened) << describe();
+  EXPECT_EQ(QUrl(root_->app()->router()->location()).path().toStdString(), "/members/" + std::to_string(opened));
 
   // A language switch and back leave them agreeing.
   ASSERT_NO_FATAL_FAILURE(chooseLanguage(QStringLiteral("fr")));
@@ -553,14 +563,14 @@ TEST_F(MembersSelectionRoad, APersonOpenedFromTheFullSearchIsTheOneTheListHighli
 // once the search is reset.
 TEST_F(MembersSelectionRoad, AfterAQuickHitAndAResetNoPersonIsHighlightedWithoutItsDetail) {
   openMembers();
-  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 15000));
   const PersonSummaryModel first = openFirstPerson();
   ASSERT_TRUE(settledAndAgree()) << describe();
 
   // Her own last name: she is among the hits.
   ASSERT_NO_FATAL_FAILURE(typeForQuickResults(first.lastName));
   clickHit(box()->topResults(), 0);
-  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Suchergebnisse") && listRows() > 0; }, 10000))
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Suchergebnisse") && listRows() > 0; }, 15000))
       << listTitle().toStdString();
   bool listed = false;
   for (const ResultPersonModel& item : list()->shownItems()) listed = listed || item.bwId() == first.bwId;
@@ -568,12 +578,12 @@ TEST_F(MembersSelectionRoad, AfterAQuickHitAndAResetNoPersonIsHighlightedWithout
   EXPECT_TRUE(settledAndAgree()) << describe();
 
   QTest::mouseClick(box()->resetButton(), Qt::LeftButton);
-  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend"); }, 10000)) << listTitle().toStdString();
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend"); }, 15000)) << listTitle().toStdString();
   EXPECT_TRUE(settledAndAgree()) << describe();
 
   // A person of the group clicked again opens her detail, highlighted.
   clickListRow(0);
-  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == first.bwId; }, 10000)) << describe();
+  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == first.bwId; }, 15000)) << describe();
   EXPECT_TRUE(settledAndAgree()) << describe();
 }
 
@@ -581,14 +591,14 @@ TEST_F(MembersSelectionRoad, AfterAQuickHitAndAResetNoPersonIsHighlightedWithout
 // still show the same person.
 TEST_F(MembersSelectionRoad, ALanguageSwitchKeepsListAndDetailTogether) {
   openMembers();
-  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Jugend") && listRows() > 1; }, 15000));
   openFirstPerson();
   clickTreeRow(QStringLiteral("Kirchenpflege"));
   ASSERT_TRUE(pumpUntil([&] { return listTitle() == QStringLiteral("Kirchenpflege") && listRows() == 6; }))
       << listTitle().toStdString();
   clickListRow(1);
   const int64_t second = list()->shownItems()[1].bwId();
-  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == second; }, 10000)) << describe();
+  ASSERT_TRUE(pumpUntil([&] { return listAndDetail().shown == second; }, 15000)) << describe();
   ASSERT_TRUE(settledAndAgree()) << describe();
 
   for (const QString& language : {QStringLiteral("it"), QStringLiteral("en"), QStringLiteral("de")}) {

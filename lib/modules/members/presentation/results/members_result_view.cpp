@@ -230,7 +230,10 @@ void MembersResultView::followSelection(const ResultViewKey& key,
                                         const std::optional<ResultPersonModel>& selected) {
   if (container_->read(deviceTypeProvider) != DeviceType::desktop) return;
   QTimer::singleShot(0, this, [self = QPointer<MembersResultView>(this), key, selected] {
-    if (!self) return;
+    // Only the list that shows moves the route. A list whose page lies under another one (a
+    // person opened from a search hit is pushed above the module's page) sees the selection the
+    // list beside the new detail makes, and must not take the route away from that detail.
+    if (!self || !self->isVisible()) return;
     platform::Router* router = platform::Router::of(self);
     if (!router) return;
     const QString current = router->location();
