@@ -117,9 +117,15 @@ TEST(EventCalendarItemsTest, EveryPageOfTheSharedOrderGetsWhatReachesIntoIt) {
     QDate last;
     std::vector<std::pair<int64_t, const char*>> items;  // id, start
     std::vector<int64_t> touching;                        // in the order given
+    int mostOnADay;  // of those touching (an end at midnight leaves the next day free)
   };
   const std::vector<Page> pages = {
-      {QDate(2027, 1, 25), QDate(2027, 1, 31), {{1, "2027-01-18T09:00"}, {4, "2027-01-31T23:00"}}, {1, 4}},
+      {QDate(2027, 1, 25), QDate(2027, 1, 31), {{1, "2027-01-18T09:00"}, {4, "2027-01-31T23:00"}}, {1, 4}, 2},
+      {QDate(2027, 1, 31),
+       QDate(2027, 2, 1),
+       {{1, "2027-01-18T09:00"}, {4, "2027-01-31T23:00"}, {3, "2027-02-01T00:00"}},
+       {1, 3, 4},
+       2},
       {QDate(2027, 2, 1),
        QDate(2027, 2, 7),
        {{1, "2027-01-18T09:00"},
@@ -127,12 +133,14 @@ TEST(EventCalendarItemsTest, EveryPageOfTheSharedOrderGetsWhatReachesIntoIt) {
         {9, "2027-02-03T10:00"},
         {6, "2027-02-03T10:00"},
         {5, "2027-02-07T23:30"}},
-       {1, 3, 5, 6, 9}},
+       {1, 3, 5, 6, 9},
+       3},
       {QDate(2027, 2, 8),
        QDate(2027, 2, 14),
        {{1, "2027-01-18T09:00"}, {5, "2027-02-07T23:30"}, {6, "2027-02-10T10:00"}, {8, "2027-02-14T08:00"}},
-       {1, 5, 8}},
-      {QDate(2027, 2, 20), QDate(2027, 2, 21), {{7, "2027-02-20T10:00"}, {7, "2027-02-21T10:00"}}, {7}},
+       {1, 5, 8},
+       2},
+      {QDate(2027, 2, 20), QDate(2027, 2, 21), {{7, "2027-02-20T10:00"}, {7, "2027-02-21T10:00"}}, {7}, 1},
   };
   for (const Page& page : pages) {
     SCOPED_TRACE(page.first.toString(Qt::ISODate).toStdString());
@@ -145,6 +153,7 @@ TEST(EventCalendarItemsTest, EveryPageOfTheSharedOrderGetsWhatReachesIntoIt) {
     std::vector<int64_t> touching;
     for (const AppointmentModel& a : shared.touching(page.first, page.last)) touching.push_back(a.id);
     EXPECT_EQ(touching, page.touching);
+    EXPECT_EQ(shared.mostOnADay(page.first, page.last), page.mostOnADay);
   }
 }
 

@@ -281,6 +281,68 @@ TEST(EventMonthViewTest, TheStripListsTheSelectedDaysAppointmentsByStart) {
   }
 }
 
+// Each cell draws the first of the items touching its day, in the calendar's order, and links the
+// rest; the strip lists all of the selected day's. Items over several days, ending at midnight,
+// without length, ending before they start, and series occurrences each reach the right cells.
+TEST(EventMonthViewTest, EachCellDrawsTheFirstItemsOfItsDay) {
+  AppTime::initialize();
+  std::vector<AppointmentModel> appointments = {
+      appointment(1, "2027-01-28T09:00", "2027-02-03T17:00"),
+      appointment(2, "2027-02-10T12:00", "2027-02-02T12:00"),
+      appointment(3, "2027-02-01T00:00", "2027-02-01T00:00"),
+      appointment(4, "2027-02-04T23:00", "2027-02-05T00:00"),
+      appointment(5, "2027-02-07T23:30", "2027-02-08T00:30"),
+      appointment(6, "2027-02-03T10:00", "2027-02-03T11:00", false, "FREQ=WEEKLY;COUNT=3"),
+      appointment(7, "2027-01-20T08:00", "2027-01-20T08:30", false, "FREQ=DAILY"),
+      appointment(8, "2027-02-10T00:00", "2027-02-11T00:00", true),
+      appointment(9, "2027-02-09T18:00", "2027-02-12T09:00"),
+      appointment(10, "2027-02-10T09:00", "2027-02-10T10:00"),
+      appointment(11, "2027-02-10T09:00", "2027-02-10T11:00"),
+      appointment(12, "2027-02-10T13:00", "2027-02-10T14:00"),
+      appointment(13, "2027-02-10T15:00", "2027-02-10T16:00"),
+      appointment(14, "2027-03-07T22:00", "2027-03-08T02:00"),
+      appointment(15, "2027-03-08T10:00", "2027-03-08T11:00"),
+  };
+  appointments[6].exception = QStringLiteral("2027-02-10T08:00");
+  const QDate anchor(2027, 2, 3);
+  for (const QDate selected : {QDate(2027, 2, 10), QDate(2027, 3, 8)}) {
+    SCOPED_TRACE(selected.toString(Qt::ISODate).toStdString());
+    EventMonthView view;
+    view.resize(900, 560);
+    view.show();
+    view.setContent({.appointments = appointments,
+                     .dates = visibleDatesOf(CalendarViewType::month, anchor),
+                     .anchor = anchor,
+                     .selected = selected,
+                     .today = anchor,
+                     .language = AppLanguage::de});
+    const std::vector<QDate> dates = visibleDatesOf(CalendarViewType::month, anchor);
+    const QDate first = dates.front();
+    const QDate last = dates[static_cast<size_t>(view.rows() * 7 - 1)];
+    const std::vector<CalendarItem> items = calendarItemsBetween(appointments, first, last);
+    const auto perCell = static_cast<size_t>(view.appointmentsPerCell());
+    ASSERT_GE(perCell, 1u);
+    std::vector<std::pair<int64_t, QDate>> expected;
+    bool anyHidden = false;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+      size_t touching = 0;
+      for (const CalendarItem& item : items) {
+        if (!touchesDay(item.appointment, day)) continue;
+        if (touching++ < perCell) expected.emplace_back(item.appointment.id, day);
+      }
+      EXPECT_EQ(!view.moreLinkRect(day).isEmpty(), touching > perCell) << day.toString(Qt::ISODate).toStdString();
+      anyHidden = anyHidden || touching > perCell;
+    }
+    // Series occurrences do not size the cells: the busiest day hides one.
+    EXPECT_TRUE(anyHidden);
+    const std::vector<CalendarItem> ofStrip =
+        selected <= last ? items : calendarItemsBetween(appointments, selected, selected);
+    for (const CalendarItem& item : ofStrip)
+      if (touchesDay(item.appointment, selected)) expected.emplace_back(item.appointment.id, selected);
+    EXPECT_EQ(view.shownTiles(), expected);
+  }
+}
+
 TEST(EventAgendaViewTest, AnAppointmentOverSeveralDaysShowsOnEachOfThem) {
   AppTime::initialize();
   EventAgendaView view;

@@ -168,6 +168,52 @@ TEST(EventsRecurrenceBounds, CountsTheStepsSkippedBeforeTheWindow) {
   EXPECT_EQ(boundWallText(got->back()), "2027-02-01T10:29:00");
 }
 
+// A rule read once serves every page of its series: whatever it learned on one window (where the
+// engine's walk ran out) gives no other window a different answer than a fresh reading does.
+TEST(EventsRecurrenceBounds, ARuleReadOnceAnswersEveryWindowAsAFreshReading) {
+  struct Window {
+    const char* from;
+    const char* to;
+  };
+  // Far past the walk's end first, then windows inside it, then past it again; a window cut off by
+  // its end before the walk ran out tells nothing about the windows after it.
+  const std::vector<Window> windows = {
+      {"2031-01-01T00:00", "2031-01-07T23:59"}, {"2027-02-01T00:00", "2027-02-01T00:20"},
+      {"2027-02-01T00:21", "2027-02-07T23:59"}, {"2027-06-01T00:00", "2027-06-30T23:59"},
+      {"2027-02-08T00:00", "2027-02-14T23:59"}, {"2035-03-01T00:00", "2035-03-31T23:59"},
+      {"2027-01-20T00:00", "2027-01-20T23:59"},
+  };
+  struct Rule {
+    const char* rule;
+    const char* seriesStart;
+  };
+  const std::vector<Rule> rules = {
+      // Walked from the start until the series is over.
+      {"FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=1;COUNT=6", "2027-01-05T09:00"},
+      {"FREQ=HOURLY;BYHOUR=0,23;COUNT=40", "2027-01-31T23:00"},
+      // Started near each window.
+      {"FREQ=WEEKLY;BYDAY=MO;BYHOUR=9,10", "2027-01-04T09:00"},
+      {"FREQ=YEARLY;BYMONTH=2,6", "2026-02-03T08:00"},
+  };
+  for (const Rule& r : rules) {
+    SCOPED_TRACE(r.rule);
+    const QString text = QString::fromLatin1(r.rule);
+    const int64_t start = boundWall(r.seriesStart);
+    const auto prepared = RecurrenceExpansion::prepare(text, start);
+    for (int round = 0; round < 2; ++round) {
+      for (const Window& w : windows) {
+        SCOPED_TRACE(w.from);
+        const auto fresh = RecurrenceExpansion::expand(text, start, boundWall(w.from), boundWall(w.to));
+        const auto reused = RecurrenceExpansion::expand(*prepared, boundWall(w.from), boundWall(w.to));
+        ASSERT_EQ(fresh.has_value(), reused.has_value());
+        if (fresh) {
+          EXPECT_EQ(*reused, *fresh);
+        }
+      }
+    }
+  }
+}
+
 TEST(EventsRecurrenceBounds, AnOverLongRuleIsRefusedAndLoggedOnce) {
   struct Capture {
     std::vector<DebugLogEntry> entries;

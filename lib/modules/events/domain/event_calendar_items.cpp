@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <queue>
 
@@ -22,31 +23,17 @@ ZoneTime itemDayStart(const QDate& day) {
   return AppTime::fromWallClock(day);
 }
 
-bool itemReaches(const AppointmentModel& a, const ZoneTime& from, const ZoneTime& to) {
+bool itemReaches(const ZoneTime& start, const ZoneTime& end, const ZoneTime& from, const ZoneTime& to) {
   // An appointment without length still shows on its day.
-  return a.start < to && (a.end > from || (a.end == a.start && a.start >= from));
+  return start < to && (end > from || (end == start && start >= from));
+}
+
+bool itemReaches(const AppointmentModel& a, const ZoneTime& from, const ZoneTime& to) {
+  return itemReaches(a.start, a.end, from, to);
 }
 
 bool itemSpansDays(const AppointmentModel& a) {
   return a.fullDay || (a.end - a.start).count() >= 86'400'000'000LL;
-}
-
-// Items in the calendar's order: by start, the longer first, then by id; equal ones as they came.
-void sortCalendarItems(std::vector<CalendarItem>& items, const std::vector<size_t>& cameAt) {
-  std::vector<size_t> order(items.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) {
-    const AppointmentModel& a = items[i].appointment;
-    const AppointmentModel& b = items[j].appointment;
-    if (a.start != b.start) return a.start < b.start;
-    if (a.end != b.end) return a.end > b.end;
-    if (a.id != b.id) return a.id < b.id;
-    return cameAt[i] < cameAt[j];
-  });
-  std::vector<CalendarItem> sorted;
-  sorted.reserve(items.size());
-  for (const size_t i : order) sorted.push_back(std::move(items[i]));
-  items = std::move(sorted);
 }
 
 // Appointments up to a day long are found by their start; the few longer ones (and any that end
@@ -66,6 +53,22 @@ struct CalendarAppointments::Order {
   std::vector<uint32_t> longOnes;
   // Series by the start of their first occurrence: a series starting after a page has nothing on it.
   std::vector<std::pair<int64_t, uint32_t>> seriesByStart;
+  // The days each appointment touches by its own start and end (Julian days, the last before the
+  // first when it touches none).
+  std::vector<std::pair<int64_t, int64_t>> days;
+  // Each series' rule as its first page read it (by index in seriesByStart): the next pages start
+  // from what it learned.
+  mutable std::mutex preparedMutex;
+  mutable std::vector<std::unique_ptr<const RecurrenceExpansion::PreparedSeries>> prepared;
+
+  const RecurrenceExpansion::PreparedSeries& preparedSeries(size_t index) const {
+    auto& slot = prepared[index];
+    if (!slot) {
+      slot = std::make_unique<const RecurrenceExpansion::PreparedSeries>(
+          RecurrenceExpansion::prepareSeries(all[seriesByStart[index].second]));
+    }
+    return *slot;
+  }
 };
 
 CalendarAppointments::CalendarAppointments() : CalendarAppointments(std::vector<AppointmentModel>{}) {}
@@ -73,6 +76,7 @@ CalendarAppointments::CalendarAppointments() : CalendarAppointments(std::vector<
 CalendarAppointments::CalendarAppointments(std::vector<AppointmentModel> appointments) {
   auto order = std::make_shared<Order>();
   order->all = std::move(appointments);
+  order->days.reserve(order->all.size());
   for (size_t i = 0; i < order->all.size(); ++i) {
     const AppointmentModel& a = order->all[i];
     const auto position = static_cast<uint32_t>(i);
@@ -85,11 +89,19 @@ CalendarAppointments::CalendarAppointments(std::vector<AppointmentModel> appoint
       order->longOnes.push_back(position);
     }
     if (series) order->seriesByStart.emplace_back(start, position);
+    // An appointment ending exactly at midnight does not touch the day beginning then.
+    QDate lastDay = a.end.date();
+    if (a.end > a.start && a.end.hour() == 0 && a.end.minute() == 0 && a.end.second() == 0 &&
+        a.end.millisecond() == 0 && a.end.microsecond() == 0) {
+      lastDay = (a.end - Duration(1)).date();
+    }
+    order->days.emplace_back(a.start.date().toJulianDay(), lastDay.toJulianDay());
   }
   std::stable_sort(order->shortByStart.begin(), order->shortByStart.end(),
                    [](const Order::Entry& a, const Order::Entry& b) { return a.start < b.start; });
   std::stable_sort(order->seriesByStart.begin(), order->seriesByStart.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  order->prepared.resize(order->seriesByStart.size());
   order_ = std::move(order);
 }
 
@@ -97,8 +109,8 @@ const std::vector<AppointmentModel>& CalendarAppointments::all() const {
   return order_->all;
 }
 
-std::vector<uint32_t> CalendarAppointments::reaching(const ZoneTime& from, const ZoneTime& to,
-                                                     bool withSeries) const {
+std::vector<uint32_t> CalendarAppointments::reaching(const ZoneTime& from, const ZoneTime& to, bool withSeries,
+                                                     bool sorted) const {
   std::vector<uint32_t> out;
   const Order& o = *order_;
   const int64_t earliest = from.microsecondsSinceEpoch() - kShortMicros;
@@ -114,7 +126,7 @@ std::vector<uint32_t> CalendarAppointments::reaching(const ZoneTime& from, const
     if (!withSeries && a.hasRecurrenceRule()) continue;
     if (itemReaches(a, from, to)) out.push_back(position);
   }
-  std::sort(out.begin(), out.end());
+  if (sorted) std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -127,35 +139,97 @@ std::vector<AppointmentModel> CalendarAppointments::touching(const QDate& first,
   return out;
 }
 
-std::vector<CalendarItem> CalendarAppointments::itemsBetween(const QDate& first, const QDate& last) const {
-  std::vector<CalendarItem> items;
+int CalendarAppointments::mostOnADay(const QDate& first, const QDate& last) const {
+  if (!first.isValid() || !last.isValid() || last < first) return 0;
+  const int64_t firstDay = first.toJulianDay();
+  const int64_t lastDay = last.toJulianDay();
+  // Each appointment adds one from its first shown day and takes it away after its last.
+  std::vector<int> change(static_cast<size_t>(lastDay - firstDay + 2), 0);
+  for (const uint32_t position : reaching(itemDayStart(first), itemDayStart(last.addDays(1)), true, false)) {
+    const auto [from, to] = order_->days[position];
+    const int64_t shownFrom = std::max(from, firstDay);
+    const int64_t shownTo = std::min(to, lastDay);
+    if (shownFrom > shownTo) continue;
+    ++change[static_cast<size_t>(shownFrom - firstDay)];
+    --change[static_cast<size_t>(shownTo - firstDay + 1)];
+  }
+  int running = 0;
+  int most = 0;
+  for (size_t i = 0; i + 1 < change.size(); ++i) {
+    running += change[i];
+    most = std::max(most, running);
+  }
+  return most;
+}
+
+AppointmentModel CalendarAppointments::PageItem::model() const {
+  AppointmentModel shown = *appointment;
+  shown.start = start;
+  shown.end = end;
+  return shown;
+}
+
+std::vector<CalendarAppointments::PageItem> CalendarAppointments::pageItems(const QDate& first,
+                                                                             const QDate& last) const {
+  std::vector<PageItem> items;
   if (!first.isValid() || !last.isValid()) return items;
   const ZoneTime from = itemDayStart(first);
   const ZoneTime to = itemDayStart(last.addDays(1));
   const Order& o = *order_;
-  std::vector<size_t> cameAt;
-  for (const uint32_t position : reaching(from, to, false)) {
+  // Where each item came from: equal ones keep the order of their appointments.
+  std::vector<uint32_t> cameAt;
+  for (const uint32_t position : reaching(from, to, false, false)) {
     const AppointmentModel& appointment = o.all[position];
-    items.push_back({appointment, itemSpansDays(appointment)});
+    items.push_back({&appointment, appointment.start, appointment.end, itemSpansDays(appointment)});
     cameAt.push_back(position);
   }
   const int64_t before = to.microsecondsSinceEpoch();
-  for (const auto& [start, position] : o.seriesByStart) {
-    if (start >= before) break;
-    const AppointmentModel& appointment = o.all[position];
-    const Duration length = appointment.end - appointment.start;
-    const ZoneTime searchFrom = from - std::max(length, Duration(0));
-    for (const RecurrenceExpansion::Occurrence& occurrence :
-         RecurrenceExpansion::occurrences(appointment, WallClock::of(searchFrom), WallClock::of(to))) {
-      AppointmentModel shown = appointment;
-      shown.start = occurrence.start;
-      shown.end = occurrence.end;
-      if (!itemReaches(shown, from, to)) continue;
-      items.push_back({std::move(shown), itemSpansDays(appointment)});
-      cameAt.push_back(position);
+  {
+    const std::lock_guard lock(o.preparedMutex);
+    for (size_t index = 0; index < o.seriesByStart.size(); ++index) {
+      const auto [start, position] = o.seriesByStart[index];
+      if (start >= before) break;
+      const AppointmentModel& appointment = o.all[position];
+      const Duration length = appointment.end - appointment.start;
+      const ZoneTime searchFrom = from - std::max(length, Duration(0));
+      const bool spansDays = itemSpansDays(appointment);
+      for (const RecurrenceExpansion::Occurrence& occurrence : RecurrenceExpansion::occurrences(
+               appointment, o.preparedSeries(index), WallClock::of(searchFrom), WallClock::of(to))) {
+        if (!itemReaches(occurrence.start, occurrence.end, from, to)) continue;
+        items.push_back({&appointment, occurrence.start, occurrence.end, spansDays});
+        cameAt.push_back(position);
+      }
     }
   }
-  sortCalendarItems(items, cameAt);
+  // The calendar's order: by start, the longer first, then by id; equal ones as they came.
+  struct Key {
+    int64_t start;
+    int64_t end;
+    int64_t id;
+    uint32_t cameAt;
+    uint32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    keys.push_back({items[i].start.microsecondsSinceEpoch(), items[i].end.microsecondsSinceEpoch(),
+                    items[i].appointment->id, cameAt[i], static_cast<uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end > b.end;
+    if (a.id != b.id) return a.id < b.id;
+    return a.cameAt < b.cameAt;
+  });
+  std::vector<PageItem> sorted;
+  sorted.reserve(items.size());
+  for (const Key& key : keys) sorted.push_back(items[key.index]);
+  return sorted;
+}
+
+std::vector<CalendarItem> CalendarAppointments::itemsBetween(const QDate& first, const QDate& last) const {
+  std::vector<CalendarItem> items;
+  for (const PageItem& item : pageItems(first, last)) items.push_back({item.model(), item.spansDays});
   return items;
 }
 

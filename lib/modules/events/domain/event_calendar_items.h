@@ -51,10 +51,29 @@ class CalendarAppointments {
   std::vector<CalendarItem> itemsBetween(const QDate& first, const QDate& last) const;
   std::vector<AppointmentModel> touching(const QDate& first, const QDate& last) const;
 
+  // An item of itemsBetween without its copy of the appointment: a page of thousands copies only
+  // the few it draws. The appointment lives as long as these appointments (or a copy of them).
+  struct PageItem {
+    const AppointmentModel* appointment = nullptr;  // the series' record for an occurrence
+    ZoneTime start;
+    ZoneTime end;
+    bool spansDays = false;
+    // The appointment with the item's times.
+    AppointmentModel model() const;
+  };
+  // The items of itemsBetween, in the same order.
+  std::vector<PageItem> pageItems(const QDate& first, const QDate& last) const;
+
+  // The most of touching(first, last) that touch one of the days from first to last (an end at
+  // midnight does not touch the day it begins).
+  int mostOnADay(const QDate& first, const QDate& last) const;
+
  private:
   struct Order;
-  // Positions (in `all`) of the appointments whose own start and end reach into [from, to).
-  std::vector<uint32_t> reaching(const ZoneTime& from, const ZoneTime& to, bool withSeries) const;
+  // Positions (in `all`) of the appointments whose own start and end reach into [from, to), in
+  // the order of `all` when `sorted`.
+  std::vector<uint32_t> reaching(const ZoneTime& from, const ZoneTime& to, bool withSeries,
+                                 bool sorted = true) const;
 
   std::shared_ptr<const Order> order_;
 };

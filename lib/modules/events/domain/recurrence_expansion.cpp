@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -166,17 +167,6 @@ UntilBound untilBound(const icaltimetype& until, int64_t fraction) {
   }
   return bound;
 }
-
-// The string the engine allocates for an RSCALE part is the caller's to free.
-struct RecurrenceHolder {
-  icalrecurrencetype rule;
-  explicit RecurrenceHolder(const char* text) : rule(icalrecurrencetype_from_string(text)) {}
-  ~RecurrenceHolder() {
-    if (rule.rscale) icalmemory_free_buffer(rule.rscale);
-  }
-  RecurrenceHolder(const RecurrenceHolder&) = delete;
-  RecurrenceHolder& operator=(const RecurrenceHolder&) = delete;
-};
 
 // For hourly, minutely and secondly rules: the length of one step of the series (INTERVAL units),
 // or 0 when the rule has BY parts; none for daily and longer rules.
@@ -369,27 +359,77 @@ QString RecurrenceExpansion::cleanRule(const QString& rule) {
   return kept.join(QLatin1Char(';'));
 }
 
+class RecurrenceExpansion::PreparedRule {
+ public:
+  PreparedRule() = default;
+  ~PreparedRule() {
+    if (recurrence.rscale) icalmemory_free_buffer(recurrence.rscale);
+  }
+  PreparedRule(const PreparedRule&) = delete;
+  PreparedRule& operator=(const PreparedRule&) = delete;
+
+  int64_t seriesStart = 0;
+  // None: the engine refuses the rule. Empty: it yields nothing.
+  bool refused = true;
+  bool yieldsNothing = false;
+  icalrecurrencetype recurrence{};  // without its UNTIL (see untilBound)
+  int64_t fraction = 0;
+  UntilBound until;
+  bool plain = false;
+  std::optional<int64_t> subDaily;
+  bool positional = false;
+  // A walk of the engine from the series start that ended (the series over, or the step limit
+  // reached) found nothing after this wall-clock value: a later window walked from the start
+  // finds nothing either.
+  mutable std::atomic<int64_t> nothingAfter{INT64_MAX};
+};
+
+std::shared_ptr<const RecurrenceExpansion::PreparedRule> RecurrenceExpansion::prepare(const QString& rule,
+                                                                                     int64_t seriesStart) {
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { icalerror_set_errors_are_fatal(0); });
+  auto prepared = std::make_shared<PreparedRule>();
+  prepared->seriesStart = seriesStart;
+  if (refusedForLength(rule)) return prepared;
+
+  const QString cleaned = cleanRule(rule);
+  if (cleaned.isEmpty()) return prepared;
+  const QByteArray utf8 = cleaned.toUtf8();
+  icalerror_clear_errno();
+  prepared->recurrence = icalrecurrencetype_from_string(utf8.constData());
+  icalrecurrencetype& recurrence = prepared->recurrence;
+  if (recurrence.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) return prepared;
+  // COUNT=0 and negative counts mean "no limit" to the engine; such a rule is refused instead.
+  if (cleaned.contains(QStringLiteral("COUNT=")) && recurrence.count <= 0) return prepared;
+  prepared->refused = false;
+
+  // The engine works in whole seconds; the start's fraction is carried over to every occurrence.
+  prepared->fraction = civil::floorMod(seriesStart, civil::kMicrosPerSecond);
+  prepared->until = untilBound(recurrence.until, prepared->fraction);
+  recurrence.until = icaltime_null_time();
+  prepared->yieldsNothing = !canPickADay(recurrence, seriesStart);
+  prepared->plain =
+      isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)));
+  prepared->subDaily = subDailyStep(recurrence);
+  // Starting near the window goes wrong in the engine for weekdays with a position ("1MO").
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    prepared->positional = prepared->positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
+  return prepared;
+}
+
 std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& rule, int64_t seriesStart,
                                                                 int64_t from, int64_t to, bool skipAhead,
                                                                 bool plainRules, int limit) {
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { icalerror_set_errors_are_fatal(0); });
-  if (refusedForLength(rule)) return std::nullopt;
+  return expand(*prepare(rule, seriesStart), from, to, skipAhead, plainRules, limit);
+}
 
-  const QString cleaned = cleanRule(rule);
-  if (cleaned.isEmpty()) return std::nullopt;
-  const QByteArray utf8 = cleaned.toUtf8();
-  icalerror_clear_errno();
-  RecurrenceHolder holder(utf8.constData());
-  icalrecurrencetype& recurrence = holder.rule;
-  if (recurrence.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) return std::nullopt;
-  // COUNT=0 and negative counts mean "no limit" to the engine; such a rule is refused instead.
-  if (cleaned.contains(QStringLiteral("COUNT=")) && recurrence.count <= 0) return std::nullopt;
-
-  // The engine works in whole seconds; the start's fraction is carried over to every occurrence.
-  const int64_t fraction = civil::floorMod(seriesStart, civil::kMicrosPerSecond);
-  const UntilBound until = untilBound(recurrence.until, fraction);
-  recurrence.until = icaltime_null_time();
+std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const PreparedRule& prepared, int64_t from,
+                                                                int64_t to, bool skipAhead, bool plainRules,
+                                                                int limit) {
+  if (prepared.refused) return std::nullopt;
+  const int64_t seriesStart = prepared.seriesStart;
+  const int64_t fraction = prepared.fraction;
+  const UntilBound& until = prepared.until;
   to = std::min(to, until.lastWall);
   const auto beforeUntil = [&](std::vector<int64_t> starts) {
     if (until.lastInstant) {
@@ -400,21 +440,23 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
     return starts;
   };
 
-  if (!canPickADay(recurrence, seriesStart)) return std::vector<int64_t>{};
-  if (plainRules &&
-      isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)))) {
-    return beforeUntil(expandPlain(recurrence, seriesStart, from, to, limit));
-  }
-  const std::optional<int64_t> subDaily = subDailyStep(recurrence);
+  if (prepared.yieldsNothing) return std::vector<int64_t>{};
+  if (plainRules && prepared.plain) return beforeUntil(expandPlain(prepared.recurrence, seriesStart, from, to, limit));
+  const std::optional<int64_t> subDaily = prepared.subDaily;
   if (plainRules && subDaily && *subDaily > 0)
-    return beforeUntil(expandEvenSteps(seriesStart, *subDaily, recurrence.count, from, to, limit));
+    return beforeUntil(expandEvenSteps(seriesStart, *subDaily, prepared.recurrence.count, from, to, limit));
+  icalrecurrencetype recurrence = prepared.recurrence;
+  const bool skipsSteps =
+      skipAhead && subDaily && *subDaily > 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond;
+  const bool setsStart = !skipsSteps && skipAhead && !prepared.positional && recurrence.count == 0 && !subDaily &&
+                         from - fraction > seriesStart - fraction + civil::kMicrosPerSecond;
+  // Walked from the series start, a window past the end of an earlier walk holds nothing.
+  if (!skipsSteps && !setsStart && from > prepared.nothingAfter.load(std::memory_order_relaxed))
+    return std::vector<int64_t>{};
   icalrecur_iterator* it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction));
   if (!it) return std::nullopt;
-  // Starting near the window goes wrong in the engine for weekdays with a position ("1MO").
-  bool positional = false;
-  for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
-    positional = positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
-  if (skipAhead && subDaily && *subDaily > 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
+  bool fromSeriesStart = true;
+  if (skipsSteps) {
     // Told to start elsewhere, the engine counts the hours or minutes from there, not from the
     // series start: the series is started again whole steps later, on its own grid. Every step is
     // an occurrence, so those skipped come off the COUNT. Rules with BY parts run from the series
@@ -426,9 +468,10 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
       if (recurrence.count > 0) recurrence.count -= static_cast<int>(steps);
       it = icalrecur_iterator_new(recurrence, toIcal(seriesStart - fraction + steps * *subDaily));
       if (!it) return std::nullopt;
+      fromSeriesStart = false;
     }
-  } else if (skipAhead && !positional && recurrence.count == 0 && !subDaily &&
-             from - fraction > seriesStart - fraction + civil::kMicrosPerSecond) {
+  } else if (setsStart) {
+    fromSeriesStart = false;
     if (!icalrecur_iterator_set_start(it, toIcal(from - fraction - civil::kMicrosPerSecond))) {
       // Starts a little before the window: the engine may land on the first occurrence after it.
       icalrecur_iterator_free(it);
@@ -437,32 +480,56 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
     }
   }
   std::vector<int64_t> out;
-  for (int steps = 0; steps < kMaxSteps && std::ssize(out) < limit; ++steps) {
+  // The last value the walk reached, when it ran out (the series over or the steps used up) before
+  // the window's end and the limit.
+  std::optional<int64_t> walkedTo = seriesStart;
+  int steps = 0;
+  for (; steps < kMaxSteps && std::ssize(out) < limit; ++steps) {
     const icaltimetype next = icalrecur_iterator_next(it);
     if (icaltime_is_null_time(next)) break;
     const int64_t occurrence = fromIcal(next) + fraction;
-    if (occurrence > to) break;
+    if (occurrence > to) {
+      walkedTo.reset();
+      break;
+    }
+    walkedTo = std::max(*walkedTo, occurrence);
     // A value repeated in a BY part ("BYMINUTE=0,0") makes the engine give an occurrence twice.
     if (occurrence >= from && occurrence >= seriesStart && (out.empty() || occurrence > out.back()))
       out.push_back(occurrence);
   }
   icalrecur_iterator_free(it);
+  if (fromSeriesStart && walkedTo && std::ssize(out) < limit && *walkedTo < prepared.nothingAfter.load())
+    prepared.nothingAfter.store(*walkedTo, std::memory_order_relaxed);
   return beforeUntil(std::move(out));
+}
+
+RecurrenceExpansion::PreparedSeries RecurrenceExpansion::prepareSeries(const AppointmentModel& appointment) {
+  PreparedSeries series;
+  if (!appointment.hasRecurrenceRule()) return series;
+  series.rule = prepare(*appointment.recurrencePattern, WallClock::of(appointment.start));
+  for (const ZoneTime& date : appointment.exceptionDates())
+    series.exceptionDays.push_back(startOfDay(WallClock::of(date)));
+  return series;
 }
 
 std::vector<RecurrenceExpansion::Occurrence> RecurrenceExpansion::occurrences(const AppointmentModel& appointment,
                                                                               int64_t from, int64_t to) {
+  return occurrences(appointment, prepareSeries(appointment), from, to);
+}
+
+std::vector<RecurrenceExpansion::Occurrence> RecurrenceExpansion::occurrences(const AppointmentModel& appointment,
+                                                                              const PreparedSeries& series,
+                                                                              int64_t from, int64_t to) {
   const int64_t start = WallClock::of(appointment.start);
   const int64_t length = WallClock::of(appointment.end) - start;
   std::optional<std::vector<int64_t>> starts;
-  if (appointment.hasRecurrenceRule()) starts = expand(*appointment.recurrencePattern, start, from, to);
+  if (series.rule) starts = expand(*series.rule, from, to);
   std::vector<Occurrence> out;
   if (!starts) {
     if (start >= from && start <= to) out.push_back({appointment.start, appointment.end});
     return out;
   }
-  std::vector<int64_t> exceptionDays;
-  for (const ZoneTime& date : appointment.exceptionDates()) exceptionDays.push_back(startOfDay(WallClock::of(date)));
+  const std::vector<int64_t>& exceptionDays = series.exceptionDays;
   out.reserve(starts->size());
   for (int64_t occurrence : *starts) {
     const int64_t day = startOfDay(occurrence);

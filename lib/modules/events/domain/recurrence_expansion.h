@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,11 +54,32 @@ class RecurrenceExpansion {
                                                     int64_t to, bool skipAhead = true, bool plainRules = true,
                                                     int limit = kMaxOccurrencesPerSeries);
 
+  // A rule read for one series start: what the expansion of every window of the series shares
+  // (the parsed rule, its bounds, and where a long walk of the engine found nothing more). Reading
+  // the text again for each page costs more than a page's occurrences.
+  class PreparedRule;
+  static std::shared_ptr<const PreparedRule> prepare(const QString& rule, int64_t seriesStart);
+  // What expand gives for the rule and series start it was prepared with.
+  static std::optional<std::vector<int64_t>> expand(const PreparedRule& rule, int64_t from, int64_t to,
+                                                    bool skipAhead = true, bool plainRules = true,
+                                                    int limit = kMaxOccurrencesPerSeries);
+
   struct Occurrence {
     ZoneTime start;
     ZoneTime end;
     bool operator==(const Occurrence&) const = default;
   };
+
+  // An appointment's series as every window expands it: its rule prepared (none without a rule)
+  // and its exception days.
+  struct PreparedSeries {
+    std::shared_ptr<const PreparedRule> rule;
+    std::vector<int64_t> exceptionDays;  // wall-clock starts of the days
+  };
+  static PreparedSeries prepareSeries(const AppointmentModel& appointment);
+  // What occurrences gives, for the appointment the series was prepared from.
+  static std::vector<Occurrence> occurrences(const AppointmentModel& appointment, const PreparedSeries& series,
+                                             int64_t from, int64_t to);
 
   // The occurrences of an appointment whose start lies in [from, to] as wall-clock values (at most
   // kMaxOccurrencesPerSeries of them, the first ones). A

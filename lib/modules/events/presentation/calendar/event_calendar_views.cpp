@@ -23,6 +23,11 @@ namespace velmora {
 
 namespace {
 
+// Whether an item of a page touches [from, to) (see reachesInto).
+bool pageItemReaches(const CalendarAppointments::PageItem& item, const ZoneTime& from, const ZoneTime& to) {
+  return item.start < to && (item.end > from || (item.end == item.start && item.start >= from));
+}
+
 const ColorScheme& calendarScheme() {
   return currentTheme().colorScheme;
 }
@@ -120,36 +125,40 @@ void EventCalendarView::setContent(EventCalendarContent content) {
   viewport()->update();
 }
 
+QString EventCalendarView::PlacedTile::shownTitle() const {
+  return title.isNull() ? shownServerText(base->name) : title;
+}
+
 double EventCalendarView::scrollOffset() const {
   return verticalScrollBar()->value();
 }
 
 QRectF EventCalendarView::tileRect(int64_t appointmentId, const QDate& day) const {
   for (const PlacedTile& tile : tiles_)
-    if (tile.appointment.id == appointmentId && tile.day == day) return toViewport(tile);
+    if (tile.id() == appointmentId && tile.day == day) return toViewport(tile);
   return {};
 }
 
 QString EventCalendarView::tileTitle(int64_t appointmentId, const QDate& day) const {
   for (const PlacedTile& tile : tiles_)
-    if (tile.appointment.id == appointmentId && tile.day == day) return tile.title;
+    if (tile.id() == appointmentId && tile.day == day) return tile.shownTitle();
   return {};
 }
 
 std::vector<std::pair<int64_t, QDate>> EventCalendarView::shownTiles() const {
   std::vector<std::pair<int64_t, QDate>> shown;
-  for (const PlacedTile& tile : tiles_) shown.emplace_back(tile.appointment.id, tile.day);
+  for (const PlacedTile& tile : tiles_) shown.emplace_back(tile.id(), tile.day);
   return shown;
 }
 
 std::optional<EventAppointmentTile::Placement> EventCalendarView::tilePlacement(int64_t appointmentId,
                                                                               const QDate& day) const {
   for (const PlacedTile& tile : tiles_) {
-    if (tile.appointment.id != appointmentId || tile.day != day) continue;
+    if (tile.id() != appointmentId || tile.day != day) continue;
     const QRectF rect = toViewport(tile);
     if (rect.isEmpty()) return std::nullopt;
-    return EventAppointmentTile::place(rect, tile.appointment, tileView(), content_.language,
-                                       {.title = tile.title, .weekLabel = tile.weekLabel}, layoutDirection());
+    return EventAppointmentTile::place(rect, tile.appointment(), tileView(), content_.language,
+                                       {.title = tile.shownTitle(), .weekLabel = tile.weekLabel}, layoutDirection());
   }
   return std::nullopt;
 }
@@ -166,9 +175,9 @@ void EventCalendarView::paintTiles(QPainter& painter, CalendarViewType view) con
   for (const PlacedTile& tile : tiles_) {
     const QRectF rect = toViewport(tile);
     if (!rect.intersects(visible)) continue;
-    EventAppointmentTile::paint(painter, rect, tile.appointment, view, content_.language,
-                                {.title = tile.title, .weekLabel = tile.weekLabel});
-    if (hasFocus() && currentTileId_ == tile.appointment.id && content_.selected == tile.day) {
+    EventAppointmentTile::paint(painter, rect, tile.appointment(), view, content_.language,
+                                {.title = tile.shownTitle(), .weekLabel = tile.weekLabel});
+    if (hasFocus() && currentTileId_ == tile.id() && content_.selected == tile.day) {
       painter.save();
       painter.setPen(QPen(calendarScheme().primary, 2));
       painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 3, 3);
@@ -239,12 +248,12 @@ void EventCalendarView::keyPressEvent(QKeyEvent* event) {
       const PlacedTile* chosen = nullptr;
       for (const PlacedTile& tile : tiles_) {
         if (tile.day != details.date) continue;
-        if (!chosen || tile.appointment.id == currentTileId_) chosen = &tile;
-        if (tile.appointment.id == currentTileId_) break;
+        if (!chosen || tile.id() == currentTileId_) chosen = &tile;
+        if (tile.id() == currentTileId_) break;
       }
       if (chosen) {
         details.target = EventCalendarTapDetails::Target::appointment;
-        details.appointments = {chosen->appointment};
+        details.appointments = {chosen->appointment()};
       }
       emit openRequested(details);
       return;
@@ -265,7 +274,7 @@ bool EventCalendarView::viewportEvent(QEvent* event) {
     if (const PlacedTile* tile = tileAt(help->pos())) {
       QToolTip::showText(
           help->globalPos(),
-          serverToolTip(EventAppointmentTile::toolTipText(tile->appointment, content_.language)), viewport(),
+          serverToolTip(EventAppointmentTile::toolTipText(tile->appointment(), content_.language)), viewport(),
           toViewport(*tile).toAlignedRect());
     } else {
       QToolTip::hideText();
@@ -335,22 +344,22 @@ void EventTimeGridView::relayout() {
     return EventAppointmentTile::neededHeight(appointment, tileWidth);
   });
 
-  const std::vector<CalendarItem> items = content_.appointments.itemsBetween(first, last);
+  const std::vector<CalendarAppointments::PageItem> items = content_.appointments.pageItems(first, last);
   // The band: whole-day items, each in the first row free across its days.
   std::vector<std::vector<bool>> taken;
   const double rowHeight = 24;
   std::vector<ZoneTime> bounds;
   for (const QDate& day : days_) bounds.push_back(AppTime::fromWallClock(day));
   bounds.push_back(AppTime::fromWallClock(days_.back().addDays(1)));
-  const auto touches = [&bounds](const AppointmentModel& a, int i) {
-    return reachesInto(a, bounds[static_cast<size_t>(i)], bounds[static_cast<size_t>(i) + 1]);
+  const auto touches = [&bounds](const CalendarAppointments::PageItem& item, int i) {
+    return pageItemReaches(item, bounds[static_cast<size_t>(i)], bounds[static_cast<size_t>(i) + 1]);
   };
-  for (const CalendarItem& item : items) {
+  for (const CalendarAppointments::PageItem& item : items) {
     if (!item.spansDays) continue;
     int from = -1;
     int to = -1;
     for (int i = 0; i < n; ++i) {
-      if (!touches(item.appointment, i)) continue;
+      if (!touches(item, i)) continue;
       if (from < 0) from = i;
       to = i;
     }
@@ -367,8 +376,10 @@ void EventTimeGridView::relayout() {
                       (to - from + 1) * dayWidth() - 2, rowHeight);
     tiles_.push_back({rect,
                       item.appointment,
+                      item.start,
+                      item.end,
                       days_[static_cast<size_t>(from)],
-                      shownServerText(item.appointment.name),
+                      {},
                       {}});
     bandTile_.push_back(true);
   }
@@ -381,12 +392,12 @@ void EventTimeGridView::relayout() {
     const QDate day = days_[static_cast<size_t>(i)];
     const ZoneTime dayStart = bounds[static_cast<size_t>(i)];
     const ZoneTime dayEnd = bounds[static_cast<size_t>(i) + 1];
-    std::vector<const CalendarItem*> ofDay;
+    std::vector<const CalendarAppointments::PageItem*> ofDay;
     std::vector<std::pair<int64_t, int64_t>> intervals;
-    for (const CalendarItem& item : items) {
-      if (item.spansDays || !touches(item.appointment, i)) continue;
-      const int64_t from = std::max(item.appointment.start, dayStart).microsecondsSinceEpoch();
-      const int64_t to = std::min(item.appointment.end, dayEnd).microsecondsSinceEpoch();
+    for (const CalendarAppointments::PageItem& item : items) {
+      if (item.spansDays || !touches(item, i)) continue;
+      const int64_t from = std::max(item.start, dayStart).microsecondsSinceEpoch();
+      const int64_t to = std::min(item.end, dayEnd).microsecondsSinceEpoch();
       ofDay.push_back(&item);
       intervals.emplace_back(from, std::max<int64_t>(to, from + int64_t{15} * 60000000));
     }
@@ -397,7 +408,8 @@ void EventTimeGridView::relayout() {
       const double height = std::max(18.0, (intervals[k].second - intervals[k].first) / 3.6e9 * hour);
       const double width = (dayWidth() - 4) / placed[k].columns;
       const QRectF rect(columnLeft + 1 + placed[k].column * width, top, width - 1, height);
-      tiles_.push_back({rect, ofDay[k]->appointment, day, shownServerText(ofDay[k]->appointment.name), {}});
+      const CalendarAppointments::PageItem& item = *ofDay[k];
+      tiles_.push_back({rect, item.appointment, item.start, item.end, day, {}, {}});
       bandTile_.push_back(false);
     }
   }
@@ -433,7 +445,7 @@ EventCalendarTapDetails EventTimeGridView::hitTest(const QPointF& point) const {
   }
   if (const PlacedTile* tile = tileAt(point)) {
     details.target = EventCalendarTapDetails::Target::appointment;
-    details.appointments = {tile->appointment};
+    details.appointments = {tile->appointment()};
     return details;
   }
   if (point.y() < gridTop()) {
@@ -448,9 +460,8 @@ EventCalendarTapDetails EventTimeGridView::hitTest(const QPointF& point) const {
   const ZoneTime slotStart = *details.dateTime;
   const ZoneTime slotEnd = slotStart + std::chrono::hours(1);
   for (const PlacedTile& tile : tiles_)
-    if (tile.day == *details.date && tile.appointment.start < slotEnd && tile.appointment.end > slotStart &&
-        !tile.appointment.fullDay)
-      details.appointments.push_back(tile.appointment);
+    if (tile.day == *details.date && tile.start < slotEnd && tile.end > slotStart && !tile.base->fullDay)
+      details.appointments.push_back(tile.appointment());
   return details;
 }
 
@@ -504,8 +515,8 @@ void EventTimeGridView::paintView(QPainter& painter) {
     if (bandTile_[i]) continue;
     const QRectF rect = toViewport(tiles_[i]);
     if (!rect.intersects(viewport()->rect())) continue;
-    EventAppointmentTile::paint(painter, rect, tiles_[i].appointment, view_, content_.language,
-                                {.title = tiles_[i].title, .weekLabel = {}});
+    EventAppointmentTile::paint(painter, rect, tiles_[i].appointment(), view_, content_.language,
+                                {.title = tiles_[i].shownTitle(), .weekLabel = {}});
   }
   painter.setClipping(false);
   // Header: weekday and day number; today in the accent colour, the selected day underlined.
@@ -535,12 +546,12 @@ void EventTimeGridView::paintView(QPainter& painter) {
   painter.drawLine(QPointF(kRailWidth, gridTop()), QPointF(width, gridTop()));
   for (size_t i = 0; i < tiles_.size(); ++i) {
     if (!bandTile_[i]) continue;
-    EventAppointmentTile::paint(painter, tiles_[i].rect, tiles_[i].appointment, view_, content_.language,
-                                {.title = tiles_[i].title, .weekLabel = {}});
+    EventAppointmentTile::paint(painter, tiles_[i].rect, tiles_[i].appointment(), view_, content_.language,
+                                {.title = tiles_[i].shownTitle(), .weekLabel = {}});
   }
   // The focus ring of the tile Enter opens.
   for (const PlacedTile& tile : tiles_) {
-    if (!hasFocus() || currentTileId_ != tile.appointment.id || content_.selected != tile.day) continue;
+    if (!hasFocus() || currentTileId_ != tile.id() || content_.selected != tile.day) continue;
     painter.setPen(QPen(calendarScheme().primary, 2));
     painter.drawRoundedRect(toViewport(tile).adjusted(1, 1, -1, -1), 3, 3);
   }
@@ -595,53 +606,59 @@ void EventMonthView::relayout() {
   const QDate first = content_.dates.front();
   const QDate last = content_.dates[static_cast<size_t>(rows_ * 7 - 1)];
   std::vector<QDate> shownDates(content_.dates.begin(), content_.dates.begin() + rows_ * 7);
-  const std::vector<AppointmentModel> visible = content_.appointments.touching(first, last);
-  const EventCalendarLayout layout = EventCalendarLayout::measure(visible, shownDates, {});
-  sizes_ = monthGridSizes(rows_, layout.maxAppointmentsPerDay, gridHeight(), 1.0);
+  sizes_ = monthGridSizes(rows_, content_.appointments.mostOnADay(first, last), gridHeight(), 1.0);
   rowHeight_ = (sizes_.contentHeight - kHeaderHeight) / rows_;
 
-  const std::vector<CalendarItem> items = content_.appointments.itemsBetween(first, last);
+  // The month's items in order, not copied: a cell draws only its first few, the others are counted.
+  const std::vector<CalendarAppointments::PageItem> items = content_.appointments.pageItems(first, last);
   const double a = sizes_.appointmentRowHeight;
-  dayCounts_.assign(shownDates.size(), 0);
+  const size_t dayCount = shownDates.size();
+  dayCounts_.assign(dayCount, 0);
   std::vector<ZoneTime> bounds;
   for (const QDate& day : shownDates) bounds.push_back(AppTime::fromWallClock(day));
   bounds.push_back(AppTime::fromWallClock(shownDates.back().addDays(1)));
-  for (size_t i = 0; i < shownDates.size(); ++i) {
+  const auto reachesDay = [&bounds](const CalendarAppointments::PageItem& item, size_t i) {
+    return pageItemReaches(item, bounds[i], bounds[i + 1]);
+  };
+  // The selected day's appointments fill the strip below, one per line.
+  const QDate stripDay = content_.selected.value_or(content_.anchor);
+  const bool stripShown = stripDay >= first && stripDay <= last;
+  const size_t stripIndex = stripShown ? static_cast<size_t>(first.daysTo(stripDay)) : dayCount;
+  std::vector<std::vector<const CalendarAppointments::PageItem*>> ofDay(dayCount);
+  std::vector<const CalendarAppointments::PageItem*> ofStrip;
+  const auto perCell = static_cast<size_t>(std::max(0, sizes_.appointmentsPerCell));
+  for (const CalendarAppointments::PageItem& item : items) {
+    // The days an item touches follow one another, from the first day it starts before the end of.
+    auto i = static_cast<size_t>(std::upper_bound(bounds.begin() + 1, bounds.end(), item.start) - bounds.begin() - 1);
+    for (; i < dayCount && reachesDay(item, i); ++i) {
+      ++dayCounts_[i];
+      if (ofDay[i].size() < perCell) ofDay[i].push_back(&item);
+      if (i == stripIndex) ofStrip.push_back(&item);
+    }
+  }
+  for (size_t i = 0; i < dayCount; ++i) {
     const QRectF cell = cellRect(static_cast<int>(i));
     int shown = 0;
-    for (const CalendarItem& item : items) {
-      // Sorted by start: nothing later reaches this day.
-      if (item.appointment.start >= bounds[i + 1]) break;
-      if (!reachesInto(item.appointment, bounds[i], bounds[i + 1])) continue;
-      ++dayCounts_[i];
-      if (shown >= sizes_.appointmentsPerCell) continue;
+    for (const CalendarAppointments::PageItem* item : ofDay[i]) {
       const QRectF rect(cell.left() + 2, cell.top() + 28 + shown * a, cell.width() - 4, a - 2);
-      tiles_.push_back({rect, item.appointment, shownDates[i], shownServerText(item.appointment.name), {}});
+      tiles_.push_back({rect, item->appointment, item->start, item->end, shownDates[i], {}, {}});
       stripTile_.push_back(false);
       ++shown;
     }
   }
-  // The strip below: the selected day's appointments, one per line.
-  const QDate stripDay = content_.selected.value_or(content_.anchor);
-  // A shown day's items are among the month's (in the same order): no second pass over them all.
-  std::vector<CalendarItem> elsewhere;
-  std::vector<const CalendarItem*> ofStrip;
-  if (stripDay >= first && stripDay <= last) {
-    const auto k = static_cast<size_t>(first.daysTo(stripDay));
-    for (const CalendarItem& item : items) {
-      if (item.appointment.start >= bounds[k + 1]) break;
-      if (reachesInto(item.appointment, bounds[k], bounds[k + 1])) ofStrip.push_back(&item);
-    }
-  } else {
-    elsewhere = content_.appointments.itemsBetween(stripDay, stripDay);
-    for (const CalendarItem& item : elsewhere) ofStrip.push_back(&item);
+  std::vector<CalendarAppointments::PageItem> elsewhere;
+  if (!stripShown) {
+    elsewhere = content_.appointments.pageItems(stripDay, stripDay);
+    for (const CalendarAppointments::PageItem& item : elsewhere) ofStrip.push_back(&item);
   }
   double y = 8;
-  for (const CalendarItem* item : ofStrip) {
+  for (const CalendarAppointments::PageItem* item : ofStrip) {
     tiles_.push_back({QRectF(kRailWidth + 8, y, viewport()->width() - kRailWidth - 16, a - 2),
                       item->appointment,
+                      item->start,
+                      item->end,
                       stripDay,
-                      shownServerText(item->appointment.name),
+                      {},
                       {}});
     stripTile_.push_back(true);
     y += a;
@@ -678,7 +695,7 @@ EventCalendarTapDetails EventMonthView::hitTest(const QPointF& point) const {
     if (const PlacedTile* tile = tileAt(point)) {
       details.target = EventCalendarTapDetails::Target::appointment;
       details.date = tile->day;
-      details.appointments = {tile->appointment};
+      details.appointments = {tile->appointment()};
     }
     return details;
   }
@@ -700,13 +717,13 @@ EventCalendarTapDetails EventMonthView::hitTest(const QPointF& point) const {
   }
   if (const PlacedTile* tile = tileAt(point)) {
     details.target = EventCalendarTapDetails::Target::appointment;
-    details.appointments = {tile->appointment};
+    details.appointments = {tile->appointment()};
     return details;
   }
   details.target = EventCalendarTapDetails::Target::calendarCell;
   details.dateTime = AppTime::fromWallClock(*details.date);
   for (const PlacedTile& tile : tiles_)
-    if (tile.day == *details.date) details.appointments.push_back(tile.appointment);
+    if (tile.day == *details.date) details.appointments.push_back(tile.appointment());
   return details;
 }
 
@@ -779,8 +796,8 @@ void EventMonthView::paintView(QPainter& painter) {
     if (stripTile_[i]) continue;
     const QRectF rect = tiles_[i].rect.translated(0, -offset);
     if (rect.bottom() < kHeaderHeight || rect.top() > gridHeight()) continue;
-    EventAppointmentTile::paint(painter, rect, tiles_[i].appointment, CalendarViewType::month,
-                                content_.language, {.title = tiles_[i].title, .weekLabel = {}});
+    EventAppointmentTile::paint(painter, rect, tiles_[i].appointment(), CalendarViewType::month,
+                                content_.language, {.title = tiles_[i].shownTitle(), .weekLabel = {}});
   }
   painter.setClipping(false);
   // Weekday names.
@@ -806,13 +823,16 @@ void EventMonthView::paintView(QPainter& painter) {
   painter.setClipRect(strip);
   for (size_t i = 0; i < tiles_.size(); ++i) {
     if (!stripTile_[i]) continue;
-    EventAppointmentTile::paint(painter, toViewport(tiles_[i]), tiles_[i].appointment,
+    // Lines below the strip are not drawn.
+    const QRectF rect = toViewport(tiles_[i]);
+    if (rect.isEmpty()) continue;
+    EventAppointmentTile::paint(painter, rect, tiles_[i].appointment(),
                                 CalendarViewType::month, content_.language,
-                                {.title = tiles_[i].title, .weekLabel = {}});
+                                {.title = tiles_[i].shownTitle(), .weekLabel = {}});
   }
   painter.setClipping(false);
   for (const PlacedTile& tile : tiles_) {
-    if (!hasFocus() || currentTileId_ != tile.appointment.id || content_.selected != tile.day) continue;
+    if (!hasFocus() || currentTileId_ != tile.id() || content_.selected != tile.day) continue;
     const QRectF rect = toViewport(tile);
     if (rect.isEmpty()) continue;
     painter.setPen(QPen(calendarScheme().primary, 2));
@@ -837,7 +857,7 @@ void EventAgendaView::relayout() {
   const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
   const QDate first = monthStart.addDays(1 - monthStart.dayOfWeek());
   const QDate last = monthEnd.addDays(7 - monthEnd.dayOfWeek());
-  const std::vector<CalendarItem> items = content_.appointments.itemsBetween(first, last);
+  const std::vector<CalendarAppointments::PageItem> items = content_.appointments.pageItems(first, last);
   const double width = viewport()->width();
   double y = kMonthHeaderHeight;
   for (QDate week = first; week <= last; week = week.addDays(7)) {
@@ -845,17 +865,17 @@ void EventAgendaView::relayout() {
     rows_.push_back({Row::Kind::week, week, week.addDays(6), y, kWeekHeaderHeight});
     y += kWeekHeaderHeight;
     for (QDate day = week; day <= week.addDays(6); day = day.addDays(1)) {
-      std::vector<const CalendarItem*> ofDay;
+      std::vector<const CalendarAppointments::PageItem*> ofDay;
       const ZoneTime from = AppTime::fromWallClock(day);
       const ZoneTime to = AppTime::fromWallClock(day.addDays(1));
-      for (const CalendarItem& item : items) {
-        if (item.appointment.start >= to) break;
-        if (reachesInto(item.appointment, from, to)) ofDay.push_back(&item);
+      for (const CalendarAppointments::PageItem& item : items) {
+        if (item.start >= to) break;
+        if (pageItemReaches(item, from, to)) ofDay.push_back(&item);
       }
       if (ofDay.empty()) continue;
       const double top = y;
-      for (const CalendarItem* item : ofDay) {
-        const AppointmentModel& appointment = item->appointment;
+      for (const CalendarAppointments::PageItem* item : ofDay) {
+        const AppointmentModel appointment = item->model();
         QString title = shownServerText(appointment.name);
         const int days = calendarDaysOf(appointment);
         // An end at midnight closes the day before.
@@ -865,7 +885,8 @@ void EventAgendaView::relayout() {
           title = multiDayTitle(title, static_cast<int>(appointment.start.date().daysTo(day)) + 1, spanned,
                                 content_.language);
         tiles_.push_back({QRectF(kDayColumnWidth, y + 2, width - kDayColumnWidth - 12, itemHeight_ - 2),
-                          appointment, day, title, isoWeekLabel(day, content_.language)});
+                          item->appointment, item->start, item->end, day, title,
+                          isoWeekLabel(day, content_.language)});
         y += itemHeight_;
       }
       y += 6;
@@ -891,7 +912,7 @@ EventCalendarTapDetails EventAgendaView::hitTest(const QPointF& point) const {
   if (const PlacedTile* tile = tileAt(point)) {
     details.target = EventCalendarTapDetails::Target::appointment;
     details.date = tile->day;
-    details.appointments = {tile->appointment};
+    details.appointments = {tile->appointment()};
     return details;
   }
   const double y = point.y() + scrollOffset();

@@ -89,10 +89,23 @@ class EventCalendarView : public QAbstractScrollArea {
  protected:
   struct PlacedTile {
     QRectF rect;  // in content coordinates (see contentOffset)
-    AppointmentModel appointment;
+    // The appointment (a series' record for an occurrence, held by the content's appointments)
+    // and the times of this item of it: a page of thousands copies only what it paints or hands out.
+    const AppointmentModel* base = nullptr;
+    ZoneTime start;
+    ZoneTime end;
     QDate day;
-    QString title;
+    QString title;  // null: the appointment's name as shown (worked out when the tile is drawn)
     QString weekLabel;
+
+    int64_t id() const { return base->id; }
+    QString shownTitle() const;
+    AppointmentModel appointment() const {
+      AppointmentModel shown = *base;
+      shown.start = start;
+      shown.end = end;
+      return shown;
+    }
   };
 
   virtual void relayout() = 0;
