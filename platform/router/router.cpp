@@ -550,7 +550,8 @@ void Router::enterBranch(int index, bool initialLocation) {
     const RouteBranch& branch = (*statefulRoute->branches)[std::size_t(index)];
     const QString start =
         branch.initialLocation.isEmpty() ? firstPagePath(branch.routes, {}) : branch.initialLocation;
-    trim(nav, 0);
+    // Pages already showing the start stay (with what they have loaded and their focus); only
+    // the pages above them go.
     apply(resolve(start, {}), false);
     return;
   }

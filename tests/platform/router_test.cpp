@@ -176,6 +176,33 @@ TEST(RouterTest, EachBranchKeepsItsStackAndWidgets) {
   EXPECT_EQ(app.shellsBuilt, 1);
 }
 
+// Entering a branch at its start (a tab chosen again from another tab) keeps the page already
+// showing the start, with what it has loaded; only the pages above it go.
+TEST(RouterTest, EnteringABranchAtItsStartKeepsTheStartPage) {
+  AppRoutes app;
+  Router router(app.config());
+  router.go("/members");
+  QPointer<QWidget> start = router.view()->findChild<QLabel*>("/members");
+  ASSERT_TRUE(start);
+  router.push("/members/1");
+  QPointer<QWidget> detail = router.view()->findChild<QLabel*>("/members/1");
+  ASSERT_TRUE(detail);
+
+  router.navigationShell()->goBranch(2, true);
+  QPointer<QWidget> documents = router.view()->findChild<QLabel*>("/documents");
+  ASSERT_TRUE(documents);
+  router.navigationShell()->goBranch(1, true);
+  EXPECT_EQ(router.location(), "/members");
+  EXPECT_EQ(visiblePage(router), "members_result||");
+  router.navigationShell()->goBranch(2, true);
+  EXPECT_EQ(router.location(), "/documents");
+  flushDeletes();
+  EXPECT_EQ(router.view()->findChild<QLabel*>("/members"), start.data());
+  EXPECT_EQ(router.view()->findChild<QLabel*>("/documents"), documents.data());
+  EXPECT_FALSE(detail);
+  EXPECT_FALSE(router.canPop());
+}
+
 TEST(RouterTest, NestedRoutesStackTheirParents) {
   AppRoutes app;
   Router router(app.config());
