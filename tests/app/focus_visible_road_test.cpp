@@ -13,9 +13,13 @@
 #include "core/providers/theme_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
+#include "documents_ui/documents_app_fixture.h"
 #include "members_ui/app_road_fixture_members.h"
+#include "modules/members/presentation/main/members_main_page.h"
+#include "modules/members/presentation/results/members_result_view.h"
 #include "support/painted_colours.h"
 #include "support/screenshots.h"
+#include "worktime_ui/worktime_app_fixture.h"
 
 namespace velmora::test {
 namespace {
@@ -56,7 +60,12 @@ struct FocusStop {
 class FocusWalk {
  public:
   FocusWalk(QWidget* window, std::function<bool(QWidget*)> inArea, QString shotPrefix)
-      : window_(window), inArea_(std::move(inArea)), shotPrefix_(std::move(shotPrefix)) {}
+      : window_(window), inArea_(std::move(inArea)), shotPrefix_(std::move(shotPrefix)), sink_(window) {
+    // A place for the focus outside every stop: a pixel in the window's corner, out of the chain.
+    sink_.setGeometry(0, 0, 1, 1);
+    sink_.setFocusPolicy(Qt::ClickFocus);
+    sink_.show();
+  }
 
   std::vector<FocusStop> run(int maximumPresses = 120) {
     saveScreenshot(window_, QStringLiteral("focus-%1-window").arg(shotPrefix_));
@@ -80,7 +89,9 @@ class FocusWalk {
     FocusStop stop{describeWidget(focused), {}};
     QCoreApplication::processEvents();
     const QImage with = windowAround(focused);
-    focused->clearFocus();
+    // Without: the keyboard moved on by Tab (a list that takes the focus back when it is taken
+    // away without the user's doing would be measured with its focus twice).
+    sink_.setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     const QImage without = windowAround(focused);
     focused->setFocus(Qt::TabFocusReason);
@@ -104,6 +115,7 @@ class FocusWalk {
   QWidget* window_;
   std::function<bool(QWidget*)> inArea_;
   QString shotPrefix_;
+  QWidget sink_;
 };
 
 // The stops whose focus does not show, one line each; empty when every stop shows it.
@@ -142,6 +154,21 @@ void activate(QWidget* window) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
+// The title bar's search box opens its panel over the page when the keyboard reaches it; for the
+// screens below the box is put away, so that the walk measures the screen and not the panel.
+void putSearchAway(MainShell* shell) {
+  if (QWidget* search = shell->titleBar()->findChild<QWidget*>(QStringLiteral("titleBarSearchSlot"))) search->hide();
+}
+
+// Whether the widget lies inside the shown module frame of the tab (its drawer, command bars and
+// page).
+bool inModule(QWidget* widget, AppTabId tab) {
+  const QString frame = QStringLiteral("moduleShell_") + tabById(tab).permissionKey;
+  for (QWidget* up = widget; up; up = up->parentWidget())
+    if (up->objectName() == frame) return up->isVisible();
+  return false;
+}
+
 // ---- the title bar --------------------------------------------------------------------------
 
 class TitleBarFocus : public MembersAppFixture {
@@ -167,6 +194,93 @@ TEST_F(TitleBarFocus, TheWindowButtonsAreTabStopsThatShowTheirFocus) {
         QStringLiteral("window-buttons-") + theme);
     const std::vector<FocusStop> stops = walk.run();
     EXPECT_EQ(stops.size(), 3u) << allStops(stops);
+    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
+  });
+}
+
+// ---- the member detail ----------------------------------------------------------------------
+
+class MemberDetailFocus : public MembersAppFixture {
+ public:
+  using AppRoadFixture::container;
+};
+
+// A person's detail beside the list: its tabs, the household's and the person's field grids with
+// their fields, and the household's people.
+TEST_F(MemberDetailFocus, EveryStopOfTheDetailShowsItsFocus) {
+  openMembers();
+  auto* members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+  ASSERT_NE(members, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return members->resultView()->rowCount() > 0; }, 15000));
+  const PersonSummaryModel person = members->resultView()->shownItems().front().model;
+  root_->app()->router()->go(QStringLiteral("/members/%1?tenantId=%2").arg(person.bwId).arg(tenant()));
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+        return detail && detail->personId() == person.bwId && detail->tabBar();
+      },
+      15000));
+  putSearchAway(shell());
+  activate(window_.get());
+  inBothThemes(*this, [&](const QString& theme) {
+    FocusWalk walk(
+        window_.get(),
+        [&](QWidget* w) {
+          auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+          return detail && detail->isAncestorOf(w);
+        },
+        QStringLiteral("member-detail-") + theme);
+    const std::vector<FocusStop> stops = walk.run();
+    EXPECT_GE(stops.size(), 3u) << allStops(stops);
+    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
+  });
+}
+
+// ---- work time: the hour entries ------------------------------------------------------------
+
+class WorktimeEntriesFocus : public WorktimeAppFixture {
+ public:
+  using AppRoadFixture::container;
+};
+
+// The page of the day's hour entries (today, with its live capture): the drawer, the command
+// bars, the day's date with its arrows and the entries.
+TEST_F(WorktimeEntriesFocus, EveryStopOfTheEntriesPageShowsItsFocus) {
+  openWorktime();
+  ASSERT_TRUE(pumpUntil([&] { return shown<QWidget>(QStringLiteral("worktimeEntriesGrid")) != nullptr; }, 15000));
+  putSearchAway(shell());
+  activate(window_.get());
+  inBothThemes(*this, [&](const QString& theme) {
+    FocusWalk walk(
+        window_.get(), [](QWidget* w) { return inModule(w, AppTabId::worktime); },
+        QStringLiteral("worktime-entries-") + theme);
+    const std::vector<FocusStop> stops = walk.run();
+    EXPECT_GE(stops.size(), 4u) << allStops(stops);
+    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
+  });
+}
+
+// ---- documents ------------------------------------------------------------------------------
+
+class DocumentsFocus : public DocumentsAppFixture {
+ public:
+  using AppRoadFixture::container;
+};
+
+// The folder tree with its command bar, the document list with its command bar.
+TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenShowsItsFocus) {
+  openDocuments();
+  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
+  clickTreeRow(QStringLiteral("2024"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 15000)) << listTitles().join('|').toStdString();
+  putSearchAway(shell());
+  activate(window_.get());
+  inBothThemes(*this, [&](const QString& theme) {
+    FocusWalk walk(
+        window_.get(), [](QWidget* w) { return inModule(w, AppTabId::documents); },
+        QStringLiteral("documents-") + theme);
+    const std::vector<FocusStop> stops = walk.run();
+    EXPECT_GE(stops.size(), 4u) << allStops(stops);
     EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
   });
 }

@@ -98,6 +98,9 @@ void BaseFeatureShellLayout::buildDesktop() {
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("shellFrameScroll"));
+  // No Tab stop of its own: the controls inside are, and the area scrolls to the one that has
+  // the focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

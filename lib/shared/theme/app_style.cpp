@@ -1,11 +1,13 @@
 #include "shared/theme/app_style.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <cmath>
 #include <optional>
@@ -389,6 +391,55 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
       break;
   }
   return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+FocusRing* FocusRing::attach(QWidget* target, QWidget* frame) {
+  if (!target) return nullptr;
+  return new FocusRing(target, frame ? frame : target);
+}
+
+FocusRing::FocusRing(QWidget* target, QWidget* frame) : QWidget(frame), target_(target) {
+  setObjectName(QStringLiteral("focusRing"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::NoFocus);
+  hide();
+  target->installEventFilter(this);
+  if (frame != target) frame->installEventFilter(this);
+  follow();
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+  (void)watched;
+  switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Resize:
+      follow();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void FocusRing::follow() {
+  const bool shows = target_ && target_->hasFocus();
+  if (shows) {
+    setGeometry(parentWidget()->rect());
+    raise();
+  }
+  setVisible(shows);
+  update();
+}
+
+void FocusRing::paintEvent(QPaintEvent*) {
+  if (!target_ || !target_->hasFocus()) return;
+  QPainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(target_);
+  option.rect = rect();
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, target_);
 }
 
 }  // namespace velmora

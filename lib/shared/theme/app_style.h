@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QProxyStyle>
+#include <QWidget>
 
 namespace velmora {
 
@@ -25,6 +27,25 @@ class AppStyle : public QProxyStyle {
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
   using QProxyStyle::polish;
   void polish(QWidget* widget) override;
+};
+
+// That ring on a control whose own painting does not show the focus (a scroll area, a flat field
+// inside a box of its owner): while `target` has the focus, the style's ring lies over `frame`
+// (the target itself unless told otherwise). The ring is a child of the frame, above its other
+// children, and lets the mouse through.
+class FocusRing : public QWidget {
+ public:
+  static FocusRing* attach(QWidget* target, QWidget* frame = nullptr);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  FocusRing(QWidget* target, QWidget* frame);
+  void follow();
+
+  QPointer<QWidget> target_;
 };
 
 }  // namespace velmora

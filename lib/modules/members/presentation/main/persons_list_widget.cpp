@@ -9,6 +9,7 @@
 #include "modules/members/helpers/person_icon_helper.h"
 #include "modules/members/helpers/person_state_helper.h"
 #include "modules/members/presentation/widgets/person_status_avatar.h"
+#include "shared/theme/app_style.h"
 
 namespace velmora {
 
@@ -67,6 +68,8 @@ PersonsListWidget::PersonsListWidget(const MembersMainState& state, Qt::Orientat
   setWidgetResizable(true);
   const bool vertical = orientation == Qt::Vertical;
   setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  // A Tab stop of its own (the arrows scroll it): it shows when it has the focus.
+  FocusRing::attach(this);
   auto* content = new QWidget;
   auto* list = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, content);
   list->setContentsMargins(8, 8, 8, 8);

@@ -9,6 +9,7 @@
 #include "core/utils/app_time.h"
 #include "core/utils/field_label_localizer.h"
 #include "core/utils/server_text.h"
+#include "shared/theme/app_style.h"
 
 namespace velmora {
 
@@ -85,6 +86,12 @@ QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString&
     edit->setReadOnly(true);
     edit->setText(shownServerText(kind == QLatin1String("date") ? formatDate(value) : value));
     edit->setCursorPosition(0);
+    // A value is reached by Tab (to read or copy it) and its box shows the focus; an empty field
+    // holds nothing to reach.
+    if (edit->text().isEmpty())
+      edit->setFocusPolicy(Qt::NoFocus);
+    else
+      FocusRing::attach(edit, box);
     column->addWidget(edit);
   }
   return outer;

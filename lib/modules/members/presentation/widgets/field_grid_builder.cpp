@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "core/utils/server_text.h"
+#include "shared/theme/app_style.h"
 namespace velmora {
 
 QWidget* FieldGridBuilder::sectionTitle(const QString& title, QWidget* parent) {
@@ -29,6 +30,8 @@ FieldGridBuilder::FieldGridBuilder(std::vector<ResolvedViewFieldModel> fields, c
   setWidgetResizable(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // A Tab stop of its own (the arrows scroll it): it shows when it has the focus.
+  FocusRing::attach(this);
 
   grid_ = new QWidget;
   grid_->setObjectName(QStringLiteral("memberFieldGridContent"));

@@ -34,6 +34,7 @@
 #include "platform/state/scope_handle.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_style.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -373,6 +374,8 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
       grid_->setColumnWidth(c, c == HoursDataSource::commentColumn ? 150 : 80);
   }
   grid_->installEventFilter(this);
+  // The current row is drawn selected whether or not the grid has the focus: the grid shows it.
+  FocusRing::attach(grid_);
   grid_->viewport()->installEventFilter(this);
   connect(grid_, &QTableView::activated, this, [this] { editCurrent(); });
   column->addWidget(grid_, 1);

@@ -10,6 +10,7 @@
 #include "core/utils/app_time.h"
 #include "modules/worktime/domain/worktime_date_labels.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_style.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -49,9 +50,11 @@ DateNavigatorRow::DateNavigatorRow(Callbacks callbacks, QWidget* parent)
   forward_ = navigatorButton(this, kNavigatorForward, QStringLiteral("dateNavigatorForward"));
   labelButton_ = new QWidget(this);
   labelButton_->setObjectName(QStringLiteral("dateNavigatorLabel"));
-  labelButton_->setFocusPolicy(Qt::StrongFocus);
+  // A Tab stop only where the date does something (the entries' date goes to today).
+  labelButton_->setFocusPolicy(callbacks_.labelTapped ? Qt::StrongFocus : Qt::NoFocus);
   labelButton_->setCursor(Qt::PointingHandCursor);
   labelButton_->installEventFilter(this);
+  FocusRing::attach(labelButton_);
   auto* labelRow = new QHBoxLayout(labelButton_);
   labelRow->setContentsMargins(6, 2, 6, 2);
   labelRow->setSpacing(8);
