@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionSlider;
+
 namespace velmora {
 
 // The application's style: Fusion, with the themed looks of text fields, button variants (the
@@ -25,6 +27,9 @@ class AppStyle : public QProxyStyle {
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
   using QProxyStyle::polish;
   void polish(QWidget* widget) override;
+
+ private:
+  void drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const;
 };
 
 }  // namespace velmora
