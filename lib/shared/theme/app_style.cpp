@@ -305,6 +305,12 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
 
 void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                   QPainter* painter, const QWidget* widget) const {
+  if (control == CC_ScrollBar) {
+    if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+      drawScrollBar(*bar, painter, widget);
+      return;
+    }
+  }
   if (control == CC_ToolButton) {
     if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
       if (const auto look = iconButtonLook(widget)) {
@@ -377,6 +383,43 @@ QRect AppStyle::subElementRect(SubElement element, const QStyleOption* option, c
                                             -look.insetVertical));
   }
   return QProxyStyle::subElementRect(element, option, widget);
+}
+
+// Scroll bars in the theme's colours: the track in the container colour, the handle in the outline
+// colour (at least 3:1 against the track in both themes), stronger under the pointer or the press.
+void AppStyle::drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const {
+  const ColorScheme& s = currentTheme().colorScheme;
+  const bool horizontal = bar.orientation == Qt::Horizontal;
+  const bool enabled = bar.state & State_Enabled;
+  const QColor ink = enabled ? s.onSurfaceVariant : fadedBy(s.onSurface, 0.38);
+  painter->save();
+  painter->fillRect(bar.rect, s.surfaceContainer);
+  const struct {
+    SubControl part;
+    PrimitiveElement arrow;
+  } ends[] = {{SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
+              {SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown}};
+  for (const auto& end : ends) {
+    if (!(bar.subControls & end.part)) continue;
+    QStyleOption arrow(bar);
+    arrow.rect = proxy()->subControlRect(CC_ScrollBar, &bar, end.part, widget);
+    if (arrow.rect.isEmpty()) continue;
+    if (enabled && (bar.activeSubControls & end.part) && (bar.state & State_Sunken))
+      painter->fillRect(arrow.rect, fadedBy(s.onSurface, 0.12));
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+      arrow.palette.setColor(role, ink);
+    proxy()->drawPrimitive(end.arrow, &arrow, painter, widget);
+  }
+  if ((bar.subControls & SC_ScrollBarSlider) && bar.maximum > bar.minimum) {
+    QRect handle = proxy()->subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
+    handle = horizontal ? handle.adjusted(1, 3, -1, -3) : handle.adjusted(3, 1, -3, -1);
+    const bool hot = enabled && (bar.activeSubControls & SC_ScrollBarSlider) &&
+                     (bar.state & (State_MouseOver | State_Sunken));
+    const QColor fill = !enabled ? fadedBy(s.onSurface, 0.38) : hot ? s.onSurfaceVariant : s.outline;
+    if (handle.width() > 0 && handle.height() > 0)
+      paintBox(painter, handle, fill, QColor(), 0, std::min(handle.width(), handle.height()) / 2);
+  }
+  painter->restore();
 }
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

@@ -4,6 +4,8 @@
 #include <QProxyStyle>
 #include <QWidget>
 
+class QStyleOptionSlider;
+
 namespace velmora {
 
 // The application's style: Fusion, with the themed looks of text fields, button variants (the
@@ -27,6 +29,9 @@ class AppStyle : public QProxyStyle {
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
   using QProxyStyle::polish;
   void polish(QWidget* widget) override;
+
+ private:
+  void drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const;
 };
 
 // That ring on a control whose own painting does not show the focus (a scroll area, a flat field

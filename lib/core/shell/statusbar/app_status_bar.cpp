@@ -6,8 +6,10 @@
 #include <QTimer>
 
 #include "core/providers/app_info_provider.h"
+#include "core/providers/app_localizations_provider.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "features/account/provider/account_provider.h"
 #include "shared/theme/app_icons.h"
@@ -64,20 +66,28 @@ AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* pare
 }
 
 AppStatusBar::ConnectionLook AppStatusBar::connectionLook(
-    const platform::AsyncValue<GatewayConnectionStatus>& status, bool blinking, Brightness brightness) {
+    const platform::AsyncValue<GatewayConnectionStatus>& status, bool blinking, Brightness brightness,
+    const AppLocalizations* l10n) {
+  const auto text = [l10n](const char* de, const char* en, const char* fr, const char* it) {
+    return l10n ? localizedText(*l10n, de, en, fr, it) : QString::fromUtf8(de);
+  };
   // The dark theme's band is light blue: the bright accents would vanish on it, so the dot takes
   // the deep shades of the same hues there (at least 3:1 against the band).
   const bool dark = brightness == Brightness::dark;
-  const ConnectionLook connecting{QStringLiteral("Verbinde …"), dark ? QColor(0x9A4A00) : QColor(0xFFAB40)};
-  const ConnectionLook offline{QStringLiteral("Offline"), dark ? QColor(0xB71C1C) : QColor(0xFF5252)};
+  const ConnectionLook connecting{text("Verbinde …", "Connecting …", "Connexion …", "Connessione …"),
+                                  dark ? QColor(0x9A4A00) : QColor(0xFFAB40)};
+  const ConnectionLook offline{text("Offline", "Offline", "Hors ligne", "Offline"),
+                               dark ? QColor(0xB71C1C) : QColor(0xFF5252)};
   if (status.hasError()) return offline;
   if (status.isLoading() || !status.hasValue()) return connecting;
   switch (*status.valueOrNull()) {
     case GatewayConnectionStatus::connecting:
       return connecting;
-    case GatewayConnectionStatus::connected:
-      if (dark) return {QStringLiteral("Verbunden"), blinking ? QColor(0x33691E) : QColor(0x1B5E20)};
-      return {QStringLiteral("Verbunden"), blinking ? QColor(0xB2FF59) : QColor(0x69F0AE)};
+    case GatewayConnectionStatus::connected: {
+      const QString connected = text("Verbunden", "Connected", "Connecté", "Connesso");
+      if (dark) return {connected, blinking ? QColor(0x33691E) : QColor(0x1B5E20)};
+      return {connected, blinking ? QColor(0xB2FF59) : QColor(0x69F0AE)};
+    }
     case GatewayConnectionStatus::offline:
       return offline;
   }
@@ -110,7 +120,8 @@ void AppStatusBar::refresh() {
   tenant_->setText(shownServerText(tenantLabel(binding_.watch(tenantsProvider), tenant)));
 
   const ConnectionLook look =
-      connectionLook(binding_.watch(gatewayStatusProvider), blinking_, theme.brightness());
+      connectionLook(binding_.watch(gatewayStatusProvider), blinking_, theme.brightness(),
+                     binding_.watch(appLocalizationsProvider));
   status_->setText(look.text);
   dotColor_ = look.color;
   const qreal ratio = devicePixelRatioF();

@@ -19,6 +19,8 @@ class QTimer;
 
 namespace velmora {
 
+class AppLocalizations;
+
 // The band at the bottom of the signed-in window: tenant, connection state with the heartbeat
 // blink, and the version.
 class AppStatusBar : public QWidget {
@@ -34,9 +36,11 @@ class AppStatusBar : public QWidget {
     QColor color;
     bool operator==(const ConnectionLook&) const = default;
   };
-  // The status text and the dot's colour for the band of the theme with that brightness.
+  // The status text in the language of `l10n` (German without one) and the dot's colour for the
+  // band of the theme with that brightness.
   static ConnectionLook connectionLook(const platform::AsyncValue<GatewayConnectionStatus>& status,
-                                       bool blinking, Brightness brightness = Brightness::light);
+                                       bool blinking, Brightness brightness = Brightness::light,
+                                       const AppLocalizations* l10n = nullptr);
   // The tenant label from the tenant list and the active tenant.
   static QString tenantLabel(const platform::AsyncValue<std::vector<TenantModel>>& tenants,
                              std::optional<int64_t> activeTenantId);

@@ -181,9 +181,9 @@ QString weekHeadingText(const QDate& first, const QDate& last, AppLanguage langu
   return a == b ? a : a + QStringLiteral(" – ") + b;
 }
 
-QColor appointmentColor(const std::optional<QString>& colorHex) {
+QColor appointmentColor(const std::optional<QString>& colorHex, const QColor& fallback) {
   static const QRegularExpression kHex(QStringLiteral("^#?(?:[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
-  if (!colorHex || !kHex.match(*colorHex).hasMatch()) return QColor(255, 255, 255);
+  if (!colorHex || !kHex.match(*colorHex).hasMatch()) return fallback;
   return ColorSuperUtils::hexToColor(*colorHex);
 }
 

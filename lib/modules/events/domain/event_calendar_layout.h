@@ -65,8 +65,8 @@ QString isoWeekLabel(const QDate& date, AppLanguage language);
 // The ISO week labels of the first and the last date, one when they are the same.
 QString weekHeadingText(const QDate& first, const QDate& last, AppLanguage language);
 
-// An appointment's colour: "#RRGGBB" or "#AARRGGBB" (the hash optional), anything else white.
-QColor appointmentColor(const std::optional<QString>& colorHex);
+// An appointment's colour: "#RRGGBB" or "#AARRGGBB" (the hash optional), anything else `fallback`.
+QColor appointmentColor(const std::optional<QString>& colorHex, const QColor& fallback = QColor(255, 255, 255));
 // Black or white, whichever contrasts more with the tile colour (a tie goes to black).
 QColor tileTextColor(const QColor& tile);
 

@@ -27,7 +27,8 @@ QString SearchTexts::categoryLabel(SearchCategory category) const {
 }
 
 QString SearchTexts::boxHint(bool focused, std::optional<SearchCategory> category) const {
-  if (!focused) return pick("Suchen (⌘ E)", "Search (⌘ E)", "Rechercher (⌘ E)", "Cerca (⌘ E)");
+  // The shell's shortcut as the keyboard labels it (German keyboards write Ctrl as "Strg").
+  if (!focused) return pick("Suchen (Strg+E)", "Search (Ctrl+E)", "Rechercher (Ctrl+E)", "Cerca (Ctrl+E)");
   if (!category || *category == SearchCategory::all) {
     const QString labels = categoryLabel(SearchCategory::persons) + QStringLiteral(", ") +
                            categoryLabel(SearchCategory::events) + QStringLiteral(", ") +

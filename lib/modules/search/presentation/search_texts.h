@@ -16,7 +16,7 @@ class SearchTexts {
 
   QString categoryLabel(SearchCategory category) const;
   // The hint of the box: with focus and no category "Nach Mitglieder, Events, Dokumente und mehr
-  // suchen", with focus and a category "Nach <label> suchen", otherwise "Suchen (⌘ E)".
+  // suchen", with focus and a category "Nach <label> suchen", otherwise "Suchen (Strg+E)".
   QString boxHint(bool focused, std::optional<SearchCategory> category) const;
   QString searchLabel() const { return pick("Suche", "Search", "Recherche", "Ricerca"); }
   QString filterTooltip() const { return pick("Filter", "Filter", "Filtre", "Filtro"); }

@@ -80,18 +80,31 @@ QString clock(Duration duration) {
          QLatin1Char(':') + labelTwoDigits(total % 60);
 }
 
-QString hours(Duration duration) {
+QString hours(Duration duration, AppLanguage language) {
   int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
   if (minutes < 0) minutes = -minutes;
-  return QString::number(minutes / 60) + QLatin1Char(':') + labelTwoDigits(minutes % 60) +
-         QStringLiteral(" Stunden");
+  QString word = QStringLiteral(" Stunden");
+  switch (language) {
+    case AppLanguage::en:
+      word = QStringLiteral(" hours");
+      break;
+    case AppLanguage::fr:
+      word = QStringLiteral(" heures");
+      break;
+    case AppLanguage::it:
+      word = QStringLiteral(" ore");
+      break;
+    case AppLanguage::de:
+      break;
+  }
+  return QString::number(minutes / 60) + QLatin1Char(':') + labelTwoDigits(minutes % 60) + word;
 }
 
-QString balance(Duration duration) {
+QString balance(Duration duration, AppLanguage language) {
   const QString sign = duration > Duration::zero()   ? QStringLiteral("+")
                        : duration < Duration::zero() ? QStringLiteral("-")
                                                      : QStringLiteral("\u00b1");
-  return sign + hours(duration);
+  return sign + hours(duration, language);
 }
 
 QString card(Duration duration, bool withSeconds) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/utils/localized_text.h"
 #include "core/utils/zone_time.h"
 
 namespace velmora {
@@ -26,10 +27,10 @@ namespace WorktimeDurationText {
 
 // "HH:MM:SS" (hours at least two digits; negative durations count as zero).
 QString clock(Duration duration);
-// "7:05 Stunden": whole minutes of the absolute duration.
-QString hours(Duration duration);
-// "+7:05 Stunden", "-0:30 Stunden", "±0:00 Stunden".
-QString balance(Duration duration);
+// "7:05 Stunden" ("7:05 hours", "7:05 heures", "7:05 ore"): whole minutes of the absolute duration.
+QString hours(Duration duration, AppLanguage language = AppLanguage::de);
+// "+7:05 Stunden", "-0:30 Stunden", "±0:00 Stunden" (the word in the language).
+QString balance(Duration duration, AppLanguage language = AppLanguage::de);
 // The dashboard card: "01:02" or, with seconds, "01:02:03"; negative durations count as zero.
 QString card(Duration duration, bool withSeconds);
 

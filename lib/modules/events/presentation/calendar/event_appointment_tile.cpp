@@ -17,6 +17,7 @@
 #include "core/utils/server_text.h"
 #include "modules/events/domain/event_calendar_items.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 
@@ -213,12 +214,19 @@ class TileTexts {
     return found->second;
   }
 
-  // The tile colour and its ink.
+  // The tile colour and its ink. A tile without a colour of its own is white in the light theme
+  // and takes the theme's container colour in the dark one (a white block would glare there).
   const std::pair<QColor, QColor>& colors(const std::optional<QString>& colorHex) {
+    const AppTheme& theme = currentTheme();
+    const QColor fallback = theme.isDark() ? theme.colorScheme.primaryContainer : QColor(255, 255, 255);
+    if (fallback.rgba() != colorsFallback_) {
+      colors_.clear();
+      colorsFallback_ = fallback.rgba();
+    }
     const QString key = colorHex ? QLatin1Char('#') + *colorHex : QString();
     auto found = colors_.find(key);
     if (found == colors_.end()) {
-      const QColor tile = appointmentColor(colorHex);
+      const QColor tile = appointmentColor(colorHex, fallback);
       found = colors_.emplace(key, std::pair{tile, tileTextColor(tile)}).first;
     }
     return found->second;
@@ -269,6 +277,7 @@ class TileTexts {
   std::unordered_map<Key, double, KeyHash> advances_;
   std::unordered_map<TimeKey, QString, TimeKeyHash> times_;
   std::unordered_map<QString, std::pair<QColor, QColor>, StringHash> colors_;
+  QRgb colorsFallback_ = 0;  // the colour of tiles without one that colors_ was filled with
 };
 
 // The tile's rounded, antialiased body and edge. A tall tile's edges run down many rows, and the
@@ -592,7 +601,7 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   if (frame.width() <= 1 || frame.height() <= 1) return;
   TileTexts& texts = TileTexts::instance();
   texts.refresh(painter.layoutDirection());
-  const auto& [tile, ink] = texts.colors(appointment.colorHex);
+  const auto [tile, ink] = texts.colors(appointment.colorHex);
   const TileLayout layout = layOutTile(texts, rect, appointment, view, language, content);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);

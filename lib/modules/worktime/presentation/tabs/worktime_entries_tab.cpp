@@ -427,6 +427,7 @@ void WorktimeEntriesTab::refresh() {
                          AppDate::isSameDay(date, AppTime::now());
   live_->setVisible(liveShown);
   totals_->setVisible(!liveShown);
+  totals_->setLanguage(languageOf(l10n));
   (void)binding_.watch(requiredHoursProvider(tenant_));
   RequiredHours& required = container_->notifier(requiredHoursProvider(tenant_));
   if (week) {

@@ -37,13 +37,44 @@ QRectF ringBox(const QRectF& area, double diameter, double stroke) {
 
 WorktimeProgressRings::WorktimeProgressRings(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("worktimeProgressRings"));
-  setAccessibleName(QStringLiteral("Fortschritt Ist-Stunden"));
-  setAccessibleDescription(QStringLiteral("Arbeitszeitsaldo"));
   setAttribute(Qt::WA_OpaquePaintEvent, false);
-  setValues(Duration::zero(), Duration::zero());
+  setLanguage(AppLanguage::de);
+}
+
+QString WorktimeProgressRings::text(const char* de, const char* en, const char* fr, const char* it) const {
+  switch (language_) {
+    case AppLanguage::en:
+      return QString::fromUtf8(en);
+    case AppLanguage::fr:
+      return QString::fromUtf8(fr);
+    case AppLanguage::it:
+      return QString::fromUtf8(it);
+    case AppLanguage::de:
+      break;
+  }
+  return QString::fromUtf8(de);
+}
+
+QString WorktimeProgressRings::actualLabel() const {
+  return text("Ist-Stunden", "Worked hours", "Heures travaillées", "Ore lavorate");
+}
+
+void WorktimeProgressRings::setLanguage(AppLanguage language) {
+  if (language == language_ && !accessibleName().isEmpty()) return;
+  language_ = language;
+  setAccessibleName(text("Fortschritt Ist-Stunden", "Progress of worked hours", "Progression des heures travaillées",
+                         "Avanzamento ore lavorate"));
+  setAccessibleDescription(
+      text("Arbeitszeitsaldo", "Working time balance", "Solde du temps de travail", "Saldo ore lavorative"));
+  // The texts are written anew in the language; the rings themselves stay.
+  actualText_.clear();
+  setValues(actual_, target_);
+  update();
 }
 
 void WorktimeProgressRings::setValues(Duration actual, Duration target) {
+  actual_ = actual;
+  target_ = target;
   const double targetSeconds = ringWholeSeconds(target);
   const double actualSeconds = ringWholeSeconds(actual);
   const Duration balance = actual - target;
@@ -51,11 +82,12 @@ void WorktimeProgressRings::setValues(Duration actual, Duration target) {
   const double newBalanceProgress =
       targetSeconds < 1 ? 0.0 : std::clamp(std::abs(ringWholeSeconds(balance)) / targetSeconds, 0.0, 1.0);
   const int sign = balance < Duration::zero() ? -1 : (balance > Duration::zero() ? 1 : 0);
-  const QString actualText = WorktimeDurationText::hours(actual);
-  const QString balanceText = WorktimeDurationText::balance(balance);
-  const QString label = sign < 0    ? QStringLiteral("Minus-Stunden")
-                        : sign == 0 ? QStringLiteral("Duza-/Minus-Stunden")
-                                    : QStringLiteral("Duza-Stunden");
+  const QString actualText = WorktimeDurationText::hours(actual, language_);
+  const QString balanceText = WorktimeDurationText::balance(balance, language_);
+  const QString label = sign < 0    ? text("Minus-Stunden", "Minus hours", "Heures en moins", "Ore in meno")
+                        : sign == 0 ? text("Duza-/Minus-Stunden", "Duza/minus hours", "Heures Duza/en moins",
+                                           "Ore Duza/in meno")
+                                    : text("Duza-Stunden", "Duza hours", "Heures Duza", "Ore Duza");
   if (newProgress == progress_ && newBalanceProgress == balanceProgress_ && sign == balanceSign_ &&
       actualText == actualText_ && balanceText == balanceText_ && label == balanceLabel_)
     return;
@@ -82,7 +114,10 @@ bool WorktimeProgressRings::event(QEvent* event) {
     const QRectF outer = ringBox(rect(), kOuterDiameter, kOuterStroke);
     const QPointF marker(outer.center().x(), outer.top());
     if (QLineF(help->pos(), marker).length() <= kOuterStroke) {
-      QToolTip::showText(help->globalPos(), QStringLiteral("Sollzeit erreicht"), this);
+      QToolTip::showText(help->globalPos(),
+                         text("Sollzeit erreicht", "Target time reached", "Temps prévu atteint",
+                              "Tempo previsto raggiunto"),
+                         this);
     } else {
       QToolTip::hideText();
     }
@@ -135,7 +170,7 @@ void WorktimeProgressRings::paintEvent(QPaintEvent*) {
   painter.setBrush(progress_ >= 1.0 ? ring : theme.colorScheme.outline);
   painter.drawEllipse(QPointF(outer.center().x(), outer.top()), 3.5, 3.5);
 
-  // The centre: "Ist-Stunden", the actual hours, the balance and its label.
+  // The centre: the word for the actual hours, the hours, the balance and its label.
   const QRectF inner = ringBox(rect(), kInnerDiameter - 2 * kInnerStroke, 0);
   QFont small = font();
   small.setPixelSize(11);
@@ -156,7 +191,7 @@ void WorktimeProgressRings::paintEvent(QPaintEvent*) {
                      QFontMetricsF(f).elidedText(text, Qt::ElideRight, inner.width()));
     y += height;
   };
-  line(QStringLiteral("Ist-Stunden"), small, lineSmall, theme.colorScheme.onSurfaceVariant);
+  line(actualLabel(), small, lineSmall, theme.colorScheme.onSurfaceVariant);
   line(actualText_, big, lineBig, theme.colorScheme.onSurface);
   line(balanceText_, mid, lineMid, balance);
   line(balanceLabel_, small, lineSmall, balance);
@@ -192,6 +227,10 @@ TimerMonitorCard::TimerMonitorCard(const QString& title, QWidget* child, QWidget
 
 void TimerMonitorCard::setDurations(Duration actual, Duration target) {
   rings_->setValues(actual, target);
+}
+
+void TimerMonitorCard::setLanguage(AppLanguage language) {
+  rings_->setLanguage(language);
 }
 
 void TimerMonitorCard::setTitle(const QString& title) {

@@ -177,6 +177,7 @@ void WorkingInputLiveContent::refresh() {
     return;
   }
   card_->setTitle(worktimeText(l10n, "Arbeitszeit", "Working hours", "Temps de travail", "Ore lavorative"));
+  card_->setLanguage(languageOf(l10n));
   const QString names = state->displaySelectedProjNames.value_or(QString()).trimmed();
   const QString projectText = names.isEmpty() ? worktimeText(l10n, "Projekt wählen", "Select project",
                                                              "Sélectionner un projet", "Seleziona progetto")

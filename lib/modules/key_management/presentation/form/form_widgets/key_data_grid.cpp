@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "core/utils/server_text.h"
 #include "shared/theme/app_theme.h"
@@ -96,7 +98,46 @@ void KeyDataGrid::setColumns(QList<KeyGridColumn> columns) {
       horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
     }
   }
+  fitColumns();
   updateHeight();
+}
+
+void KeyDataGrid::fitColumns() {
+  const auto& cols = model_->columns();
+  const int available = viewport()->width();
+  if (cols.isEmpty() || available <= 0) return;
+  QFont titleFont = horizontalHeader()->font();
+  if (const QVariant font = model_->headerData(0, Qt::Horizontal, Qt::FontRole); font.canConvert<QFont>())
+    titleFont = font.value<QFont>();
+  const QFontMetrics titles(titleFont);
+  constexpr int kTitlePadding = 24;     // the header's padding and its sort-free margin
+  constexpr int kStretchMinimum = 100;  // what a stretching column keeps at least
+  int fixed = 0;
+  int reducible = 0;
+  int stretching = 0;
+  QList<int> floors;
+  for (const KeyGridColumn& col : cols) {
+    const int floor = col.width > 0 ? std::min(col.width, titles.horizontalAdvance(col.title) + kTitlePadding) : 0;
+    floors << floor;
+    if (col.width > 0) {
+      fixed += col.width;
+      reducible += col.width - floor;
+    } else {
+      ++stretching;
+    }
+  }
+  const int excess = fixed + stretching * kStretchMinimum - available;
+  const double share = excess <= 0 || reducible <= 0 ? 0.0 : std::min(1.0, double(excess) / reducible);
+  for (int i = 0; i < cols.size(); ++i) {
+    if (cols[i].width <= 0) continue;
+    const int width = cols[i].width - static_cast<int>(std::ceil((cols[i].width - floors[i]) * share));
+    if (horizontalHeader()->sectionSize(i) != width) horizontalHeader()->resizeSection(i, width);
+  }
+}
+
+void KeyDataGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  fitColumns();
 }
 
 void KeyDataGrid::setRows(int count, KeyGridModel::CellFunction cell) {

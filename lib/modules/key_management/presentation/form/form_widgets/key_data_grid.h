@@ -60,9 +60,13 @@ class KeyDataGrid : public QTableView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void applyColours();
+  // Fits the columns into the width: where the set widths do not fit, the fixed columns give up
+  // width down to what their titles need, so every column stays in view and readable.
+  void fitColumns();
   void updateHeight();
   KeyGridModel* model_;
   int maxRows_ = 0;
