@@ -113,7 +113,7 @@ QList<CommandBarActionPtr> eventsMainCommandBarActions(const AppLocalizations& l
 
   SuperCommandbarAction picker =
       eventsBarButton(MainKey::calendarDatePicker,
-                      formatEventDate(AppTime::now().date(), QStringLiteral("yMMMM"), language),
+                      formatEventDate(AppTime::now().date(), QStringLiteral("yMMMM"), AppLanguage::de),
                       0xe23e, CommandBarPriority::sometimesOverflow, 3, 1);
   picker.type = CommandBarActionType::datePicker;
   picker.onDatePicked = [container, tenantId](const ZoneTime& picked) {

@@ -449,13 +449,12 @@ QString SuperCommandBarController::formatDatePickerLabel(const QDate& date, cons
       return formatWithSkeleton(date, "yMMMMd", icuLocale(localeName));
     case CommandBarDateView::week:
     case CommandBarDateView::workWeek: {
-      // The Monday's day and the Sunday's full date ("9–15 März 2026"), the month named in the
-      // language asked for.
-      const icu::Locale locale = icuLocale(localeName);
+      // Week ranges are always written the German way, whatever the language.
+      const icu::Locale german("de");
       const QDate monday = date.addDays(1 - date.dayOfWeek());
       const QDate sunday = monday.addDays(6);
-      return formatWithPattern(monday, icu::UnicodeString("d"), locale) + QChar(0x2013) +
-             formatWithPattern(sunday, icu::UnicodeString("d MMMM y"), locale);
+      return formatWithPattern(monday, icu::UnicodeString("d"), german) + QChar(0x2013) +
+             formatWithPattern(sunday, icu::UnicodeString("d MMMM y"), german);
     }
     case CommandBarDateView::month:
     case CommandBarDateView::schedule:
