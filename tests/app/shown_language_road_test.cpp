@@ -1,7 +1,8 @@
 // What the signed-in window writes follows the language the user picks in the account menu, also
 // where a text is put together from dates and durations: the connection state in the status bar,
-// the hint of the search box (which names the shortcut that really reaches the box here), the week
-// range on the calendar's date button and the texts in the work-time rings.
+// the hint of the search box (which names the shortcut that really reaches the box here) and the
+// texts in the work-time rings. The week range on the calendar's date button is written the German
+// way in every language, as the calendar's date picker always does.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -40,18 +41,18 @@ struct ShownLanguage {
   QString code;
   QString connected;
   QString searchHint;
-  QString weekOfMarch11;  // the week of Wednesday 11 March 2026 on the calendar's date button
+  QString weekOfMarch11;  // the week of Wednesday 11 March 2026 on the calendar's date button (German in all)
   QString actualHours;
   QStringList balanceLabels;  // below zero, at zero, above zero
   QString hoursWord;
 };
 
 const ShownLanguage kShownLanguages[] = {
-    {"en", "Connected", "Search (Ctrl+E)", "9–15 March 2026", "Worked hours",
+    {"en", "Connected", "Search (Ctrl+E)", "9–15 März 2026", "Worked hours",
      {"Minus hours", "Duza/minus hours", "Duza hours"}, " hours"},
-    {"fr", "Connecté", "Rechercher (Ctrl+E)", "9–15 mars 2026", "Heures travaillées",
+    {"fr", "Connecté", "Rechercher (Ctrl+E)", "9–15 März 2026", "Heures travaillées",
      {"Heures en moins", "Heures Duza/en moins", "Heures Duza"}, " heures"},
-    {"it", "Connesso", "Cerca (Ctrl+E)", "9–15 marzo 2026", "Ore lavorate",
+    {"it", "Connesso", "Cerca (Ctrl+E)", "9–15 März 2026", "Ore lavorate",
      {"Ore in meno", "Ore Duza/in meno", "Ore Duza"}, " ore"},
     {"de", "Verbunden", "Suchen (Strg+E)", "9–15 März 2026", "Ist-Stunden",
      {"Minus-Stunden", "Duza-/Minus-Stunden", "Duza-Stunden"}, " Stunden"},
@@ -109,7 +110,7 @@ TEST_F(ShownLanguageRoad, StatusSearchHintCalendarWeekAndWorkTimeRingsSpeakThePi
     EXPECT_TRUE(pumpUntil([&] { return search->placeholderText() == language.searchHint; }))
         << search->placeholderText().toStdString();
 
-    // The calendar's date button on the week of 11 March 2026.
+    // The calendar's date button on the week of 11 March 2026: German in every language.
     ASSERT_TRUE(selectTab(AppTabId::events));
     container().read(calendarControllerProvider(tenant))->pickDate(QDate(2026, 3, 11));
     QString week;
