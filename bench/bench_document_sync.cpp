@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <QNetworkAccessManager>
 
@@ -126,27 +127,45 @@ struct SyncBenchBackend {
   }
 };
 
+// The demo parish's document 100, as the working copy's upload sends it; none (and the benchmark
+// skipped) when the backend does not have it.
+std::optional<DocumentModel> workingCopyDocument(benchmark::State& state, SyncBenchBackend& world) {
+  auto fresh = test::run(world.repository->queryDocumentById(101, 100));
+  if (!fresh.data()) {
+    state.SkipWithError("document 100 not found");
+    return std::nullopt;
+  }
+  DocumentModel document = *fresh.data();
+  document.documentTenantId = 101;
+  return document;
+}
+
+// One upload of the working copy as a new version (ticket, hash and transfer); its seconds.
+double uploadWorkingCopy(benchmark::State& state, SyncBenchBackend& world, DocumentSyncService& service,
+                         const DocumentModel& document, const QString& path) {
+  QElapsedTimer timer;
+  timer.start();
+  const auto uploaded = test::run(service.upload(document, path, world.repository));
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (uploaded.isFailure()) state.SkipWithError("upload failed");
+  return seconds;
+}
+
+// After the runs: the server holds the whole file as document 100's content.
+void checkServerReceivedTheFile(benchmark::State& state, SyncBenchBackend& world) {
+  const auto stored = world.backend.files().content(100);
+  if (!stored || stored->size() != kFileBytes) state.SkipWithError("the server did not receive the file");
+}
+
 void BM_HashAndUploadWorkingCopy100MB(benchmark::State& state) {
   SyncBenchFile& file = syncBenchFile();
   SyncBenchBackend world;
   DocumentSyncService service(world.manager);
-  auto fresh = test::run(world.repository->queryDocumentById(101, 100));
-  if (!fresh.data()) {
-    state.SkipWithError("document 100 not found");
-    return;
-  }
-  DocumentModel document = *fresh.data();
-  document.documentTenantId = 101;
+  const std::optional<DocumentModel> document = workingCopyDocument(state, world);
+  if (!document) return;
   double seconds = 0;
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    const auto uploaded = test::run(service.upload(document, file.path, world.repository));
-    seconds += timer.nsecsElapsed() / 1e9;
-    if (uploaded.isFailure()) state.SkipWithError("upload failed");
-  }
-  const auto stored = world.backend.files().content(100);
-  if (!stored || stored->size() != kFileBytes) state.SkipWithError("the server did not receive the file");
+  for (auto _ : state) seconds += uploadWorkingCopy(state, world, service, *document, file.path);
+  checkServerReceivedTheFile(state, world);
   reportRatio(state, seconds);
 }
 BENCHMARK(BM_HashAndUploadWorkingCopy100MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -170,26 +189,16 @@ void BM_UploadWorkingCopy100MBVsCurl(benchmark::State& state) {
   SyncBenchFile& file = syncBenchFile();
   SyncBenchBackend world;
   DocumentSyncService service(world.manager);
-  auto fresh = test::run(world.repository->queryDocumentById(101, 100));
-  if (!fresh.data()) {
-    state.SkipWithError("document 100 not found");
-    return;
-  }
-  DocumentModel document = *fresh.data();
-  document.documentTenantId = 101;
+  const std::optional<DocumentModel> document = workingCopyDocument(state, world);
+  if (!document) return;
   double ours = 0, curl = 0;
   for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    const auto uploaded = test::run(service.upload(document, file.path, world.repository));
-    ours += timer.nsecsElapsed() / 1e9;
-    if (uploaded.isFailure()) state.SkipWithError("upload failed");
+    ours += uploadWorkingCopy(state, world, service, *document, file.path);
     const double reference = curlUploadSeconds(world, file.path);
     if (reference < 0) state.SkipWithError("curl failed");
     curl += reference;
   }
-  const auto stored = world.backend.files().content(100);
-  if (!stored || stored->size() != kFileBytes) state.SkipWithError("the server did not receive the file");
+  checkServerReceivedTheFile(state, world);
   state.counters["ours_ms"] = ours / state.iterations() * 1e3;
   state.counters["curl_ms"] = curl / state.iterations() * 1e3;
   state.counters["ratio_vs_curl"] = curl / ours;

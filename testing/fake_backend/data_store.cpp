@@ -32,8 +32,18 @@ std::vector<int> DataStore::tenantIds() const {
 
 std::optional<QJsonObject> DataStore::find(int tenantId, const QString& collection, qint64 id,
                                            const QString& idKey) const {
-  for (const auto& record : records(tenantId, collection)) {
-    if (record.toObject().value(idKey).toInteger() == id) return record.toObject();
+  // In the order of records(), without copying the collections first.
+  std::lock_guard lock(mutex_);
+  for (const int key : {0, tenantId}) {
+    const auto tenant = collections_.find(key);
+    if (tenant == collections_.end()) continue;
+    const auto it = tenant->second.find(collection);
+    if (it == tenant->second.end()) continue;
+    for (const auto& value : it->second) {
+      const QJsonObject record = value.toObject();
+      if (record.value(idKey).toInteger() == id) return record;
+    }
+    if (tenantId == 0) break;  // the shared records are the tenant's then
   }
   return std::nullopt;
 }
@@ -44,17 +54,24 @@ QJsonObject DataStore::upsert(int tenantId, const QString& collection, QJsonObje
   QJsonArray& own = collections_[tenantId][collection];
   const qint64 id = record.value(idKey).toInteger();
   if (id == 0) {
-    qint64 highest = 0;
-    for (const auto& [tenant, collections] : collections_) {
-      const auto it = collections.find(collection);
-      if (it == collections.end()) continue;
-      for (const auto& existing : it->second)
-        highest = std::max(highest, existing.toObject().value(idKey).toInteger());
+    // The highest id of the collection over all tenants, counted once and then kept up to date
+    // (a store of thousands of records otherwise read every one of them for each new record).
+    auto known = highestIds_.find({collection, idKey});
+    if (known == highestIds_.end()) {
+      qint64 highest = 0;
+      for (const auto& [tenant, collections] : collections_) {
+        const auto it = collections.find(collection);
+        if (it == collections.end()) continue;
+        for (const auto& existing : it->second)
+          highest = std::max(highest, existing.toObject().value(idKey).toInteger());
+      }
+      known = highestIds_.emplace(std::make_pair(collection, idKey), highest).first;
     }
-    record.insert(idKey, highest + 1);
+    record.insert(idKey, ++known->second);
     own.append(record);
     return record;
   }
+  forgetHighestId(collection, idKey, id);
   // The tenant's own record first, then a shared one of that id.
   for (int key : {tenantId, 0}) {
     QJsonArray& list = collections_[key][collection];
@@ -69,8 +86,14 @@ QJsonObject DataStore::upsert(int tenantId, const QString& collection, QJsonObje
   return record;
 }
 
+void DataStore::forgetHighestId(const QString& collection, const QString& idKey, qint64 id) {
+  const auto known = highestIds_.find({collection, idKey});
+  if (known != highestIds_.end() && id >= known->second) highestIds_.erase(known);
+}
+
 bool DataStore::remove(int tenantId, const QString& collection, qint64 id, const QString& idKey) {
   std::lock_guard lock(mutex_);
+  forgetHighestId(collection, idKey, id);
   for (int key : {tenantId, 0}) {
     QJsonArray& list = collections_[key][collection];
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -85,6 +108,8 @@ bool DataStore::remove(int tenantId, const QString& collection, qint64 id, const
 
 void DataStore::put(int tenantId, const QString& collection, QJsonArray records) {
   std::lock_guard lock(mutex_);
+  for (auto it = highestIds_.begin(); it != highestIds_.end();)
+    it = it->first.first == collection ? highestIds_.erase(it) : std::next(it);
   collections_[tenantId][collection] = std::move(records);
 }
 

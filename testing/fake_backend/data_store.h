@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "testing/fake_backend/demo_data.h"
@@ -36,8 +37,13 @@ class DataStore {
   void put(int tenantId, const QString& collection, QJsonArray records);
 
  private:
+  // Drops the kept highest id of a collection when a record of this id (or above) may change it.
+  void forgetHighestId(const QString& collection, const QString& idKey, qint64 id);
+
   mutable std::mutex mutex_;
   std::map<int, std::map<QString, QJsonArray>> collections_;  // tenant 0 holds the shared ones
+  // By collection and id key: the highest id over all tenants, once counted.
+  std::map<std::pair<QString, QString>, qint64> highestIds_;
 };
 
 }  // namespace velmora::fake

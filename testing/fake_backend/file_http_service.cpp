@@ -33,7 +33,11 @@ FileHttpService::FileHttpService(BackendCore& core) : core_(core), endpoint_(cor
     core_.files.setContent(ticket->fileId, body);
     if (ticket->onStored) ticket->onStored();
     response.status = 200;
-    response.set_content("{\"fileId\":\"" + std::to_string(ticket->fileId) + "\"}", "application/json");
+    // With the charset named, the HTTP library leaves the answer as it is: a bare "application/json"
+    // it compresses for a client that accepts brotli, whose encoder costs more for these few bytes
+    // than sending them (about half a millisecond and megabytes of fresh memory per upload).
+    response.set_content("{\"fileId\":\"" + std::to_string(ticket->fileId) + "\"}",
+                         "application/json; charset=utf-8");
   });
 }
 

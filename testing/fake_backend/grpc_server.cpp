@@ -557,12 +557,20 @@ GrpcServer::~GrpcServer() {
   impl_->core.setLiveSink({});
 }
 
+namespace {
+constexpr int kKeptServerThreads = 16;
+}  // namespace
+
 int GrpcServer::start(int port) {
   grpc::ServerBuilder builder;
   int selected = 0;
   builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::InsecureServerCredentials(), &selected);
   // A second server on a taken port must fail rather than share it.
   builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+  // A thread that has answered a call stays to wait for the next one. With the library's default
+  // of two, every call beyond two at once started a thread and ended it again afterwards: a client
+  // with a few calls under way (an import sends four files at once) paid a thread per call.
+  builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::MAX_POLLERS, kKeptServerThreads);
   builder.RegisterService(&impl_->coreService);
   builder.RegisterService(&impl_->workTimeService);
   builder.RegisterService(&impl_->eventsService);

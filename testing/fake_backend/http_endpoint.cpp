@@ -19,6 +19,7 @@ namespace velmora::fake {
 namespace {
 
 constexpr size_t kHttpEndpointMaxPayload = 256u * 1024u * 1024u;
+constexpr size_t kKeepAliveRequests = 10000;
 
 // Large bodies land in fresh memory; touching it in 4 KB pages cost more than receiving it.
 void adviseHugePagesForBody(QByteArray& body) {
@@ -73,6 +74,9 @@ HttpEndpoint::HttpEndpoint(BackendCore& core) : core_(core), server_(std::make_u
   // the client's acknowledgement of the head, which a client with nothing to send delays by about
   // 40 ms: every request on a kept-alive connection stalled that long.
   server_->set_tcp_nodelay(true);
+  // The library closes a kept-alive connection after five requests; a client sending many small
+  // files then opened a new connection for every fifth one.
+  server_->set_keep_alive_max_count(kKeepAliveRequests);
   server_->set_payload_max_length(kHttpEndpointMaxPayload);
 }
 

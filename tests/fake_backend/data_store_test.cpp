@@ -1,0 +1,128 @@
+// The fake backend's record store: new records get the next id over all tenants, also after
+// records were removed, replaced or put in place of a collection; a lookup sees the shared records
+// first, then the tenant's own, and never another tenant's.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/fake_backend/data_store.h"
+#include "testing/fake_backend/demo_data.h"
+
+namespace velmora::fake {
+namespace {
+
+QJsonObject record(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+// Shared notes 1 and 5, tenant 101's notes 3 and 9, tenant 102's note 4; tenant 101's "rooms"
+// keyed by "roomId".
+DataStore store() {
+  return DataStore(DemoData::fromJson(record(R"({"signingKey": "k", "tenants": [
+      {"id": 101, "tenantName": "A",
+       "data": {"notes": [{"id": 3, "text": "a3"}, {"id": 9, "text": "a9"}], "rooms": [{"roomId": 2}]}},
+      {"id": 102, "tenantName": "B", "data": {"notes": [{"id": 4, "text": "b4"}]}}],
+    "sharedData": {"notes": [{"id": 1, "text": "s1"}, {"id": 5, "text": "s5"}]}})")));
+}
+
+qint64 addNote(DataStore& data, int tenantId) {
+  return data.upsert(tenantId, QStringLiteral("notes"), record(R"({"id": 0})")).value("id").toInteger();
+}
+
+TEST(FakeDataStore, ANewRecordTakesTheNextIdOverAllTenantsWhateverHappenedBefore) {
+  struct Case {
+    const char* what;
+    std::function<void(DataStore&)> before;
+    std::vector<qint64> nextIds;  // of three new notes of tenant 102
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](DataStore&) {}, {10, 11, 12}},
+      {"the highest removed before any new one",
+       [](DataStore& d) { d.remove(101, QStringLiteral("notes"), 9); }, {6, 7, 8}},
+      {"a new one, then the highest removed",
+       [](DataStore& d) {
+         addNote(d, 101);  // 10
+         d.remove(101, QStringLiteral("notes"), 10);
+         d.remove(101, QStringLiteral("notes"), 9);
+       },
+       {6, 7, 8}},
+      {"a lower one removed",
+       [](DataStore& d) {
+         addNote(d, 101);  // 10
+         d.remove(102, QStringLiteral("notes"), 4);
+       },
+       {11, 12, 13}},
+      {"a record stored under an id above all",
+       [](DataStore& d) {
+         addNote(d, 101);  // 10
+         d.upsert(101, QStringLiteral("notes"), record(R"({"id": 40})"));
+       },
+       {41, 42, 43}},
+      {"a record replaced under its id",
+       [](DataStore& d) {
+         addNote(d, 101);  // 10
+         d.upsert(101, QStringLiteral("notes"), record(R"({"id": 3, "text": "neu"})"));
+       },
+       {11, 12, 13}},
+      {"the tenant's collection put anew",
+       [](DataStore& d) {
+         addNote(d, 101);  // 10
+         d.put(101, QStringLiteral("notes"), QJsonArray{record(R"({"id": 2})")});
+       },
+       {6, 7, 8}},
+      {"another collection's records", [](DataStore& d) { d.upsert(101, QStringLiteral("rooms"), record(R"({"roomId": 0})"), QStringLiteral("roomId")); },
+       {10, 11, 12}},
+  };
+  for (const Case& c : cases) {
+    DataStore data = store();
+    c.before(data);
+    std::vector<qint64> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(addNote(data, 102));
+    EXPECT_EQ(ids, c.nextIds) << c.what;
+    for (const qint64 id : ids) EXPECT_TRUE(data.find(102, QStringLiteral("notes"), id)) << c.what << " " << id;
+  }
+  // Records of another id key count on their own.
+  DataStore data = store();
+  EXPECT_EQ(data.upsert(101, QStringLiteral("rooms"), record(R"({"roomId": 0})"), QStringLiteral("roomId"))
+                .value("roomId")
+                .toInteger(),
+            3);
+  EXPECT_EQ(data.upsert(101, QStringLiteral("rooms"), record(R"({"roomId": 0})"), QStringLiteral("roomId"))
+                .value("roomId")
+                .toInteger(),
+            4);
+}
+
+TEST(FakeDataStore, ALookupSeesTheSharedRecordsFirstThenTheTenantsOwnAndNoOtherTenants) {
+  DataStore data = store();
+  // A tenant record of a shared record's id: the shared one is found.
+  data.upsert(0, QStringLiteral("notes"), record(R"({"id": 3, "text": "s3"})"));
+  struct Case {
+    int tenantId;
+    qint64 id;
+    const char* text;  // none: not found
+  };
+  const Case cases[] = {
+      {101, 1, "s1"}, {101, 3, "s3"}, {101, 9, "a9"}, {101, 4, nullptr}, {102, 4, "b4"},
+      {102, 9, nullptr}, {0, 5, "s5"}, {0, 9, nullptr}, {101, 77, nullptr}, {103, 1, "s1"},
+  };
+  for (const Case& c : cases) {
+    const auto found = data.find(c.tenantId, QStringLiteral("notes"), c.id);
+    if (!c.text) {
+      EXPECT_FALSE(found) << c.tenantId << "/" << c.id;
+    } else {
+      ASSERT_TRUE(found) << c.tenantId << "/" << c.id;
+      EXPECT_EQ(found->value("text").toString().toStdString(), std::string(c.text)) << c.tenantId << "/" << c.id;
+    }
+  }
+  EXPECT_FALSE(data.find(101, QStringLiteral("missing"), 1));
+  // By another key.
+  const auto room = data.find(101, QStringLiteral("rooms"), 2, QStringLiteral("roomId"));
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->value("roomId").toInteger(), 2);
+}
+
+}  // namespace
+}  // namespace velmora::fake
