@@ -107,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "f2 f3 f4",
                    "t1(f5)"},
         OrphanCase{"own_parent", {node(tenant(1), {}), node(folder(2), folder(2))}, "f2", "t1"},
+        // A repeated key: its last record says where it hangs, its first place in the input
+        // decides its order among its new siblings.
+        OrphanCase{"repeated_key_last_record_wins",
+                   {node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(4), folder(3)),
+                    node(folder(3), tenant(1)), node(folder(2), folder(3))},
+                   "-",
+                   "t1(f3(f2 f4))"},
+        // A repeated key whose last record closes a loop takes everything below it along.
+        OrphanCase{"repeated_key_closes_loop",
+                   {node(tenant(1), {}), node(folder(2), tenant(1)), node(folder(3), folder(2)),
+                    node(folder(5), tenant(1)), node(folder(2), folder(3))},
+                   "f2 f3",
+                   "t1(f5)"},
         // Children keep their input order, roots too.
         OrphanCase{"input_order",
                    {node(folder(3), tenant(1)), node(tenant(9), {}), node(tenant(1), {}),

@@ -38,8 +38,10 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
   shownRoots_.clear();
   selectedKey_.reset();
 
-  QList<SuperNodeKey> order;
-  order.reserve(nodes.size());
+  // Everything below works on the entries themselves in input order: each key is looked up once
+  // (its parent's), so a large tree costs the same per folder as a small one.
+  std::vector<Entry*> order;
+  order.reserve(static_cast<size_t>(nodes.size()));
   store_.reserve(static_cast<size_t>(nodes.size()));
   for (SuperTreeNode& input : nodes) {
     SuperTreeNode node = std::move(input);  // a list handed over is taken apart, a shared one copied
@@ -49,68 +51,84 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
     auto& slot = store_[key];
     if (!slot) {
       slot = std::make_unique<Entry>();
-      order.append(key);
+      order.push_back(slot.get());
     }
     slot->node = std::move(node);  // a repeated key: the last record wins, the first position stays
+  }
+  // Each entry's parent as named by its record; null for a top-level node and for a missing parent.
+  std::vector<Entry*> named(order.size(), nullptr);
+  std::vector<char> missing(order.size(), 0);
+  for (size_t i = 0; i < order.size(); ++i) {
+    Entry* entry = order[i];
+    entry->row = static_cast<int>(i);  // until linked: the entry's place in the input
+    if (const auto parent = entry->node.parentKey()) {
+      named[i] = find(*parent);
+      missing[i] = named[i] ? 0 : 1;
+    }
   }
 
   // A node belongs to the tree only when its chain of parents ends at a top-level node. A missing
   // parent makes it an orphan, and so is everything below it; a chain that loops (bad server data)
   // never ends and is treated the same way.
-  enum class Reach : char { unknown, visiting, root, lost };
-  std::unordered_map<SuperNodeKey, Reach> reach;
-  reach.reserve(store_.size());
-  QList<SuperNodeKey> path;
-  for (const auto& key : order) {
+  constexpr char unknown = 0, visiting = 1, reachesTop = 2, lost = 3;
+  std::vector<char> reach(order.size(), unknown);
+  std::vector<int> path;
+  for (size_t start = 0; start < order.size(); ++start) {
     path.clear();
-    SuperNodeKey current = key;
-    Reach result = Reach::unknown;
+    int current = static_cast<int>(start);
+    char result = unknown;
     while (true) {
-      Reach& state = reach[current];
-      if (state == Reach::root || state == Reach::lost) {
+      char& state = reach[static_cast<size_t>(current)];
+      if (state == reachesTop || state == lost) {
         result = state;
         break;
       }
-      if (state == Reach::visiting) {  // back on this walk's own path: a loop
-        result = Reach::lost;
+      if (state == visiting) {  // back on this walk's own path: a loop
+        result = lost;
         break;
       }
-      const Entry* entry = find(current);
-      if (!entry) {
-        result = Reach::lost;
+      state = visiting;
+      path.push_back(current);
+      if (missing[static_cast<size_t>(current)]) {
+        result = lost;
         break;
       }
-      state = Reach::visiting;
-      path.append(current);
-      const auto parent = entry->node.parentKey();
+      const Entry* parent = named[static_cast<size_t>(current)];
       if (!parent) {
-        result = Reach::root;
+        result = reachesTop;
         break;
       }
-      current = *parent;
+      current = parent->row;
     }
-    for (const auto& k : path) reach[k] = result;
+    for (const int k : path) reach[static_cast<size_t>(k)] = result;
   }
 
   QList<SuperNodeKey> orphans;
-  for (const auto& key : order)
-    if (reach[key] == Reach::lost) orphans.append(key);
-  if (!orphans.isEmpty()) {
-    if (onOrphans) onOrphans(orphans);
-    for (const auto& key : orphans) store_.erase(key);
-  }
+  for (size_t i = 0; i < order.size(); ++i)
+    if (reach[i] == lost) orphans.append(order[i]->node.key());
+  if (!orphans.isEmpty() && onOrphans) onOrphans(orphans);
 
-  for (const auto& key : order) {
-    const Entry* entry = find(key);
-    if (!entry) continue;
-    const auto parent = entry->node.parentKey();
-    if (!parent)
+  // What is left is the whole shown tree: every node hangs below its named parent, in input order.
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (reach[i] != reachesTop) continue;
+    Entry* entry = order[i];
+    entry->attached = true;
+    Entry* parent = named[i];
+    const SuperNodeKey key = entry->node.key();
+    if (!parent) {
       roots_.append(key);
-    else
-      childLists_[*parent].append(key);
+      entry->row = static_cast<int>(shownRoots_.size());
+      shownRoots_.push_back(entry);
+    } else {
+      childLists_[parent->node.key()].append(key);
+      entry->parent = parent;
+      entry->row = static_cast<int>(parent->shownChildren.size());
+      parent->shownChildren.push_back(entry);
+      parent->node.children.append(key);
+    }
   }
-
-  relink();
+  for (const auto& key : orphans) store_.erase(key);
+  for (Entry* root : shownRoots_) assignRootInfo(root);
   emit structureChanged();
   emit selectedNodeChanged();
   emit changed();
