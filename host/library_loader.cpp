@@ -19,9 +19,8 @@ QString startAppLibrary(const QString& path, const platform::HostContext& contex
 
   // Kept loaded for the life of the process: owned by the application object, whose end
   // deletes the handle without unloading the library.
-  // Its functions are bound when first called (the default): binding all of them and those of
-  // every library it brings before the first frame would make the window wait for them.
   auto* library = new QLibrary(path, QCoreApplication::instance());
+  library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
   if (!library->load()) {
     const QString error = library->errorString();
     delete library;
