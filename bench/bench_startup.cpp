@@ -4,13 +4,15 @@
 // parish, against the in-process fake backend.
 //
 // BM_ProgramAgainstBareWindow measures the program users run (the host and its library, as a
-// child process) against a bare Qt Widgets window started the same way, in the same run: the
-// first frame of the login page (target: within 2.5 times the bare window's) and the resident
-// memory at the login page (target: at most 100 MB) and, when the build is on the dev track, after
-// signing in and opening every tab (target: at most 140 MB); the signed-in program talks to a fake
-// backend on the dev track's ports. Both children get a probe library (bench/support/startup_probe.cpp)
-// through LD_PRELOAD. They use the windowing system of the run: with a display (xvfb-run) that is
-// X11, else offscreen.
+// child process) against a bare Qt Widgets window (a program linking only Qt Widgets, started the
+// same way) in the same run: the first frame of the login page (target: within 2.5 times the bare
+// window's; medians of several starts in turns), the memory at the login page (target: at most 100 MB), signed in, and after opening
+// every tab (target: at most 140 MB). Memory is the resident set (RSS, the targets' measure) and
+// the proportional set size (PSS) of the client's process; the web pages' own program is not
+// started by these pages. The program talks to a fake backend of the benchmark (in place of its
+// track's servers). The children get a probe library (bench/support/startup_probe.cpp) through
+// LD_PRELOAD. They use the windowing system of the run: with a display (xvfb-run) that is X11, else
+// offscreen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -26,15 +28,16 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
-#include "build_info.h"
 #include "core/auth/data/auth_repository.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/config/config.h"
@@ -118,7 +121,8 @@ using ProbeFigures = std::map<std::string, double>;
 // Starts a program with the probe loaded and settings of its own (no stored sign-in unless
 // `prepare` puts one into the given data folder), and waits until it ends.
 ProbeFigures runProbed(const QString& program, const QStringList& arguments, const QString& waitFor, int tabMs,
-                       const std::function<void(const QString& dataHome)>& prepare = {}) {
+                       const std::function<void(const QString& dataHome)>& prepare = {},
+                       const QString& backendAddresses = {}) {
   QTemporaryDir home;
   const QString out = home.filePath(QStringLiteral("probe.txt"));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -126,6 +130,7 @@ ProbeFigures runProbed(const QString& program, const QStringList& arguments, con
   environment.insert(QStringLiteral("VELMORA_PROBE_OUT"), out);
   environment.insert(QStringLiteral("VELMORA_PROBE_WAIT_FOR"), waitFor);
   environment.insert(QStringLiteral("VELMORA_PROBE_TABS"), QString::number(tabMs));
+  if (!backendAddresses.isEmpty()) environment.insert(QStringLiteral("VELMORA_PROBE_BACKEND"), backendAddresses);
   for (const char* folder : {"data", "config", "cache", "state"}) {
     const QString path = home.filePath(QString::fromLatin1(folder));
     QDir().mkpath(path);
@@ -133,9 +138,10 @@ ProbeFigures runProbed(const QString& program, const QStringList& arguments, con
   }
   if (prepare) prepare(home.filePath(QStringLiteral("data")));
   QProcess child;
-  child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.setStandardOutputFile(QProcess::nullDevice());
+  environment.insert(QStringLiteral("VELMORA_PROBE_STARTED_NS"), QString::number(bench::monotonicNs()));
+  child.setProcessEnvironment(environment);
   child.start(program, arguments);
   // The fake backend answers on threads of its own; events are handled while the child runs.
   pumpUntil([&] { return child.state() == QProcess::NotRunning; }, 120000);
@@ -158,80 +164,96 @@ double figure(const ProbeFigures& figures, const char* name) {
   return found == figures.end() ? -1 : found->second;
 }
 
+// Starts of the bare window and the login page whose first frames are compared.
+constexpr int kFrameRounds = 7;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void BM_ProgramAgainstBareWindow(benchmark::State& state) {
-  const QString self = QCoreApplication::applicationFilePath();
+  const QString bareWindow = QStringLiteral(VELMORA_BARE_WINDOW_PROGRAM);
   const QString host = QStringLiteral(VELMORA_HOST_PROGRAM);
-  const bool devTrack = std::string(build::kTrackName) == "dev";
-  // The dev track's host signs in at the fake backend on its fixed ports.
-  std::optional<fake::FakeBackend> devBackend;
-  if (devTrack) {
-    devBackend.emplace(fake::FakeBackendOptions{.grpcPort = 5003, .authPort = 5001, .filePort = 5002, .data = {}});
-    try {
-      devBackend->start();
-    } catch (const std::exception& error) {
-      state.SkipWithError((std::string("the dev track's ports are taken: ") + error.what()).c_str());
-      return;
-    }
-  }
+  // The signed-in program talks to a fake backend of its own: its track's servers are replaced by
+  // the backend's loopback addresses (the probe does that), whatever the track of the build.
+  fake::FakeBackend backend;
+  backend.start();
+  const QString backendAddresses =
+      backend.authBaseUrl() + QLatin1Char(' ') + backend.restBaseUrl() + QLatin1Char(' ') + QString::number(backend.grpcPort());
   ProbeFigures bare, sharedGl, login, signedIn;
+  // The machine's load changes from one start to the next: the bare window and the login page
+  // start in turns, and the medians count.
+  std::vector<double> bareFrames, loginFrames, ratios, cpuRatios;
   for (auto _ : state) {
-    bare = runProbed(self, {QStringLiteral("--bare-window")}, {}, 0);
-    sharedGl = runProbed(self, {QStringLiteral("--bare-window"), QStringLiteral("--share-opengl-contexts")}, {}, 0);
-    login = runProbed(host, {}, QStringLiteral("loginPage"), 0);
-    if (devBackend) {
-      fake::FakeBackend& backend = *devBackend;
-      signedIn = runProbed(host, {}, QStringLiteral("mainNavigation"), 2500, [&backend](const QString& dataHome) {
-        // The user signed in before: the program starts with the stored tokens.
-        auto storage = std::make_shared<SecureStorageDesktop>(
-            SecureStorageFactory::defaultKeyBase64(), dataHome + QStringLiteral("/Velmora/Velmora Duza"));
-        AuthRepository repository(authRepositoryConfigFromApp(), storage);
-        QCoro::waitFor(repository.saveTokens(QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
-                                             QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
-      });
+    for (int round = 0; round < kFrameRounds; ++round) {
+      bare = runProbed(bareWindow, {}, {}, 0);
+      login = runProbed(host, {}, QStringLiteral("loginPage"), 0);
+      const double bareFrame = figure(bare, "first_frame_ms");
+      const double loginFrame = figure(login, "first_frame_ms");
+      if (bareFrame <= 0 || loginFrame <= 0) continue;
+      bareFrames.push_back(bareFrame);
+      loginFrames.push_back(loginFrame);
+      ratios.push_back(loginFrame / bareFrame);
+      // Processor time to the first frame: what the program itself does, less what the load adds.
+      const double bareCpu = figure(bare, "first_frame_cpu_ms");
+      const double loginCpu = figure(login, "first_frame_cpu_ms");
+      if (bareCpu > 0 && loginCpu > 0) cpuRatios.push_back(loginCpu / bareCpu);
     }
+    sharedGl = runProbed(bareWindow, {QStringLiteral("--share-opengl-contexts")}, {}, 0);
+    signedIn = runProbed(
+        host, {}, QStringLiteral("mainNavigation"), 2500,
+        [&backend](const QString& dataHome) {
+          // The user signed in before: the program starts with the stored tokens.
+          auto storage = std::make_shared<SecureStorageDesktop>(SecureStorageFactory::defaultKeyBase64(),
+                                                                dataHome + QStringLiteral("/Velmora/Velmora Duza"));
+          auto repository = std::make_shared<AuthRepository>(authRepositoryConfigFromApp(), storage);
+          QCoro::waitFor(
+              repository->saveTokens(QString::fromLatin1(backend.refreshTokenFor(QStringLiteral("anna.muster"))),
+                                    QString::fromLatin1(backend.accessTokenFor(QStringLiteral("anna.muster")))));
+        },
+        backendAddresses);
   }
-  if (devBackend) devBackend->stop();
-  const double bareFrame = figure(bare, "first_frame_ms");
-  const double loginFrame = figure(login, "first_frame_ms");
-  if (bareFrame <= 0 || loginFrame <= 0) {
+  backend.stop();
+  if (ratios.empty()) {
     state.SkipWithError("a child did not report its first frame");
     return;
   }
+  const double bareFrame = median(bareFrames);
+  const double loginFrame = median(loginFrames);
+  const double ratio = median(ratios);
+  const auto mb = [](double kb) { return kb > 0 ? kb / 1024.0 : -1; };
+  state.counters["frame_rounds"] = static_cast<double>(ratios.size());
   state.counters["bare_window_first_frame_ms"] = bareFrame;
-  state.counters["bare_window_rss_MB"] = figure(bare, "settled_rss_kb") / 1024.0;
+  state.counters["bare_window_rss_MB"] = mb(figure(bare, "settled_rss_kb"));
+  state.counters["bare_window_pss_MB"] = mb(figure(bare, "settled_pss_kb"));
   state.counters["bare_window_shared_gl_first_frame_ms"] = figure(sharedGl, "first_frame_ms");
-  state.counters["bare_window_shared_gl_rss_MB"] = figure(sharedGl, "settled_rss_kb") / 1024.0;
+  state.counters["bare_window_shared_gl_rss_MB"] = mb(figure(sharedGl, "settled_rss_kb"));
   state.counters["login_page_first_frame_ms"] = loginFrame;
-  state.counters["login_page_frame_ratio_to_bare"] = loginFrame / bareFrame;
-  state.counters["login_page_frame_within_2_5x"] = loginFrame <= 2.5 * bareFrame ? 1 : 0;
-  const double loginRss = figure(login, "settled_rss_kb") / 1024.0;
+  state.counters["login_page_frame_ratio_to_bare"] = ratio;
+  state.counters["login_page_frame_ratio_lowest"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["login_page_frame_ratio_highest"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["login_page_frame_within_2_5x"] = ratio <= 2.5 ? 1 : 0;
+  state.counters["login_page_frame_cpu_ratio_to_bare"] = cpuRatios.empty() ? -1 : median(cpuRatios);
+  const double loginRss = mb(figure(login, "settled_rss_kb"));
   state.counters["login_page_rss_MB"] = loginRss;
+  state.counters["login_page_pss_MB"] = mb(figure(login, "settled_pss_kb"));
   state.counters["login_page_rss_ratio_to_bare"] = loginRss * 1024.0 / figure(bare, "settled_rss_kb");
-  state.counters["login_page_rss_at_most_100_MB"] = loginRss <= 100 ? 1 : 0;
-  if (devBackend) {
-    const double tabsRss = figure(signedIn, "tabs_rss_kb") / 1024.0;
-    state.counters["signed_in_tabs_opened"] = figure(signedIn, "tabs_opened");
-    state.counters["signed_in_all_tabs_rss_MB"] = tabsRss;
-    state.counters["signed_in_all_tabs_rss_at_most_140_MB"] = tabsRss > 0 && tabsRss <= 140 ? 1 : 0;
-  }
+  state.counters["login_page_rss_at_most_100_MB"] = loginRss > 0 && loginRss <= 100 ? 1 : 0;
+  state.counters["signed_in_rss_MB"] = mb(figure(signedIn, "settled_rss_kb"));
+  state.counters["signed_in_pss_MB"] = mb(figure(signedIn, "settled_pss_kb"));
+  const double tabsRss = mb(figure(signedIn, "tabs_rss_kb"));
+  state.counters["signed_in_tabs_opened"] = figure(signedIn, "tabs_opened");
+  state.counters["signed_in_all_tabs_rss_MB"] = tabsRss;
+  state.counters["signed_in_all_tabs_pss_MB"] = mb(figure(signedIn, "tabs_pss_kb"));
+  state.counters["signed_in_all_tabs_rss_at_most_140_MB"] = tabsRss > 0 && tabsRss <= 140 ? 1 : 0;
 }
 BENCHMARK(BM_ProgramAgainstBareWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The reference of BM_ProgramAgainstBareWindow: a bare Qt Widgets window of the client's size.
-int runBareWindow(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--share-opengl-contexts") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  QWidget window;
-  window.resize(1280, 820);
-  window.show();
-  return app.exec();
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--bare-window") return runBareWindow(argc, argv);
   // With a display (xvfb-run) the windows show on it, else offscreen.
   const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !display) qputenv("QT_QPA_PLATFORM", "offscreen");

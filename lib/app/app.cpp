@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -133,8 +134,12 @@ void MyApp::installMenuBar(const AppLocalizations& l10n) {
   about->setMenuRole(QAction::AboutRole);
   connect(about, &QAction::triggered, this, &MyApp::showAbout);
   appMenu->addSeparator();
-  QAction* quit = appMenu->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                     QStringLiteral("Quit"));
+  QAction* quit = appMenu->addAction(QStringLiteral("Quit"));
+  // Its icon shows only in the opened menu: it is looked up then (finding it loads the image
+  // plug-ins, which the first frame does not need).
+  connect(appMenu, &QMenu::aboutToShow, quit, [quit] {
+    if (quit->icon().isNull()) quit->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+  });
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::QuitRole);
   connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);

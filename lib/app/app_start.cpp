@@ -23,7 +23,7 @@ namespace velmora {
 namespace {
 
 // Loads the date-format symbols of every supported locale once, so the first formatted date
-// does not pay for it.
+// does not pay for it (they are kept for the process).
 void loadDateFormatData() {
   const ZoneTime sample = AppTime::now();
   for (const char* locale : {"de_CH", "de", "en", "fr", "it"})
@@ -58,7 +58,6 @@ QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMess
   HostMessenger::set(messenger);
   installQtNativeFileDialogs();
   AppTime::initialize();
-  loadDateFormatData();
   co_await AppConfig::init();
   co_await applyWindowOptions();
   (void)showAndFocus();  // runs on while the root is mounted
@@ -67,6 +66,8 @@ QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMess
   auto* root = new AppRoot(target, appModules());
   target->setCentralWidget(root);
   AppShutdown::install(root);
+  // The sign-in page writes no date: the formats are loaded once its first frame is painted.
+  QTimer::singleShot(0, root, [] { loadDateFormatData(); });
   co_return root;
 }
 

@@ -21,7 +21,8 @@ foreach(font IN LISTS VELMORA_FONT_FILES)
   get_filename_component(font_name "${font}" NAME)
   set_source_files_properties("${font}" PROPERTIES QT_RESOURCE_ALIAS "${font_name}")
 endforeach()
-qt_add_resources(velmora_ui "velmora_fonts" PREFIX "/velmora/fonts" FILES ${VELMORA_FONT_FILES})
+# Stored as they are: the font database reads them in place, without a copy at start-up.
+qt_add_resources(velmora_ui "velmora_fonts" PREFIX "/velmora/fonts" OPTIONS -no-compress FILES ${VELMORA_FONT_FILES})
 
 # Licences: one JSON document generated at build time from the copyright files of the Debian
 # packages whose libraries and fonts the program links or bundles, plus the committed font licence.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -318,6 +319,22 @@ TEST_F(DialogRoad, TheAboutBoxClosesWithItsButtonAndWithEscape) {
     ASSERT_TRUE(pumpUntil([&] { return !box || !box->isVisible(); }));
     expectWindowTakesInput();
   }
+}
+
+TEST_F(DialogRoad, TheApplicationMenuShowsQuitWithItsIconWhenOpened) {
+  openSignedIn();
+  QMenu* menu = window_->menuBar()->actions().first()->menu();
+  ASSERT_NE(menu, nullptr);
+  QAction* quit = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->menuRole() == QAction::QuitRole) quit = action;
+  ASSERT_NE(quit, nullptr);
+  menu->popup(window_->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+  EXPECT_FALSE(quit->icon().isNull());
+  menu->close();
+  ASSERT_TRUE(pumpUntil([&] { return !menu->isVisible(); }));
+  expectWindowTakesInput();
 }
 
 TEST_F(DialogRoad, TheLicencesPageKeepsTheTitleBarShowsTheVersionAndLeadsBack) {

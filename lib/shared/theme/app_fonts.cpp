@@ -1,6 +1,7 @@
 #include "shared/theme/app_fonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 namespace velmora {
@@ -14,7 +15,18 @@ struct LoadedFonts {
 };
 
 QString load(const QString& file, bool& ok) {
-  const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/velmora/fonts/") + file);
+  // The bundled fonts are stored uncompressed in the library, which stays loaded: the database
+  // reads them where they are instead of a copy.
+  const QResource resource(QStringLiteral(":/velmora/fonts/") + file);
+  if (!resource.isValid()) {
+    ok = false;
+    return {};
+  }
+  const QByteArray data =
+      resource.compressionAlgorithm() == QResource::NoCompression
+          ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size()))
+          : resource.uncompressedData();
+  const int id = QFontDatabase::addApplicationFontFromData(data);
   if (id < 0) {
     ok = false;
     return {};
