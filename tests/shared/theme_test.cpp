@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "shared/theme/app_fonts.h"
 #include "shared/theme/app_theme.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/extensions/text_theme_extensions.h"
@@ -139,6 +140,24 @@ TEST(TextStylesTest, ApplicationTextThemeAdjustsTheTypeScale) {
   // A caller's colour replaces the style's colour.
   const TextStyle red = VelmoraTextStylesX::textStyle(nullptr, UITextRole::body, UIRegion::content, QColor(Qt::red));
   EXPECT_EQ(red.color, QColor(Qt::red));
+}
+
+// Headings are made larger than the font their label has; the label's font is sized in pixels by
+// the text styles, and a font sized in pixels has no point size to scale.
+TEST(AppFontsTest, ScalingKeepsTheUnitTheFontIsSizedIn) {
+  QFont pixels;
+  pixels.setPixelSize(14);
+  const QFont largerPixels = AppFonts::scaled(pixels, 1.3);
+  EXPECT_EQ(largerPixels.pixelSize(), 18);
+
+  QFont points;
+  points.setPointSizeF(10);
+  const QFont largerPoints = AppFonts::scaled(points, 1.15);
+  EXPECT_DOUBLE_EQ(largerPoints.pointSizeF(), 11.5);
+
+  QFont tiny;
+  tiny.setPixelSize(1);
+  EXPECT_GE(AppFonts::scaled(tiny, 0.5).pixelSize(), 1);
 }
 
 TEST(AppThemeTest, ComponentThemesFollowTheScheme) {

@@ -55,6 +55,15 @@ bool AppFonts::ensureLoaded() { return fonts().ok; }
 
 QString AppFonts::textFamily() { return QStringLiteral("Roboto"); }
 
+QFont AppFonts::scaled(QFont font, qreal factor) {
+  if (font.pixelSize() > 0) {
+    font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+  } else if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+  }
+  return font;
+}
+
 QString AppFonts::materialIconsFamily() {
   const QString& f = fonts().material;
   return f.isEmpty() ? QStringLiteral("Material Icons") : f;

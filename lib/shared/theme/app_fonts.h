@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 namespace velmora {
@@ -12,6 +13,9 @@ class AppFonts {
   static QString textFamily();           // "Roboto"
   static QString materialIconsFamily();  // family name of the Material Icons font
   static QString communityIconsFamily(); // family name of the Material Design Icons font
+  // `font` made `factor` times as large, whether its size is set in points or in pixels (a font
+  // sized in pixels has no point size: scaling its point size would ask for a negative one).
+  static QFont scaled(QFont font, qreal factor);
 };
 
 }  // namespace velmora

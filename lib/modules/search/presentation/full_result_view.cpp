@@ -20,6 +20,7 @@
 #include "modules/search/services/search_result_routes.h"
 #include "platform/router/router.h"
 #include "platform/state/provider_container.h"
+#include "shared/theme/app_fonts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
@@ -211,8 +212,7 @@ void FullResultView::refresh() {
     message_->setAlignment(Qt::AlignCenter);
     QFont font = message_->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    message_->setFont(font);
+    message_->setFont(AppFonts::scaled(font, 1.3));
     column_->addWidget(message_);
     hint_ = plainLabel(content_, QStringLiteral("fullResultHint"));
     hint_->setText(texts.generalSearchHint());
@@ -235,8 +235,7 @@ void FullResultView::refresh() {
   heading_->setWordWrap(false);
   QFont headingFont = heading_->font();
   headingFont.setBold(true);
-  headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-  heading_->setFont(headingFont);
+  heading_->setFont(AppFonts::scaled(headingFont, 1.3));
   const QString headingText = grouped ? texts.resultsFor(term)
                                       : texts.categoryFor(texts.sectionTitle(*state->selectedCategory), term);
   heading_->setText(headingText);

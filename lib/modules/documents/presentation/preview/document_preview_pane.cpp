@@ -29,6 +29,7 @@
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/document_preview_controller.h"
 #include "platform/state/provider_container.h"
+#include "shared/theme/app_fonts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
@@ -239,13 +240,7 @@ DocumentPreviewPane::DocumentPreviewPane(platform::ProviderContainer& scope, QWi
   auto* barLayout = new QHBoxLayout(bar_);
   barLayout->setContentsMargins(12, 8, 12, 0);
   barTitle_ = paneLabel(bar_);
-  QFont titleFont = barTitle_->font();
-  if (titleFont.pixelSize() > 0) {
-    titleFont.setPixelSize(titleFont.pixelSize() * 5 / 4);
-  } else {
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-  }
-  barTitle_->setFont(titleFont);
+  barTitle_->setFont(AppFonts::scaled(barTitle_->font(), 1.25));
   largeButton_ = paneIconButton(bar_, 0xE6FF);
   largeButton_->setObjectName(QStringLiteral("largePreviewButton"));
   detailsButton_ = paneIconButton(bar_, 0xF48F);

@@ -26,6 +26,7 @@
 #include "platform/state/scope_handle.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/layout/empty_selection_placeholder.h"
+#include "shared/theme/app_fonts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
@@ -217,8 +218,7 @@ KeyManagementResultView::KeyManagementResultView(platform::ProviderContainer* co
   heading_->setAlignment(Qt::AlignCenter);
   QFont headingFont = heading_->font();
   headingFont.setWeight(QFont::DemiBold);
-  headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
-  heading_->setFont(headingFont);
+  heading_->setFont(AppFonts::scaled(headingFont, 1.15));
   column->addWidget(heading_);
   list_ = new QListView(listPage_);
   list_->setObjectName(QStringLiteral("keyManagementCards"));

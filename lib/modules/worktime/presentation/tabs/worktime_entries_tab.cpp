@@ -33,6 +33,7 @@
 #include "platform/state/provider_container.h"
 #include "platform/state/scope_handle.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
+#include "shared/theme/app_fonts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_style.h"
 #include "shared/theme/app_theme.h"
@@ -225,8 +226,7 @@ WeekEntryTile::WeekEntryTile(const HourModel& hour, bool locked, const QString& 
     return label;
   };
   QLabel* hours = addLine(AppTime::doubleHoursToFormatted(hour.workHours), QStringLiteral("tileHours"));
-  QFont title = hours->font();
-  title.setPointSizeF(title.pointSizeF() * 1.3);
+  QFont title = AppFonts::scaled(hours->font(), 1.3);
   title.setBold(true);
   hours->setFont(title);
   addLine(entryTime(hour.startTime) + QStringLiteral(" - ") + entryTime(hour.endTime),
