@@ -347,10 +347,16 @@ TEST_F(SearchScreens, OnTheMembersTabAFilterNarrowsThePersons) {
   QTest::mouseClick(box()->filterPanel()->searchButton(), Qt::LeftButton);
   ASSERT_TRUE(
       pumpUntil([&] { return !box()->panel() && input()->text() == QStringLiteral("ort:Bern"); }, 10000));
-  const auto complete =
-      backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS).back();
-  ASSERT_EQ(complete.query->filters_size(), 1);
-  EXPECT_EQ(complete.query->filters(0).value(), "Bern");
+  // The box shows the search before its query reaches the backend.
+  const auto lastFilters = [&] {
+    const auto calls = backend().recorder().callsWithAction(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS);
+    QStringList values;
+    if (!calls.empty() && calls.back().query)
+      for (const auto& filter : calls.back().query->filters()) values << QString::fromStdString(filter.value());
+    return values;
+  };
+  EXPECT_TRUE(pumpUntil([&] { return lastFilters() == QStringList{QStringLiteral("Bern")}; }, 15000))
+      << lastFilters().join('|').toStdString();
 }
 
 // The full result page needs a tenant of the session.
