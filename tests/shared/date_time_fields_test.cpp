@@ -2,6 +2,8 @@
 // a text the next key cannot change counts; once the field is left, the short forms count too.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "shared/components/date_time_fields.h"
 
 namespace velmora {
@@ -34,6 +36,22 @@ TEST(TypedDateTimeFields, TimesTypedWithAndWithoutSeparators) {
     EXPECT_EQ(shown(TimeField::parseTime(QString::fromLatin1(c.typed), false)), c.whileTyping);
     EXPECT_EQ(shown(TimeField::parseTime(QString::fromLatin1(c.typed), true)), c.finished);
   }
+}
+
+// Typed as on a keyboard where ":" needs Shift: the Shift press on its own does not end the typing.
+TEST(TypedDateTimeFields, ATimeTypedWithShiftForItsColonIsTaken) {
+  TimeField field;
+  field.setTime(QTime(8, 0));
+  field.show();
+  field.setFocus();
+  QTest::keyClick(&field, Qt::Key_0);
+  QTest::keyClick(&field, Qt::Key_9);
+  QTest::keyPress(&field, Qt::Key_Shift, Qt::ShiftModifier);
+  QTest::keyClick(&field, Qt::Key_Colon, Qt::ShiftModifier);
+  QTest::keyRelease(&field, Qt::Key_Shift);
+  QTest::keyClick(&field, Qt::Key_3);
+  QTest::keyClick(&field, Qt::Key_0);
+  EXPECT_EQ(field.time(), QTime(9, 30)) << field.time().toString().toStdString();
 }
 
 TEST(TypedDateTimeFields, DatesTypedInTheOrderOfTheFormat) {

@@ -55,7 +55,22 @@ void TypedDateTimeField::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (typing_) finishTyping();
+  if (typing_) {
+    switch (event->key()) {
+      case Qt::Key_Shift:
+      case Qt::Key_Control:
+      case Qt::Key_Alt:
+      case Qt::Key_AltGr:
+      case Qt::Key_Meta:
+      case Qt::Key_CapsLock:
+        // A modifier on its own (Shift before the ":" of "09:30") is part of typing the value.
+        event->accept();
+        return;
+      default:
+        finishTyping();
+        break;
+    }
+  }
   QDateTimeEdit::keyPressEvent(event);
 }
 
