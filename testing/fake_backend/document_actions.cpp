@@ -152,6 +152,11 @@ std::vector<ProtoQuery> docUploadTicket(const RequestContext& context, const Pro
   record.insert("createdDate", QString::number(docNow()));
   record.insert("createdUserId", context.userId);
   record.insert("createdUserName", context.userName);
+  if (wanted.type() == "template") {
+    // A template goes up into its root folder and is a template of that folder from then on.
+    record.insert("isTemplate", true);
+    record.insert("linkedRootFolderIds", QJsonArray{qint64(wanted.folderid())});
+  }
   const QJsonObject stored = context.store.upsert(context.tenantId, kDocuments, record);
   return {reply::item(request, docTicket(context, FileStore::TicketKind::Upload, stored, "PUT"))};
 }

@@ -296,6 +296,16 @@ TEST_F(TemplatesAndSharingRoad, ABlankTemplateIsCreatedFromTheTemplateDialog) {
   ASSERT_TRUE(pumpUntil([&] { return opener->opened.size() == 1; }, 10000));
   EXPECT_TRUE(opener->opened[0].endsWith(QStringLiteral("Einladung.docx"))) << opener->opened[0].toStdString();
   EXPECT_NE(dialogNamed(QStringLiteral("documentTemplateAppDialog")), nullptr);
+  // The template dialog lists it beside the folder's template.
+  auto* content = dialogNamed(QStringLiteral("documentTemplateAppDialog"))->findChild<DocumentTemplateContent*>();
+  ASSERT_NE(content, nullptr);
+  const auto listed = [&] {
+    QStringList names;
+    for (int row = 0; row < content->list()->count(); ++row) names << content->list()->item(row)->text();
+    return names;
+  };
+  EXPECT_TRUE(pumpUntil([&] { return listed().filter(QStringLiteral("Einladung")).size() == 1; }, 15000))
+      << listed().join('|').toStdString();
 }
 
 // A template download that cannot be written, or whose save dialog fails, says so.
