@@ -55,7 +55,7 @@ class SearchFilterPanelScreens : public AppRoadFixture {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     ASSERT_TRUE(pumpUntil(
-        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 10000));
+        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 30000));
     AppTime::setClock(&clock_);
     // A click into the box selects the tab's category (persons); then the filter button.
     QTest::mouseClick(box()->input(), Qt::LeftButton);

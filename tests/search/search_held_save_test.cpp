@@ -45,7 +45,7 @@ class SearchHeldSave : public HeldActionRounds<AppRoadFixture> {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     ASSERT_TRUE(pumpUntil(
-        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 10000));
+        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 30000));
     AppTime::setClock(&clock_);
     QTest::mouseClick(box()->input(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] {

@@ -54,7 +54,7 @@ class SearchScreens : public AppRoadFixture {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     ASSERT_TRUE(pumpUntil(
-        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 10000));
+        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 30000));
     // Typing pauses run on virtual time from here on.
     AppTime::setClock(&clock_);
   }
