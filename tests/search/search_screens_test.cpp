@@ -4,6 +4,7 @@
 // opening a hit in its module.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -86,6 +87,11 @@ class SearchScreens : public AppRoadFixture {
   }
   void screenshot(const QString& name) {
     saveScreenshot(window_.get(), name, ScreenshotSettle::none, ScreenshotFolder::besideTheBuilds);
+  }
+
+  static QString describe(QWidget* widget) {
+    if (!widget) return QStringLiteral("nothing");
+    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
   }
 
   platform::FakeClock clock_{QDateTime::currentDateTimeUtc()};
@@ -216,6 +222,60 @@ TEST_F(SearchScreens, EscapeAndAClickOutsideCloseThePanel) {
   ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
   QTest::mouseClick(shell()->statusBar(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return box()->panel() == nullptr; }));
+
+  // Once closed, the box opens again with the keyboard in it.
+  pumpUntil([] { return false; }, 50);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell(), Qt::Key_E,
+                  Qt::ControlModifier);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr && input()->hasFocus(); }));
+}
+
+// Tab on from the box closes the panel, so that it hides nothing the keyboard reaches next; the
+// box opens it again when the keyboard comes back.
+TEST_F(SearchScreens, TabOnFromTheBoxClosesThePanel) {
+  openSignedIn();
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr && input()->hasFocus(); }));
+  QTest::keyClick(input(), Qt::Key_Tab);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() == nullptr; }));
+  pumpUntil([] { return false; }, 50);
+  QWidget* next = QApplication::focusWidget();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, input());
+  EXPECT_NE(next, shell()) << "the keyboard stays where Tab took it";
+  EXPECT_FALSE(searchState().isOverlayOpen);
+
+  QTest::keyClick(next, Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_TRUE(pumpUntil([&] { return input()->hasFocus() && box()->panel() != nullptr; }))
+      << "focus on " << qPrintable(describe(QApplication::focusWidget()));
+}
+
+// A click outside the open panel on a list closes the panel and leaves the keyboard with the list.
+TEST_F(SearchScreens, AClickOnAListClosesThePanelAndTheListKeepsTheKeyboard) {
+  openSignedIn();
+  MainShell* main = shell();
+  const auto tabs = main->visibleTabs();
+  main->onTabSelected(
+      static_cast<int>(std::find(tabs.begin(), tabs.end(), AppTabId::members) - tabs.begin()));
+  QAbstractItemView* list = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (auto* view : main->findChildren<QAbstractItemView*>())
+      if (view->isVisible() && view->model() && view->model()->rowCount() > 0 &&
+          !main->titleBar()->isAncestorOf(view))
+        list = view;
+    return list != nullptr;
+  }));
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr && input()->hasFocus(); }));
+  // The lowest point of the list that the panel does not cover.
+  QWidget* panel = box()->panel();
+  QPoint spot = list->viewport()->rect().bottomLeft() + QPoint(20, -4);
+  ASSERT_FALSE(panel->rect().contains(panel->mapFromGlobal(list->viewport()->mapToGlobal(spot))));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, spot);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() == nullptr; }));
+  pumpUntil([] { return false; }, 50);
+  EXPECT_EQ(QApplication::focusWidget(), list)
+      << "focus on " << qPrintable(describe(QApplication::focusWidget()));
 }
 
 // A recent search's tap fills the box and starts a quick search; a chip switches the category.

@@ -1,5 +1,6 @@
 #include "core/shell/main_shell.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -104,9 +105,12 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
   frameColumn->setContentsMargins(0, 0, 0, 0);
   frameColumn->setSpacing(0);
   titleBar_ = new DesktopTitleBar(container, true, frame);
+  // A closed search gives the keyboard back to the shell, unless something took it meanwhile: the
+  // click outside that closed the panel gives it to what was clicked.
   titleBar_->setOnSearchClosed([this] {
     platform::runAfterFrame(this, [this] {
-      if (focusPolicy() != Qt::NoFocus) setFocus(Qt::OtherFocusReason);
+      const QWidget* focused = QApplication::focusWidget();
+      if (focusPolicy() != Qt::NoFocus && (!focused || focused == window())) setFocus(Qt::OtherFocusReason);
     });
   });
   frameColumn->addWidget(titleBar_);

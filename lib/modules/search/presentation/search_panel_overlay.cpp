@@ -683,9 +683,19 @@ bool SearchPanelOverlay::eventFilter(QObject* watched, QEvent* event) {
           openForEntry();
         }
         break;
-      case QEvent::FocusOut:
+      case QEvent::FocusOut: {
         updateHint();
+        // Tab on to the next field leaves the search: the panel would hide what the keyboard
+        // reaches next. The panel's own fields keep it open.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* next = QApplication::focusWidget();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && panel() &&
+            !(next && panel_->isAncestorOf(next))) {
+          if (SearchInputNotifier* n = notifier()) n->closeOverlay();
+          closePanel();
+        }
         break;
+      }
       case QEvent::MouseButtonPress:
         if (pressOpened_) {
           pressOpened_ = false;
