@@ -29,7 +29,11 @@ QString localizedText(const AppLocalizations& l10n, const QString& de, const QSt
 }
 
 QString localizedText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr, const char* it) {
-  switch (languageOf(l10n)) {
+  return localizedText(languageOf(l10n), de, en, fr, it);
+}
+
+QString localizedText(AppLanguage language, const char* de, const char* en, const char* fr, const char* it) {
+  switch (language) {
     case AppLanguage::it:
       return QString::fromUtf8(it);
     case AppLanguage::fr:

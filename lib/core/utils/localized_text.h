@@ -16,5 +16,7 @@ QString localizedText(const AppLocalizations& l10n, const QString& de, const QSt
                       const QString& it);
 // The same for texts given as UTF-8 literals.
 QString localizedText(const AppLocalizations& l10n, const char* de, const char* en, const char* fr, const char* it);
+// The same for code that knows its language rather than a text table.
+QString localizedText(AppLanguage language, const char* de, const char* en, const char* fr, const char* it);
 
 }  // namespace velmora

@@ -14,20 +14,6 @@ namespace {
 
 constexpr int64_t kMicrosPerDay = 86'400'000'000LL;
 
-QString pick(AppLanguage language, const char* de, const char* en, const char* fr, const char* it) {
-  switch (language) {
-    case AppLanguage::en:
-      return QString::fromUtf8(en);
-    case AppLanguage::fr:
-      return QString::fromUtf8(fr);
-    case AppLanguage::it:
-      return QString::fromUtf8(it);
-    case AppLanguage::de:
-      break;
-  }
-  return QString::fromUtf8(de);
-}
-
 bool isTimed(const AppointmentModel& appointment) {
   return !appointment.fullDay && (appointment.end - appointment.start).count() < kMicrosPerDay;
 }
@@ -45,13 +31,14 @@ double linear(double channel) {
 QString calendarViewTypeLabel(CalendarViewType type, AppLanguage language) {
   switch (type) {
     case CalendarViewType::day:
-      return pick(language, "Tag", "Day", "Jour", "Giorno");
+      return localizedText(language, "Tag", "Day", "Jour", "Giorno");
     case CalendarViewType::week:
-      return pick(language, "Woche", "Week", "Semaine", "Settimana");
+      return localizedText(language, "Woche", "Week", "Semaine", "Settimana");
     case CalendarViewType::workWeek:
-      return pick(language, "Arbeitswoche", "Work week", "Semaine de travail", "Settimana lavorativa");
+      return localizedText(language, "Arbeitswoche", "Work week", "Semaine de travail",
+                           "Settimana lavorativa");
     case CalendarViewType::month:
-      return pick(language, "Monat", "Month", "Mois", "Mese");
+      return localizedText(language, "Monat", "Month", "Mois", "Mese");
     case CalendarViewType::agenda:
       break;
   }
@@ -166,13 +153,13 @@ MonthGridSizes monthGridSizes(int rows, int maxAppointmentsPerDay, double availa
 }
 
 QString moreAppointmentsText(int hidden, AppLanguage language) {
-  if (hidden == 1) return pick(language, "+1 weiterer", "+1 more", "+1 autre", "+1 altro");
+  if (hidden == 1) return localizedText(language, "+1 weiterer", "+1 more", "+1 autre", "+1 altro");
   return QStringLiteral("+") + QString::number(hidden) +
-         pick(language, " weitere", " more", " autres", " altri");
+         localizedText(language, " weitere", " more", " autres", " altri");
 }
 
 QString isoWeekLabel(const QDate& date, AppLanguage language) {
-  return pick(language, "KW ", "CW ", "Sem. ", "Sett. ") + QString::number(isoWeek(date));
+  return localizedText(language, "KW ", "CW ", "Sem. ", "Sett. ") + QString::number(isoWeek(date));
 }
 
 QString weekHeadingText(const QDate& first, const QDate& last, AppLanguage language) {
@@ -202,7 +189,7 @@ bool isRecurringAppointment(const AppointmentModel& appointment) {
 }
 
 QString multiDayTitle(const QString& subject, int dayIndex, int dayCount, AppLanguage language) {
-  return subject + QStringLiteral(" (") + pick(language, "Tag ", "Day ", "Jour ", "Giorno ") +
+  return subject + QStringLiteral(" (") + localizedText(language, "Tag ", "Day ", "Jour ", "Giorno ") +
          QString::number(dayIndex) + QStringLiteral(" / ") + QString::number(dayCount) + QLatin1Char(')');
 }
 

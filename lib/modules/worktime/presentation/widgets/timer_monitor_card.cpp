@@ -42,17 +42,7 @@ WorktimeProgressRings::WorktimeProgressRings(QWidget* parent) : QWidget(parent) 
 }
 
 QString WorktimeProgressRings::text(const char* de, const char* en, const char* fr, const char* it) const {
-  switch (language_) {
-    case AppLanguage::en:
-      return QString::fromUtf8(en);
-    case AppLanguage::fr:
-      return QString::fromUtf8(fr);
-    case AppLanguage::it:
-      return QString::fromUtf8(it);
-    case AppLanguage::de:
-      break;
-  }
-  return QString::fromUtf8(de);
+  return localizedText(language_, de, en, fr, it);
 }
 
 QString WorktimeProgressRings::actualLabel() const {
