@@ -33,9 +33,11 @@ endfunction()
 # process per test case: starting a large sanitized executable costs far more than most cases.
 # ctest --output-on-failure shows a failing shard's output: the failed cases with their
 # messages, or the case that was running when the process died. The shard count follows the number of TEST macros in the sources.
-#   velmora_add_gtest_shards(<target> SOURCES <files...> [CASES_PER_SHARD n] [ENVIRONMENT vars...])
+# LONG_CASES names further cases (Suite.Case) that run on their own, as the held-answer rounds do.
+#   velmora_add_gtest_shards(<target> SOURCES <files...> [CASES_PER_SHARD n] [ENVIRONMENT vars...]
+#                            [LONG_CASES Suite.Case...])
 function(velmora_add_gtest_shards target)
-  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "SOURCES;ENVIRONMENT;LONG_CASES" ${ARGN})
   if(NOT ARG_CASES_PER_SHARD)
     set(ARG_CASES_PER_SHARD 24)
   endif()
@@ -48,13 +50,14 @@ function(velmora_add_gtest_shards target)
       math(EXPR cases "${cases} + ${n}")
       # Cases that hold every user action's answer across a sign-out and a parish switch take
       # minutes under the sanitizers on a loaded machine: each runs on its own, with more time.
-      file(STRINGS "${src}" held REGEX "^[ \t]*TEST_F[ \t]*\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]*WaitingWhenTheUserSignsOut[A-Za-z0-9_]*")
+      file(STRINGS "${src}" held REGEX "^[ \t]*TEST_F[ \t]*\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]*Waiting(WhenTheUserSignsOut|AtASignOutOrSwitch)[A-Za-z0-9_]*")
       foreach(line IN LISTS held)
         string(REGEX REPLACE "^[ \t]*TEST_F[ \t]*\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+).*" "\\1.\\2" round "${line}")
         list(APPEND rounds "${round}")
       endforeach()
     endif()
   endforeach()
+  list(APPEND rounds ${ARG_LONG_CASES})
   set(shard_environment ${ARG_ENVIRONMENT})
   if(rounds)
     list(JOIN rounds ":" joined)

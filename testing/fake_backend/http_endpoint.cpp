@@ -78,6 +78,10 @@ HttpEndpoint::HttpEndpoint(BackendCore& core) : core_(core), server_(std::make_u
   // files then opened a new connection for every fifth one.
   server_->set_keep_alive_max_count(kKeepAliveRequests);
   server_->set_payload_max_length(kHttpEndpointMaxPayload);
+  // A client on a machine busy with three test processes per core can pause longer than the
+  // library's five seconds in the middle of a large body; the connection was closed under it.
+  server_->set_read_timeout(60, 0);
+  server_->set_write_timeout(60, 0);
 }
 
 HttpEndpoint::~HttpEndpoint() {

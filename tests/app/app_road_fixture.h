@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "core/auth/providers/auth_provider.h"
 #include "core/config/config.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/theme_provider.h"
 #include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
@@ -47,6 +49,13 @@ class AppRoadFixture : public FakeBackendFixture {
     modules_ = appModules();
   }
   void TearDown() override {
+    // The theme and the language are kept in the settings: the next test starts light and in the
+    // system's language, whatever this one chose.
+    if (root_) {
+      container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+      container().notifier(appLocaleProvider).setLocale(std::nullopt);
+      container().flush();
+    }
     window_.reset();
     // As at the application's end: awaits the disposal woke run to their end.
     AppShutdown::drainPostedWork();
@@ -116,7 +125,7 @@ class AppRoadFixture : public FakeBackendFixture {
     main->onTabSelected(index);
     const QString location = appTabLocation(tab);
     if (!FakeBackendFixture::pumpUntil(
-            [&] { return root_->app()->router()->location().startsWith(location); }, 5000))
+            [&] { return root_->app()->router()->location().startsWith(location); }))
       return ::testing::AssertionFailure() << "the tab's page did not show";
     return ::testing::AssertionSuccess();
   }
@@ -131,7 +140,7 @@ class AppRoadFixture : public FakeBackendFixture {
   static void chooseFromContextMenu(const QString& text) {
     QMenu* menu = nullptr;
     ASSERT_TRUE(FakeBackendFixture::pumpUntil(
-        [&] { return (menu = ContextMenuPresenter::openMenu()) && menu->isVisible(); }, 5000));
+        [&] { return (menu = ContextMenuPresenter::openMenu()) && menu->isVisible(); }));
     for (QAction* action : menu->actions())
       if (action->text() == text) {
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
@@ -166,7 +175,7 @@ class AppRoadFixture : public FakeBackendFixture {
   std::shared_ptr<SecureStorageBase> storage_;
   std::shared_ptr<AuthRepository> repository_;
   std::unique_ptr<QMainWindow> window_;
-  AppRoot* root_ = nullptr;
+  QPointer<AppRoot> root_;
 };
 
 }  // namespace velmora::test

@@ -106,14 +106,6 @@ class AppScreens : public test::AppRoadFixture {
     AppRoadFixture::SetUp();
     storeTokensOf(QStringLiteral("anna.muster"));
   }
-  void TearDown() override {
-    if (root_) {
-      container().notifier(themeControllerProvider).setMode(ThemeMode::light);
-      container().notifier(appLocaleProvider).setLocale(std::nullopt);
-      container().flush();
-    }
-    AppRoadFixture::TearDown();
-  }
 
   // Signed in, each tab visited once (its first load is not part of what is looked at), and the
   // window's lower limit as at the application's start.
@@ -145,7 +137,7 @@ class AppScreens : public test::AppRoadFixture {
 
   // What the tab loads has come and been drawn (the live stream stays open all along).
   void settle() {
-    pumpUntil([] { return GrpcCallRegister::openCount() <= 1 && UiDispatcher::queued() == 0; }, 5000);
+    pumpUntil([] { return GrpcCallRegister::openCount() <= 1 && UiDispatcher::queued() == 0; });
     platform::pumpAfterFrame();
   }
 

@@ -64,13 +64,6 @@ class DarkThemeRoad : public AppRoadFixture {
     AppRoadFixture::SetUp();
     storeTokensOf(QStringLiteral("anna.muster"));
   }
-  void TearDown() override {
-    if (root_) {
-      container().notifier(themeControllerProvider).setMode(ThemeMode::light);
-      container().flush();
-    }
-    AppRoadFixture::TearDown();
-  }
 
   EventCalendarWidget* calendarWidget() const {
     for (auto* widget : root_->findChildren<EventCalendarWidget*>())

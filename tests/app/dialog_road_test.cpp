@@ -233,7 +233,7 @@ TEST_F(DialogRoad, ThePersonSearchOverTheShellClosesEveryWay) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return dialog->isVisible(); }));
     c.leave(dialog);
-    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }, 30000));
     const auto selection = QCoro::waitFor(std::move(task));
     EXPECT_EQ(selection.has_value(), c.chosen);
     EXPECT_TRUE(!dialog || !dialog->isVisible());

@@ -162,8 +162,7 @@ class TenantGrantsRoad : public test::AppRoadFixture {
 
   void switchTo(int64_t tenant) {
     container().notifier(sessionManagerProvider).setActiveTenant(tenant);
-    ASSERT_TRUE(
-        pumpUntil([&] { return shell()->activeTenantId() == tenant && !shell()->isRestoring(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == tenant && !shell()->isRestoring(); }));
   }
 };
 
@@ -177,12 +176,12 @@ TEST_F(TenantGrantsRoad, SwitchingFromTheMembersTabToATenantWithoutMembersQuerie
   auto* membersTab = shell()->findChild<QToolButton*>(QStringLiteral("navTab_personendaten"));
   ASSERT_NE(membersTab, nullptr);
   QTest::mouseClick(membersTab, Qt::LeftButton);
-  ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members")); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members")); }));
   ASSERT_TRUE(pumpUntil([&] { return memberCallsFor(kWithMembers) > 0 && settled(); }, 15000));
 
   // The other tenant grants no members: the shell leaves the tab and nothing asks for its members.
   switchTo(kWithoutMembers);
-  ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/dashboard"); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/dashboard"); }));
   const auto tabs = shell()->visibleTabs();
   EXPECT_EQ(std::count(tabs.begin(), tabs.end(), AppTabId::members), 0);
   ASSERT_TRUE(pumpUntil([&] { return settled(); }, 15000));

@@ -497,7 +497,7 @@ TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
       if (m.message.contains(QStringLiteral("Raumdaten nicht erreichbar"))) found << m;
     return found;
   };
-  ASSERT_TRUE(pumpUntil([&] { return !failures().isEmpty(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return !failures().isEmpty(); }));
   // Later changes of the session (a rebuild of the shell's state) do not report it again.
   container().notifier(sessionManagerProvider).setActiveTenant(tenant == 101 ? 102 : 101);
   runQueuedTurns();
@@ -514,7 +514,7 @@ TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
   const int runsBeforeRetry = *runs;
 
   run(failure.onAction());
-  ASSERT_TRUE(pumpUntil([&] { return container().read(eventsBootstrapProvider(tenant)).hasValue(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return container().read(eventsBootstrapProvider(tenant)).hasValue(); }));
   EXPECT_EQ(*runs, runsBeforeRetry + 1);
   runQueuedTurns();
   EXPECT_EQ(failures().size(), 1) << "a successful retry reports nothing new";

@@ -64,13 +64,6 @@ class ShownLanguageRoad : public AppRoadFixture {
     AppRoadFixture::SetUp();
     storeTokensOf(QStringLiteral("anna.muster"));
   }
-  void TearDown() override {
-    if (root_) {
-      container().notifier(appLocaleProvider).setLocale(std::nullopt);
-      container().flush();
-    }
-    AppRoadFixture::TearDown();
-  }
 
   // Signed in, with the parishes loaded (the account menu offers the languages from then on).
   void openSignedIn() {

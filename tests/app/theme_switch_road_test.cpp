@@ -45,13 +45,6 @@ class ThemeSwitchRoad : public test::AppRoadFixture {
     AppRoadFixture::SetUp();
     storeTokensOf(QStringLiteral("anna.muster"));
   }
-  void TearDown() override {
-    if (root_) {
-      container().notifier(themeControllerProvider).setMode(ThemeMode::light);
-      container().flush();
-    }
-    AppRoadFixture::TearDown();
-  }
 };
 
 TEST_F(ThemeSwitchRoad, EveryVisiblePartShowsTheNewThemeAfterOneTurnOfTheEventLoop) {
@@ -67,7 +60,7 @@ TEST_F(ThemeSwitchRoad, EveryVisiblePartShowsTheNewThemeAfterOneTurnOfTheEventLo
       },
       15000));
   SuperTreeView* tree = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (tree = visibleChild<SuperTreeView>(shell)) != nullptr; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return (tree = visibleChild<SuperTreeView>(shell)) != nullptr; }));
   SuperCommandbar* commandBar = visibleChild<SuperCommandbar>(shell);
   ASSERT_NE(commandBar, nullptr);
   DesktopTitleBar* titleBar = visibleChild<DesktopTitleBar>(window_.get());

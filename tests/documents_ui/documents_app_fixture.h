@@ -156,7 +156,7 @@ class DocumentsAppFixture : public AppRoadFixture {
   // Clicks the main bar's action once it is shown and enabled (the page is built afresh when the
   // location follows the list).
   void clickMain(const QString& caption) {
-    ASSERT_TRUE(pumpUntil([&] { return mainEnabled(caption); }, 5000)) << caption.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return mainEnabled(caption); })) << caption.toStdString();
     mainButton(caption)->click();
   }
   // Answers the next dialogs: an input dialog gets the text and OK, any other the button.

@@ -64,13 +64,13 @@ TEST_F(DocumentsRoad, TheKeyboardMovesThroughTreeAndList) {
   // In the list, the arrows select a document; its detail opens; Escape leads back.
   list()->listView()->setFocus();
   QTest::keyClick(list()->listView(), Qt::Key_Down);
-  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }, 5000))
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }))
       << location().toStdString();
   auto* page = shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute"));
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->showsShell());
   QTest::keyClick(page, Qt::Key_Escape);
-  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, 5000))
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }))
       << location().toStdString();
 }
 
@@ -229,7 +229,7 @@ TEST_F(DocumentsRoad, AfterAPreviewAClickedFolderKeepsTheKeyboard) {
   expandTo(QStringLiteral("2024"));
   clickTreeRow(QStringLiteral("Protokolle"));
   clickListRow(QStringLiteral("Protokoll Januar"));
-  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }, 5000))
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }))
       << location().toStdString();
   saveScreenshot(window_.get(), QStringLiteral("documents_preview"));
   ASSERT_TRUE(pumpUntil([&] { return tree() && treeRow(QStringLiteral("2024")).isValid(); }, 10000));

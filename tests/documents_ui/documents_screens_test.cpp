@@ -43,7 +43,7 @@ TEST_F(DocumentsScreens, TheTabInBothThemesAndTheFourLanguages) {
   openDocuments();
   clickTreeRow(QStringLiteral("2024"));
   clickListRow(QStringLiteral("Budget"));
-  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/102")); }));
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     container().notifier(themeControllerProvider).setMode(mode);
     container().flush();
@@ -61,7 +61,7 @@ TEST_F(DocumentsScreens, TheTabInBothThemesAndTheFourLanguages) {
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
   // The root of the tab: the hint to pick a document.
   container().notifier(documentResultListSelectionProvider(tenant_)).clear();
-  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }));
   ASSERT_TRUE(
       pumpUntil([&] { return shown<QWidget>(QStringLiteral("documentsSelectPlaceholder")) != nullptr; }));
   shoot(QStringLiteral("root"), QStringLiteral("Leeres Dokument"));

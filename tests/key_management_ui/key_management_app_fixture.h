@@ -92,7 +92,7 @@ class KeyManagementAppFixture : public AppRoadFixture {
     openApp();
     container().notifier(appMessageBusProvider).setTimers(std::make_shared<HeldDelayedCalls>());
     ASSERT_TRUE(enterTab(kKeyTenant, AppTabId::keyManagement, locale));
-    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/key-management"); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/key-management"); }));
     ASSERT_TRUE(
         pumpUntil([&] { return drawer() && drawer()->tileModel()->rowCount() > 0 && resultView(); }, 15000));
   }

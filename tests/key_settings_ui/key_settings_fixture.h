@@ -20,6 +20,7 @@
 #include "core/shell/main_shell.h"
 #include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "platform/state/consumer_binding.h"
+#include "shared/virtual_timers.h"
 #include "testing/fake_backend/call_recorder.h"
 #include "testing/fake_backend/fault_injector.h"
 #include "wire/any_packing.h"
@@ -49,9 +50,11 @@ class KeySettingsFixture : public AppRoadFixture {
     return FakeBackendFixture::pumpUntil(condition, timeoutMs);
   }
 
-  // Opens the application in German with the demo parish active.
+  // Opens the application in German with the demo parish active. Messages stay until a test
+  // looks at them: on a busy machine a round trip can outlast their four seconds.
   void openApp() {
     AppRoadFixture::openApp();
+    container().notifier(appMessageBusProvider).setTimers(messageTimers_);
     container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
     ASSERT_TRUE(pumpUntil([&] { return shellFrameShown() && shell()->activeTenantId().has_value(); }, 15000));
     if (shell()->activeTenantId() != kSettingsTenant)
@@ -169,6 +172,7 @@ class KeySettingsFixture : public AppRoadFixture {
   QPointer<QWidget> host_;
   KeyManagementSettingsPanel* panel_ = nullptr;
   int closed_ = 0;
+  std::shared_ptr<VirtualTimers> messageTimers_ = std::make_shared<VirtualTimers>();
 };
 
 }  // namespace velmora::test

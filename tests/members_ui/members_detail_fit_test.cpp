@@ -20,16 +20,7 @@ using namespace velmora;
 
 namespace {
 
-class MembersDetailFitRoad : public test::MembersAppFixture {
- protected:
-  void TearDown() override {
-    if (root_) {
-      container().notifier(themeControllerProvider).setMode(ThemeMode::light);
-      container().flush();
-    }
-    MembersAppFixture::TearDown();
-  }
-};
+class MembersDetailFitRoad : public test::MembersAppFixture {};
 
 // The captions of the fields of a grid that do not lie wholly inside the grid's visible area
 // across, and a note when the grid shows a horizontal scroll bar.

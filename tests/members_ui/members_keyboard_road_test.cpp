@@ -98,19 +98,19 @@ TEST_F(MembersKeyboardRoad, TabArrowsAndEnterDriveTheTreeAndTheList) {
   const int64_t second = list->shownItems()[1].model.bwId;
   QTest::keyClick(list->listView(), Qt::Key_Return);
   platform::Router* router = root_->app()->router();
-  ASSERT_TRUE(pumpUntil(
-      [&] { return router->location().startsWith(QStringLiteral("/members/%1").arg(first)); }, 5000));
+  ASSERT_TRUE(
+      pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members/%1").arg(first)); }));
   EXPECT_TRUE(familyAskedFor(first));
 
   // The list keeps the keyboard while the detail opens beside it.
-  ASSERT_TRUE(pumpUntil([&] { return shownList() && shownList()->isRowSelected(0); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return shownList() && shownList()->isRowSelected(0); }));
   list = shownList();
   ASSERT_TRUE(pumpUntil([&] { return list->listView()->hasFocus(); }, 2000));
   QTest::keyClick(list->listView(), Qt::Key_Down);
-  ASSERT_TRUE(pumpUntil(
-      [&] { return router->location().startsWith(QStringLiteral("/members/%1").arg(second)); }, 5000));
+  ASSERT_TRUE(
+      pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members/%1").arg(second)); }));
   EXPECT_TRUE(familyAskedFor(second));
-  ASSERT_TRUE(pumpUntil([&] { return shownList() && shownList()->isRowSelected(1); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return shownList() && shownList()->isRowSelected(1); }));
 
   // The focused list in both themes (the screenshots are for looking at).
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {

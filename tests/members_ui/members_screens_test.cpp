@@ -64,7 +64,7 @@ TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList)
   const PersonSummaryModel person = list->shownItems().front().model;
   membersClickRow(list, 0);
   platform::Router* router = root_->app()->router();
-  ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members/")); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return router->location().startsWith(QStringLiteral("/members/")); }));
   const QUrl url(router->location());
   EXPECT_EQ(url.path(), QStringLiteral("/members/%1").arg(person.bwId));
   const QUrlQuery query(url);
@@ -90,7 +90,7 @@ TEST_F(MembersScreensRoad, SelectingAPersonOfTheListOpensItsDetailBesideTheList)
   members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
   ASSERT_NE(members, nullptr);
   list = members->resultView();
-  ASSERT_TRUE(pumpUntil([&] { return list->isRowSelected(0) && list->listView()->isVisible(); }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return list->isRowSelected(0) && list->listView()->isVisible(); }));
   membersClickRow(list, 0);
   // Whatever the click set off is queued by now: the state's change reaches its listeners at the
   // flush, and their navigation is queued before a marker posted after it.
@@ -119,9 +119,9 @@ TEST_F(MembersScreensRoad, TheDetailRouteShowsClearPagesForBadArguments) {
     SCOPED_TRACE(c.location.toStdString());
     // By way of the list: the router keeps a page whose path stays the same.
     router->go(QStringLiteral("/members"));
-    ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/members"); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return router->location() == QStringLiteral("/members"); }));
     router->go(c.location);
-    ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(c.page) != nullptr; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(c.page) != nullptr; }));
     auto* text = shownMembers<QLabel>(c.page + QStringLiteral("Text"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
@@ -201,8 +201,7 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
   ASSERT_NE(grid, nullptr);
   const QString other = tiles[1]->objectName().mid(QStringLiteral("memberPersonTile_").size());
   QTest::mouseClick(tiles[1], Qt::LeftButton, {}, tiles[1]->rect().center());
-  ASSERT_TRUE(
-      pumpUntil([&] { return shownMembers<QWidget>(QStringLiteral("person_") + other) != nullptr; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(QStringLiteral("person_") + other) != nullptr; }));
   // The household grid is the same widget as before.
   EXPECT_EQ(shownMembers<QWidget>(QStringLiteral("membersFamilyGrid")), grid);
 }

@@ -33,7 +33,7 @@ class SearchInputNotifierTest : public DocumentsFixture {
     backend().faults().releaseHangs();
     subscription_.reset();
     container_.reset();
-    pumpUntil([] { return UiDispatcher::queued() == 0; }, 5000);
+    pumpUntil([] { return UiDispatcher::queued() == 0; });
     AppTime::setClock(nullptr);
     DocumentsFixture::TearDown();
   }
@@ -164,7 +164,7 @@ TEST_F(SearchInputNotifierTest, SubmittingRunsTheCompleteSearchAndNormalisesTheT
   notifier().submitSearch();
   ASSERT_TRUE(pumpUntil([&] { return state().hasCommittedSearch && !state().isLoading; }, 10000));
   clock_.advance(250);
-  pumpUntil([&] { return settled(); }, 5000);
+  pumpUntil([&] { return settled(); });
   EXPECT_EQ(callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS), 1u);
   EXPECT_TRUE(state().hasCommittedSearch);
   EXPECT_TRUE(state().quickResults.empty());

@@ -30,8 +30,10 @@ class FakeBackendFixture : public ::testing::Test {
   QString authBaseUrl() const;     // "http://127.0.0.1:<port>"
   QString restBaseUrl() const;
 
-  // Runs the Qt event loop until `condition` holds or `timeoutMs` passes; whether it held.
-  static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+  // Runs the Qt event loop until `condition` holds or `timeoutMs` passes; whether it held. The
+  // default is long enough for a whole-application step under the sanitizers on a machine loaded
+  // with three test processes per core; a wait that holds returns as soon as it does.
+  static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
 
  private:
   std::unique_ptr<fake::FakeBackend> backend_;

@@ -34,14 +34,6 @@ constexpr double kIconContrast = 3.0;
 
 class WorktimeLegibilityRoad : public WorktimeAppFixture {
  protected:
-  void TearDown() override {
-    if (root_) {
-      container().notifier(themeControllerProvider).setMode(ThemeMode::light);
-      container().flush();
-    }
-    WorktimeAppFixture::TearDown();
-  }
-
   void useTheme(ThemeMode mode) {
     container().notifier(themeControllerProvider).setMode(mode);
     container().flush();
