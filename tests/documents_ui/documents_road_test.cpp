@@ -114,6 +114,69 @@ TEST_F(DocumentsRoad, TheCommandBarsFollowTheSelections) {
   EXPECT_TRUE(addFolder->isEnabled());
 }
 
+// Where the button shows its drop-down arrow: the middle of the last run of columns, counted
+// from the button's end, that hold ink of the label (pixels far from the fill at the end).
+QPoint dropDownArrowOf(QAbstractButton* button) {
+  const QImage image = button->grab().toImage();
+  const int middle = image.height() / 2;
+  const QColor fill = image.pixelColor(image.width() - 4, middle);
+  const auto inked = [&](int x) {
+    for (int y = middle - 6; y <= middle + 6; ++y) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 150)
+        return true;
+    }
+    return false;
+  };
+  int right = image.width() - 5;
+  while (right > 0 && !inked(right)) --right;
+  int left = right;
+  while (left > 0 && inked(left - 1)) --left;
+  const double ratio = image.devicePixelRatio();
+  return QPoint(static_cast<int>((left + right) / 2 / ratio), static_cast<int>(middle / ratio));
+}
+
+// The add button's arrow opens its menu (no type question); Escape closes the menu and leaves
+// the keyboard on the button; the caption keeps asking for the type of a blank document. The bar
+// may be built afresh meanwhile: its button is looked up each time.
+TEST_F(DocumentsRoad, TheAddButtonsArrowOpensItsMenuAndEscapeClosesIt) {
+  openDocuments();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  const QString blank = QStringLiteral("Leeres Dokument");
+  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(blank); }, 15000));
+  QStringList asked;
+  AppDialog::setResponder([&asked](AppDialog* dialog) {
+    asked << dialog->windowTitle();
+    dialog->button(QStringLiteral("Abbrechen"))->click();
+  });
+  const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+  QAbstractButton* add = mainButton(blank);
+  const QPoint arrow = dropDownArrowOf(add);
+  ASSERT_GT(arrow.x(), add->width() / 2) << "the arrow follows the caption";
+
+  QTest::mouseClick(add, Qt::LeftButton, {}, arrow);
+  ASSERT_TRUE(pumpUntil([&] { return openMenu() && openMenu()->isVisible(); }, 15000))
+      << asked.join('|').toStdString();
+  QStringList entries;
+  for (QAction* action : openMenu()->actions()) entries << action->text();
+  EXPECT_EQ(entries, (QStringList{blank, QStringLiteral("Dokument importieren"),
+                                  QStringLiteral("Aus Vorlage erstellen")}));
+  EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+
+  QTest::keyClick(openMenu(), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return openMenu() == nullptr; }, 15000));
+  EXPECT_TRUE(pumpUntil([&] { return mainButton(blank) && mainButton(blank)->hasFocus(); }, 15000));
+
+  // The caption: the type question, once (the arrow asked nothing before it).
+  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(blank); }, 15000));
+  add = mainButton(blank);
+  QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(add->width() / 4, add->height() / 2));
+  ASSERT_TRUE(pumpUntil([&] { return !asked.isEmpty() && noDialogShown(); }, 15000));
+  EXPECT_EQ(asked, QStringList{QStringLiteral("Dokumenttyp auswählen")});
+  EXPECT_EQ(openMenu(), nullptr);
+}
+
 TEST_F(DocumentsRoad, FoldersAreCreatedRenamedMovedAndDeleted) {
   openDocuments();
   // New folder below the selected one.

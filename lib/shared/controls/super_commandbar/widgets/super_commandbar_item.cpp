@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -71,6 +72,27 @@ void placeBadge(QAbstractButton* button, std::optional<int> count) {
 
 QIcon iconFor(const CommandBarIcon& icon) {
   return AppIcons::icon(icon.value_or(CommandBarIcons::kDefault));
+}
+
+// Whether a point of a flyout button lies on its drop-down arrow: the arrow and the caption, 4
+// apart, are centred in the button as one label, the arrow after the caption. The arrow's part
+// reaches from halfway between the two to the button's end.
+bool onDropDownArrow(const QPushButton* button, QPoint point) {
+  constexpr int kIconSpacing = 4;
+  const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width();
+  const int textWidth =
+      button->text().isEmpty()
+          ? 0
+          : button->fontMetrics().boundingRect(button->rect(), Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                               button->text()).width() + kIconSpacing;
+  const int labelWidth = iconWidth + textWidth;
+  const int before = (button->width() - labelWidth) / 2;  // before the label, at its start
+  const int arrowStart = button->width() - before - iconWidth - kIconSpacing / 2;
+  const bool rightToLeftText = button->layoutDirection() == Qt::RightToLeft;
+  // The arrow follows the caption: at the right of a button laid out right to left (the bar's
+  // way of putting it after the caption), else at the left.
+  const int x = rightToLeftText ? point.x() : button->width() - 1 - point.x();
+  return button->rect().contains(point) && x >= arrowStart;
 }
 
 }  // namespace
@@ -225,6 +247,17 @@ void SuperCommandbarItem::build() {
 
 bool SuperCommandbarItem::eventFilter(QObject* watched, QEvent* event) {
   if (watched == control_) {
+    if (event->type() == QEvent::MouseButtonPress && action_->type == CommandBarActionType::flyoutButton) {
+      // A press on the arrow opens the menu; the rest of the button keeps its own action.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const auto* push = qobject_cast<QPushButton*>(control_);
+      if (push && push->isEnabled() && mouse->button() == Qt::LeftButton &&
+          onDropDownArrow(push, mouse->position().toPoint())) {
+        hoverTimer_.stop();
+        openSplitMenuNow();
+        return true;
+      }
+    }
     if (event->type() == QEvent::Enter) {
       if (action_->type == CommandBarActionType::flyoutButton) hoverTimer_.start();
     } else if (event->type() == QEvent::Leave) {
