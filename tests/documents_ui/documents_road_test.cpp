@@ -4,6 +4,9 @@
 // moved and deleted, each round trip checked on the fake backend and on screen.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QScopeGuard>
+
 #include "documents_app_fixture.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "shared/components/elided_label.h"
@@ -155,6 +158,10 @@ TEST_F(DocumentsRoad, TheAddButtonsArrowOpensItsMenuAndEscapeClosesIt) {
   const QPoint arrow = dropDownArrowOf(add);
   ASSERT_GT(arrow.x(), add->width() / 2) << "the arrow follows the caption";
 
+  const QPoint pointerWas = QCursor::pos();  // later cases find it where it was
+  const auto putBack = qScopeGuard([pointerWas] { QCursor::setPos(pointerWas); });
+  // The pointer comes to rest on the arrow and clicks there.
+  QCursor::setPos(add->mapToGlobal(arrow));
   QTest::mouseClick(add, Qt::LeftButton, {}, arrow);
   ASSERT_TRUE(pumpUntil([&] { return openMenu() && openMenu()->isVisible(); }, 15000))
       << asked.join('|').toStdString();
@@ -167,6 +174,10 @@ TEST_F(DocumentsRoad, TheAddButtonsArrowOpensItsMenuAndEscapeClosesIt) {
   QTest::keyClick(openMenu(), Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return openMenu() == nullptr; }, 15000));
   EXPECT_TRUE(pumpUntil([&] { return mainButton(blank) && mainButton(blank)->hasFocus(); }, 15000));
+  // The pointer still rests on the button: the menu stays closed.
+  auto* item = qobject_cast<SuperCommandbarItem*>(mainButton(blank)->parentWidget());
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->hoverOpenPending());
 
   // The caption: the type question, once (the arrow asked nothing before it).
   ASSERT_TRUE(pumpUntil([&] { return mainEnabled(blank); }, 15000));

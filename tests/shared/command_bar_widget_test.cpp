@@ -11,7 +11,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QScopeGuard>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace velmora {
@@ -168,6 +171,71 @@ TEST(CommandBarWidgets, FlyoutOpensItsMenuOnlyWithEntries) {
   ASSERT_NE(item.openSplitMenu(), nullptr);
   item.openSplitMenu()->actions().at(1)->trigger();
   EXPECT_EQ(chosen, 6);
+}
+
+
+// The documents' add button is a flyout whose page wires its click a moment after the bar shows:
+// until then it is disabled (a click did nothing), and a menu closed with Escape over it does not
+// open again while the pointer rests there.
+TEST(CommandBarWidgets, FlyoutIsUsableOnceWiredAndItsClosedMenuStaysClosedUnderThePointer) {
+  platform::FakeClock clock;
+  SuperCommandBarController controller(nullptr, &clock);
+  SuperCommandbarAction a;
+  a.key = Cmd::share;
+  a.type = CommandBarActionType::flyoutButton;
+  a.label = "Share";
+  a.splitItems = QList<CommandBarDropdownItem>{{5, "Mail", {}}, {6, "Link", {}}};
+  controller.setActions({makeCommandBarAction(a)});
+  SuperCommandbar bar(&controller);
+  bar.resize(400, SuperCommandbar::kHeight);
+  bar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  settle(controller, clock);
+  const auto control = [&] {
+    SuperCommandbarItem* item = bar.itemFor(Cmd::share);
+    return item ? qobject_cast<QPushButton*>(item->control()) : nullptr;
+  };
+  ASSERT_NE(control(), nullptr);
+  EXPECT_FALSE(control()->isEnabled());
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(control(), &enter);
+  EXPECT_FALSE(bar.itemFor(Cmd::share)->hoverOpenPending()) << "an unwired button opens no menu";
+
+  int pressed = 0;
+  int chosen = -1;
+  controller.setCallbackOnAction(Cmd::share, [&] { ++pressed; });
+  controller.setCallbackOnSplitAction(Cmd::share, [&](int id) { chosen = id; });
+  settle(controller, clock);
+  ASSERT_NE(control(), nullptr);
+  ASSERT_TRUE(control()->isEnabled());
+  QTest::mouseClick(control(), Qt::LeftButton, {}, QPoint(4, control()->height() / 2));
+  EXPECT_EQ(pressed, 1);
+
+  SuperCommandbarItem* item = bar.itemFor(Cmd::share);
+  QCoreApplication::sendEvent(control(), &enter);
+  EXPECT_FALSE(item->hoverOpenPending()) << "the click answered; resting on the button asks nothing more";
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(control(), &leave);
+  const QPoint pointerWas = QCursor::pos();  // later cases find it where it was
+  const auto putBack = qScopeGuard([pointerWas] { QCursor::setPos(pointerWas); });
+  QCursor::setPos(control()->mapToGlobal(control()->rect().center()));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendEvent(control(), &enter);
+  EXPECT_TRUE(item->hoverOpenPending());
+  item->openSplitMenuNow();  // as the pointer's rest does
+  ASSERT_NE(item->openSplitMenu(), nullptr);
+  QTest::keyClick(item->openSplitMenu(), Qt::Key_Escape);
+  EXPECT_TRUE(item->openSplitMenu() == nullptr || !item->openSplitMenu()->isVisible());
+  QCoreApplication::sendEvent(control(), &enter);
+  EXPECT_FALSE(item->hoverOpenPending()) << "Escape closed the menu for good";
+  QCoreApplication::sendEvent(control(), &leave);
+  QCoreApplication::sendEvent(control(), &enter);
+  EXPECT_TRUE(item->hoverOpenPending()) << "back on the button after leaving it";
+  item->openSplitMenuNow();
+  ASSERT_NE(item->openSplitMenu(), nullptr);
+  item->openSplitMenu()->actions().at(0)->trigger();
+  EXPECT_EQ(chosen, 5);
+  EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace

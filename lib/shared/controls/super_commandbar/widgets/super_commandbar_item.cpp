@@ -9,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -173,7 +174,8 @@ void SuperCommandbarItem::build() {
       push->setLayoutDirection(Qt::RightToLeft);  // the arrow after the caption
       push->setMinimumHeight(44);
       styleText(push);
-      push->setEnabled(a.isEnabled);
+      // As a plain button: usable once its page has given it what a click does.
+      push->setEnabled(a.isEnabled && static_cast<bool>(a.onPressed));
       connect(push, &QPushButton::clicked, this, [this] { press(); });
       push->installEventFilter(this);
       control_ = push;
@@ -259,7 +261,8 @@ bool SuperCommandbarItem::eventFilter(QObject* watched, QEvent* event) {
       }
     }
     if (event->type() == QEvent::Enter) {
-      if (action_->type == CommandBarActionType::flyoutButton) hoverTimer_.start();
+      if (action_->type == CommandBarActionType::flyoutButton && control_->isEnabled() && !hoverBlocked_)
+        hoverTimer_.start();
     } else if (event->type() == QEvent::Leave) {
       hoverTimer_.stop();
       hoverBlocked_ = false;
@@ -270,7 +273,9 @@ bool SuperCommandbarItem::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SuperCommandbarItem::press() {
-  hoverBlocked_ = true;  // no hover highlight until the pointer leaves
+  // A click is an answer: the pointer resting on the button opens no menu until it has left.
+  hoverTimer_.stop();
+  hoverBlocked_ = true;
   const auto callback = action_->onPressed;
   if (closeMenu_) closeMenu_();
   if (callback) callback();
@@ -290,6 +295,11 @@ void SuperCommandbarItem::openSplitMenuNow() {
     const int id = item.id;
     connect(entry, &QAction::triggered, this, [this, id] { chooseSplit(id); });
   }
+  // A menu closed over its button (Escape, a choice) does not open again while the pointer rests there.
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    hoverTimer_.stop();
+    hoverBlocked_ = control_ && control_->rect().contains(control_->mapFromGlobal(QCursor::pos()));
+  });
   splitMenu_ = menu;
   menu->popup(control_->mapToGlobal(QPoint(0, control_->height())));
 }

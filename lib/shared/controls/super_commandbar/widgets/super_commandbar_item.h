@@ -43,6 +43,8 @@ class SuperCommandbarItem : public QWidget {
   QMenu* openSplitMenu() const { return splitMenu_; }
   QWidget* openDatePicker() const { return datePicker_; }
   void openSplitMenuNow();
+  // Whether the pointer resting on a flyout button is about to open its menu.
+  bool hoverOpenPending() const { return hoverTimer_.isActive(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
