@@ -3,6 +3,10 @@
 // appointment over several days.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -341,6 +345,58 @@ TEST(EventMonthViewTest, EachCellDrawsTheFirstItemsOfItsDay) {
       if (touchesDay(item.appointment, selected)) expected.emplace_back(item.appointment.id, selected);
     EXPECT_EQ(view.shownTiles(), expected);
   }
+}
+
+// A month of more appointments than the window holds scrolls its cells: wherever it is scrolled
+// to, every tile in sight is painted where it lies, in its own colour (the cells' deepest rows
+// and the strip's lines included), and a tile scrolled away is not there to be hit.
+TEST(EventMonthViewTest, ScrolledCellsPaintEveryTileInSight) {
+  AppTime::initialize();
+  std::vector<AppointmentModel> appointments;
+  std::map<int64_t, QColor> colors;
+  for (int i = 0; i < 40; ++i) {
+    // Thirty on the 10th, ten on the 17th (the row below), each of a colour of its own.
+    const int day = i < 30 ? 10 : 17;
+    const int minutes = 8 * 60 + (i % 30) * 20;
+    AppointmentModel a = appointment(i + 1, "2027-02-01T00:00", "2027-02-01T00:00");
+    a.start = AppTime::fromWallClock(QDate(2027, 2, day), QTime(minutes / 60, minutes % 60));
+    a.end = a.start + std::chrono::minutes(30);
+    const QColor color = QColor::fromHsv((i * 37) % 360, 200, 90 + (i * 7) % 150);
+    a.colorHex = color.name();
+    colors[a.id] = color;
+    appointments.push_back(a);
+  }
+  EventMonthView view;
+  show(view, CalendarViewType::month, appointments, QSize(900, 560), QDate(2027, 2, 10));
+  ASSERT_EQ(view.appointmentsPerCell(), 30);
+  QScrollBar* bar = view.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const int height = view.viewport()->height();
+  const double gridBottom = height - std::min(300.0, height * 0.3);
+  // Down the whole grid, a window's height at a time less some, so each tile is whole in one.
+  std::vector<int> scrolls;
+  for (int scroll = 0; scroll < bar->maximum(); scroll += 150) scrolls.push_back(scroll);
+  scrolls.push_back(bar->maximum());
+  std::set<int64_t> seenInCells;
+  for (const int scroll : scrolls) {
+    SCOPED_TRACE(scroll);
+    bar->setValue(scroll);
+    const QImage frame = view.viewport()->grab().toImage();
+    for (const auto& [id, day] : view.shownTiles()) {
+      const QRectF rect = view.tileRect(id, day);
+      // Whole tiles only (the grid cuts those at its edges).
+      if (rect.height() < 20 || rect.bottom() > height) continue;
+      const QPoint probe(static_cast<int>(std::ceil(rect.left() + 1.5)), static_cast<int>(rect.center().y()));
+      EXPECT_EQ(frame.pixelColor(probe).rgb(), colors[id].rgb()) << "tile " << id;
+      const EventCalendarTapDetails hit = view.hitTest(rect.center());
+      EXPECT_EQ(hit.target, Target::appointment) << "tile " << id;
+      if (!hit.appointments.empty()) {
+        EXPECT_EQ(hit.appointments.front().id, id);
+      }
+      if (rect.bottom() <= gridBottom) seenInCells.insert(id);
+    }
+  }
+  EXPECT_EQ(seenInCells.size(), appointments.size());
 }
 
 TEST(EventAgendaViewTest, AnAppointmentOverSeveralDaysShowsOnEachOfThem) {

@@ -36,6 +36,26 @@ bool itemSpansDays(const AppointmentModel& a) {
   return a.fullDay || (a.end - a.start).count() >= 86'400'000'000LL;
 }
 
+// What puts a page's items in the calendar's order: by start, the longer first, then by id, and
+// equal ones in the order of their appointments.
+struct OrderKey {
+  int64_t start;
+  int64_t end;
+  int64_t id;
+  uint32_t position;
+};
+
+bool calendarBefore(const OrderKey& a, const OrderKey& b) {
+  if (a.start != b.start) return a.start < b.start;
+  if (a.end != b.end) return a.end > b.end;
+  if (a.id != b.id) return a.id < b.id;
+  return a.position < b.position;
+}
+
+bool reachesMicros(int64_t start, int64_t end, int64_t from, int64_t to) {
+  return start < to && (end > from || (end == start && start >= from));
+}
+
 // Appointments up to a day long are found by their start; the few longer ones (and any that end
 // before they start) are looked at one by one.
 constexpr int64_t kShortMicros = 86'400'000'000LL;
@@ -45,10 +65,14 @@ constexpr int64_t kShortMicros = 86'400'000'000LL;
 struct CalendarAppointments::Order {
   struct Entry {
     int64_t start;
+    int64_t end;
+    int64_t id;
     uint32_t position;
     bool series;
   };
   std::vector<AppointmentModel> all;
+  // In the calendar's order (see calendarBefore): a page's own appointments come out of it in the
+  // order they are drawn, and only its series and long ones are put in order per page.
   std::vector<Entry> shortByStart;
   std::vector<uint32_t> longOnes;
   // Series by the start of their first occurrence: a series starting after a page has nothing on it.
@@ -84,7 +108,7 @@ CalendarAppointments::CalendarAppointments(std::vector<AppointmentModel> appoint
     const int64_t length = a.end.microsecondsSinceEpoch() - start;
     const bool series = a.hasRecurrenceRule();
     if (length >= 0 && length <= kShortMicros) {
-      order->shortByStart.push_back({start, position, series});
+      order->shortByStart.push_back({start, start + length, a.id, position, series});
     } else {
       order->longOnes.push_back(position);
     }
@@ -97,8 +121,9 @@ CalendarAppointments::CalendarAppointments(std::vector<AppointmentModel> appoint
     }
     order->days.emplace_back(a.start.date().toJulianDay(), lastDay.toJulianDay());
   }
-  std::stable_sort(order->shortByStart.begin(), order->shortByStart.end(),
-                   [](const Order::Entry& a, const Order::Entry& b) { return a.start < b.start; });
+  std::sort(order->shortByStart.begin(), order->shortByStart.end(), [](const Order::Entry& a, const Order::Entry& b) {
+    return calendarBefore({a.start, a.end, a.id, a.position}, {b.start, b.end, b.id, b.position});
+  });
   std::stable_sort(order->seriesByStart.begin(), order->seriesByStart.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   order->prepared.resize(order->seriesByStart.size());
@@ -117,9 +142,10 @@ std::vector<uint32_t> CalendarAppointments::reaching(const ZoneTime& from, const
   const int64_t before = to.microsecondsSinceEpoch();
   auto it = std::lower_bound(o.shortByStart.begin(), o.shortByStart.end(), earliest,
                              [](const Order::Entry& e, int64_t t) { return e.start < t; });
+  const int64_t after = from.microsecondsSinceEpoch();
   for (; it != o.shortByStart.end() && it->start < before; ++it) {
     if (it->series && !withSeries) continue;
-    if (itemReaches(o.all[it->position], from, to)) out.push_back(it->position);
+    if (reachesMicros(it->start, it->end, after, before)) out.push_back(it->position);
   }
   for (const uint32_t position : o.longOnes) {
     const AppointmentModel& a = o.all[position];
@@ -169,21 +195,41 @@ AppointmentModel CalendarAppointments::PageItem::model() const {
   return shown;
 }
 
-std::vector<CalendarAppointments::PageItem> CalendarAppointments::pageItems(const QDate& first,
-                                                                             const QDate& last) const {
-  std::vector<PageItem> items;
-  if (!first.isValid() || !last.isValid()) return items;
+CalendarAppointments::PageItem CalendarAppointments::Page::item(const PageRef& ref) const {
+  if (ref.occurrence >= 0) return occurrences[static_cast<size_t>(ref.occurrence)];
+  const AppointmentModel& appointment = (*all)[ref.position];
+  return {&appointment, appointment.start, appointment.end, itemSpansDays(appointment)};
+}
+
+CalendarAppointments::Page CalendarAppointments::page(const QDate& first, const QDate& last) const {
+  const Order& o = *order_;
+  Page page;
+  page.all = &o.all;
+  if (!first.isValid() || !last.isValid()) return page;
   const ZoneTime from = itemDayStart(first);
   const ZoneTime to = itemDayStart(last.addDays(1));
-  const Order& o = *order_;
-  // Where each item came from: equal ones keep the order of their appointments.
-  std::vector<uint32_t> cameAt;
-  for (const uint32_t position : reaching(from, to, false, false)) {
-    const AppointmentModel& appointment = o.all[position];
-    items.push_back({&appointment, appointment.start, appointment.end, itemSpansDays(appointment)});
-    cameAt.push_back(position);
-  }
+  const int64_t after = from.microsecondsSinceEpoch();
   const int64_t before = to.microsecondsSinceEpoch();
+  // The page's own short appointments come in the calendar's order already; the long ones and the
+  // occurrences of series (few, or found per page) are put in order apart and merged with them.
+  struct Found {
+    OrderKey key;
+    PageRef ref;
+  };
+  std::vector<const Order::Entry*> own;
+  std::vector<Found> others;
+  auto it = std::lower_bound(o.shortByStart.begin(), o.shortByStart.end(), after - kShortMicros,
+                             [](const Order::Entry& e, int64_t t) { return e.start < t; });
+  for (; it != o.shortByStart.end() && it->start < before; ++it) {
+    if (!it->series && reachesMicros(it->start, it->end, after, before)) own.push_back(&*it);
+  }
+  for (const uint32_t position : o.longOnes) {
+    const AppointmentModel& appointment = o.all[position];
+    if (appointment.hasRecurrenceRule() || !itemReaches(appointment, from, to)) continue;
+    const int64_t start = appointment.start.microsecondsSinceEpoch();
+    const int64_t end = appointment.end.microsecondsSinceEpoch();
+    others.push_back({{start, end, appointment.id, position}, {start, end, position, -1}});
+  }
   {
     const std::lock_guard lock(o.preparedMutex);
     for (size_t index = 0; index < o.seriesByStart.size(); ++index) {
@@ -196,35 +242,34 @@ std::vector<CalendarAppointments::PageItem> CalendarAppointments::pageItems(cons
       for (const RecurrenceExpansion::Occurrence& occurrence : RecurrenceExpansion::occurrences(
                appointment, o.preparedSeries(index), WallClock::of(searchFrom), WallClock::of(to))) {
         if (!itemReaches(occurrence.start, occurrence.end, from, to)) continue;
-        items.push_back({&appointment, occurrence.start, occurrence.end, spansDays});
-        cameAt.push_back(position);
+        const int64_t begins = occurrence.start.microsecondsSinceEpoch();
+        const int64_t ends = occurrence.end.microsecondsSinceEpoch();
+        others.push_back({{begins, ends, appointment.id, position},
+                          {begins, ends, position, static_cast<int32_t>(page.occurrences.size())}});
+        page.occurrences.push_back({&appointment, occurrence.start, occurrence.end, spansDays});
       }
     }
   }
-  // The calendar's order: by start, the longer first, then by id; equal ones as they came.
-  struct Key {
-    int64_t start;
-    int64_t end;
-    int64_t id;
-    uint32_t cameAt;
-    uint32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    keys.push_back({items[i].start.microsecondsSinceEpoch(), items[i].end.microsecondsSinceEpoch(),
-                    items[i].appointment->id, cameAt[i], static_cast<uint32_t>(i)});
+  std::sort(others.begin(), others.end(),
+            [](const Found& a, const Found& b) { return calendarBefore(a.key, b.key); });
+  page.refs.reserve(own.size() + others.size());
+  auto theirs = others.begin();
+  for (const Order::Entry* entry : own) {
+    const OrderKey key{entry->start, entry->end, entry->id, entry->position};
+    for (; theirs != others.end() && calendarBefore(theirs->key, key); ++theirs) page.refs.push_back(theirs->ref);
+    page.refs.push_back({entry->start, entry->end, entry->position, -1});
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.start != b.start) return a.start < b.start;
-    if (a.end != b.end) return a.end > b.end;
-    if (a.id != b.id) return a.id < b.id;
-    return a.cameAt < b.cameAt;
-  });
-  std::vector<PageItem> sorted;
-  sorted.reserve(items.size());
-  for (const Key& key : keys) sorted.push_back(items[key.index]);
-  return sorted;
+  for (; theirs != others.end(); ++theirs) page.refs.push_back(theirs->ref);
+  return page;
+}
+
+std::vector<CalendarAppointments::PageItem> CalendarAppointments::pageItems(const QDate& first,
+                                                                             const QDate& last) const {
+  const Page found = page(first, last);
+  std::vector<PageItem> items;
+  items.reserve(found.refs.size());
+  for (const PageRef& ref : found.refs) items.push_back(found.item(ref));
+  return items;
 }
 
 std::vector<CalendarItem> CalendarAppointments::itemsBetween(const QDate& first, const QDate& last) const {

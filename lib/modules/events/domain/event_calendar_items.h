@@ -64,6 +64,22 @@ class CalendarAppointments {
   // The items of itemsBetween, in the same order.
   std::vector<PageItem> pageItems(const QDate& first, const QDate& last) const;
 
+  // The same items as references of a few bytes: a page of thousands of which a view draws only
+  // some neither copies their times nor reads their appointments until it draws them.
+  struct PageRef {
+    int64_t start;  // microseconds since the epoch
+    int64_t end;
+    uint32_t position;  // of the appointment in `all`
+    int32_t occurrence;  // of a series: its index in the page's occurrences; -1 for an appointment
+  };
+  struct Page {
+    std::vector<PageRef> refs;  // in the calendar's order
+    std::vector<PageItem> occurrences;
+    const std::vector<AppointmentModel>* all = nullptr;
+    PageItem item(const PageRef& ref) const;
+  };
+  Page page(const QDate& first, const QDate& last) const;
+
   // The most of touching(first, last) that touch one of the days from first to last (an end at
   // midnight does not touch the day it begins).
   int mostOnADay(const QDate& first, const QDate& last) const;

@@ -134,26 +134,26 @@ double EventCalendarView::scrollOffset() const {
 }
 
 QRectF EventCalendarView::tileRect(int64_t appointmentId, const QDate& day) const {
-  for (const PlacedTile& tile : tiles_)
+  for (const PlacedTile& tile : placedTiles())
     if (tile.id() == appointmentId && tile.day == day) return toViewport(tile);
   return {};
 }
 
 QString EventCalendarView::tileTitle(int64_t appointmentId, const QDate& day) const {
-  for (const PlacedTile& tile : tiles_)
+  for (const PlacedTile& tile : placedTiles())
     if (tile.id() == appointmentId && tile.day == day) return tile.shownTitle();
   return {};
 }
 
 std::vector<std::pair<int64_t, QDate>> EventCalendarView::shownTiles() const {
   std::vector<std::pair<int64_t, QDate>> shown;
-  for (const PlacedTile& tile : tiles_) shown.emplace_back(tile.id(), tile.day);
+  for (const PlacedTile& tile : placedTiles()) shown.emplace_back(tile.id(), tile.day);
   return shown;
 }
 
 std::optional<EventAppointmentTile::Placement> EventCalendarView::tilePlacement(int64_t appointmentId,
                                                                               const QDate& day) const {
-  for (const PlacedTile& tile : tiles_) {
+  for (const PlacedTile& tile : placedTiles()) {
     if (tile.id() != appointmentId || tile.day != day) continue;
     const QRectF rect = toViewport(tile);
     if (rect.isEmpty()) return std::nullopt;
@@ -165,14 +165,15 @@ std::optional<EventAppointmentTile::Placement> EventCalendarView::tilePlacement(
 
 const EventCalendarView::PlacedTile* EventCalendarView::tileAt(const QPointF& point) const {
   // The last drawn lies on top.
-  for (auto it = tiles_.rbegin(); it != tiles_.rend(); ++it)
+  const std::vector<PlacedTile>& tiles = placedTiles();
+  for (auto it = tiles.rbegin(); it != tiles.rend(); ++it)
     if (toViewport(*it).contains(point)) return &*it;
   return nullptr;
 }
 
 void EventCalendarView::paintTiles(QPainter& painter, CalendarViewType view) const {
   const QRectF visible = viewport()->rect();
-  for (const PlacedTile& tile : tiles_) {
+  for (const PlacedTile& tile : placedTiles()) {
     const QRectF rect = toViewport(tile);
     if (!rect.intersects(visible)) continue;
     EventAppointmentTile::paint(painter, rect, tile.appointment(), view, content_.language,
@@ -246,7 +247,7 @@ void EventCalendarView::keyPressEvent(QKeyEvent* event) {
       details.date = content_.selected.value_or(content_.anchor);
       details.target = EventCalendarTapDetails::Target::calendarCell;
       const PlacedTile* chosen = nullptr;
-      for (const PlacedTile& tile : tiles_) {
+      for (const PlacedTile& tile : placedTiles()) {
         if (tile.day != details.date) continue;
         if (!chosen || tile.id() == currentTileId_) chosen = &tile;
         if (tile.id() == currentTileId_) break;
@@ -598,79 +599,120 @@ QRectF EventMonthView::moreLinkOf(int index) const {
 }
 
 void EventMonthView::relayout() {
-  tiles_.clear();
+  placed_.clear();
   stripTile_.clear();
+  tilesPlaced_ = false;
   dayCounts_.clear();
+  page_ = {};
+  dayItems_.clear();
+  dayItemsStart_.clear();
+  elsewhere_ = {};
+  stripElsewhere_ = false;
+  stripItems_.clear();
+  stripDay_ = {};
+  layoutWidth_ = viewport()->width();
   if (content_.dates.empty()) return;
   rows_ = std::clamp(monthRows(content_.dates.front(), content_.anchor), 1, 6);
   const QDate first = content_.dates.front();
   const QDate last = content_.dates[static_cast<size_t>(rows_ * 7 - 1)];
-  std::vector<QDate> shownDates(content_.dates.begin(), content_.dates.begin() + rows_ * 7);
   sizes_ = monthGridSizes(rows_, content_.appointments.mostOnADay(first, last), gridHeight(), 1.0);
   rowHeight_ = (sizes_.contentHeight - kHeaderHeight) / rows_;
 
-  // The month's items in order, not copied: a cell draws only its first few, the others are counted.
-  const std::vector<CalendarAppointments::PageItem> items = content_.appointments.pageItems(first, last);
-  const double a = sizes_.appointmentRowHeight;
-  const size_t dayCount = shownDates.size();
+  // The month's items in order, not copied: each day keeps where its items are, its cell places
+  // only the tiles in sight when it is painted.
+  page_ = content_.appointments.page(first, last);
+  const auto dayCount = static_cast<size_t>(rows_ * 7);
   dayCounts_.assign(dayCount, 0);
-  std::vector<ZoneTime> bounds;
-  for (const QDate& day : shownDates) bounds.push_back(AppTime::fromWallClock(day));
-  bounds.push_back(AppTime::fromWallClock(shownDates.back().addDays(1)));
-  const auto reachesDay = [&bounds](const CalendarAppointments::PageItem& item, size_t i) {
-    return pageItemReaches(item, bounds[i], bounds[i + 1]);
+  std::vector<int64_t> bounds;
+  bounds.reserve(dayCount + 1);
+  for (size_t i = 0; i <= dayCount; ++i) bounds.push_back(AppTime::fromWallClock(first.addDays(static_cast<qint64>(i))).microsecondsSinceEpoch());
+  // The days an item touches follow one another, from the first day it starts before the end of.
+  const auto firstDayOf = [&bounds](const CalendarAppointments::PageRef& item) {
+    return static_cast<size_t>(std::upper_bound(bounds.begin() + 1, bounds.end(), item.start) - bounds.begin() - 1);
   };
+  const auto reachesDay = [&bounds](const CalendarAppointments::PageRef& item, size_t i) {
+    return item.start < bounds[i + 1] &&
+           (item.end > bounds[i] || (item.end == item.start && item.start >= bounds[i]));
+  };
+  for (const CalendarAppointments::PageRef& item : page_.refs)
+    for (size_t i = firstDayOf(item); i < dayCount && reachesDay(item, i); ++i) ++dayCounts_[i];
+  dayItemsStart_.assign(dayCount + 1, 0);
+  for (size_t i = 0; i < dayCount; ++i)
+    dayItemsStart_[i + 1] = dayItemsStart_[i] + static_cast<uint32_t>(dayCounts_[i]);
+  dayItems_.resize(dayItemsStart_.back());
+  std::vector<uint32_t> filled(dayItemsStart_.begin(), dayItemsStart_.end() - 1);
+  for (size_t index = 0; index < page_.refs.size(); ++index)
+    for (size_t i = firstDayOf(page_.refs[index]); i < dayCount && reachesDay(page_.refs[index], i); ++i)
+      dayItems_[filled[i]++] = static_cast<uint32_t>(index);
+
   // The selected day's appointments fill the strip below, one per line.
-  const QDate stripDay = content_.selected.value_or(content_.anchor);
-  const bool stripShown = stripDay >= first && stripDay <= last;
-  const size_t stripIndex = stripShown ? static_cast<size_t>(first.daysTo(stripDay)) : dayCount;
-  std::vector<std::vector<const CalendarAppointments::PageItem*>> ofDay(dayCount);
-  std::vector<const CalendarAppointments::PageItem*> ofStrip;
-  const auto perCell = static_cast<size_t>(std::max(0, sizes_.appointmentsPerCell));
-  for (const CalendarAppointments::PageItem& item : items) {
-    // The days an item touches follow one another, from the first day it starts before the end of.
-    auto i = static_cast<size_t>(std::upper_bound(bounds.begin() + 1, bounds.end(), item.start) - bounds.begin() - 1);
-    for (; i < dayCount && reachesDay(item, i); ++i) {
-      ++dayCounts_[i];
-      if (ofDay[i].size() < perCell) ofDay[i].push_back(&item);
-      if (i == stripIndex) ofStrip.push_back(&item);
-    }
+  stripDay_ = content_.selected.value_or(content_.anchor);
+  if (stripDay_ >= first && stripDay_ <= last) {
+    const auto index = static_cast<size_t>(first.daysTo(stripDay_));
+    stripItems_.assign(dayItems_.begin() + dayItemsStart_[index], dayItems_.begin() + dayItemsStart_[index + 1]);
+  } else {
+    elsewhere_ = content_.appointments.page(stripDay_, stripDay_);
+    stripElsewhere_ = true;
+    stripItems_.resize(elsewhere_.refs.size());
+    for (size_t k = 0; k < stripItems_.size(); ++k) stripItems_[k] = static_cast<uint32_t>(k);
   }
-  for (size_t i = 0; i < dayCount; ++i) {
-    const QRectF cell = cellRect(static_cast<int>(i));
-    int shown = 0;
-    for (const CalendarAppointments::PageItem* item : ofDay[i]) {
-      const QRectF rect(cell.left() + 2, cell.top() + 28 + shown * a, cell.width() - 4, a - 2);
-      tiles_.push_back({rect, item->appointment, item->start, item->end, shownDates[i], {}, {}});
-      stripTile_.push_back(false);
-      ++shown;
-    }
-  }
-  std::vector<CalendarAppointments::PageItem> elsewhere;
-  if (!stripShown) {
-    elsewhere = content_.appointments.pageItems(stripDay, stripDay);
-    for (const CalendarAppointments::PageItem& item : elsewhere) ofStrip.push_back(&item);
-  }
-  double y = 8;
-  for (const CalendarAppointments::PageItem* item : ofStrip) {
-    tiles_.push_back({QRectF(kRailWidth + 8, y, viewport()->width() - kRailWidth - 16, a - 2),
-                      item->appointment,
-                      item->start,
-                      item->end,
-                      stripDay,
-                      {},
-                      {}});
-    stripTile_.push_back(true);
-    y += a;
-  }
+  const double a = sizes_.appointmentRowHeight;
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, static_cast<int>(std::max(0.0, sizes_.contentHeight - gridHeight())));
   bar->setPageStep(static_cast<int>(gridHeight()));
   bar->setSingleStep(static_cast<int>(a));
 }
 
+CalendarAppointments::PageItem EventMonthView::cellItem(size_t index, size_t row) const {
+  return page_.item(page_.refs[dayItems_[dayItemsStart_[index] + row]]);
+}
+
+CalendarAppointments::PageItem EventMonthView::stripItem(size_t row) const {
+  const CalendarAppointments::Page& source = stripElsewhere_ ? elsewhere_ : page_;
+  return source.item(source.refs[stripItems_[row]]);
+}
+
+size_t EventMonthView::tilesOfCell(size_t index) const {
+  if (index + 1 >= dayItemsStart_.size()) return 0;
+  const size_t count = dayItemsStart_[index + 1] - dayItemsStart_[index];
+  return std::min(count, static_cast<size_t>(std::max(0, sizes_.appointmentsPerCell)));
+}
+
+QRectF EventMonthView::cellTileRect(size_t index, size_t row) const {
+  // The cell as it was laid out (its width that of the layout's viewport).
+  const double cellWidth = (layoutWidth_ - kRailWidth) / 7.0;
+  const double a = sizes_.appointmentRowHeight;
+  const QRectF cell(kRailWidth + static_cast<double>(index % 7) * cellWidth,
+                    kHeaderHeight + static_cast<double>(index / 7) * rowHeight_, cellWidth, rowHeight_);
+  return {cell.left() + 2, cell.top() + 28 + static_cast<double>(row) * a, cell.width() - 4, a - 2};
+}
+
+QRectF EventMonthView::stripTileRect(size_t row) const {
+  const double a = sizes_.appointmentRowHeight;
+  return {kRailWidth + 8, 8 + static_cast<double>(row) * a, layoutWidth_ - kRailWidth - 16, a - 2};
+}
+
+const std::vector<EventCalendarView::PlacedTile>& EventMonthView::placedTiles() const {
+  if (tilesPlaced_) return placed_;
+  tilesPlaced_ = true;
+  for (size_t i = 0; i + 1 < dayItemsStart_.size(); ++i) {
+    const QDate day = content_.dates[i];
+    for (size_t row = 0; row < tilesOfCell(i); ++row) {
+      const CalendarAppointments::PageItem item = cellItem(i, row);
+      placed_.push_back({cellTileRect(i, row), item.appointment, item.start, item.end, day, {}, {}});
+      stripTile_.push_back(false);
+    }
+  }
+  for (size_t row = 0; row < stripItems_.size(); ++row) {
+    const CalendarAppointments::PageItem item = stripItem(row);
+    placed_.push_back({stripTileRect(row), item.appointment, item.start, item.end, stripDay_, {}, {}});
+    stripTile_.push_back(true);
+  }
+  return placed_;
+}
+
 QRectF EventMonthView::toViewport(const PlacedTile& tile) const {
-  const auto index = static_cast<size_t>(&tile - tiles_.data());
+  const auto index = static_cast<size_t>(&tile - placed_.data());
   if (index < stripTile_.size() && stripTile_[index]) {
     const QRectF rect = tile.rect.translated(0, stripTop());
     return rect.top() < viewport()->height() ? rect : QRectF();
@@ -722,7 +764,7 @@ EventCalendarTapDetails EventMonthView::hitTest(const QPointF& point) const {
   }
   details.target = EventCalendarTapDetails::Target::calendarCell;
   details.dateTime = AppTime::fromWallClock(*details.date);
-  for (const PlacedTile& tile : tiles_)
+  for (const PlacedTile& tile : placedTiles())
     if (tile.day == *details.date) details.appointments.push_back(tile.appointment());
   return details;
 }
@@ -792,12 +834,27 @@ void EventMonthView::paintView(QPainter& painter) {
                                content_.language));
     }
   }
-  for (size_t i = 0; i < tiles_.size(); ++i) {
-    if (stripTile_[i]) continue;
-    const QRectF rect = tiles_[i].rect.translated(0, -offset);
-    if (rect.bottom() < kHeaderHeight || rect.top() > gridHeight()) continue;
-    EventAppointmentTile::paint(painter, rect, tiles_[i].appointment(), CalendarViewType::month,
-                                content_.language, {.title = tiles_[i].shownTitle(), .weekLabel = {}});
+  // Each cell's tiles in sight: its rows from the first reaching below the header to the last
+  // starting above the strip.
+  const double a = sizes_.appointmentRowHeight;
+  const auto paintItem = [&](const CalendarAppointments::PageItem& item, const QRectF& rect) {
+    const PlacedTile tile{rect, item.appointment, item.start, item.end, {}, {}, {}};
+    EventAppointmentTile::paint(painter, rect, tile.appointment(), CalendarViewType::month, content_.language,
+                                {.title = tile.shownTitle(), .weekLabel = {}});
+  };
+  for (size_t i = 0; i + 1 < dayItemsStart_.size(); ++i) {
+    const size_t count = tilesOfCell(i);
+    if (count == 0 || a <= 0) continue;
+    const double top = cellTileRect(i, 0).top() - offset;
+    const double from = std::floor((kHeaderHeight - top - a) / a) - 1;
+    const double to = std::ceil((gridHeight() - top) / a) + 1;
+    const size_t firstRow = from > 0 ? static_cast<size_t>(from) : 0;
+    const size_t endRow = to > 0 ? std::min(count, static_cast<size_t>(to)) : 0;
+    for (size_t row = firstRow; row < endRow; ++row) {
+      const QRectF rect = cellTileRect(i, row).translated(0, -offset);
+      if (rect.bottom() < kHeaderHeight || rect.top() > gridHeight()) continue;
+      paintItem(cellItem(i, row), rect);
+    }
   }
   painter.setClipping(false);
   // Weekday names.
@@ -821,22 +878,36 @@ void EventMonthView::paintView(QPainter& painter) {
   painter.setPen(QPen(line, 0.5));
   painter.drawLine(strip.topLeft(), strip.topRight());
   painter.setClipRect(strip);
-  for (size_t i = 0; i < tiles_.size(); ++i) {
-    if (!stripTile_[i]) continue;
-    // Lines below the strip are not drawn.
-    const QRectF rect = toViewport(tiles_[i]);
+  // Lines below the strip are not drawn.
+  for (size_t row = 0; row < stripItems_.size(); ++row) {
+    const QRectF rect = stripTileRect(row).translated(0, stripTop());
+    if (rect.top() >= viewport()->height()) break;
     if (rect.isEmpty()) continue;
-    EventAppointmentTile::paint(painter, rect, tiles_[i].appointment(),
-                                CalendarViewType::month, content_.language,
-                                {.title = tiles_[i].shownTitle(), .weekLabel = {}});
+    paintItem(stripItem(row), rect);
   }
   painter.setClipping(false);
-  for (const PlacedTile& tile : tiles_) {
-    if (!hasFocus() || currentTileId_ != tile.id() || content_.selected != tile.day) continue;
-    const QRectF rect = toViewport(tile);
-    if (rect.isEmpty()) continue;
-    painter.setPen(QPen(calendarScheme().primary, 2));
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 3, 3);
+  // The ring of the tile Enter opens, in its cell and in the strip.
+  if (hasFocus() && currentTileId_ && content_.selected) {
+    const auto ring = [&](const QRectF& rect) {
+      if (rect.isEmpty()) return;
+      painter.setPen(QPen(calendarScheme().primary, 2));
+      painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 3, 3);
+    };
+    const QRectF grid(0, kHeaderHeight, width, gridHeight() - kHeaderHeight);
+    for (size_t i = 0; i + 1 < dayItemsStart_.size(); ++i) {
+      if (content_.dates[i] != *content_.selected) continue;
+      for (size_t row = 0; row < tilesOfCell(i); ++row) {
+        if (cellItem(i, row).appointment->id != *currentTileId_) continue;
+        ring(cellTileRect(i, row).translated(0, -offset).intersected(grid));
+      }
+    }
+    if (stripDay_ == *content_.selected) {
+      for (size_t row = 0; row < stripItems_.size(); ++row) {
+        if (stripItem(row).appointment->id != *currentTileId_) continue;
+        const QRectF rect = stripTileRect(row).translated(0, stripTop());
+        if (rect.top() < viewport()->height()) ring(rect);
+      }
+    }
   }
   painter.restore();
 }

@@ -110,6 +110,8 @@ class EventCalendarView : public QAbstractScrollArea {
 
   virtual void relayout() = 0;
   virtual void paintView(QPainter& painter) = 0;
+  // Every tile laid out, in the order drawn (a view may place them only when they are asked for).
+  virtual const std::vector<PlacedTile>& placedTiles() const { return tiles_; }
   // The view the tiles are drawn for.
   virtual CalendarViewType tileView() const = 0;
   // The vertical offset of the scrolled part of the view.
@@ -204,12 +206,36 @@ class EventMonthView : public EventCalendarView {
   double stripTop() const { return viewport()->height() - stripHeight(); }
   double stripHeight() const;
   QRectF moreLinkOf(int index) const;  // content coordinates
+  const std::vector<PlacedTile>& placedTiles() const override;
+  // Where the row-th tile of a cell and the row-th line of the strip lie (content coordinates of
+  // the grid, and of the strip from its top).
+  QRectF cellTileRect(size_t index, size_t row) const;
+  QRectF stripTileRect(size_t row) const;
+  size_t tilesOfCell(size_t index) const;
 
   int rows_ = 6;
   MonthGridSizes sizes_;
   double rowHeight_ = 0;
   std::vector<int> dayCounts_;
-  std::vector<bool> stripTile_;
+  // The page's items in the calendar's order, and each shown day's of them (by index, in order):
+  // a cell's tiles are placed from these where they are painted, so a page step pays for the tiles
+  // in sight, not for the thousands scrolled away.
+  CalendarAppointments::Page page_;
+  std::vector<uint32_t> dayItems_;
+  std::vector<uint32_t> dayItemsStart_;  // per day, and one past the last
+  // The strip's items: the selected day's of the page, or those of its own page when it lies off
+  // the page (in `elsewhere_`).
+  CalendarAppointments::Page elsewhere_;
+  bool stripElsewhere_ = false;
+  std::vector<uint32_t> stripItems_;
+  CalendarAppointments::PageItem stripItem(size_t row) const;
+  CalendarAppointments::PageItem cellItem(size_t index, size_t row) const;
+  QDate stripDay_;
+  double layoutWidth_ = 0;  // the viewport's width the tiles were laid out for
+  // The tiles as a list, made when asked for (hit tests, tool tips, the tests' queries).
+  mutable std::vector<PlacedTile> placed_;
+  mutable std::vector<bool> stripTile_;
+  mutable bool tilesPlaced_ = false;
 };
 
 // The schedule: the weeks of the shown month under the month's header, each week with its header
