@@ -39,10 +39,8 @@ std::optional<QJsonObject> DataStore::find(int tenantId, const QString& collecti
     if (tenant == collections_.end()) continue;
     const auto it = tenant->second.find(collection);
     if (it == tenant->second.end()) continue;
-    for (const auto& value : it->second) {
-      const QJsonObject record = value.toObject();
-      if (record.value(idKey).toInteger() == id) return record;
-    }
+    const Positions& at = positions(key, collection, idKey);
+    if (const auto found = at.find(id); found != at.end()) return it->second.at(found->second).toObject();
     if (tenantId == 0) break;  // the shared records are the tenant's then
   }
   return std::nullopt;
@@ -69,6 +67,7 @@ QJsonObject DataStore::upsert(int tenantId, const QString& collection, QJsonObje
     }
     record.insert(idKey, ++known->second);
     own.append(record);
+    noteAppended(tenantId, collection, idKey, known->second, own.size() - 1);
     return record;
   }
   forgetHighestId(collection, idKey, id);
@@ -77,13 +76,42 @@ QJsonObject DataStore::upsert(int tenantId, const QString& collection, QJsonObje
     QJsonArray& list = collections_[key][collection];
     for (qsizetype i = 0; i < list.size(); ++i) {
       if (list.at(i).toObject().value(idKey).toInteger() == id) {
-        list.replace(i, record);
+        list.replace(i, record);  // the same id: every position stays
         return record;
       }
     }
   }
   own.append(record);
+  noteAppended(tenantId, collection, idKey, id, own.size() - 1);
   return record;
+}
+
+const DataStore::Positions& DataStore::positions(int tenantKey, const QString& collection,
+                                                 const QString& idKey) const {
+  const auto key = std::make_tuple(tenantKey, collection, idKey);
+  if (const auto known = positions_.find(key); known != positions_.end()) return known->second;
+  Positions made;
+  const auto tenant = collections_.find(tenantKey);
+  if (tenant != collections_.end()) {
+    if (const auto it = tenant->second.find(collection); it != tenant->second.end()) {
+      const QJsonArray& list = it->second;
+      for (qsizetype i = 0; i < list.size(); ++i) made.try_emplace(list.at(i).toObject().value(idKey).toInteger(), i);
+    }
+  }
+  return positions_.emplace(key, std::move(made)).first->second;
+}
+
+void DataStore::noteAppended(int tenantKey, const QString& collection, const QString& idKey, qint64 id,
+                             qsizetype at) {
+  const auto known = positions_.find(std::make_tuple(tenantKey, collection, idKey));
+  if (known != positions_.end()) known->second.try_emplace(id, at);
+}
+
+void DataStore::forgetPositions(int tenantKey, const QString& collection) {
+  for (auto it = positions_.begin(); it != positions_.end();) {
+    const bool same = std::get<0>(it->first) == tenantKey && std::get<1>(it->first) == collection;
+    it = same ? positions_.erase(it) : std::next(it);
+  }
 }
 
 void DataStore::forgetHighestId(const QString& collection, const QString& idKey, qint64 id) {
@@ -99,6 +127,7 @@ bool DataStore::remove(int tenantId, const QString& collection, qint64 id, const
     for (qsizetype i = 0; i < list.size(); ++i) {
       if (list.at(i).toObject().value(idKey).toInteger() == id) {
         list.removeAt(i);
+        forgetPositions(key, collection);  // the records after it moved up
         return true;
       }
     }
@@ -111,6 +140,7 @@ void DataStore::put(int tenantId, const QString& collection, QJsonArray records)
   for (auto it = highestIds_.begin(); it != highestIds_.end();)
     it = it->first.first == collection ? highestIds_.erase(it) : std::next(it);
   collections_[tenantId][collection] = std::move(records);
+  forgetPositions(tenantId, collection);
 }
 
 }  // namespace velmora::fake

@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,11 +41,19 @@ class DataStore {
  private:
   // Drops the kept highest id of a collection when a record of this id (or above) may change it.
   void forgetHighestId(const QString& collection, const QString& idKey, qint64 id);
+  // Where the first record of each id stands in one tenant's collection, made on the first need and
+  // kept up to date as records are added (a look-up by id otherwise reads every record before it).
+  using Positions = std::unordered_map<qint64, qsizetype>;
+  const Positions& positions(int tenantKey, const QString& collection, const QString& idKey) const;
+  void noteAppended(int tenantKey, const QString& collection, const QString& idKey, qint64 id, qsizetype at);
+  void forgetPositions(int tenantKey, const QString& collection);
 
   mutable std::mutex mutex_;
   std::map<int, std::map<QString, QJsonArray>> collections_;  // tenant 0 holds the shared ones
   // By collection and id key: the highest id over all tenants, once counted.
   std::map<std::pair<QString, QString>, qint64> highestIds_;
+  // By tenant (0: shared), collection and id key.
+  mutable std::map<std::tuple<int, QString, QString>, Positions> positions_;
 };
 
 }  // namespace velmora::fake

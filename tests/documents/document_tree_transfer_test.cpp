@@ -233,7 +233,8 @@ QString describe(const DocumentFileSystemEvent& event) {
 
 // Several files are sent at once, at most four; the tickets are asked for in the order of the
 // files, so the new documents are listed in that order, and the listener and the result hear of
-// every file in that order, as when the files went one by one.
+// every file in that order, as when the files went one by one. A file whose transfer has its
+// answer leaves its place to the next while its stored document is loaded.
 TEST_F(TreeTransferTest, UpToFourFilesGoAtOnceAndEverythingIsToldInTheOrderOfTheFiles) {
   QStringList dropped;
   for (const char* name : {"eins.txt", "zwei.txt", "drei.txt", "vier.txt", "fuenf.txt", "kaputt.txt", "sechs.txt"}) {
@@ -247,14 +248,20 @@ TEST_F(TreeTransferTest, UpToFourFilesGoAtOnceAndEverythingIsToldInTheOrderOfThe
   dropped << disk("drop/Ordner");
   refuseUploadsNamed("kaputt");
   auto tickets = std::make_shared<std::atomic<int>>(0);
+  // While set, the transfer of every ticket issued is held.
+  auto holdTransfers = std::make_shared<std::atomic<bool>>(true);
   auto ticket = *backend().registry().queryHandler(communicator::DOC_QUERY_UPLOAD_TICKET);
-  backend().registry().onQuery(communicator::DOC_QUERY_UPLOAD_TICKET,
-                               [ticket, tickets](const fake::RequestContext& c, const communicator::ProtoQuery& r) {
-                                 ++*tickets;
-                                 return ticket(c, r);
-                               });
-  // The last step of each upload (loading the stored document) is held.
-  backend().faults().setActionFault(communicator::DOC_QUERY_DOCUMENT_BY_ID, fake::ActionFault{.hang = true});
+  fake::FaultInjector* faults = &backend().faults();
+  backend().registry().onQuery(
+      communicator::DOC_QUERY_UPLOAD_TICKET,
+      [ticket, tickets, holdTransfers, faults](const fake::RequestContext& c, const communicator::ProtoQuery& r) {
+        ++*tickets;
+        auto answer = ticket(c, r);
+        document::ProtoTransferTicket issued;
+        if (*holdTransfers && answer.size() == 1 && proto::tryUnpackInto(answer.front().data(), &issued))
+          faults->setHttpFault(issued.endpoint(), fake::HttpFault{.hang = true, .times = 1});
+        return answer;
+      });
 
   // As the files went one by one: each file's outcome and progress, a folder before its entries
   // (as listed on disk).
@@ -295,9 +302,19 @@ TEST_F(TreeTransferTest, UpToFourFilesGoAtOnceAndEverythingIsToldInTheOrderOfThe
   auto importing = service.importDrop(
       drop, [&](const DocumentFileSystemEvent& event) { told << describe(event); }, 101, 2, 1);
 
-  // Four uploads under way at once, and no fifth asked for while they are.
+  // Four transfers under way at once, and no fifth ticket asked for while they are.
   ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 4; }));
   EXPECT_EQ(tickets->load(), 4);
+  EXPECT_EQ(told, QStringList{QStringLiteral("started")});
+
+  // The transfers answered and the loading of their documents held: the files after them go
+  // meanwhile (all seven dropped files have their tickets, the two sent since wait for their
+  // documents too, the refused one has no transfer), and nothing is told out of order.
+  *holdTransfers = false;
+  backend().faults().setActionFault(communicator::DOC_QUERY_DOCUMENT_BY_ID, fake::ActionFault{.hang = true});
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 6; }));
+  EXPECT_EQ(tickets->load(), 7);
   EXPECT_EQ(told, QStringList{QStringLiteral("started")});
 
   backend().faults().clearActionFault(communicator::DOC_QUERY_DOCUMENT_BY_ID);

@@ -124,5 +124,56 @@ TEST(FakeDataStore, ALookupSeesTheSharedRecordsFirstThenTheTenantsOwnAndNoOtherT
   EXPECT_EQ(room->value("roomId").toInteger(), 2);
 }
 
+// Lookups made before a change (which the store may remember) never hide what the change did.
+TEST(FakeDataStore, ALookupAfterAChangeFindsTheRecordAsItIsNow) {
+  struct Case {
+    const char* what;
+    std::function<void(DataStore&)> change;
+    std::vector<std::pair<qint64, const char*>> expected;  // tenant 101's notes by id; none: not found
+  };
+  const std::vector<Case> cases = {
+      {"a record removed before others",
+       [](DataStore& d) { d.remove(101, QStringLiteral("notes"), 3); },
+       {{3, nullptr}, {9, "a9"}, {1, "s1"}}},
+      {"a shared record removed",
+       [](DataStore& d) { d.remove(0, QStringLiteral("notes"), 1); },
+       {{1, nullptr}, {5, "s5"}, {9, "a9"}}},
+      {"a record replaced under its id",
+       [](DataStore& d) { d.upsert(101, QStringLiteral("notes"), record(R"({"id": 9, "text": "neu"})")); },
+       {{9, "neu"}, {3, "a3"}}},
+      {"records added, with and without an id",
+       [](DataStore& d) {
+         d.upsert(101, QStringLiteral("notes"), record(R"({"id": 0, "text": "n10"})"));
+         d.upsert(101, QStringLiteral("notes"), record(R"({"id": 20, "text": "n20"})"));
+       },
+       {{10, "n10"}, {20, "n20"}, {9, "a9"}}},
+      {"the collection put anew",
+       [](DataStore& d) {
+         d.put(101, QStringLiteral("notes"), QJsonArray{record(R"({"id": 7, "text": "p7"})"), record(R"({"id": 3, "text": "p3"})")});
+       },
+       {{7, "p7"}, {3, "p3"}, {9, nullptr}}},
+      {"removed, then added again",
+       [](DataStore& d) {
+         d.remove(101, QStringLiteral("notes"), 3);
+         d.upsert(101, QStringLiteral("notes"), record(R"({"id": 3, "text": "wieder"})"));
+       },
+       {{3, "wieder"}, {9, "a9"}}},
+  };
+  for (const Case& c : cases) {
+    DataStore data = store();
+    for (const qint64 id : {1, 3, 5, 9, 10}) data.find(101, QStringLiteral("notes"), id);
+    c.change(data);
+    for (const auto& [id, text] : c.expected) {
+      const auto found = data.find(101, QStringLiteral("notes"), id);
+      if (!text) {
+        EXPECT_FALSE(found) << c.what << " " << id;
+      } else {
+        ASSERT_TRUE(found) << c.what << " " << id;
+        EXPECT_EQ(found->value("text").toString().toStdString(), std::string(text)) << c.what << " " << id;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::fake

@@ -592,7 +592,8 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
                                                                       QString ending,
                                                                       std::optional<QString> contentType,
                                                                       std::optional<int64_t> documentId,
-                                                                      std::function<void()> ticketAnswered) {
+                                                                      std::function<void()> ticketAnswered,
+                                                                      std::function<void()> transferEnded) {
   UploadSend send = [body = std::move(body)](RoutedHttpClient& http, QNetworkRequest request) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     QNetworkReply* reply = http.put(std::move(request), body.get());
@@ -608,7 +609,8 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
     return reply;
   };
   co_return co_await uploadBody(tenantId, std::move(send), folderId, std::move(fileName), std::move(ending),
-                                std::move(contentType), documentId, std::move(ticketAnswered));
+                                std::move(contentType), documentId, std::move(ticketAnswered),
+                                std::move(transferEnded));
 }
 
 QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(int64_t tenantId, UploadSend send,
@@ -616,7 +618,8 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(int64_t te
                                                                       QString ending,
                                                                       std::optional<QString> contentType,
                                                                       std::optional<int64_t> documentId,
-                                                                      std::function<void()> ticketAnswered) {
+                                                                      std::function<void()> ticketAnswered,
+                                                                      std::function<void()> transferEnded) {
   using Result = RepoResult<DocumentModel>;
   QVariantMap data = repo::tenantData(tenantId);
   data.insert(QStringLiteral("fileName"), fileName);
@@ -649,6 +652,7 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(int64_t te
         std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
             send(*http, docRepoTransferRequest(*url, transfer_.trackName)));
         co_await reply.get();
+        if (transferEnded) std::exchange(transferEnded, nullptr)();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) docRepoThrowTransportFailure(reply.get());
         if (status != 200) {

@@ -122,12 +122,15 @@ class DocumentRepository {
   // size), so large files are never held in memory. The device is open for reading and not
   // sequential; it is kept alive until the transfer has ended. A device that emits
   // readChannelFinished() during the transfer ends it as failed. `ticketAnswered`, when given, is
-  // called once the server has answered the ticket request (a new document has its place then).
+  // called once the server has answered the ticket request (a new document has its place then);
+  // `transferEnded` once the file service has answered the PUT (or it failed), before the stored
+  // document is loaded. Neither is called when the upload ends before getting that far.
   QCoro::Task<RepoResult<DocumentModel>> uploadFile(int64_t tenantId, std::shared_ptr<QIODevice> body,
                                                     int64_t folderId, QString fileName, QString ending,
                                                     std::optional<QString> contentType = std::nullopt,
                                                     std::optional<int64_t> documentId = std::nullopt,
-                                                    std::function<void()> ticketAnswered = {});
+                                                    std::function<void()> ticketAnswered = {},
+                                                    std::function<void()> transferEnded = {});
 
   // The address of a ticket's endpoint on the file service: the base address followed by the
   // endpoint as it stands. None unless the endpoint is a path ("/" first, not "//", no control
@@ -146,7 +149,8 @@ class DocumentRepository {
                                                     QString fileName, QString ending,
                                                     std::optional<QString> contentType,
                                                     std::optional<int64_t> documentId,
-                                                    std::function<void()> ticketAnswered = {});
+                                                    std::function<void()> ticketAnswered = {},
+                                                    std::function<void()> transferEnded = {});
   QCoro::Task<TicketOutcome> requestTicket(int64_t tenantId, communicator::ProtoAction action, int64_t getId,
                                            document::ProtoDocument request);
   QCoro::Task<RepoResult<QString>> ticketAddress(int64_t tenantId, int64_t documentId,

@@ -14,6 +14,7 @@ namespace velmora {
 struct DocumentFileSystemImportService::PendingFile {
   QString progressName;
   std::shared_ptr<SharedResult<bool>> ticketAnswered = std::make_shared<SharedResult<bool>>();
+  std::shared_ptr<SharedResult<bool>> transferEnded = std::make_shared<SharedResult<bool>>();
   std::optional<QCoro::Task<FileOutcome>> upload;
 };
 
@@ -65,13 +66,19 @@ QCoro::Task<DocumentFileSystemResult> DocumentFileSystemImportService::importDro
 
 QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImportService::uploadOne(
     std::shared_ptr<DocumentRepository> repository, int64_t tenantId, QString path, int64_t folderId,
-    std::shared_ptr<SharedResult<bool>> before, std::shared_ptr<SharedResult<bool>> ticketAnswered) {
-  // The next file asks for its ticket once this one has its answer, or will ask for none.
+    std::shared_ptr<SharedResult<bool>> before, std::shared_ptr<SharedResult<bool>> ticketAnswered,
+    std::shared_ptr<SharedResult<bool>> transferEnded) {
+  // The next file asks for its ticket once this one has its answer, or will ask for none; and
+  // this file's place among the transfers is free once its transfer has ended or never starts.
   struct Release {
     std::shared_ptr<SharedResult<bool>> answered;
-    ~Release() { answered->complete(true); }
+    std::shared_ptr<SharedResult<bool>> transferred;
+    ~Release() {
+      answered->complete(true);
+      transferred->complete(true);
+    }
   };
-  const Release release{ticketAnswered};
+  const Release release{ticketAnswered, transferEnded};
   if (before) co_await SharedResult<bool>::wait(before);
 
   const QFileInfo info(path);
@@ -85,8 +92,9 @@ QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImpo
   const auto [baseName, ending] = DocumentPathHelper::splitFileName(name);
   std::shared_ptr<QIODevice> body = file;
   std::function<void()> answered = [ticketAnswered] { ticketAnswered->complete(true); };
+  std::function<void()> transferred = [transferEnded] { transferEnded->complete(true); };
   auto upload = repository->uploadFile(tenantId, body, folderId, baseName, ending, std::nullopt, std::nullopt,
-                                       std::move(answered));
+                                       std::move(answered), std::move(transferred));
   const auto uploaded = co_await std::move(upload);
   if (uploaded.isSuccess() && uploaded.data()) co_return FileOutcome{FileOutcome::Kind::imported, {}};
   // The server's message, or ours when it sent none.
@@ -97,16 +105,27 @@ QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImpo
 }
 
 QCoro::Task<void> DocumentFileSystemImportService::importFile(QString path, int64_t folderId, QString progressName) {
-  if (pending_.size() >= static_cast<size_t>(kParallelUploads)) {
-    auto settled = settleUploads(kParallelUploads - 1);
+  if (pending_.size() >= static_cast<size_t>(kFilesUnderWay)) {
+    auto settled = settleUploads(kFilesUnderWay - 1);
     co_await std::move(settled);
+  }
+  for (;;) {
+    std::shared_ptr<SharedResult<bool>> oldest;
+    int sending = 0;
+    for (const auto& file : pending_) {
+      if (file->transferEnded->done()) continue;
+      if (!oldest) oldest = file->transferEnded;
+      ++sending;
+    }
+    if (sending < kParallelUploads) break;
+    co_await SharedResult<bool>::wait(oldest);
   }
   auto pending = std::make_shared<PendingFile>();
   pending->progressName = std::move(progressName);
   std::shared_ptr<SharedResult<bool>> before = pending_.empty() ? nullptr : pending_.back()->ticketAnswered;
   pending_.push_back(pending);
   pending->upload.emplace(uploadOne(repository_, tenantId_, std::move(path), folderId, std::move(before),
-                                    pending->ticketAnswered));
+                                    pending->ticketAnswered, pending->transferEnded));
 }
 
 QCoro::Task<void> DocumentFileSystemImportService::settleUploads(size_t keep) {

@@ -21,9 +21,13 @@ class SharedResult;
 // Up to kParallelUploads files are sent at once; their ticket requests go out one after the other
 // in the order of the files (so the new documents are listed in that order), and what the
 // listener and the result hear of them comes in that order too, as if they had been sent one by one.
+// A file's place among those sent at once is free as soon as the file service has answered its
+// transfer: the stored document is loaded while the next file goes. At most kFilesUnderWay files
+// are under way in all (their outcomes not told yet).
 class DocumentFileSystemImportService {
  public:
   static constexpr int kParallelUploads = 4;
+  static constexpr int kFilesUnderWay = 2 * kParallelUploads;
 
   explicit DocumentFileSystemImportService(std::shared_ptr<DocumentRepository> repository);
 
@@ -39,14 +43,17 @@ class DocumentFileSystemImportService {
   };
   struct PendingFile;
   // One file's upload; touches nothing of the service, which may be gone before it ends.
-  // Asks for its ticket once `before` is done and completes `ticketAnswered` on every way out.
+  // Asks for its ticket once `before` is done; completes `ticketAnswered` and `transferEnded` on
+  // every way out.
   static QCoro::Task<FileOutcome> uploadOne(std::shared_ptr<DocumentRepository> repository, int64_t tenantId,
                                             QString path, int64_t folderId,
                                             std::shared_ptr<SharedResult<bool>> before,
-                                            std::shared_ptr<SharedResult<bool>> ticketAnswered);
+                                            std::shared_ptr<SharedResult<bool>> ticketAnswered,
+                                            std::shared_ptr<SharedResult<bool>> transferEnded);
 
   // Starts the upload of the file (once the file before it has its ticket answered); waits for
-  // the oldest upload first when kParallelUploads are under way.
+  // the oldest transfer first when kParallelUploads are being sent, and tells the oldest outcome
+  // first when kFilesUnderWay files are under way.
   QCoro::Task<void> importFile(QString path, int64_t folderId, QString progressName);
   // Waits for the uploads under way, telling their outcomes in order.
   QCoro::Task<void> settleUploads(size_t keep);
