@@ -192,9 +192,15 @@ EventsUpcoming::EventsUpcoming(platform::ProviderContainer* container, int64_t t
   empty_->setFixedHeight(120);
   outer->addWidget(empty_);
   outer->addStretch(1);
-  // The rows draw in the theme's colours: a switch builds them again once it is in force (not on
-  // each palette change while it is applied, when other widgets are still being gone through).
-  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
+  // The rows draw in the theme's colours: a switch to other colours builds them again once it is in
+  // force (not on each palette change while it is applied, when other widgets are still being gone
+  // through).
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this,
+          [this, drawnIn = currentTheme().colorScheme]() mutable {
+            if (currentTheme().colorScheme == drawnIn) return;
+            drawnIn = currentTheme().colorScheme;
+            binding_.rebuild();
+          });
   binding_.rebuild();
 }
 
