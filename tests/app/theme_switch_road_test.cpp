@@ -1,11 +1,18 @@
 // A theme switch with the members tab open: once the switch has returned and the event loop has
 // run once, what the window shows is in the new theme everywhere (title bar, command bar, group
-// tree, member list and its header, text fields), in both directions.
+// tree, member list and its header, text fields), in both directions. And the title bar's theme
+// button on every tab: the switch is complete when its click returns.
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
 
 #include "app/app.h"
 #include "app_road_fixture.h"
+#include "core/models/app_tab_id.h"
 #include "core/providers/theme_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
@@ -105,6 +112,62 @@ TEST_F(ThemeSwitchRoad, EveryVisiblePartShowsTheNewThemeAfterOneTurnOfTheEventLo
     const QColor text = currentTheme().colorScheme.onSurface;
     EXPECT_EQ(header->palette().color(QPalette::Active, header->foregroundRole()), text);
     EXPECT_EQ(tree->palette().color(QPalette::Active, QPalette::Text), text);
+  }
+}
+
+// The title bar's theme button switches the whole window within the click itself: when the click
+// returns, before the event loop runs again, the theme is in force, the window and its menus carry
+// the new palette, the title bar paints in it, and the dashboard's upcoming events are shown, laid
+// out and drawn in the new colours. Nothing of the switch is left for a later turn to paint again.
+TEST_F(ThemeSwitchRoad, TheThemeButtonSwitchesEveryTabWithinTheClick) {
+  openApp();
+  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+  ASSERT_TRUE(selectTab(AppTabId::dashboard));
+  const auto shownPills = [&] {
+    std::vector<QLabel*> pills;
+    for (QLabel* pill : window_->findChildren<QLabel*>(QStringLiteral("upcomingEventDay")))
+      if (pill->isVisible()) pills.push_back(pill);
+    return pills;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !shownPills().empty(); }, 15000));
+  QToolButton* themeButton = visibleChild<QToolButton>(window_.get(), QStringLiteral("themeButton"));
+  ASSERT_NE(themeButton, nullptr);
+  const QList<QMenu*> menus = window_->findChildren<QMenu*>();
+  ASSERT_FALSE(menus.empty());
+
+  const std::vector<AppTabId> tabs = shell()->visibleTabs();
+  bool dark = currentTheme().isDark();
+  for (const AppTabId tab : tabs) {
+    SCOPED_TRACE(appTabLocation(tab).toStdString());
+    ASSERT_TRUE(selectTab(tab));
+    for (int round = 0; round < 2; ++round) {
+      dark = !dark;
+      SCOPED_TRACE(dark ? "to dark" : "to light");
+      QTest::mouseClick(themeButton, Qt::LeftButton);
+      // No event is processed from here on.
+      ASSERT_EQ(currentTheme().isDark(), dark);
+      const QColor window = QApplication::palette().color(QPalette::Window);
+      EXPECT_EQ(window_->palette().color(QPalette::Window), window);
+      for (QMenu* menu : menus) EXPECT_EQ(menu->palette().color(QPalette::Window), window);
+      const QImage shot = window_->grab().toImage();
+      DesktopTitleBar* titleBar = shell()->titleBar();
+      EXPECT_EQ(test::mostCommonColour(shot, inWindow(titleBar, window_.get(), shot.devicePixelRatio())),
+                dark ? QColor(0x252525) : QColor(0xEBEBEB));
+      if (tab != AppTabId::dashboard) continue;
+      QColor fill = currentTheme().colorScheme.surfaceContainerHighest;
+      fill.setAlpha(140);
+      const std::vector<QLabel*> pills = shownPills();
+      ASSERT_FALSE(pills.empty());
+      for (QLabel* pill : pills) {
+        EXPECT_TRUE(pill->styleSheet().contains(fill.name(QColor::HexArgb)))
+            << pill->styleSheet().toStdString();
+        // In its place in its row, not where a widget waits for its layout.
+        QWidget* row = pill->parentWidget();
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_GT(row->width(), pill->width());
+        EXPECT_TRUE(row->rect().contains(pill->geometry()));
+      }
+    }
   }
 }
 

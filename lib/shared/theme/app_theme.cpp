@@ -181,6 +181,9 @@ void AppThemeManager::apply(const AppTheme& theme, QApplication* app) {
       const QString sheet = widget->styleSheet();
       if (!sheet.isEmpty()) widget->setStyleSheet(sheet);
     }
+    // The new palette also reaches the windows by a posted event, which would come only after the
+    // window showed the switch and so repaint it all a second time: it is delivered now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
   }
   emit themeChanged();
 }

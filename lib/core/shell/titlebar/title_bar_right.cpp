@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +54,35 @@ class FitHeightToContent : public QObject {
   QWidget* popup_;
 };
 
+// The theme button. A button paints itself on the spot when pressed and again when released,
+// before it acts; the theme switch then paints the whole window once more. Here the press and the
+// release are drawn with the window's next frame, so a switch shows in one frame.
+class ThemeToolButton final : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    withoutInstantPaint([&] { QToolButton::mousePressEvent(event); });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    withoutInstantPaint([&] { QToolButton::mouseReleaseEvent(event); });
+  }
+
+ private:
+  template <class F>
+  void withoutInstantPaint(F&& handle) {
+    if (!updatesEnabled()) {
+      handle();
+      return;
+    }
+    QPointer<QToolButton> self(this);
+    setUpdatesEnabled(false);
+    handle();
+    if (self) setUpdatesEnabled(true);  // schedules the button's paint with the next frame
+  }
+};
+
 }  // namespace
 
 bool TitleBarRight::isDarkNow(platform::ProviderContainer* container) {
@@ -68,7 +98,7 @@ TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* pa
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  themeButton_ = new QToolButton(this);
+  themeButton_ = new ThemeToolButton(this);
   themeButton_->setObjectName(QStringLiteral("themeButton"));
   themeButton_->setProperty(ButtonVariant::kProperty, ButtonVariant::kIcon);
   themeButton_->setAutoRaise(true);
@@ -79,6 +109,9 @@ TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* pa
     } else {
       theme.setDark();
     }
+    // The whole application takes the theme now, in this turn of the event loop, so the window's
+    // next frame is its only one for the switch.
+    container_->flush();
   });
   row->addWidget(themeButton_);
   row->addSpacing(20);

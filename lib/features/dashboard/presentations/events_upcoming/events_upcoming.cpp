@@ -1,5 +1,6 @@
 #include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -191,12 +192,21 @@ EventsUpcoming::EventsUpcoming(platform::ProviderContainer* container, int64_t t
   empty_->setFixedHeight(120);
   outer->addWidget(empty_);
   outer->addStretch(1);
+  // The rows draw in the theme's colours: a switch to other colours builds them again once it is in
+  // force (not on each palette change while it is applied, when other widgets are still being gone
+  // through).
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this,
+          [this, drawnIn = currentTheme().colorScheme]() mutable {
+            if (currentTheme().colorScheme == drawnIn) return;
+            drawnIn = currentTheme().colorScheme;
+            binding_.rebuild();
+          });
   binding_.rebuild();
 }
 
 void EventsUpcoming::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) binding_.rebuild();
+  if (event->type() == QEvent::LanguageChange) binding_.rebuild();
 }
 
 void EventsUpcoming::refresh() {
@@ -216,8 +226,11 @@ void EventsUpcoming::refresh() {
 }
 
 void EventsUpcoming::rebuildRows() {
+  // The old rows go now and the new ones take their places in this turn, so a theme switch or a
+  // new list shows in one frame rather than old rows first, new ones later. (Nothing of a row is
+  // ever on the stack here: rows only show text.)
   while (QLayoutItem* item = list_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    delete item->widget();
     delete item;
   }
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -234,6 +247,14 @@ void EventsUpcoming::rebuildRows() {
     list_->addWidget(buildUpcomingRow(rows_[i], this));
   }
   empty_->setVisible(rows_.empty());
+  if (isVisible()) {
+    // Shown and laid out now; a widget being shown asks to be painted by a posted event, which
+    // would come only after the window's next frame: those requests are made now as well.
+    for (int i = 0; i < list_->count(); ++i)
+      if (QWidget* widget = list_->itemAt(i)->widget()) widget->show();
+    layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+  }
 }
 
 }  // namespace velmora
