@@ -164,6 +164,48 @@ TEST(TreeController, RenameUpdatesPathsBelow) {
   EXPECT_FALSE(c.getNode(folder(42)).has_value());
 }
 
+// Every copy the controller hands out carries the node's path as the tree stands at that moment:
+// after a move, a rename above it and a build from a list the caller keeps using.
+TEST(TreeController, EveryCopyCarriesItsCurrentPath) {
+  QList<SuperTreeNode> input{node(tenant(1), {}, "Parish"), node(folder(2), tenant(1), "Letters"),
+                             node(folder(3), folder(2), "2026"), node(folder(4), tenant(1), "Mail")};
+  input[2].pathSegments = {"stale"};
+  input[2].children = {folder(99)};
+  const QList<SuperTreeNode> kept = input;
+  SuperTreeviewController c;
+  c.initializeNodes(input);
+  // The caller's list is its own: the build neither moved nor changed its records.
+  EXPECT_EQ(input[2].title, "2026");
+  EXPECT_EQ(input[2].pathSegments, (QStringList{"stale"}));
+  EXPECT_EQ(input[2].children, (QList<SuperNodeKey>{folder(99)}));
+  EXPECT_EQ(input.size(), kept.size());
+
+  const QStringList year{"Parish", "Letters", "2026"};
+  EXPECT_EQ(c.getNode(folder(3))->pathSegments, year);
+  EXPECT_EQ(c.childrenOf(folder(2)).value(0).pathSegments, year);
+  EXPECT_EQ(c.rootNodes().value(0).pathSegments, (QStringList{"Parish"}));
+  QList<SuperTreeNode> heard;
+  QObject::connect(&c, &SuperTreeviewController::nodeSelected,
+                   [&](const SuperTreeNode& n) { heard.append(n); });
+  c.selectNode(folder(3));
+  ASSERT_EQ(heard.size(), 1);
+  EXPECT_EQ(heard.first().pathSegments, year);
+  EXPECT_EQ(c.selectedNode()->pathSegments, year);
+
+  c.moveNode(folder(4), folder(2));
+  c.updateNode(c.getNode(folder(4))->copyWith({.title = QString(" Post ")}));
+  const QStringList moved{"Parish", "Post", "Letters", "2026"};
+  EXPECT_EQ(c.getNode(folder(3))->pathSegments, moved);
+  EXPECT_EQ(c.selectedNode()->pathSegments, moved);
+  c.toggleCheckedRecursive(folder(2), true);
+  const QList<SuperTreeNode> checked = c.getCheckedNodes();
+  ASSERT_EQ(checked.size(), 2);
+  EXPECT_EQ(checked.last().pathSegments, moved);
+  EXPECT_EQ(c.getPathByIdMap().value(3), "Parish / Post / Letters / 2026");
+  // The record as stored carries no path of its own, so none can go stale.
+  EXPECT_TRUE(c.nodePtr(folder(3))->pathSegments.isEmpty());
+}
+
 struct MoveCase {
   const char* name;
   SuperNodeKey target;

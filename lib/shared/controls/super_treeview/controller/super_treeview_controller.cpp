@@ -21,13 +21,31 @@ SuperTreeviewController::SuperTreeviewController(QObject* parent) : QObject(pare
 SuperTreeviewController::~SuperTreeviewController() = default;
 
 SuperTreeviewController::Entry* SuperTreeviewController::find(const SuperNodeKey& key) const {
-  const auto it = store_.find(key);
-  return it == store_.end() ? nullptr : it->second.get();
+  return store_.value(key, nullptr);
 }
 
 void SuperTreeviewController::setNode(Entry* entry, SuperTreeNode node) {
   entry->node = std::move(node);
   emit nodeChanged(entry->node.key());
+}
+
+QStringList SuperTreeviewController::pathOf(const Entry* entry) const {
+  if (!entry->attached) return entry->node.pathSegments;
+  std::vector<const Entry*> chain;
+  for (const Entry* up = entry; up; up = up->parent) chain.push_back(up);
+  QStringList path;
+  path.reserve(static_cast<qsizetype>(chain.size()));
+  for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+    const QString trimmed = (*it)->node.title.trimmed();
+    if (!trimmed.isEmpty()) path.append(trimmed);
+  }
+  return path;
+}
+
+SuperTreeNode SuperTreeviewController::copyOf(const Entry* entry) const {
+  SuperTreeNode node = entry->node;
+  if (entry->attached) node.pathSegments = pathOf(entry);
+  return node;
 }
 
 void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const OrphansCallback& onOrphans) {
@@ -37,31 +55,39 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
   roots_.clear();
   shownRoots_.clear();
   selectedKey_.reset();
+  entries_ = std::vector<Entry>();
+  addedEntries_.clear();
+  addedRecords_.clear();
 
-  // Everything below works on the entries themselves in input order: each key is looked up once
-  // (its parent's), so a large tree costs the same per folder as a small one.
-  std::vector<Entry*> order;
-  order.reserve(static_cast<size_t>(nodes.size()));
-  store_.reserve(static_cast<size_t>(nodes.size()));
-  for (SuperTreeNode& input : nodes) {
-    SuperTreeNode node = std::move(input);  // a list handed over is taken apart, a shared one copied
+  // The records stay in the list handed over (a shared list is copied once, here) and are never
+  // moved again; each entry refers to its record. Everything below works on the entries in input
+  // order: each key is looked up once (its parent's), so a large tree costs the same per folder
+  // as a small one.
+  records_ = std::move(nodes);
+  SuperTreeNode* records = records_.data();
+  const size_t count = static_cast<size_t>(records_.size());
+  entries_.reserve(count);
+  store_.reserve(static_cast<qsizetype>(count));
+  for (size_t i = 0; i < count; ++i) {
+    SuperTreeNode& node = records[i];
     node.children.clear();
     node.isSelectable = true;
-    const SuperNodeKey key = node.key();
-    auto& slot = store_[key];
+    if (!node.pathSegments.isEmpty()) node.pathSegments = QStringList();
+    Entry*& slot = store_[node.key()];
     if (!slot) {
-      slot = std::make_unique<Entry>();
-      order.push_back(slot.get());
+      entries_.emplace_back(node);
+      slot = &entries_.back();
+    } else {
+      slot->node = std::move(node);  // a repeated key: the last record wins, the first position stays
     }
-    slot->node = std::move(node);  // a repeated key: the last record wins, the first position stays
   }
+  Entry* const first = entries_.data();
+  const size_t size = entries_.size();
   // Each entry's parent as named by its record; null for a top-level node and for a missing parent.
-  std::vector<Entry*> named(order.size(), nullptr);
-  std::vector<char> missing(order.size(), 0);
-  for (size_t i = 0; i < order.size(); ++i) {
-    Entry* entry = order[i];
-    entry->row = static_cast<int>(i);  // until linked: the entry's place in the input
-    if (const auto parent = entry->node.parentKey()) {
+  std::vector<Entry*> named(size, nullptr);
+  std::vector<char> missing(size, 0);
+  for (size_t i = 0; i < size; ++i) {
+    if (const auto parent = first[i].node.parentKey()) {
       named[i] = find(*parent);
       missing[i] = named[i] ? 0 : 1;
     }
@@ -71,14 +97,14 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
   // parent makes it an orphan, and so is everything below it; a chain that loops (bad server data)
   // never ends and is treated the same way.
   constexpr char unknown = 0, visiting = 1, reachesTop = 2, lost = 3;
-  std::vector<char> reach(order.size(), unknown);
-  std::vector<int> path;
-  for (size_t start = 0; start < order.size(); ++start) {
+  std::vector<char> reach(size, unknown);
+  std::vector<size_t> path;
+  for (size_t start = 0; start < size; ++start) {
     path.clear();
-    int current = static_cast<int>(start);
+    size_t current = start;
     char result = unknown;
     while (true) {
-      char& state = reach[static_cast<size_t>(current)];
+      char& state = reach[current];
       if (state == reachesTop || state == lost) {
         result = state;
         break;
@@ -89,29 +115,37 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
       }
       state = visiting;
       path.push_back(current);
-      if (missing[static_cast<size_t>(current)]) {
+      if (missing[current]) {
         result = lost;
         break;
       }
-      const Entry* parent = named[static_cast<size_t>(current)];
+      const Entry* parent = named[current];
       if (!parent) {
         result = reachesTop;
         break;
       }
-      current = parent->row;
+      current = static_cast<size_t>(parent - first);
     }
-    for (const int k : path) reach[static_cast<size_t>(k)] = result;
+    for (const size_t k : path) reach[k] = result;
   }
 
   QList<SuperNodeKey> orphans;
-  for (size_t i = 0; i < order.size(); ++i)
-    if (reach[i] == lost) orphans.append(order[i]->node.key());
+  for (size_t i = 0; i < size; ++i)
+    if (reach[i] == lost) orphans.append(first[i].node.key());
   if (!orphans.isEmpty() && onOrphans) onOrphans(orphans);
 
+  // Each parent's child lists are sized once.
+  std::vector<int> childCount(size, 0);
+  size_t parents = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (reach[i] != reachesTop || !named[i]) continue;
+    if (childCount[static_cast<size_t>(named[i] - first)]++ == 0) ++parents;
+  }
+
   // What is left is the whole shown tree: every node hangs below its named parent, in input order.
-  for (size_t i = 0; i < order.size(); ++i) {
+  for (size_t i = 0; i < size; ++i) {
     if (reach[i] != reachesTop) continue;
-    Entry* entry = order[i];
+    Entry* entry = first + i;
     entry->attached = true;
     Entry* parent = named[i];
     const SuperNodeKey key = entry->node.key();
@@ -120,14 +154,23 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
       entry->row = static_cast<int>(shownRoots_.size());
       shownRoots_.push_back(entry);
     } else {
-      childLists_[parent->node.key()].append(key);
+      if (parent->shownChildren.empty()) {
+        const int children = childCount[static_cast<size_t>(parent - first)];
+        parent->shownChildren.reserve(static_cast<size_t>(children));
+        parent->node.children.reserve(children);
+      }
       entry->parent = parent;
       entry->row = static_cast<int>(parent->shownChildren.size());
       parent->shownChildren.push_back(entry);
       parent->node.children.append(key);
     }
   }
-  for (const auto& key : orphans) store_.erase(key);
+  // The order kept for later changes: the same lists, shared.
+  childLists_.reserve(static_cast<qsizetype>(parents));
+  for (Entry& entry : entries_)
+    if (entry.attached && !entry.shownChildren.empty())
+      childLists_.insert(entry.node.key(), entry.node.children);
+  for (const auto& key : orphans) store_.remove(key);
   for (Entry* root : shownRoots_) assignRootInfo(root);
   emit structureChanged();
   emit selectedNodeChanged();
@@ -135,7 +178,7 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
 }
 
 void SuperTreeviewController::relink() {
-  for (auto& [key, entry] : store_) {
+  for (Entry* entry : std::as_const(store_)) {
     entry->parent = nullptr;
     entry->shownChildren.clear();
     entry->attached = false;
@@ -166,7 +209,9 @@ void SuperTreeviewController::relink() {
     for (auto it = entry->shownChildren.rbegin(); it != entry->shownChildren.rend(); ++it)
       stack.push_back(*it);
   }
-  for (auto& [key, entry] : store_) {
+  for (auto it = store_.cbegin(); it != store_.cend(); ++it) {
+    const SuperNodeKey& key = it.key();
+    Entry* entry = it.value();
     entry->node.children.clear();
     if (entry->attached) {
       for (const Entry* child : entry->shownChildren) entry->node.children.append(child->node.key());
@@ -187,17 +232,14 @@ void SuperTreeviewController::assignRootInfo(Entry* start) {
     stack.pop_back();
     SuperTreeNode& node = entry->node;
     const Entry* parent = entry->parent;
-    const QString trimmed = node.title.trimmed();
+    if (!node.pathSegments.isEmpty()) node.pathSegments = QStringList();  // worked out when asked for
     if (!parent) {
-      node.pathSegments = trimmed.isEmpty() ? QStringList{} : QStringList{trimmed};
       node.rootId = node.id;
       node.rootType = node.type;
       node.sectionRootId.reset();
       node.sectionRootType.reset();
       node.sectionRootTitle.reset();
     } else {
-      node.pathSegments = parent->node.pathSegments;
-      if (!trimmed.isEmpty()) node.pathSegments.append(trimmed);
       node.rootId = parent->node.rootId;
       node.rootType = parent->node.rootType;
       if (!parent->parent) {
@@ -233,11 +275,16 @@ void SuperTreeviewController::addNode(const SuperTreeNode& input) {
   node.children.clear();
   const SuperNodeKey key = node.key();
   // A key that is already there is replaced, never listed twice.
-  if (find(key)) detachKey(key);
-  auto& slot = store_[key];
-  if (!slot) slot = std::make_unique<Entry>();
-  slot->node = std::move(node);
-  appendToParent(key, slot->node.parentKey());
+  Entry* entry = find(key);
+  if (entry) {
+    detachKey(key);
+    entry->node = std::move(node);
+  } else {
+    addedRecords_.push_back(std::move(node));
+    entry = &addedEntries_.emplace_back(addedRecords_.back());
+    store_.insert(key, entry);
+  }
+  appendToParent(key, entry->node.parentKey());
   relink();
   emit structureChanged();
   emit changed();
@@ -288,7 +335,14 @@ QList<SuperNodeKey> SuperTreeviewController::collectSubtree(const SuperNodeKey& 
 void SuperTreeviewController::removeKeys(const QList<SuperNodeKey>& keys) {
   const QSet<SuperNodeKey> removed(keys.begin(), keys.end());
   for (const auto& key : keys) {
-    store_.erase(key);
+    if (Entry* entry = find(key)) {
+      // The slot stays until the next full build; what the record holds goes now.
+      entry->node = SuperTreeNode();
+      entry->shownChildren = {};
+      entry->parent = nullptr;
+      entry->attached = false;
+    }
+    store_.remove(key);
     childLists_.remove(key);
   }
   roots_.removeIf([&](const SuperNodeKey& k) { return removed.contains(k); });
@@ -363,7 +417,7 @@ void SuperTreeviewController::selectNode(const SuperNodeKey& key) {
   setNode(entry, entry->node.copyWith({.isSelected = true}));
   selectedKey_ = key;
   // A copy: a listener may change the tree before the next one hears of the selection.
-  const SuperTreeNode selected = entry->node;
+  const SuperTreeNode selected = copyOf(entry);
   emit nodeSelected(selected);
   emit selectedNodeChanged();
   emit changed();
@@ -394,7 +448,7 @@ void SuperTreeviewController::toggleCheckedRecursive(const SuperNodeKey& key, bo
 }
 
 void SuperTreeviewController::toggleCheckedAll(bool value) {
-  for (auto& [key, entry] : store_) setNode(entry.get(), entry->node.copyWith({.isChecked = value}));
+  for (Entry* entry : std::as_const(store_)) setNode(entry, entry->node.copyWith({.isChecked = value}));
 }
 
 QList<SuperTreeNode> SuperTreeviewController::getCheckedNodes() const {
@@ -404,12 +458,12 @@ QList<SuperTreeNode> SuperTreeviewController::getCheckedNodes() const {
   while (!stack.empty()) {
     const Entry* entry = stack.back();
     stack.pop_back();
-    if (entry->node.isChecked) result.append(entry->node);
+    if (entry->node.isChecked) result.append(copyOf(entry));
     for (auto it = entry->shownChildren.rbegin(); it != entry->shownChildren.rend(); ++it)
       stack.push_back(*it);
   }
-  for (const auto& [key, entry] : store_)
-    if (!entry->attached && entry->node.isChecked) result.append(entry->node);
+  for (const Entry* entry : store_)
+    if (!entry->attached && entry->node.isChecked) result.append(copyOf(entry));
   return result;
 }
 
@@ -443,7 +497,7 @@ void SuperTreeviewController::selectFirstChildOf(const SuperNodeKey& key) {
 std::optional<SuperTreeNode> SuperTreeviewController::getNode(const SuperNodeKey& key) const {
   const Entry* entry = find(key);
   if (!entry) return std::nullopt;
-  return entry->node;
+  return copyOf(entry);
 }
 
 const SuperTreeNode* SuperTreeviewController::nodePtr(const SuperNodeKey& key) const {
@@ -459,7 +513,7 @@ std::optional<SuperTreeNode> SuperTreeviewController::selectedNode() const {
 QList<SuperTreeNode> SuperTreeviewController::rootNodes() const {
   QList<SuperTreeNode> result;
   for (const auto& key : roots_)
-    if (const Entry* entry = find(key)) result.append(entry->node);
+    if (const Entry* entry = find(key)) result.append(copyOf(entry));
   return result;
 }
 
@@ -468,15 +522,15 @@ QList<SuperTreeNode> SuperTreeviewController::childrenOf(const SuperNodeKey& key
   const Entry* entry = find(key);
   if (!entry) return result;
   for (const auto& childKey : entry->node.children)
-    if (const Entry* child = find(childKey)) result.append(child->node);
+    if (const Entry* child = find(childKey)) result.append(copyOf(child));
   return result;
 }
 
 QHash<int64_t, QString> SuperTreeviewController::getPathByIdMap() const {
   QHash<int64_t, QString> result;
-  for (const auto& [key, entry] : store_) {
-    const QString path = entry->node.pathSegments.join(QStringLiteral(" / "));
-    if (!path.trimmed().isEmpty()) result.insert(key.id, path);
+  for (auto it = store_.cbegin(); it != store_.cend(); ++it) {
+    const QString path = pathOf(it.value()).join(QStringLiteral(" / "));
+    if (!path.trimmed().isEmpty()) result.insert(it.key().id, path);
   }
   return result;
 }

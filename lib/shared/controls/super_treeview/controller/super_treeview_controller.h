@@ -8,10 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -56,6 +55,8 @@ class SuperTreeviewController : public QObject {
   void selectFirstChildOf(const SuperNodeKey& key);
 
   std::optional<SuperTreeNode> getNode(const SuperNodeKey& key) const;
+  // The node as stored, without a copy; its pathSegments are left empty (the copies above and
+  // below carry the path).
   const SuperTreeNode* nodePtr(const SuperNodeKey& key) const;
   std::optional<SuperTreeNode> selectedNode() const;
   std::optional<SuperNodeKey> selectedKey() const { return selectedKey_; }
@@ -83,8 +84,12 @@ class SuperTreeviewController : public QObject {
  private:
   friend class SuperTreeModel;
 
+  // A node as the controller keeps it. The record itself stays where it was handed over (the list
+  // of the last full build, or the store of later additions), so a build neither copies nor
+  // allocates per node beyond its links.
   struct Entry {
-    SuperTreeNode node;
+    explicit Entry(SuperTreeNode& record) : node(record) {}
+    SuperTreeNode& node;
     Entry* parent = nullptr;  // in the shown tree
     int row = 0;
     std::vector<Entry*> shownChildren;
@@ -99,8 +104,18 @@ class SuperTreeviewController : public QObject {
   QList<SuperNodeKey> collectSubtree(const SuperNodeKey& key) const;
   void detachKey(const SuperNodeKey& key);
   void appendToParent(const SuperNodeKey& key, const std::optional<SuperNodeKey>& parent);
+  // The path of a shown node is worked out when asked for: parents' titles down to its own.
+  QStringList pathOf(const Entry* entry) const;
+  // The node as handed out: a copy with its path filled in.
+  SuperTreeNode copyOf(const Entry* entry) const;
 
-  std::unordered_map<SuperNodeKey, std::unique_ptr<Entry>> store_;
+  // Records of the last full build (input order, never resized until the next one) and their
+  // entries in one block; nodes added later live in the deques (stable addresses too).
+  QList<SuperTreeNode> records_;
+  std::vector<Entry> entries_;
+  std::deque<SuperTreeNode> addedRecords_;
+  std::deque<Entry> addedEntries_;
+  QHash<SuperNodeKey, Entry*> store_;
   QHash<SuperNodeKey, QList<SuperNodeKey>> childLists_;
   QList<SuperNodeKey> roots_;
   std::vector<Entry*> shownRoots_;

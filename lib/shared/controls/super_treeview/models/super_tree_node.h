@@ -36,7 +36,7 @@ struct SuperTreeNode {
   bool isSelectable = true;
   bool isChecked = false;
   bool isExpanded = false;
-  QStringList pathSegments;  // computed
+  QStringList pathSegments;  // computed, on the copies the controller hands out
 
   SuperNodeKey key() const { return {id, type}; }
   std::optional<SuperNodeKey> parentKey() const {
