@@ -4,8 +4,9 @@
 //
 // BM_ThemeButtonOnEveryTab clicks the title bar's theme button on each tab of the signed-in window
 // and counts the frames the window paints until it is quiet again (target: one frame, the last
-// under 100 ms after the click), against one repaint of the same window on the same tab as the
-// reference of the same run.
+// under 100 ms after the click; frames that paint only the status bar, whose connection dot
+// blinks on every heartbeat, are counted apart), against one repaint of the same window on the
+// same tab as the reference of the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -102,33 +103,57 @@ void BM_ThemeSwitchWithMembersOpen(benchmark::State& state) {
 BENCHMARK(BM_ThemeSwitchWithMembersOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Records when each frame of a window was finished: its update request paints it and puts it on
-// screen.
+// screen. A frame that paints nothing but the status bar (its connection dot blinks on every
+// heartbeat, every few seconds, whatever else happens) is counted on its own.
 class FrameClock final : public QObject {
  public:
-  explicit FrameClock(QWidget* window) : window_(window) { window->installEventFilter(this); }
+  explicit FrameClock(QWidget* window) : window_(window) {
+    window->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~FrameClock() override { QCoreApplication::instance()->removeEventFilter(this); }
   void start() {
     frames_.clear();
+    statusBarFrames_ = 0;
     clock_.start();
   }
   const std::vector<double>& frames() const { return frames_; }
+  int statusBarFrames() const { return statusBarFrames_; }
   double sinceStartMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (object == window_ && event->type() == QEvent::UpdateRequest && clock_.isValid()) {
       window_->removeEventFilter(this);
+      inFrame_ = true;
+      paintedBeyondStatusBar_ = false;
       QCoreApplication::sendEvent(window_, event);  // paint and flush it now, then note the time
+      inFrame_ = false;
       window_->installEventFilter(this);
-      frames_.push_back(sinceStartMs());
+      if (paintedBeyondStatusBar_)
+        frames_.push_back(sinceStartMs());
+      else
+        ++statusBarFrames_;
       return true;
     }
+    if (inFrame_ && event->type() == QEvent::Paint && object->isWidgetType() && !inStatusBar(object))
+      paintedBeyondStatusBar_ = true;
     return false;
   }
 
  private:
+  static bool inStatusBar(QObject* object) {
+    for (QObject* o = object; o; o = o->parent())
+      if (o->objectName() == QLatin1String("appStatusBar")) return true;
+    return false;
+  }
+
   QWidget* window_;
   QElapsedTimer clock_;
   std::vector<double> frames_;
+  int statusBarFrames_ = 0;
+  bool inFrame_ = false;
+  bool paintedBeyondStatusBar_ = false;
 };
 
 void BM_ThemeButtonOnEveryTab(benchmark::State& state) {
@@ -184,6 +209,7 @@ void BM_ThemeButtonOnEveryTab(benchmark::State& state) {
       const double lastFrame = frames.empty() ? -1 : frames.back();
       const std::string name = std::string("tab") + std::to_string(tab) + "_";
       state.counters[name + "frames"] = static_cast<double>(frames.size());
+      state.counters[name + "status_bar_frames"] = clock.statusBarFrames();
       state.counters[name + "last_frame_ms"] = lastFrame;
       state.counters[name + "one_repaint_ms"] = oneRepaintMs;
       worstLastFrameMs = std::max(worstLastFrameMs, lastFrame);
