@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTest>
@@ -107,10 +108,7 @@ BENCHMARK(BM_ThemeSwitchWithMembersOpen)->Unit(benchmark::kMillisecond)->Iterati
 // heartbeat, every few seconds, whatever else happens) is counted on its own.
 class FrameClock final : public QObject {
  public:
-  explicit FrameClock(QWidget* window) : window_(window) {
-    window->installEventFilter(this);
-    QCoreApplication::instance()->installEventFilter(this);
-  }
+  explicit FrameClock(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
   ~FrameClock() override { QCoreApplication::instance()->removeEventFilter(this); }
   void start() {
     frames_.clear();
@@ -123,29 +121,31 @@ class FrameClock final : public QObject {
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (object == window_ && event->type() == QEvent::UpdateRequest && clock_.isValid()) {
-      window_->removeEventFilter(this);
+    if (object == window_ && event->type() == QEvent::UpdateRequest && clock_.isValid() && !inFrame_) {
       inFrame_ = true;
       paintedBeyondStatusBar_ = false;
       QCoreApplication::sendEvent(window_, event);  // paint and flush it now, then note the time
       inFrame_ = false;
-      window_->installEventFilter(this);
       if (paintedBeyondStatusBar_)
         frames_.push_back(sinceStartMs());
       else
         ++statusBarFrames_;
       return true;
     }
-    if (inFrame_ && event->type() == QEvent::Paint && object->isWidgetType() && !inStatusBar(object))
+    if (inFrame_ && event->type() == QEvent::Paint && object->isWidgetType() &&
+        !inStatusBar(static_cast<QWidget*>(object), static_cast<QPaintEvent*>(event)->rect()))
       paintedBeyondStatusBar_ = true;
     return false;
   }
 
  private:
-  static bool inStatusBar(QObject* object) {
-    for (QObject* o = object; o; o = o->parent())
-      if (o->objectName() == QLatin1String("appStatusBar")) return true;
-    return false;
+  // Whether the painted rectangle of `widget` lies within the status bar (the widgets beneath
+  // it paint its background too).
+  bool inStatusBar(QWidget* widget, const QRect& painted) const {
+    const QWidget* bar = window_->findChild<QWidget*>(QStringLiteral("appStatusBar"));
+    if (!bar || !bar->isVisible() || widget->window() != window_) return false;
+    const QRect barRect(bar->mapTo(window_, QPoint(0, 0)), bar->size());
+    return barRect.contains(QRect(widget->mapTo(window_, painted.topLeft()), painted.size()));
   }
 
   QWidget* window_;
