@@ -108,7 +108,9 @@ BENCHMARK(BM_ThemeSwitchWithMembersOpen)->Unit(benchmark::kMillisecond)->Iterati
 // heartbeat, every few seconds, whatever else happens) is counted on its own.
 class FrameClock final : public QObject {
  public:
-  explicit FrameClock(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+  explicit FrameClock(QWidget* window) : window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
   ~FrameClock() override { QCoreApplication::instance()->removeEventFilter(this); }
   void start() {
     frames_.clear();

@@ -95,7 +95,8 @@ const DataStore::Positions& DataStore::positions(int tenantKey, const QString& c
   if (tenant != collections_.end()) {
     if (const auto it = tenant->second.find(collection); it != tenant->second.end()) {
       const QJsonArray& list = it->second;
-      for (qsizetype i = 0; i < list.size(); ++i) made.try_emplace(list.at(i).toObject().value(idKey).toInteger(), i);
+      for (qsizetype i = 0; i < list.size(); ++i)
+        made.try_emplace(list.at(i).toObject().value(idKey).toInteger(), i);
     }
   }
   return positions_.emplace(key, std::move(made)).first->second;

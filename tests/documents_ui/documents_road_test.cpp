@@ -126,7 +126,9 @@ QPoint dropDownArrowOf(QAbstractButton* button) {
   const auto inked = [&](int x) {
     for (int y = middle - 6; y <= middle + 6; ++y) {
       const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 150)
+      if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+              std::abs(c.blue() - fill.blue()) >
+          150)
         return true;
     }
     return false;

@@ -149,7 +149,8 @@ TEST(FakeDataStore, ALookupAfterAChangeFindsTheRecordAsItIsNow) {
        {{10, "n10"}, {20, "n20"}, {9, "a9"}}},
       {"the collection put anew",
        [](DataStore& d) {
-         d.put(101, QStringLiteral("notes"), QJsonArray{record(R"({"id": 7, "text": "p7"})"), record(R"({"id": 3, "text": "p3"})")});
+         d.put(101, QStringLiteral("notes"),
+               QJsonArray{record(R"({"id": 7, "text": "p7"})"), record(R"({"id": 3, "text": "p3"})")});
        },
        {{7, "p7"}, {3, "p3"}, {9, nullptr}}},
       {"removed, then added again",

@@ -12,9 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QScopeGuard>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace velmora {
@@ -172,7 +172,6 @@ TEST(CommandBarWidgets, FlyoutOpensItsMenuOnlyWithEntries) {
   item.openSplitMenu()->actions().at(1)->trigger();
   EXPECT_EQ(chosen, 6);
 }
-
 
 // The documents' add button is a flyout whose page wires its click a moment after the bar shows:
 // until then it is disabled (a click did nothing), and a menu closed with Escape over it does not

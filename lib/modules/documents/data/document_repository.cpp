@@ -587,13 +587,10 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
                                 std::move(contentType), documentId);
 }
 
-QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t tenantId, std::shared_ptr<QIODevice> body,
-                                                                      int64_t folderId, QString fileName,
-                                                                      QString ending,
-                                                                      std::optional<QString> contentType,
-                                                                      std::optional<int64_t> documentId,
-                                                                      std::function<void()> ticketAnswered,
-                                                                      std::function<void()> transferEnded) {
+QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(
+    int64_t tenantId, std::shared_ptr<QIODevice> body, int64_t folderId, QString fileName, QString ending,
+    std::optional<QString> contentType, std::optional<int64_t> documentId,
+    std::function<void()> ticketAnswered, std::function<void()> transferEnded) {
   UploadSend send = [body = std::move(body)](RoutedHttpClient& http, QNetworkRequest request) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     QNetworkReply* reply = http.put(std::move(request), body.get());
@@ -613,13 +610,10 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
                                 std::move(transferEnded));
 }
 
-QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(int64_t tenantId, UploadSend send,
-                                                                      int64_t folderId, QString fileName,
-                                                                      QString ending,
-                                                                      std::optional<QString> contentType,
-                                                                      std::optional<int64_t> documentId,
-                                                                      std::function<void()> ticketAnswered,
-                                                                      std::function<void()> transferEnded) {
+QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(
+    int64_t tenantId, UploadSend send, int64_t folderId, QString fileName, QString ending,
+    std::optional<QString> contentType, std::optional<int64_t> documentId,
+    std::function<void()> ticketAnswered, std::function<void()> transferEnded) {
   using Result = RepoResult<DocumentModel>;
   QVariantMap data = repo::tenantData(tenantId);
   data.insert(QStringLiteral("fileName"), fileName);

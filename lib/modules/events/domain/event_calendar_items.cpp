@@ -121,9 +121,10 @@ CalendarAppointments::CalendarAppointments(std::vector<AppointmentModel> appoint
     }
     order->days.emplace_back(a.start.date().toJulianDay(), lastDay.toJulianDay());
   }
-  std::sort(order->shortByStart.begin(), order->shortByStart.end(), [](const Order::Entry& a, const Order::Entry& b) {
-    return calendarBefore({a.start, a.end, a.id, a.position}, {b.start, b.end, b.id, b.position});
-  });
+  std::sort(order->shortByStart.begin(), order->shortByStart.end(),
+            [](const Order::Entry& a, const Order::Entry& b) {
+              return calendarBefore({a.start, a.end, a.id, a.position}, {b.start, b.end, b.id, b.position});
+            });
   std::stable_sort(order->seriesByStart.begin(), order->seriesByStart.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   order->prepared.resize(order->seriesByStart.size());
@@ -256,7 +257,8 @@ CalendarAppointments::Page CalendarAppointments::page(const QDate& first, const 
   auto theirs = others.begin();
   for (const Order::Entry* entry : own) {
     const OrderKey key{entry->start, entry->end, entry->id, entry->position};
-    for (; theirs != others.end() && calendarBefore(theirs->key, key); ++theirs) page.refs.push_back(theirs->ref);
+    for (; theirs != others.end() && calendarBefore(theirs->key, key); ++theirs)
+      page.refs.push_back(theirs->ref);
     page.refs.push_back({entry->start, entry->end, entry->position, -1});
   }
   for (; theirs != others.end(); ++theirs) page.refs.push_back(theirs->ref);
@@ -264,7 +266,7 @@ CalendarAppointments::Page CalendarAppointments::page(const QDate& first, const 
 }
 
 std::vector<CalendarAppointments::PageItem> CalendarAppointments::pageItems(const QDate& first,
-                                                                             const QDate& last) const {
+                                                                            const QDate& last) const {
   const Page found = page(first, last);
   std::vector<PageItem> items;
   items.reserve(found.refs.size());

@@ -69,7 +69,7 @@ class CalendarAppointments {
   struct PageRef {
     int64_t start;  // microseconds since the epoch
     int64_t end;
-    uint32_t position;  // of the appointment in `all`
+    uint32_t position;   // of the appointment in `all`
     int32_t occurrence;  // of a series: its index in the page's occurrences; -1 for an appointment
   };
   struct Page {

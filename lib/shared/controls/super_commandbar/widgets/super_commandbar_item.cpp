@@ -84,8 +84,10 @@ bool onDropDownArrow(const QPushButton* button, QPoint point) {
   const int textWidth =
       button->text().isEmpty()
           ? 0
-          : button->fontMetrics().boundingRect(button->rect(), Qt::AlignVCenter | Qt::TextShowMnemonic,
-                                               button->text()).width() + kIconSpacing;
+          : button->fontMetrics()
+                    .boundingRect(button->rect(), Qt::AlignVCenter | Qt::TextShowMnemonic, button->text())
+                    .width() +
+                kIconSpacing;
   const int labelWidth = iconWidth + textWidth;
   const int before = (button->width() - labelWidth) / 2;  // before the label, at its start
   const int arrowStart = button->width() - before - iconWidth - kIconSpacing / 2;
