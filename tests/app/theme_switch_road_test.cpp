@@ -39,6 +39,16 @@ QRect inWindow(QWidget* widget, QWidget* window, qreal ratio) {
                qRound(r.height() * ratio));
 }
 
+// The title bar's own fill as the window shows it: its strip before the search box, where only
+// the thin window-button glyphs stand on it (the search field, nearly half of the bar, has a fill
+// of its own and would win the count once its placeholder is gone).
+QColor titleBarFill(const QImage& shot, QWidget* titleBar, QWidget* window) {
+  const qreal ratio = shot.devicePixelRatio();
+  QRect strip = inWindow(titleBar, window, ratio);
+  strip.setWidth(qRound(100 * ratio));
+  return test::mostCommonColour(shot, strip);
+}
+
 template <typename T>
 T* visibleChild(QWidget* parent, const QString& name = QString()) {
   for (T* candidate : parent->findChildren<T*>(name))
@@ -106,7 +116,7 @@ TEST_F(ThemeSwitchRoad, EveryVisiblePartShowsTheNewThemeAfterOneTurnOfTheEventLo
         EXPECT_GT(luminance(background), 0.7) << background.name().toStdString();
       }
     }
-    EXPECT_EQ(test::mostCommonColour(shot, inWindow(titleBar, window_.get(), ratio)),
+    EXPECT_EQ(titleBarFill(shot, titleBar, window_.get()),
               dark ? QColor(0x252525) : QColor(0xEBEBEB));
     // The header and the tree write in the text colour of the new scheme.
     const QColor text = currentTheme().colorScheme.onSurface;
@@ -151,7 +161,7 @@ TEST_F(ThemeSwitchRoad, TheThemeButtonSwitchesEveryTabWithinTheClick) {
       for (QMenu* menu : menus) EXPECT_EQ(menu->palette().color(QPalette::Window), window);
       const QImage shot = window_->grab().toImage();
       DesktopTitleBar* titleBar = shell()->titleBar();
-      EXPECT_EQ(test::mostCommonColour(shot, inWindow(titleBar, window_.get(), shot.devicePixelRatio())),
+      EXPECT_EQ(titleBarFill(shot, titleBar, window_.get()),
                 dark ? QColor(0x252525) : QColor(0xEBEBEB));
       if (tab != AppTabId::dashboard) continue;
       QColor fill = currentTheme().colorScheme.surfaceContainerHighest;
