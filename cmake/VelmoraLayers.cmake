@@ -20,6 +20,10 @@ set(VELMORA_ENTRY_FILES main.cpp)
 # What shared controls may not see besides lib/app: the shell, the pages and the parts built on them.
 set(VELMORA_SHARED_FORBIDDEN_FOLDERS core/shell features modules core/*/presentation)
 
+# The folders whose subfolders are areas of their own (a module, a feature): two areas never include
+# each other, directly or through other areas; what they share lies below them (lib/core, lib/shared).
+set(VELMORA_AREA_PARENTS modules features)
+
 # Qt modules whose headers are widgets; the logic includes none of them.
 set(VELMORA_QT_UI_MODULES QtWidgets QtCharts QtPdfWidgets QtSvgWidgets QtOpenGLWidgets QtPrintSupport)
 # Qt modules without widgets; a header that also exists here (QtGui's qaction.h, ...) is not a widget header.
@@ -51,6 +55,16 @@ function(velmora_layer_of path out)
     set(layer "")
   endif()
   set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+# The area of a path below lib/ ("modules/search"), or empty when it lies in none.
+function(velmora_area_of path out)
+  list(JOIN VELMORA_AREA_PARENTS "|" parents)
+  if(path MATCHES "^((${parents})/[^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The sources below `lib_dir`, by layer: <prefix>_LOGIC, <prefix>_UI, <prefix>_ENTRY. A C++ file in

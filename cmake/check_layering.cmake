@@ -12,6 +12,8 @@
 #   [includes-app]           only lib/app itself and the entry point include lib/app;
 #   [shared-includes-upper]  shared controls include neither the shell, pages, features nor modules;
 #   [platform-includes-lib]  platform/ includes nothing of lib/;
+#   [areas-include-each-other] an area of lib/modules or lib/features (one module, one feature)
+#                            includes no area that includes it back, directly or through others;
 #   [no-layer]               every C++ file below lib/ lies in a layer.
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/VelmoraLayers.cmake")
@@ -84,10 +86,42 @@ function(_layering_resolve root from include out_kind out_path)
   set(${out_path} "${path}" PARENT_SCOPE)
 endfunction()
 
+# TRUE when the area <to> is reached from the area <from> along <edges> ("a>b", one per pair of
+# areas of which a includes b).
+function(_layering_area_reaches from to edges out)
+  set(seen "${from}")
+  set(queue "${from}")
+  set(result FALSE)
+  while(queue AND NOT result)
+    list(POP_FRONT queue current)
+    string(LENGTH "${current}>" prefix_length)
+    foreach(edge IN LISTS edges)
+      string(FIND "${edge}" "${current}>" at)
+      if(NOT at EQUAL 0)
+        continue()
+      endif()
+      string(SUBSTRING "${edge}" ${prefix_length} -1 next)
+      if(next STREQUAL to)
+        set(result TRUE)
+        break()
+      endif()
+      if(NOT next IN_LIST seen)
+        list(APPEND seen "${next}")
+        list(APPEND queue "${next}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # Every wrong-way include below <root>/lib and <root>/platform, one entry per finding:
 # "<file>: #include <what> [rule]".
 function(velmora_check_layering root out)
   set(findings)
+  # Includes from one area into another: "<from>>"<to>" and, in the same order, where each is.
+  set(area_edges)
+  set(area_includes)
+  set(area_wheres)
   file(GLOB_RECURSE lib_files RELATIVE "${root}/lib" "${root}/lib/*.cpp" "${root}/lib/*.h")
   file(GLOB_RECURSE platform_files RELATIVE "${root}" "${root}/platform/*.cpp" "${root}/platform/*.h")
   list(SORT lib_files)
@@ -150,8 +184,43 @@ function(velmora_check_layering root out)
       if(own MATCHES "${VELMORA_SHARED_REGEX}" AND target MATCHES "${VELMORA_SHARED_FORBIDDEN_REGEX}")
         list(APPEND findings "${where} [shared-includes-upper]")
       endif()
+      velmora_area_of("${own}" own_area)
+      velmora_area_of("${target}" target_area)
+      if(own_area AND target_area AND NOT own_area STREQUAL target_area)
+        list(APPEND area_edges "${own_area}>${target_area}")
+        list(APPEND area_includes "${own_area}>${target_area}")
+        list(APPEND area_wheres "${where}")
+      endif()
     endforeach()
   endforeach()
+
+  # An include from one area into another is wrong when the other reaches back.
+  list(REMOVE_DUPLICATES area_edges)
+  set(closing)
+  foreach(edge IN LISTS area_edges)
+    string(REPLACE ">" ";" pair "${edge}")
+    list(GET pair 0 from_area)
+    list(GET pair 1 to_area)
+    _layering_area_reaches("${to_area}" "${from_area}" "${area_edges}" back)
+    if(back)
+      list(APPEND closing "${edge}")
+    endif()
+  endforeach()
+  list(LENGTH area_includes count)
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      list(GET area_includes ${index} edge)
+      if(edge IN_LIST closing)
+        list(GET area_wheres ${index} where)
+        string(REPLACE ">" ";" pair "${edge}")
+        list(GET pair 0 from_area)
+        list(GET pair 1 to_area)
+        list(APPEND findings
+             "${where} [areas-include-each-other] (${to_area} includes ${from_area}, directly or through other areas)")
+      endif()
+    endforeach()
+  endif()
   set(${out} ${findings} PARENT_SCOPE)
 endfunction()
 
@@ -183,6 +252,12 @@ function(_layering_self_test dir)
     "platform/router/router.cpp|#include \"core/config/config.h\"|platform-includes-lib"
     "platform/state/state.h|#include \"lib/shared/theme/app_theme.h\"|platform-includes-lib"
     "lib/misc/stray.cpp|#include <QString>|no-layer"
+    # Two areas including each other, and three in a ring.
+    "lib/modules/members/presentation/view.cpp|#include \"modules/search/state/input.h\"|areas-include-each-other"
+    "lib/modules/search/data/repository.cpp|#include \"modules/members/mappers/mapper.h\"|areas-include-each-other"
+    "lib/features/search_result/list.h|#include \"modules/documents/models/document.h\"|areas-include-each-other"
+    "lib/modules/documents/presentation/drawer.cpp|#include \"modules/events/models/event.h\"|areas-include-each-other"
+    "lib/modules/events/presentation/tile.cpp|#include \"features/search_result/list.h\"|areas-include-each-other"
     # Right ones.
     "lib/core/shell/shell.cpp|#include \"shared/theme/app_theme.h\"|"
     "lib/core/auth/presentation/pages/login_page.h|#include <QWidget>|"
@@ -199,6 +274,11 @@ function(_layering_self_test dir)
     "lib/modules/members/presentation/page.h|#include \"modules/members/state/store.h\"|"
     "lib/modules/members/state/store.cpp|#include \"store.h\"|"
     "lib/features/help/licenses_page.h|#include \"shared/dialogs/dialog.h\"|"
+    # One way only: key management -> person search -> members, and what areas share below them.
+    "lib/features/person_search/dialog.cpp|#include \"modules/members/models/person.h\"|"
+    "lib/modules/key_management/presentation/form.cpp|#include \"features/person_search/dialog.h\"|"
+    "lib/modules/members/state/list.h|#include \"core/results/result_model.h\"|"
+    "lib/modules/worktime/state/watch.cpp|#include \"modules/worktime/models/day.h\"|"
     "platform/router/route_outlet.h|#include <QStackedWidget>|"
     "platform/router/router.h|#include \"platform/state/state.h\"|")
 

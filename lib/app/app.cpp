@@ -184,6 +184,11 @@ AppRoot::AppRoot(QMainWindow* window, ModuleList modules, std::vector<platform::
   FieldWheelGuard::install();
   installModuleCores(moduleCores(*modules_));
   overrides.push_back(appModulesProvider.overrideWithValue(modules_));
+  for (const ModuleDescriptor& module : *modules_) {
+    if (!module.core.searchBox) continue;
+    overrides.push_back(searchBoxLinkProvider.overrideWithValue(module.core.searchBox));
+    break;
+  }
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   scope_ = new platform::ResettableProviderScope(std::move(overrides), this);

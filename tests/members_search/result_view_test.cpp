@@ -17,11 +17,11 @@
 #include <qcorofuture.h>
 
 #include "core/generated/app_localizations.h"
-#include "features/search_result/presentation/results/inside_result_view.h"
-#include "features/search_result/presentation/results/result_tile_builder.h"
-#include "modules/search/state/base_result_view_notifier.h"
-#include "modules/search/state/result_view_key.h"
-#include "modules/search/state/search_family_key.h"
+#include "core/results/base_result_view_notifier.h"
+#include "core/results/presentation/inside_result_view.h"
+#include "core/results/presentation/result_tile_builder.h"
+#include "core/results/result_view_key.h"
+#include "core/results/search_family_key.h"
 #include "platform/state/provider_container.h"
 #include "shared/components/elided_label.h"
 #include "testing/fake_backend/event_pump.h"

@@ -2,9 +2,9 @@
 // the file name of a document hit and the persons' strip by window width.
 #include <gtest/gtest.h>
 
+#include "modules/documents/models/result_document_model.h"
+#include "modules/members/models/result_person_model.h"
 #include "modules/search/domain/search_option_ranking.h"
-#include "modules/search/models/result_document_model.h"
-#include "modules/search/models/result_person_model.h"
 #include "modules/search/presentation/full_result_view.h"
 #include "modules/search/presentation/search_result_tiles.h"
 #include "modules/search/services/search_result_routes.h"

@@ -5,8 +5,8 @@
 
 #include <QString>
 
+#include "core/results/search_category.h"
 #include "modules/search/models/parsed_search_query.h"
-#include "modules/search/models/search_category.h"
 #include "modules/search/models/search_filter_value.h"
 
 // Readable failure messages for the search's records.

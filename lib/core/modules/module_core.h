@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QString>
 
 #include "core/providers/boot_providers.h"
+#include "core/results/search_box_link.h"
 #include "core/services/grpc/services/global_event_dispatcher.h"
 
 namespace velmora {
@@ -22,6 +24,9 @@ struct ModuleCore {
   // The handler of the commands the backend pushes for the module, if any.
   std::optional<PushModule> pushModule;
   GlobalEventDispatcher::ModuleDispatch dispatch;
+  // The search box the module offers to the other modules' lists and the shell, if any (the
+  // search's); the application hands the first one of its list to its container.
+  std::shared_ptr<const SearchBoxLink> searchBox;
 };
 
 // Feeds the boot and push registries from the list: every boot slot and every push slot ends up

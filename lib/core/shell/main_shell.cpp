@@ -9,7 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "shared/theme/app_theme.h"
+#include "core/extensions/context_extensions.h"
 #include "core/logging/app_logger.h"
 #include "core/permissions/application/action_permissions_manager.h"
 #include "core/permissions/provider/permission_providers.h"
@@ -18,6 +18,7 @@
 #include "core/providers/shell_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/results/search_box_link.h"
 #include "core/services/grpc/providers/connection_outage_provider.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/session/providers/session_manager_provider.h"
@@ -29,12 +30,11 @@
 #include "core/utils/localized_text.h"
 #include "core/widgets/no_connection_screen.h"
 #include "features/account/provider/account_provider.h"
-#include "core/extensions/context_extensions.h"
-#include "modules/search/state/search_input_notifier.h"
 #include "modules/worktime/presentation/dialogs/forgotten_clock_out_dialog.h"
 #include "modules/worktime/state/forgotten_clock_out_watch.h"
 #include "modules/worktime/state/worktime_notices.h"
 #include "platform/router/after_frame.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 namespace {
@@ -507,15 +507,12 @@ void MainShell::goToTab(int64_t tenantId, AppTabId tab) {
   }
   container_->notifier(tenantNavStoreProvider).setActiveTab(tenantId, tab);
   // The search box's category follows the tab (when the box's search input exists).
-  const auto input =
-      inputSearchProvider(SearchInputKey{SearchFamilyKey{QString(), ContextExtensions::isDesktopLayout()}, tenantId});
-  if (container_->exists(input)) {
-    std::optional<SearchCategory> category;
-    if (item.permissionKey == QLatin1String("personendaten")) category = SearchCategory::persons;
-    if (item.permissionKey == QLatin1String("dokumentverwaltung")) category = SearchCategory::documents;
-    if (item.permissionKey == QLatin1String("raumverwaltung")) category = SearchCategory::events;
-    container_->notifier(input).setCategory(category);
-  }
+  std::optional<SearchCategory> category;
+  if (item.permissionKey == QLatin1String("personendaten")) category = SearchCategory::persons;
+  if (item.permissionKey == QLatin1String("dokumentverwaltung")) category = SearchCategory::documents;
+  if (item.permissionKey == QLatin1String("raumverwaltung")) category = SearchCategory::events;
+  setSearchBoxCategory(*container_, SearchFamilyKey{QString(), ContextExtensions::isDesktopLayout()},
+                       tenantId, category);
 }
 
 void MainShell::showError(const QString& text) {

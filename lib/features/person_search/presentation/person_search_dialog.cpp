@@ -23,6 +23,7 @@
 #include "features/person_search/presentation/widgets/person_search_header.h"
 #include "features/person_search/presentation/widgets/person_search_message.h"
 #include "features/person_search/presentation/widgets/person_search_result_tile.h"
+#include "modules/search/services/person_search_backend.h"
 #include "platform/router/after_frame.h"
 #include "platform/state/consumer_binding.h"
 #include "shared/dialogs/app_dialog.h"
@@ -59,8 +60,8 @@ QCoro::Task<std::optional<PersonSearchSelection>> showPersonSearchDialog(QWidget
   platform::ProviderContainer* container = context ? platform::providerContainerOf(context) : nullptr;
   if (!container) co_return std::nullopt;
   const AppLocalizations* l10n = container->read(appLocalizationsProvider);
-  QPointer<PersonSearchDialog> dialog = new PersonSearchDialog(
-      PersonSearchController::backendFor(*container, tenantId), l10n, initialQuery, context->window());
+  QPointer<PersonSearchDialog> dialog = new PersonSearchDialog(personSearchBackend(*container, tenantId),
+                                                               l10n, initialQuery, context->window());
   dialog->open();
   co_return co_await dialog->result();
 }

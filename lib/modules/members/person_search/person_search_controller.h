@@ -13,12 +13,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/generated/app_localizations.h"
+#include "modules/members/models/result_person_model.h"
 #include "modules/members/person_search/person_search_selection.h"
-#include "modules/search/models/result_person_model.h"
 
 namespace velmora::platform {
 class ClockTimer;
-class ProviderContainer;
 }  // namespace velmora::platform
 
 namespace velmora {
@@ -41,8 +40,6 @@ class PersonSearchController : public QObject {
     std::function<QCoro::Task<QString>(ResultPersonModel hit)> loadAddressPreview;
     std::function<QCoro::Task<PersonSearchSelection>(ResultPersonModel hit)> buildSelection;
   };
-  // The backend of the tenant's dialog: the quick person search and a details loader of its own.
-  static Backend backendFor(platform::ProviderContainer& container, int64_t tenantId);
 
   // `l10n` gives the language of the failure texts (German when null); it must outlive this.
   PersonSearchController(Backend backend, const AppLocalizations* l10n, QObject* parent = nullptr);

@@ -11,8 +11,8 @@
 
 #include "core/models/field_model.h"
 #include "core/models/txt_model.h"
+#include "modules/members/models/result_person_model.h"
 #include "modules/members/person_search/person_search_selection.h"
-#include "modules/search/models/result_person_model.h"
 #include "platform/state/scope_handle.h"
 
 namespace velmora::platform {

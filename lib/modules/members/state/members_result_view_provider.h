@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "core/results/base_result_view_notifier.h"
+#include "core/results/result_view_key.h"
 #include "modules/members/models/members_tree_node_types.h"
-#include "modules/search/models/result_person_model.h"
-#include "modules/search/state/base_result_view_notifier.h"
-#include "modules/search/state/result_view_key.h"
+#include "modules/members/models/result_person_model.h"
 #include "platform/state/notifier_provider.h"
 
 namespace velmora {

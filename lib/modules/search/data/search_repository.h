@@ -13,11 +13,11 @@
 
 #include "communicator.pb.h"
 #include "core.pb.h"
-#include "modules/search/models/result_appointment_model.h"
-#include "modules/search/models/result_document_model.h"
-#include "modules/search/models/result_model.h"
-#include "modules/search/models/result_person_model.h"
-#include "modules/search/models/search_category.h"
+#include "core/results/result_model.h"
+#include "core/results/search_category.h"
+#include "modules/documents/models/result_document_model.h"
+#include "modules/events/models/result_appointment_model.h"
+#include "modules/members/models/result_person_model.h"
 #include "platform/state/providers.h"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "core/models/txt_model.h"
-#include "modules/search/models/search_category.h"
+#include "core/results/search_category.h"
 #include "modules/search/models/search_filter_entry.h"
 
 namespace velmora::platform {

@@ -6,9 +6,9 @@
 #include <QSet>
 #include <QString>
 
+#include "core/results/search_category.h"
 #include "modules/search/models/parsed_search_filter.h"
 #include "modules/search/models/parsed_search_query.h"
-#include "modules/search/models/search_category.h"
 #include "modules/search/models/search_filter_entry.h"
 #include "modules/search/models/search_filter_value.h"
 

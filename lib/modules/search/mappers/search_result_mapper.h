@@ -4,7 +4,7 @@
 
 #include "core/generated/app_localizations.h"
 #include "core/models/field_model.h"
-#include "modules/search/models/search_category.h"
+#include "core/results/search_category.h"
 
 namespace velmora {
 

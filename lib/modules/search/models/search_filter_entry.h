@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/models/field_model.h"
-#include "modules/search/models/search_category.h"
+#include "core/results/search_category.h"
 #include "modules/search/models/search_filter_value.h"
 
 namespace velmora {

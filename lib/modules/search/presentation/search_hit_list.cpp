@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
-#include "features/search_result/presentation/results/inside_result_view.h"
-#include "features/search_result/presentation/results/result_tile_builder.h"
+#include "core/results/presentation/inside_result_view.h"
+#include "core/results/presentation/result_tile_builder.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 
 #include <QListView>
 
-#include "modules/search/models/result_model.h"
+#include "core/results/result_model.h"
 
 namespace velmora {
 

@@ -3,6 +3,7 @@
 #include "modules/search/presentation/full_result_view.h"
 #include "modules/search/presentation/search_panel_overlay.h"
 #include "modules/search/presentation/search_result_tiles.h"
+#include "modules/search/state/search_input_box_link.h"
 #include "platform/router/route.h"
 
 namespace velmora {
@@ -10,6 +11,7 @@ namespace velmora {
 ModuleDescriptor searchModule(int branchIndex) {
   ModuleDescriptor module;
   module.core.key = QStringLiteral("search");
+  module.core.searchBox = searchInputBoxLink();
   module.branchIndex = branchIndex;
   module.routes = [](platform::ProviderContainer* container, const ModuleDescriptor::FrameFactory&) {
     return std::vector<platform::Route>{platform::Route::page(

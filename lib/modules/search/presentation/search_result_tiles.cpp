@@ -8,14 +8,14 @@
 #include <QWidget>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/results/presentation/result_tile_builder.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
-#include "features/search_result/presentation/results/result_tile_builder.h"
+#include "modules/documents/models/result_document_model.h"
 #include "modules/documents/presentation/widgets/file_type_icon.h"
-#include "modules/search/models/result_appointment_model.h"
-#include "modules/search/models/result_document_model.h"
-#include "modules/search/models/result_person_model.h"
+#include "modules/events/models/result_appointment_model.h"
+#include "modules/members/models/result_person_model.h"
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_container.h"
 #include "shared/extensions/text_style_extensions.h"

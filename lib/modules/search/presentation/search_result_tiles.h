@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QString>
 
-#include "modules/search/models/result_model.h"
+#include "core/results/result_model.h"
 
 class QPainter;
 class QWidget;

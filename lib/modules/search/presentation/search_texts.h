@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/generated/app_localizations.h"
-#include "modules/search/models/search_category.h"
+#include "core/results/search_category.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "modules/search/models/result_model.h"
+#include "core/results/result_model.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "modules/search/models/search_category.h"
+#include "core/results/search_category.h"
 
 namespace velmora {
 

@@ -11,9 +11,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/models/field_model.h"
-#include "modules/search/models/search_category.h"
+#include "core/results/search_category.h"
+#include "core/results/search_family_key.h"
 #include "modules/search/models/search_filter_value.h"
-#include "modules/search/state/search_family_key.h"
 #include "modules/search/state/search_input_state.h"
 #include "platform/state/notifier_provider.h"
 

@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "modules/search/models/result_model.h"
-#include "modules/search/models/search_category.h"
+#include "core/results/result_model.h"
+#include "core/results/search_category.h"
 #include "modules/search/models/search_filter_entry.h"
 #include "modules/search/models/search_filter_value.h"
 

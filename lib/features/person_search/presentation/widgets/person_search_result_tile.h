@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "modules/search/models/result_person_model.h"
+#include "modules/members/models/result_person_model.h"
 
 class QLabel;
 

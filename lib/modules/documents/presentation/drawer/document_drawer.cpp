@@ -11,9 +11,10 @@
 #include <set>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/results/presentation/inside_result_view.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
-#include "features/search_result/presentation/results/inside_result_view.h"
+#include "modules/documents/models/result_document_model.h"
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
@@ -22,7 +23,6 @@
 #include "modules/documents/presentation/tenant_shared/tenant_shared_dialog.h"
 #include "modules/documents/presentation/transfer/document_tree_transfer.h"
 #include "modules/documents/state/folders_by_tenant_provider.h"
-#include "modules/search/models/result_document_model.h"
 #include "platform/router/after_frame.h"
 #include "platform/state/provider_container.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"

@@ -7,9 +7,9 @@
 
 #include <QString>
 
+#include "core/results/result_view_key.h"
 #include "modules/documents/models/document_folder.h"
 #include "modules/documents/models/document_tree_node_type.h"
-#include "modules/search/state/result_view_key.h"
 #include "platform/state/notifier_provider.h"
 #include "platform/state/providers.h"
 #include "shared/controls/super_treeview/controller/super_treeview_controller.h"

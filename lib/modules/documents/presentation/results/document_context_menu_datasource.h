@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "modules/search/models/result_document_model.h"
+#include "modules/documents/models/result_document_model.h"
 #include "shared/controls/super_context_menu/models/super_context_menu_action.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "features/search_result/presentation/results/inside_result_view.h"
+#include "core/results/presentation/inside_result_view.h"
 #include "modules/documents/presentation/results/document_context_menu_datasource.h"
 #include "modules/documents/presentation/results/document_result_view_provider.h"
 #include "platform/state/consumer_binding.h"

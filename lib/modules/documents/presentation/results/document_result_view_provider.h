@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/results/base_result_view_notifier.h"
+#include "core/results/result_view_key.h"
 #include "modules/documents/models/document_model.h"
-#include "modules/search/models/result_document_model.h"
-#include "modules/search/state/base_result_view_notifier.h"
-#include "modules/search/state/result_view_key.h"
+#include "modules/documents/models/result_document_model.h"
 #include "platform/state/notifier.h"
 #include "platform/state/notifier_provider.h"
 #include "platform/state/providers.h"

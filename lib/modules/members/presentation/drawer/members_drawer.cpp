@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/results/search_box_link.h"
+#include "core/results/search_family_key.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
-#include "modules/search/state/search_family_key.h"
-#include "modules/search/state/search_input_notifier.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/templates/content_command_bar_template.h"
@@ -146,8 +146,7 @@ void MembersDrawer::refresh() {
                 // The drawer's state went away meanwhile.
               }
               // The list shows the chosen group, no longer the hits of a search.
-              const auto search = inputSearchProvider(SearchInputKey{SearchFamilyKey::fromContext(this), tenantId});
-              if (container->exists(search)) container->notifier(search).clear();
+              clearSearchBox(*container, SearchFamilyKey::fromContext(this), tenantId);
             });
   }
   showTree();

@@ -9,14 +9,14 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/device_info_provider.h"
+#include "core/results/search_box_link.h"
+#include "core/results/search_category.h"
+#include "core/results/search_family_key.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/domain/member_detail_route.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
-#include "modules/search/models/search_category.h"
-#include "modules/search/state/search_family_key.h"
-#include "modules/search/state/search_input_notifier.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
 
@@ -29,16 +29,6 @@ const QString kMembersResultLocation = QStringLiteral("/members");
 QHash<QString, QString> memberDetailQuery(const ResultViewKey& key, const ResultPersonModel& person) {
   return {{QStringLiteral("tenantId"), QString::number(key.tenantId)},
           {QStringLiteral("name"), person.title}};
-}
-
-// The person hits of a complete search submitted in the members tab, or nothing when the list
-// shows the group's persons (no committed search, or one over another category).
-std::optional<std::vector<ResultModelPtr>> committedHits(
-    const platform::AsyncValue<SearchInputState>& value) {
-  const SearchInputState* search = value.valueOrNull();
-  if (!search || !search->hasCommittedSearch || search->selectedCategory != SearchCategory::persons)
-    return std::nullopt;
-  return search->inlineResults;
 }
 
 std::optional<std::vector<ResultPersonModel>> inlinePersonHits(
@@ -120,11 +110,11 @@ void MembersResultView::refresh() {
   const MembersResultViewState& state = *list.valueOrNull();
   // A complete search over persons submitted in the search box shows its hits in place of the
   // group's persons until the search is cleared.
-  const SearchInputKey searchKey{SearchFamilyKey::fromContext(this), sessionValue->activeTenantId};
   // Only those hits: the typing in the box and its quick results leave the list (of maybe
   // thousands of persons) alone.
   std::optional<std::vector<ResultPersonModel>> hits =
-      inlinePersonHits(binding_.watch(inputSearchProvider(searchKey).select(committedHits)));
+      inlinePersonHits(watchCommittedSearchHits(binding_, *container_, SearchFamilyKey::fromContext(this),
+                                                sessionValue->activeTenantId, SearchCategory::persons));
   ListView::Config config;
   config.state = state;
   config.isSearchActive = hits.has_value();

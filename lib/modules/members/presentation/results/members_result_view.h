@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "features/search_result/presentation/results/inside_result_view.h"
+#include "core/results/presentation/inside_result_view.h"
 #include "modules/members/state/members_result_view_provider.h"
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_subscription.h"

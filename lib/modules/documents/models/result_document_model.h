@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/results/result_model.h"
 #include "modules/documents/models/document_model.h"
-#include "modules/search/models/result_model.h"
 
 namespace velmora {
 

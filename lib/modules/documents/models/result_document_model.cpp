@@ -1,4 +1,4 @@
-#include "modules/search/models/result_document_model.h"
+#include "modules/documents/models/result_document_model.h"
 
 namespace velmora {
 

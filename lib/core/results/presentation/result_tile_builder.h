@@ -4,7 +4,7 @@
 
 #include <QRect>
 
-#include "modules/search/models/result_model.h"
+#include "core/results/result_model.h"
 
 class QPainter;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "modules/search/models/result_person_model.h"
+#include "modules/members/models/result_person_model.h"
 
 namespace velmora {
 
@@ -7,7 +7,8 @@ ResultPersonModel ResultPersonModel::fromModel(const PersonSummaryModel& person)
   hit.entityId = QString::number(person.bwId);
   hit.id = QStringLiteral("persons:") + hit.entityId;
   hit.title = person.firstName + QLatin1Char(' ') + person.lastName;
-  hit.subtitle = person.birthDate ? person.birthDate->date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+  hit.subtitle =
+      person.birthDate ? person.birthDate->date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
   hit.category = SearchCategory::persons;
   hit.type = SearchResultType::normal;
   hit.model = person;

@@ -1,7 +1,7 @@
 // SearchFamilyKey::fromContext needs the widget tree (the router that shows the widget), so it is
 // defined here with the widgets rather than beside the key.
 #include "core/extensions/context_extensions.h"
-#include "modules/search/state/search_family_key.h"
+#include "core/results/search_family_key.h"
 #include "platform/router/router.h"
 
 #include <QUrl>

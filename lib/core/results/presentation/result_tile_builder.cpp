@@ -1,4 +1,4 @@
-#include "features/search_result/presentation/results/result_tile_builder.h"
+#include "core/results/presentation/result_tile_builder.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,9 +17,13 @@ ResultTilePainter& installedTilePainter() {
 }
 }  // namespace
 
-int ResultTileBuilder::tileHeight() { return 48; }
+int ResultTileBuilder::tileHeight() {
+  return 48;
+}
 
-void ResultTileBuilder::setPainter(ResultTilePainter painter) { installedTilePainter() = std::move(painter); }
+void ResultTileBuilder::setPainter(ResultTilePainter painter) {
+  installedTilePainter() = std::move(painter);
+}
 
 void ResultTileBuilder::paint(QPainter* painter, const QRect& rect, const ResultModel& item, bool selected,
                               const QWidget* context) {
@@ -32,8 +36,8 @@ void ResultTileBuilder::paint(QPainter* painter, const QRect& rect, const Result
   paintPlain(painter, rect, item, selected, context);
 }
 
-void ResultTileBuilder::paintPlain(QPainter* painter, const QRect& rect, const ResultModel& item, bool selected,
-                              const QWidget* context) {
+void ResultTileBuilder::paintPlain(QPainter* painter, const QRect& rect, const ResultModel& item,
+                                   bool selected, const QWidget* context) {
   const auto& colors = currentTheme().colorScheme;
   painter->save();
   if (selected) {
@@ -55,8 +59,8 @@ void ResultTileBuilder::paintPlain(QPainter* painter, const QRect& rect, const R
   painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                     titleMetrics.elidedText(shownServerText(item.title), Qt::ElideRight, titleRect.width()));
   if (withSubtitle) {
-    const TextStyle subtitleStyle = VelmoraTextStylesX::textStyle(context, UITextRole::label, UIRegion::resultView,
-                                                                  colors.onSurfaceVariant);
+    const TextStyle subtitleStyle = VelmoraTextStylesX::textStyle(
+        context, UITextRole::label, UIRegion::resultView, colors.onSurfaceVariant);
     const QFont subtitleFont = subtitleStyle.toFont();
     const QFontMetrics subtitleMetrics(subtitleFont);
     painter->setFont(subtitleFont);

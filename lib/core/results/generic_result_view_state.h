@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "modules/search/models/result_node_type.h"
+#include "core/results/result_node_type.h"
 
 namespace velmora {
 

@@ -17,7 +17,7 @@ struct SearchFamilyKey {
   bool isDesktopLayout = true;
 
   // The key of the route that shows `context` (its router's location) and the window's layout.
-  // Lives with the widgets (features/search_result/helpers).
+  // Lives with the widgets (core/results/presentation).
   static SearchFamilyKey fromContext(const QWidget* context);
 
   friend bool operator==(const SearchFamilyKey& a, const SearchFamilyKey& b) {

@@ -1,4 +1,4 @@
-#include "features/search_result/presentation/results/inside_result_view.h"
+#include "core/results/presentation/inside_result_view.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,7 +25,8 @@ namespace velmora {
 
 namespace {
 
-QString resultViewText(const AppLocalizations* l10n, const char* de, const char* en, const char* fr, const char* it) {
+QString resultViewText(const AppLocalizations* l10n, const char* de, const char* en, const char* fr,
+                       const char* it) {
   if (!l10n) return QString::fromUtf8(de);
   return localizedText(*l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),
                        QString::fromUtf8(it));
@@ -52,7 +53,6 @@ ResultDragMimeData::ResultDragMimeData(const QString& id, std::any item) : item_
   setData(QString::fromLatin1(kIdFormat), id.toUtf8());
   setText(id);
 }
-
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -108,8 +108,9 @@ class InsideResultViewBase::TileDelegate : public QStyledItemDelegate {
     const ResultModel* item = model->itemAt(index.row());
     if (!item) return;
     painter->save();
-    if (index.row() > 0) painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 1),
-                                           currentTheme().colorScheme.outlineVariant);
+    if (index.row() > 0)
+      painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 1),
+                        currentTheme().colorScheme.outlineVariant);
     if (index.row() == draggedRow) painter->setOpacity(kResultDragSourceOpacity);
     const QRect tile = option.rect.adjusted(0, 1, 0, 0);
     ResultTileBuilder::paint(painter, tile, *item, index.row() == model->selectedRow(), option.widget);
@@ -237,7 +238,8 @@ class InsideResultViewBase::List : public QListView {
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!view_->draggable_ || pressedRow_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
-    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+      return;
     const int row = std::exchange(pressedRow_, -1);
     view_->startDrag(row, pressPos_);
   }
@@ -262,7 +264,8 @@ class InsideResultViewBase::List : public QListView {
   void contextMenuEvent(QContextMenuEvent* event) override {
     if (!view_->contextMenu_) return event->ignore();
     const QModelIndex index = indexAt(event->pos());
-    view_->contextMenuAt(index.isValid() ? std::optional<int>(index.row()) : std::nullopt, event->globalPos());
+    view_->contextMenuAt(index.isValid() ? std::optional<int>(index.row()) : std::nullopt,
+                         event->globalPos());
     event->accept();
   }
 
@@ -317,73 +320,78 @@ InsideResultViewBase::InsideResultViewBase(QWidget* parent) : QWidget(parent) {
 
 QString InsideResultViewBase::headerTextFor(bool isSearchActive, const QString& headerTitle,
                                             const AppLocalizations* l10n) {
-  if (isSearchActive) return resultViewText(l10n, "Suchergebnisse", "Search results", "Résultats de recherche",
-                                  "Risultati della ricerca");
+  if (isSearchActive)
+    return resultViewText(l10n, "Suchergebnisse", "Search results", "Résultats de recherche",
+                          "Risultati della ricerca");
   if (!headerTitle.isEmpty()) return headerTitle;
   return resultViewText(l10n, "Ordner", "Folder", "Dossier", "Cartella");
 }
 
-EmptySelectionPlaceholder::Options InsideResultViewBase::placeholderFor(bool isSearchActive,
-                                                                        const std::optional<QString>& emptySearchTitle,
-                                                                        ResultNodeType nodeType,
-                                                                        const AppLocalizations* l10n) {
+EmptySelectionPlaceholder::Options InsideResultViewBase::placeholderFor(
+    bool isSearchActive, const std::optional<QString>& emptySearchTitle, ResultNodeType nodeType,
+    const AppLocalizations* l10n) {
   EmptySelectionPlaceholder::Options options;
   options.compact = false;
   options.maxWidth = 520;
-  const QString noMembers = resultViewText(l10n, "Keine Mitglieder", "No members", "Aucun membre", "Nessun membro");
+  const QString noMembers =
+      resultViewText(l10n, "Keine Mitglieder", "No members", "Aucun membre", "Nessun membro");
   if (isSearchActive) {
     options.icon = 0xE567;
     options.title = emptySearchTitle ? *emptySearchTitle
-                                     : resultViewText(l10n, "Keine Ergebnisse", "No results", "Aucun résultat",
-                                            "Nessun risultato");
-    options.message = resultViewText(l10n, "Probieren Sie ein anderes Schlüsselwort aus.", "Try a different keyword.",
-                           "Essayez un autre mot-clé.", "Prova con un’altra parola chiave.");
+                                     : resultViewText(l10n, "Keine Ergebnisse", "No results",
+                                                      "Aucun résultat", "Nessun risultato");
+    options.message =
+        resultViewText(l10n, "Probieren Sie ein anderes Schlüsselwort aus.", "Try a different keyword.",
+                       "Essayez un autre mot-clé.", "Prova con un’altra parola chiave.");
     return options;
   }
   switch (nodeType) {
     case ResultNodeType::folder:
       options.icon = 0xE2A4;
-      options.title = resultViewText(l10n, "Dieser Ordner ist leer", "This folder is empty", "Ce dossier est vide",
-                           "Questa cartella è vuota");
-      options.message = resultViewText(l10n, "Erstellen Sie ein neues Dokument oder laden Sie eine Datei hoch.",
-                             "Create a new document or upload a file.",
-                             "Créez un nouveau document ou importez un fichier.",
-                             "Crea un nuovo documento o carica un file.");
+      options.title = resultViewText(l10n, "Dieser Ordner ist leer", "This folder is empty",
+                                     "Ce dossier est vide", "Questa cartella è vuota");
+      options.message = resultViewText(
+          l10n, "Erstellen Sie ein neues Dokument oder laden Sie eine Datei hoch.",
+          "Create a new document or upload a file.", "Créez un nouveau document ou importez un fichier.",
+          "Crea un nuovo documento o carica un file.");
       return options;
     case ResultNodeType::groupHeader:
       options.icon = 0xF0D9;
       options.title = noMembers;
-      options.message = resultViewText(l10n, "Diese Gruppe enthält keine Personen.", "This group contains no people.",
-                             "Ce groupe ne contient aucune personne.", "Questo gruppo non contiene persone.");
+      options.message =
+          resultViewText(l10n, "Diese Gruppe enthält keine Personen.", "This group contains no people.",
+                         "Ce groupe ne contient aucune personne.", "Questo gruppo non contiene persone.");
       return options;
     case ResultNodeType::groupFolder:
       options.icon = 0xE2A4;
       options.title = noMembers;
       options.message = resultViewText(l10n, "Dieser Ordner enthält keine Gruppen mit Personen.",
-                             "This folder contains no groups with people.",
-                             "Ce dossier ne contient aucun groupe avec des personnes.",
-                             "Questa cartella non contiene gruppi con persone.");
+                                       "This folder contains no groups with people.",
+                                       "Ce dossier ne contient aucun groupe avec des personnes.",
+                                       "Questa cartella non contiene gruppi con persone.");
       return options;
     case ResultNodeType::groupFolderRoot:
       options.icon = 0xF31D;
       options.title = noMembers;
       options.message = resultViewText(l10n, "Diese Personen- oder Haushaltsgruppe enthält keine Personen.",
-                             "This person or household group contains no people.",
-                             "Ce groupe de personnes ou de ménages ne contient aucune personne.",
-                             "Questo gruppo di persone o nuclei familiari non contiene persone.");
+                                       "This person or household group contains no people.",
+                                       "Ce groupe de personnes ou de ménages ne contient aucune personne.",
+                                       "Questo gruppo di persone o nuclei familiari non contiene persone.");
       return options;
     case ResultNodeType::none:
       break;
   }
   options.icon = 0xF126;
   options.title = resultViewText(l10n, "Keine Daten", "No data", "Aucune donnée", "Nessun dato");
-  options.message = resultViewText(l10n, "Hier gibt es aktuell keine Inhalte.", "There is currently no content here.",
-                         "Il n’y a actuellement aucun contenu ici.", "Al momento non ci sono contenuti.");
+  options.message =
+      resultViewText(l10n, "Hier gibt es aktuell keine Inhalte.", "There is currently no content here.",
+                     "Il n’y a actuellement aucun contenu ici.", "Al momento non ci sono contenuti.");
   return options;
 }
 
-
-QRect InsideResultViewBase::rowRect(int index) const { return list_->visualRect(model_->index(index)); }
+QRect InsideResultViewBase::rowRect(int index) const {
+  return list_->visualRect(model_->index(index));
+}
 
 void InsideResultViewBase::clearPlaceholder() {
   placeholder_ = nullptr;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "core/results/result_model.h"
 #include "modules/members/models/person_summary_model.h"
-#include "modules/search/models/result_model.h"
 
 namespace velmora {
 

@@ -15,9 +15,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/generated/app_localizations.h"
-#include "features/search_result/presentation/results/result_tile_builder.h"
-#include "modules/search/models/result_model.h"
-#include "modules/search/state/generic_result_view_state.h"
+#include "core/results/generic_result_view_state.h"
+#include "core/results/presentation/result_tile_builder.h"
+#include "core/results/result_model.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/layout/empty_selection_placeholder.h"
 
@@ -75,7 +75,8 @@ class InsideResultViewBase : public QWidget {
   // The placeholder of an empty list: the search one while searching, else the one of the node type.
   static EmptySelectionPlaceholder::Options placeholderFor(bool isSearchActive,
                                                            const std::optional<QString>& emptySearchTitle,
-                                                           ResultNodeType nodeType, const AppLocalizations* l10n);
+                                                           ResultNodeType nodeType,
+                                                           const AppLocalizations* l10n);
 
   ElidedLabel* header() const { return header_; }
   int rowCount() const { return model_->rowCount(); }

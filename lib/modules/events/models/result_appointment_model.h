@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "core/results/result_model.h"
 #include "modules/events/models/appointment_summary_model.h"
-#include "modules/search/models/result_model.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "modules/search/models/result_node_type.h"
+#include "core/results/result_node_type.h"
 
 namespace velmora {
 

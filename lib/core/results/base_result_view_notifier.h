@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "modules/search/state/generic_result_view_state.h"
-#include "modules/search/state/result_view_key.h"
+#include "core/results/generic_result_view_state.h"
+#include "core/results/result_view_key.h"
 #include "platform/state/notifier_provider.h"
 
 namespace velmora {
@@ -35,8 +35,8 @@ class BaseResultViewNotifier : public platform::AsyncNotifier<GenericResultViewS
     if (!this->mounted()) return;
     const State* current = this->state().valueOrNull();
     if (!current) return;
-    this->setState(platform::AsyncValue<State>::data(
-        current->copyWith({.hasLoadedOnce = true, .selectedItem = std::optional<std::optional<T>>(std::move(item))})));
+    this->setState(platform::AsyncValue<State>::data(current->copyWith(
+        {.hasLoadedOnce = true, .selectedItem = std::optional<std::optional<T>>(std::move(item))})));
   }
 
  protected:

@@ -1,4 +1,4 @@
-#include "modules/search/models/search_category.h"
+#include "core/results/search_category.h"
 
 namespace velmora {
 

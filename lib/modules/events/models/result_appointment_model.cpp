@@ -1,4 +1,4 @@
-#include "modules/search/models/result_appointment_model.h"
+#include "modules/events/models/result_appointment_model.h"
 
 namespace velmora {
 

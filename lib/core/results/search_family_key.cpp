@@ -1,4 +1,4 @@
-#include "modules/search/state/search_family_key.h"
+#include "core/results/search_family_key.h"
 
 #include <QHashFunctions>
 

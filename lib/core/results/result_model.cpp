@@ -1,6 +1,6 @@
-#include "modules/search/models/result_model.h"
+#include "core/results/result_model.h"
 
-#include "modules/search/models/result_node_type.h"
+#include "core/results/result_node_type.h"
 
 namespace velmora {
 
