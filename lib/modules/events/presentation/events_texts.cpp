@@ -22,18 +22,11 @@ QString deleteOverlayTitle(const AppLocalizations& l10n) {
               "Eliminare la sovrapposizione?");
 }
 QString deleteOverlayMessage(const AppLocalizations& l10n, const QString& overlayName) {
-  const QString quoted = QLatin1Char('"') + overlayName + QLatin1Char('"');
-  switch (languageOf(l10n)) {
-    case AppLanguage::en:
-      return QStringLiteral("Do you really want to delete the ") + quoted + QStringLiteral(" overlay?");
-    case AppLanguage::fr:
-      return QStringLiteral("Voulez-vous vraiment supprimer le calque ") + quoted + QStringLiteral(" ?");
-    case AppLanguage::it:
-      return QStringLiteral("Vuoi davvero eliminare la sovrapposizione ") + quoted + QStringLiteral("?");
-    case AppLanguage::de:
-      break;
-  }
-  return QStringLiteral("Soll das Overlay ") + quoted + QString::fromUtf8(" wirklich gelöscht werden?");
+  return localizedText(l10n, "Soll das Overlay \"%1\" wirklich gelöscht werden?",
+                       "Do you really want to delete the \"%1\" overlay?",
+                       "Voulez-vous vraiment supprimer le calque \"%1\" ?",
+                       "Vuoi davvero eliminare la sovrapposizione \"%1\"?")
+      .arg(overlayName);
 }
 QString overlaySaveFailed(const AppLocalizations& l10n) {
   return localizedText(l10n, "Das Overlay konnte nicht gespeichert werden.", "The overlay could not be saved.",

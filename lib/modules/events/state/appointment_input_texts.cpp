@@ -45,29 +45,17 @@ QString roomOccupiedTitle(const AppLocalizations& l10n) {
               "Sala già occupata");
 }
 QString roomOccupiedMessage(const AppLocalizations& l10n, const QString& name) {
-  switch (languageOf(l10n)) {
-    case AppLanguage::en:
-      return QString::fromUtf8("The room “") + name +
-             QString::fromUtf8(
-                 "” is already occupied during the selected period. Would you like to choose another "
-                 "room or create the appointment anyway?");
-    case AppLanguage::fr:
-      return QString::fromUtf8("La salle « ") + name +
-             QString::fromUtf8(
-                 " » est déjà occupée pendant la période choisie. Souhaitez-vous choisir une autre "
-                 "salle ou créer le rendez-vous malgré tout ?");
-    case AppLanguage::it:
-      return QString::fromUtf8("La sala «") + name +
-             QString::fromUtf8(
-                 "» è già occupata nel periodo selezionato. Vuoi scegliere un’altra sala o creare "
-                 "comunque l’appuntamento?");
-    case AppLanguage::de:
-      break;
-  }
-  return QString::fromUtf8("Der Raum „") + name +
-         QString::fromUtf8(
-             "“ ist im gewählten Zeitraum bereits belegt. Möchtest du einen anderen Raum auswählen "
-             "oder den Termin trotzdem erstellen?");
+  return localizedText(
+             l10n,
+             "Der Raum „%1“ ist im gewählten Zeitraum bereits belegt. Möchtest du einen anderen Raum "
+             "auswählen oder den Termin trotzdem erstellen?",
+             "The room “%1” is already occupied during the selected period. Would you like to choose "
+             "another room or create the appointment anyway?",
+             "La salle « %1 » est déjà occupée pendant la période choisie. Souhaitez-vous choisir une "
+             "autre salle ou créer le rendez-vous malgré tout ?",
+             "La sala «%1» è già occupata nel periodo selezionato. Vuoi scegliere un’altra sala o creare "
+             "comunque l’appuntamento?")
+      .arg(name);
 }
 QString backToRoomSelection(const AppLocalizations& l10n) {
   return localizedText(l10n, "Zurück zur Raumauswahl", "Back to room selection", "Retour au choix de la salle",
@@ -84,22 +72,11 @@ QString deleteTitle(const AppLocalizations& l10n) {
               "Eliminare l’appuntamento?");
 }
 QString deleteMessage(const AppLocalizations& l10n, const QString& title) {
-  const QString quote = QStringLiteral("\"");
-  switch (languageOf(l10n)) {
-    case AppLanguage::en:
-      return QStringLiteral("Do you really want to delete the appointment ") + quote + title + quote +
-             QStringLiteral("?");
-    case AppLanguage::fr:
-      return QStringLiteral("Voulez-vous vraiment supprimer le rendez-vous ") + quote + QLatin1Char(' ') +
-             title + QLatin1Char(' ') + quote + QStringLiteral(" ?");
-    case AppLanguage::it:
-      return QString::fromUtf8("Vuoi davvero eliminare l’appuntamento ") + quote + title + quote +
-             QStringLiteral("?");
-    case AppLanguage::de:
-      break;
-  }
-  return QStringLiteral("Soll der Termin ") + quote + title + quote +
-         QStringLiteral(" wirklich gelöscht werden?");
+  return localizedText(l10n, "Soll der Termin \"%1\" wirklich gelöscht werden?",
+                       "Do you really want to delete the appointment \"%1\"?",
+                       "Voulez-vous vraiment supprimer le rendez-vous \" %1 \" ?",
+                       "Vuoi davvero eliminare l’appuntamento \"%1\"?")
+      .arg(title);
 }
 QString deleteLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
