@@ -82,6 +82,50 @@ TEST_F(WorktimeYearTabsRoad, TheAbsenceTabShowsTheHoursByKindAndThePeriods) {
             QStringList{"Keine Abwesenheiten erfasst."});
 }
 
+// A theme switch builds the holiday and the absence tab again, whole and in the new theme's colours.
+TEST_F(WorktimeYearTabsRoad, TheHolidayAndAbsenceTabsTakeUpANewTheme) {
+  const ColorScheme light = buildLightTheme().colorScheme;
+  const ColorScheme dark = buildDarkTheme().colorScheme;
+  ASSERT_NE(light.surfaceContainerHighest, dark.surfaceContainerHighest);
+  ASSERT_NE(light.primary, dark.primary);
+  openWorktime();
+
+  clickTreeRow(QStringLiteral("Ferien"));
+  WorktimeHolidayTab* holiday = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (holiday = shown<WorktimeHolidayTab>()) && holiday->content(); }));
+  // The entitlement still to plan is drawn in the scheme's highest surface.
+  const auto toPlanColor = [&] {
+    holiday = shown<WorktimeHolidayTab>();
+    return holiday && holiday->doughnut() ? holiday->doughnut()->segments().back().color : QColor();
+  };
+  EXPECT_EQ(toPlanColor(), light.surfaceContainerHighest);
+  container().notifier(themeControllerProvider).setMode(ThemeMode::dark);
+  container().flush();
+  ASSERT_TRUE(pumpUntil([&] { return toPlanColor() == dark.surfaceContainerHighest; }));
+  EXPECT_EQ(segmentsOf(holiday->doughnut()), (Segments{{"Geplant", 8.4}, {"Zu planen", 168.0}}));
+  EXPECT_EQ(holiday->remainingHoursLabel()->text(), AppTime::doubleHoursToFormatted(168.0, true));
+  EXPECT_EQ(textsOf(holiday->content(), QStringLiteral("rangeValue")),
+            QStringList{formatHolidayHoursAndDays(8.4, 1.0)});
+
+  clickTreeRow(QStringLiteral("Absenzen"));
+  WorktimeAbsenceTab* absence = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (absence = shown<WorktimeAbsenceTab>()) && absence->content(); }));
+  // The total in the doughnut's centre is in the scheme's primary colour.
+  const auto totalColor = [&] {
+    absence = shown<WorktimeAbsenceTab>();
+    return absence && absence->centreTotalLabel()
+               ? absence->centreTotalLabel()->palette().color(QPalette::WindowText)
+               : QColor();
+  };
+  EXPECT_EQ(totalColor(), dark.primary);
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().flush();
+  ASSERT_TRUE(pumpUntil([&] { return totalColor() == light.primary; }));
+  EXPECT_EQ(segmentsOf(absence->doughnut()), (Segments{{"Arztbesuch", 2.0}}));
+  EXPECT_EQ(textsOf(absence->content(), QStringLiteral("rangeValue")),
+            QStringList{AppTime::doubleHoursToFormatted(2.0, true)});
+}
+
 TEST_F(WorktimeYearTabsRoad, TheWorkTabShowsTheYearTheWeekAndTheMonths) {
   openWorktime();
   clickTreeRow(QStringLiteral("Arbeit"));

@@ -6,46 +6,45 @@ namespace velmora::events_texts {
 
 QString loadFailed(const AppLocalizations& l10n) {
   return localizedText(l10n, "Die Events konnten nicht geladen werden.", "Events could not be loaded.",
-              "Les événements n’ont pas pu être chargés.", "Non è stato possibile caricare gli eventi.");
+                       "Les événements n’ont pas pu être chargés.",
+                       "Non è stato possibile caricare gli eventi.");
 }
 QString addOverlayTitle(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Overlay hinzufügen", "Add overlay", "Ajouter un calque", "Aggiungi sovrapposizione");
+  return localizedText(l10n, "Overlay hinzufügen", "Add overlay", "Ajouter un calque",
+                       "Aggiungi sovrapposizione");
 }
 QString editOverlayTitle(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Overlay bearbeiten", "Edit overlay", "Modifier le calque", "Modifica sovrapposizione");
+  return localizedText(l10n, "Overlay bearbeiten", "Edit overlay", "Modifier le calque",
+                       "Modifica sovrapposizione");
 }
 QString overlayNameLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Overlay-Name", "Overlay name", "Nom du calque", "Nome sovrapposizione");
 }
 QString deleteOverlayTitle(const AppLocalizations& l10n) {
   return localizedText(l10n, "Overlay löschen?", "Delete overlay?", "Supprimer le calque ?",
-              "Eliminare la sovrapposizione?");
+                       "Eliminare la sovrapposizione?");
 }
 QString deleteOverlayMessage(const AppLocalizations& l10n, const QString& overlayName) {
-  const QString quoted = QLatin1Char('"') + overlayName + QLatin1Char('"');
-  switch (languageOf(l10n)) {
-    case AppLanguage::en:
-      return QStringLiteral("Do you really want to delete the ") + quoted + QStringLiteral(" overlay?");
-    case AppLanguage::fr:
-      return QStringLiteral("Voulez-vous vraiment supprimer le calque ") + quoted + QStringLiteral(" ?");
-    case AppLanguage::it:
-      return QStringLiteral("Vuoi davvero eliminare la sovrapposizione ") + quoted + QStringLiteral("?");
-    case AppLanguage::de:
-      break;
-  }
-  return QStringLiteral("Soll das Overlay ") + quoted + QString::fromUtf8(" wirklich gelöscht werden?");
+  return localizedText(l10n, "Soll das Overlay \"%1\" wirklich gelöscht werden?",
+                       "Do you really want to delete the \"%1\" overlay?",
+                       "Voulez-vous vraiment supprimer le calque \"%1\" ?",
+                       "Vuoi davvero eliminare la sovrapposizione \"%1\"?")
+      .arg(overlayName);
 }
 QString overlaySaveFailed(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Das Overlay konnte nicht gespeichert werden.", "The overlay could not be saved.",
-              "Le calque n’a pas pu être enregistré.", "Non è stato possibile salvare la sovrapposizione.");
+  return localizedText(l10n, "Das Overlay konnte nicht gespeichert werden.",
+                       "The overlay could not be saved.", "Le calque n’a pas pu être enregistré.",
+                       "Non è stato possibile salvare la sovrapposizione.");
 }
 QString overlayUpdateFailed(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Das Overlay konnte nicht aktualisiert werden.", "The overlay could not be updated.",
-              "Le calque n’a pas pu être actualisé.", "Non è stato possibile aggiornare la sovrapposizione.");
+  return localizedText(l10n, "Das Overlay konnte nicht aktualisiert werden.",
+                       "The overlay could not be updated.", "Le calque n’a pas pu être actualisé.",
+                       "Non è stato possibile aggiornare la sovrapposizione.");
 }
 QString overlayDeleteFailed(const AppLocalizations& l10n) {
   return localizedText(l10n, "Das Overlay konnte nicht gelöscht werden.", "The overlay could not be deleted.",
-              "Le calque n’a pas pu être supprimé.", "Non è stato possibile eliminare la sovrapposizione.");
+                       "Le calque n’a pas pu être supprimé.",
+                       "Non è stato possibile eliminare la sovrapposizione.");
 }
 QString deleteLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
@@ -67,7 +66,7 @@ QString overlaySwitchAction(const AppLocalizations& l10n) {
 }
 QString overlayDropdownAction(const AppLocalizations& l10n) {
   return localizedText(l10n, "Overlay auswählen", "Select overlay", "Sélectionner un calque",
-              "Seleziona sovrapposizione");
+                       "Seleziona sovrapposizione");
 }
 
 QString newAppointment(const AppLocalizations& l10n) {

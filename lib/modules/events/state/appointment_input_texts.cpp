@@ -5,34 +5,39 @@
 namespace velmora::appointment_input_texts {
 
 QString loadFailed(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Der Termin konnte nicht geladen werden.", "The appointment could not be loaded.",
-              "Le rendez-vous n’a pas pu être chargé.", "Non è stato possibile caricare l’appuntamento.");
+  return localizedText(l10n, "Der Termin konnte nicht geladen werden.",
+                       "The appointment could not be loaded.", "Le rendez-vous n’a pas pu être chargé.",
+                       "Non è stato possibile caricare l’appuntamento.");
 }
 QString saveFailed(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Der Termin konnte nicht gespeichert werden.", "The appointment could not be saved.",
-              "Le rendez-vous n’a pas pu être enregistré.", "Non è stato possibile salvare l’appuntamento.");
+  return localizedText(l10n, "Der Termin konnte nicht gespeichert werden.",
+                       "The appointment could not be saved.", "Le rendez-vous n’a pas pu être enregistré.",
+                       "Non è stato possibile salvare l’appuntamento.");
 }
 QString deleteFailed(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Der Termin konnte nicht gelöscht werden.", "The appointment could not be deleted.",
-              "Le rendez-vous n’a pas pu être supprimé.", "Non è stato possibile eliminare l’appuntamento.");
+  return localizedText(l10n, "Der Termin konnte nicht gelöscht werden.",
+                       "The appointment could not be deleted.", "Le rendez-vous n’a pas pu être supprimé.",
+                       "Non è stato possibile eliminare l’appuntamento.");
 }
 QString endBeforeStart(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Das Ende darf nicht vor dem Beginn liegen.", "The end must not be before the start.",
-              "La fin ne doit pas précéder le début.", "La fine non può precedere l’inizio.");
+  return localizedText(l10n, "Das Ende darf nicht vor dem Beginn liegen.",
+                       "The end must not be before the start.", "La fin ne doit pas précéder le début.",
+                       "La fine non può precedere l’inizio.");
 }
 QString selectRoomWarning(const AppLocalizations& l10n) {
   return localizedText(l10n, "Bitte wählen Sie einen Raum aus.", "Select a room.", "Sélectionnez une salle.",
-              "Seleziona una sala.");
+                       "Seleziona una sala.");
 }
 QString enterTitleWarning(const AppLocalizations& l10n) {
   return localizedText(l10n, "Bitte geben Sie einen Titel ein.", "Enter a title.", "Saisissez un titre.",
-              "Inserisci un titolo.");
+                       "Inserisci un titolo.");
 }
 QString availabilityFailed(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Die Raumbelegung konnte nicht geprüft werden. Bitte versuche erneut zu speichern.",
-              "Room availability could not be checked. Please try saving again.",
-              "La disponibilité de la salle n’a pas pu être vérifiée. Veuillez réessayer d’enregistrer.",
-              "Non è stato possibile verificare la disponibilità della sala. Riprova a salvare.");
+  return localizedText(
+      l10n, "Die Raumbelegung konnte nicht geprüft werden. Bitte versuche erneut zu speichern.",
+      "Room availability could not be checked. Please try saving again.",
+      "La disponibilité de la salle n’a pas pu être vérifiée. Veuillez réessayer d’enregistrer.",
+      "Non è stato possibile verificare la disponibilità della sala. Riprova a salvare.");
 }
 QString reservationWord(const AppLocalizations& l10n) {
   return localizedText(l10n, "Reserviert", "Reserved", "Réservé", "Riservato");
@@ -42,36 +47,24 @@ QString requestWord(const AppLocalizations& l10n) {
 }
 QString roomOccupiedTitle(const AppLocalizations& l10n) {
   return localizedText(l10n, "Raum bereits belegt", "Room already occupied", "Salle déjà occupée",
-              "Sala già occupata");
+                       "Sala già occupata");
 }
 QString roomOccupiedMessage(const AppLocalizations& l10n, const QString& name) {
-  switch (languageOf(l10n)) {
-    case AppLanguage::en:
-      return QString::fromUtf8("The room “") + name +
-             QString::fromUtf8(
-                 "” is already occupied during the selected period. Would you like to choose another "
-                 "room or create the appointment anyway?");
-    case AppLanguage::fr:
-      return QString::fromUtf8("La salle « ") + name +
-             QString::fromUtf8(
-                 " » est déjà occupée pendant la période choisie. Souhaitez-vous choisir une autre "
-                 "salle ou créer le rendez-vous malgré tout ?");
-    case AppLanguage::it:
-      return QString::fromUtf8("La sala «") + name +
-             QString::fromUtf8(
-                 "» è già occupata nel periodo selezionato. Vuoi scegliere un’altra sala o creare "
-                 "comunque l’appuntamento?");
-    case AppLanguage::de:
-      break;
-  }
-  return QString::fromUtf8("Der Raum „") + name +
-         QString::fromUtf8(
-             "“ ist im gewählten Zeitraum bereits belegt. Möchtest du einen anderen Raum auswählen "
-             "oder den Termin trotzdem erstellen?");
+  return localizedText(
+             l10n,
+             "Der Raum „%1“ ist im gewählten Zeitraum bereits belegt. Möchtest du einen anderen Raum "
+             "auswählen oder den Termin trotzdem erstellen?",
+             "The room “%1” is already occupied during the selected period. Would you like to choose "
+             "another room or create the appointment anyway?",
+             "La salle « %1 » est déjà occupée pendant la période choisie. Souhaitez-vous choisir une "
+             "autre salle ou créer le rendez-vous malgré tout ?",
+             "La sala «%1» è già occupata nel periodo selezionato. Vuoi scegliere un’altra sala o creare "
+             "comunque l’appuntamento?")
+      .arg(name);
 }
 QString backToRoomSelection(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Zurück zur Raumauswahl", "Back to room selection", "Retour au choix de la salle",
-              "Torna alla scelta della sala");
+  return localizedText(l10n, "Zurück zur Raumauswahl", "Back to room selection",
+                       "Retour au choix de la salle", "Torna alla scelta della sala");
 }
 QString createAnyway(const AppLocalizations& l10n) {
   return localizedText(l10n, "Trotzdem erstellen", "Create anyway", "Créer malgré tout", "Crea comunque");
@@ -81,25 +74,14 @@ QString roomWord(const AppLocalizations& l10n) {
 }
 QString deleteTitle(const AppLocalizations& l10n) {
   return localizedText(l10n, "Termin löschen?", "Delete appointment?", "Supprimer le rendez-vous ?",
-              "Eliminare l’appuntamento?");
+                       "Eliminare l’appuntamento?");
 }
 QString deleteMessage(const AppLocalizations& l10n, const QString& title) {
-  const QString quote = QStringLiteral("\"");
-  switch (languageOf(l10n)) {
-    case AppLanguage::en:
-      return QStringLiteral("Do you really want to delete the appointment ") + quote + title + quote +
-             QStringLiteral("?");
-    case AppLanguage::fr:
-      return QStringLiteral("Voulez-vous vraiment supprimer le rendez-vous ") + quote + QLatin1Char(' ') +
-             title + QLatin1Char(' ') + quote + QStringLiteral(" ?");
-    case AppLanguage::it:
-      return QString::fromUtf8("Vuoi davvero eliminare l’appuntamento ") + quote + title + quote +
-             QStringLiteral("?");
-    case AppLanguage::de:
-      break;
-  }
-  return QStringLiteral("Soll der Termin ") + quote + title + quote +
-         QStringLiteral(" wirklich gelöscht werden?");
+  return localizedText(l10n, "Soll der Termin \"%1\" wirklich gelöscht werden?",
+                       "Do you really want to delete the appointment \"%1\"?",
+                       "Voulez-vous vraiment supprimer le rendez-vous \" %1 \" ?",
+                       "Vuoi davvero eliminare l’appuntamento \"%1\"?")
+      .arg(title);
 }
 QString deleteLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Löschen", "Delete", "Supprimer", "Elimina");
@@ -118,7 +100,7 @@ QString closeTooltip(const AppLocalizations& l10n) {
 }
 QString pageTitle(const AppLocalizations& l10n) {
   return localizedText(l10n, "Termin erstellen oder bearbeiten", "Create or edit appointment",
-              "Créer ou modifier un rendez-vous", "Crea o modifica appuntamento");
+                       "Créer ou modifier un rendez-vous", "Crea o modifica appuntamento");
 }
 QString appointmentTab(const AppLocalizations& l10n) {
   return localizedText(l10n, "Termin", "Appointment", "Rendez-vous", "Appuntamento");
@@ -131,14 +113,14 @@ QString titleLabel(const AppLocalizations& l10n) {
 }
 QString titleHint(const AppLocalizations& l10n) {
   return localizedText(l10n, "Geben Sie dem Termin einen Titel", "Give the appointment a title",
-              "Donnez un titre au rendez-vous", "Assegna un titolo all’appuntamento");
+                       "Donnez un titre au rendez-vous", "Assegna un titolo all’appuntamento");
 }
 QString roomLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Raum", "Room", "Salle", "Sala");
 }
 QString roomPlaceholder(const AppLocalizations& l10n) {
   return localizedText(l10n, "Bitte einen Raum auswählen", "Select a room", "Sélectionner une salle",
-              "Seleziona una sala");
+                       "Seleziona una sala");
 }
 QString allDayLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Ganztägig", "All day", "Toute la journée", "Tutto il giorno");
@@ -159,9 +141,10 @@ QString descriptionLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Beschreibung", "Description", "Description", "Descrizione");
 }
 QString seriesInformation(const AppLocalizations& l10n) {
-  return localizedText(l10n, "Informationen zur Terminserie (nur lesen)", "Appointment series information (read-only)",
-              "Informations sur la série de rendez-vous (lecture seule)",
-              "Informazioni sulla serie di appuntamenti (sola lettura)");
+  return localizedText(l10n, "Informationen zur Terminserie (nur lesen)",
+                       "Appointment series information (read-only)",
+                       "Informations sur la série de rendez-vous (lecture seule)",
+                       "Informazioni sulla serie di appuntamenti (sola lettura)");
 }
 QString yesLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Ja", "Yes", "Oui", "Sì");
@@ -171,20 +154,21 @@ QString noLabel(const AppLocalizations& l10n) {
 }
 QString noWebLink(const AppLocalizations& l10n) {
   return localizedText(l10n, "Für diesen Termin ist noch kein Web-Link verfügbar.",
-              "No web link is available for this appointment yet.",
-              "Aucun lien web n’est encore disponible pour ce rendez-vous.",
-              "Non è ancora disponibile un link web per questo appuntamento.");
+                       "No web link is available for this appointment yet.",
+                       "Aucun lien web n’est encore disponible pour ce rendez-vous.",
+                       "Non è ancora disponibile un link web per questo appuntamento.");
 }
 QString linkFailed(const AppLocalizations& l10n) {
   return localizedText(l10n, "Der Termin-Link konnte nicht geöffnet werden.",
-              "The appointment link could not be opened.", "Le lien du rendez-vous n’a pas pu être ouvert.",
-              "Non è stato possibile aprire il link dell’appuntamento.");
+                       "The appointment link could not be opened.",
+                       "Le lien du rendez-vous n’a pas pu être ouvert.",
+                       "Non è stato possibile aprire il link dell’appuntamento.");
 }
 QString detailNotSupported(const AppLocalizations& l10n) {
   return localizedText(l10n, "Die Detailansicht wird auf dieser Plattform nicht unterstützt.",
-              "The detail view is not supported on this platform.",
-              "La vue détaillée n’est pas prise en charge sur cette plateforme.",
-              "La vista dettagliata non è supportata su questa piattaforma.");
+                       "The detail view is not supported on this platform.",
+                       "La vue détaillée n’est pas prise en charge sur cette plateforme.",
+                       "La vista dettagliata non è supportata su questa piattaforma.");
 }
 
 }  // namespace velmora::appointment_input_texts

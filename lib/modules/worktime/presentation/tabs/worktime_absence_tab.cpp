@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/providers/app_localizations_provider.h"
-#include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/server_text.h"
 #include "modules/worktime/domain/worktime_tab_figures.h"
@@ -22,44 +20,28 @@ const IconGlyph kAbsenceGlyph{0, IconFont::materialIcons, 0xE615, "event_busy"};
 }
 
 WorktimeAbsenceTab::WorktimeAbsenceTab(platform::ProviderContainer* container, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      binding_(
-          this, [this] { refresh(); }, container) {
-  setObjectName(QStringLiteral("worktimeAbsenceTab"));
-  frame_ = WorktimeTabFrame::fill(this);
-  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
-  binding_.rebuild();
+    : WorktimeTimeOffTab(QStringLiteral("worktimeAbsenceTab"), container, parent) {
+  start();
 }
 
 void WorktimeAbsenceTab::refresh() {
-  const int64_t tenant = watchActiveTenantId(binding_);
-  if (tenant == 0) {
-    frame_->showLoading();
-    return;
-  }
-  const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
-  (void)binding_.watch(appLocaleProvider);
-  const ZoneTime year = binding_.watch(selectedAbsenceYearProvider(tenant));
-  const auto ranges = binding_.watch(absenceRangesProvider(WorktimeTenantDate{tenant, year}));
+  const int64_t tenant = watchTenant();
+  if (tenant == 0) return;
+  const AppLocalizations& l10n = watchTexts();
+  const ZoneTime year = binding().watch(selectedAbsenceYearProvider(tenant));
+  const auto ranges = binding().watch(absenceRangesProvider(WorktimeTenantDate{tenant, year}));
   if (ranges.hasError()) {
-    frame_->showError(l10n, ranges.errorText());
+    frame()->showError(l10n, ranges.errorText());
     return;
   }
   if (!ranges.valueOrNull()) {
-    frame_->showLoading();
+    frame()->showLoading();
     return;
   }
   const std::vector<TimeOffRange>& periods = *ranges.valueOrNull();
   const F::AbsenceSummary summary = F::absenceSummary(periods);
 
-  auto* column =
-      frame_->startContent(built_, QStringLiteral("worktimeAbsenceContent"), QMargins(16, 12, 16, 0));
-
   const ColorScheme& scheme = currentTheme().colorScheme;
-  auto* card = new WorktimeCard(16, built_);
-  card->setObjectName(QStringLiteral("worktimeAbsenceSummary"));
-  doughnut_ = new WorktimeDoughnut(0.70, 260, card);
   std::vector<WorktimeDoughnut::Segment> segments;
   if (summary.hasData) {
     for (const F::AbsenceKind& kind : summary.kinds)
@@ -69,17 +51,11 @@ void WorktimeAbsenceTab::refresh() {
         {localizedText(l10n, "Keine Absenzen", "No absences", "Aucune absence", "Nessuna assenza"), 1.0,
          scheme.surfaceContainerHighest});
   }
-  doughnut_->setSegments(segments);
-  doughnut_->centre()->addWidget(
-      worktimeLabel(localizedText(l10n, "Absenzen", "Absences", "Absences", "Assenze"), 12, QFont::Normal,
-                    doughnut_),
-      0, Qt::AlignCenter);
-  centreTotal_ = worktimeLabel(AppTime::doubleHoursToFormatted(summary.centreTotal, true), 20, QFont::Bold,
-                               doughnut_, QStringLiteral("absenceCentreTotal"));
-  setLabelColor(centreTotal_, scheme.primary);
-  doughnut_->centre()->addWidget(centreTotal_, 0, Qt::AlignCenter);
-  card->column()->addWidget(doughnut_);
-  card->column()->addSpacing(12);
+  WorktimeCard* card =
+      startSummary(QStringLiteral("worktimeAbsenceContent"), QStringLiteral("worktimeAbsenceSummary"),
+                   segments, localizedText(l10n, "Absenzen", "Absences", "Absences", "Assenze"));
+  centreTotal_ = addCentreFigure(AppTime::doubleHoursToFormatted(summary.centreTotal, true), 20, QFont::Bold,
+                                 QStringLiteral("absenceCentreTotal"), scheme.primary);
   if (summary.hasData) {
     auto* legend = new WorktimeWrapRow(card);
     for (const F::AbsenceKind& kind : summary.kinds)
@@ -92,21 +68,14 @@ void WorktimeAbsenceTab::refresh() {
       QStringLiteral("Abwesenheit gesamt: ") + AppTime::doubleHoursToFormatted(summary.total, true), 14,
       QFont::Normal, card, QStringLiteral("absenceTotal"));
   card->column()->addWidget(totalLine_);
-  column->addWidget(card);
-  column->addSpacing(16);
-
-  std::vector<QFrame*> tiles;
-  for (const TimeOffRange& range : periods)
-    tiles.push_back(worktimeRangeTile(
-        kAbsenceGlyph, range, AppTime::doubleHoursToFormatted(range.totalAbsenceHours, true), built_));
-  auto* list = worktimeRangeList(tiles,
-                                 localizedText(l10n, "Keine Abwesenheiten erfasst.", "No absences recorded.",
-                                               "Aucune absence enregistrée.", "Nessuna assenza registrata."),
-                                 built_);
-  list->layout()->setContentsMargins(12, 8, 12, 8);
-  column->addWidget(list);
-  column->addSpacing(16);
-  frame_->showBuilt(built_);
+  finishWithPeriods(
+      card, kAbsenceGlyph, periods,
+      [](const TimeOffRange& range) {
+        return AppTime::doubleHoursToFormatted(range.totalAbsenceHours, true);
+      },
+      localizedText(l10n, "Keine Abwesenheiten erfasst.", "No absences recorded.",
+                    "Aucune absence enregistrée.", "Nessuna assenza registrata."),
+      QMargins(12, 8, 12, 8));
 }
 
 }  // namespace velmora

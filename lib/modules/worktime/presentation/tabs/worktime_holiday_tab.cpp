@@ -4,8 +4,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/providers/app_localizations_provider.h"
-#include "core/session/providers/session_manager_provider.h"
 #include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
 #include "modules/worktime/domain/worktime_tab_figures.h"
@@ -26,47 +24,37 @@ const IconGlyph kHolidayGlyph{0, IconFont::materialIcons, 0xEB3E, "beach_access"
 }
 
 WorktimeHolidayTab::WorktimeHolidayTab(platform::ProviderContainer* container, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      binding_(
-          this, [this] { refresh(); }, container) {
-  setObjectName(QStringLiteral("worktimeHolidayTab"));
-  frame_ = WorktimeTabFrame::fill(this);
-  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
-  binding_.rebuild();
+    : WorktimeTimeOffTab(QStringLiteral("worktimeHolidayTab"), container, parent) {
+  start();
 }
 
 void WorktimeHolidayTab::refresh() {
-  const int64_t tenant = watchActiveTenantId(binding_);
-  if (tenant == 0) {
-    frame_->showLoading();
-    return;
-  }
-  const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
-  (void)binding_.watch(appLocaleProvider);
-  const auto year = binding_.watch(selectedHolidayYearProvider(tenant));
+  const int64_t tenant = watchTenant();
+  if (tenant == 0) return;
+  const AppLocalizations& l10n = watchTexts();
+  const auto year = binding().watch(selectedHolidayYearProvider(tenant));
   if (year.hasError()) {
-    frame_->showError(l10n, year.errorText());
+    frame()->showError(l10n, year.errorText());
     return;
   }
   const ZoneTime* selected = year.valueOrNull();
   if (!selected) {
-    frame_->showLoading();
+    frame()->showLoading();
     return;
   }
-  const auto balance = binding_.watch(
+  const auto balance = binding().watch(
       yearBalanceByYearProvider(WorktimeTenantYear{tenant, AppTime::inAppZone(*selected).year()}));
-  const auto ranges = binding_.watch(holidayRangesProvider(WorktimeTenantDate{tenant, *selected}));
-  const std::vector<RequiredHoursModel> required = binding_.watch(requiredHoursProvider(tenant));
+  const auto ranges = binding().watch(holidayRangesProvider(WorktimeTenantDate{tenant, *selected}));
+  const std::vector<RequiredHoursModel> required = binding().watch(requiredHoursProvider(tenant));
   for (const QString& error : {balance.hasError() ? balance.errorText() : QString(),
                                ranges.hasError() ? ranges.errorText() : QString()}) {
     if (!error.isEmpty()) {
-      frame_->showError(l10n, error);
+      frame()->showError(l10n, error);
       return;
     }
   }
   if (!balance.valueOrNull() || !ranges.valueOrNull()) {
-    frame_->showLoading();
+    frame()->showLoading();
     return;
   }
   const YearBalanceModel& yearBalance = *balance.valueOrNull();
@@ -75,16 +63,10 @@ void WorktimeHolidayTab::refresh() {
       yearBalance.perYearDate, required, AppDate::addYears(yearBalance.perYearDate, 1));
   const F::HolidaySummary summary = F::holidaySummary(yearBalance, periods, calculator);
 
-  auto* column =
-      frame_->startContent(built_, QStringLiteral("worktimeHolidayContent"), QMargins(16, 12, 16, 0));
-
   const ColorScheme& scheme = currentTheme().colorScheme;
   const QString takenText = localizedText(l10n, "Genommen", "Taken", "Pris", "Preso");
   const QString plannedText = localizedText(l10n, "Geplant", "Planned", "Planifié", "Pianificato");
   const QString toPlanText = localizedText(l10n, "Zu planen", "To plan", "À planifier", "Da pianificare");
-  auto* card = new WorktimeCard(16, built_);
-  card->setObjectName(QStringLiteral("worktimeHolidaySummary"));
-  doughnut_ = new WorktimeDoughnut(0.70, 260, card);
   std::vector<WorktimeDoughnut::Segment> segments;
   for (const F::ChartSegment& segment : summary.segments) {
     switch (segment.kind) {
@@ -106,21 +88,14 @@ void WorktimeHolidayTab::refresh() {
         break;
     }
   }
-  doughnut_->setSegments(segments);
+  WorktimeCard* card =
+      startSummary(QStringLiteral("worktimeHolidayContent"), QStringLiteral("worktimeHolidaySummary"),
+                   segments, localizedText(l10n, "Saldo", "Balance", "Solde", "Saldo"));
   const QColor sign = worktimeSignColor(summary.remainingHours);
-  doughnut_->centre()->addWidget(
-      worktimeLabel(localizedText(l10n, "Saldo", "Balance", "Solde", "Saldo"), 12, QFont::Normal, doughnut_),
-      0, Qt::AlignCenter);
-  remainingHours_ = worktimeLabel(AppTime::doubleHoursToFormatted(summary.remainingHours, true), 20,
-                                  QFont::Bold, doughnut_, QStringLiteral("holidayRemainingHours"));
-  setLabelColor(remainingHours_, sign);
-  doughnut_->centre()->addWidget(remainingHours_, 0, Qt::AlignCenter);
-  remainingDays_ = worktimeLabel(formatHolidayDays(summary.remainingDays), 16, QFont::DemiBold, doughnut_,
-                                 QStringLiteral("holidayRemainingDays"));
-  setLabelColor(remainingDays_, sign);
-  doughnut_->centre()->addWidget(remainingDays_, 0, Qt::AlignCenter);
-  card->column()->addWidget(doughnut_);
-  card->column()->addSpacing(12);
+  remainingHours_ = addCentreFigure(AppTime::doubleHoursToFormatted(summary.remainingHours, true), 20,
+                                    QFont::Bold, QStringLiteral("holidayRemainingHours"), sign);
+  remainingDays_ = addCentreFigure(formatHolidayDays(summary.remainingDays), 16, QFont::DemiBold,
+                                   QStringLiteral("holidayRemainingDays"), sign);
   auto* legend = new WorktimeWrapRow(card);
   legend->addItem(worktimeLegendItem(QColor::fromRgba(F::kTakenColor), takenText,
                                      formatHolidayHoursAndDays(summary.takenHours, summary.takenDays),
@@ -140,21 +115,13 @@ void WorktimeHolidayTab::refresh() {
                         QStringLiteral(": ") +
                         formatHolidayHoursAndDays(yearBalance.balanceHolidayHours, summary.carryOverDays),
                     14, QFont::Normal, card, QStringLiteral("holidayCarryOver")));
-  column->addWidget(card);
-  column->addSpacing(16);
-
-  std::vector<QFrame*> tiles;
-  for (const TimeOffRange& range : periods)
-    tiles.push_back(worktimeRangeTile(
-        kHolidayGlyph, range,
-        formatHolidayHoursAndDays(range.totalAbsenceHours, calculator.daysForRange(range)), built_));
-  column->addWidget(
-      worktimeRangeList(tiles,
-                        localizedText(l10n, "Keine Ferien erfasst.", "No holidays recorded.",
-                                      "Aucune vacance enregistrée.", "Nessuna ferie registrata."),
-                        built_));
-  column->addSpacing(16);
-  frame_->showBuilt(built_);
+  finishWithPeriods(
+      card, kHolidayGlyph, periods,
+      [&](const TimeOffRange& range) {
+        return formatHolidayHoursAndDays(range.totalAbsenceHours, calculator.daysForRange(range));
+      },
+      localizedText(l10n, "Keine Ferien erfasst.", "No holidays recorded.", "Aucune vacance enregistrée.",
+                    "Nessuna ferie registrata."));
 }
 
 }  // namespace velmora
