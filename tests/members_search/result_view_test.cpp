@@ -2,14 +2,20 @@
 // its notifier, and the widget that draws a list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFuture>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPromise>
 #include <QTest>
@@ -24,6 +30,7 @@
 #include "core/results/search_family_key.h"
 #include "platform/state/provider_container.h"
 #include "shared/components/elided_label.h"
+#include "shared/theme/app_theme.h"
 #include "testing/fake_backend/event_pump.h"
 
 namespace velmora {
@@ -284,6 +291,67 @@ TEST(InsideResultView, ShowsTheSearchHitsWhileSearchingAndMarksTheSelectedItem) 
   ASSERT_EQ(view.rowCount(), 1);
   EXPECT_EQ(view.model()->data(view.model()->index(0)).toString(), QStringLiteral("Protokoll"));
   EXPECT_FALSE(view.isRowSelected(0));
+}
+
+// The darkest pixel of the rows [top, bottom): on a light ground, the fullest-covered pixel of
+// the text, which carries the pen's colour (give or take the edge smoothing).
+QColor darkestOf(const QImage& image, int top, int bottom) {
+  QColor darkest(Qt::white);
+  for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.red() + pixel.green() + pixel.blue() < darkest.red() + darkest.green() + darkest.blue())
+        darkest = pixel;
+    }
+  }
+  return darkest;
+}
+
+bool nearColor(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
+         std::abs(a.blue() - b.blue()) <= 16;
+}
+
+TEST(ResultTileBuilder, TitleAndSubtitleTakeTheirColoursOnTheirOwnLines) {
+  const ColorScheme& colors = currentTheme().colorScheme;
+  ResultModel item = resultViewItem(1, "HHHHHHHH");
+  item.subtitle = QStringLiteral("IIIIIIII");
+  struct Case {
+    const char* what;
+    bool selected;
+    std::optional<QColor> titleColor;  // given to paintTexts; none: the plain tile
+    QColor title;
+    QColor subtitle;
+  };
+  const Case cases[] = {
+      {"plain tile", false, std::nullopt, colors.onSurface, colors.onSurfaceVariant},
+      {"plain tile, selected", true, std::nullopt, colors.onPrimaryContainer, colors.onPrimaryContainer},
+      {"texts with their own title colour", false, QColor(200, 30, 40), QColor(200, 30, 40),
+       colors.onSurfaceVariant},
+      {"texts selected keep the selection's colour", true, QColor(200, 30, 40), colors.onPrimaryContainer,
+       colors.onPrimaryContainer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage image(400, ResultTileBuilder::tileHeight(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      if (c.titleColor)
+        ResultTileBuilder::paintTexts(&painter, image.rect().adjusted(12, 6, -12, -6), item.title,
+                                      item.subtitle, c.selected, nullptr, c.titleColor);
+      else
+        ResultTileBuilder::paintPlain(&painter, image.rect(), item, c.selected, nullptr);
+    }
+    // The title stands in the upper half, the subtitle in the lower one.
+    const int middle = image.height() / 2;
+    const QColor title = darkestOf(image, 0, middle);
+    const QColor subtitle = darkestOf(image, middle, image.height());
+    EXPECT_TRUE(nearColor(title, c.title))
+        << title.name().toStdString() << " for " << c.title.name().toStdString();
+    EXPECT_TRUE(nearColor(subtitle, c.subtitle))
+        << subtitle.name().toStdString() << " for " << c.subtitle.name().toStdString();
+  }
 }
 
 TEST(InsideResultView, AnInstalledTilePainterDrawsEveryRowUntilItIsRemoved) {

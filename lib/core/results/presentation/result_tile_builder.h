@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include <QColor>
 #include <QRect>
+#include <QString>
 
 #include "core/results/result_model.h"
 
@@ -33,6 +36,12 @@ class ResultTileBuilder {
   // The plain tile: title and, when not empty, subtitle.
   static void paintPlain(QPainter* painter, const QRect& rect, const ResultModel& item, bool selected,
                          const QWidget* context);
+  // The texts of a tile within `area`: the title and, when not empty, the subtitle below it, each
+  // on one line with an ellipsis, as plain text. The title takes `titleColor` (without one, the
+  // colour of its text style) unless the tile is selected.
+  static void paintTexts(QPainter* painter, const QRect& area, const QString& title, const QString& subtitle,
+                         bool selected, const QWidget* context,
+                         std::optional<QColor> titleColor = std::nullopt);
 };
 
 }  // namespace velmora

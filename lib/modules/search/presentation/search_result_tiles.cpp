@@ -1,6 +1,5 @@
 #include "modules/search/presentation/search_result_tiles.h"
 
-#include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,14 +10,12 @@
 #include "core/results/presentation/result_tile_builder.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
-#include "core/utils/server_text.h"
 #include "modules/documents/models/result_document_model.h"
 #include "modules/documents/presentation/widgets/file_type_icon.h"
 #include "modules/events/models/result_appointment_model.h"
 #include "modules/members/models/result_person_model.h"
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_container.h"
-#include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
@@ -94,7 +91,6 @@ void paintTile(QPainter* painter, const QRect& rect, const TileIcon& icon, const
     painter->fillPath(path, colors.primaryContainer);
   }
   QRect area = rect.adjusted(12, 6, -12, -6);
-  const QColor foreground = selected ? colors.onPrimaryContainer : colors.onSurface;
   if (icon.glyph || !icon.picture.isNull()) {
     const QRect iconRect(area.left(), area.top() + (area.height() - kIconSize) / 2, kIconSize, kIconSize);
     if (icon.glyph)
@@ -103,27 +99,7 @@ void paintTile(QPainter* painter, const QRect& rect, const TileIcon& icon, const
       painter->drawPixmap(iconRect, icon.picture);
     area.setLeft(iconRect.right() + 10);
   }
-  const TextStyle titleStyle = VelmoraTextStylesX::textStyle(context, UITextRole::body, UIRegion::resultView);
-  const QFont titleFont = titleStyle.toFont();
-  const QFontMetrics titleMetrics(titleFont);
-  painter->setFont(titleFont);
-  painter->setPen(foreground);
-  const bool withSubtitle = !subtitle.isEmpty();
-  const QRect titleRect(area.left(), area.top(), area.width(),
-                        withSubtitle ? titleMetrics.height() : area.height());
-  painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                    titleMetrics.elidedText(shownServerText(title), Qt::ElideRight, titleRect.width()));
-  if (!withSubtitle) return;
-  const TextStyle subtitleStyle = VelmoraTextStylesX::textStyle(
-      context, UITextRole::label, UIRegion::resultView, colors.onSurfaceVariant);
-  const QFont subtitleFont = subtitleStyle.toFont();
-  const QFontMetrics subtitleMetrics(subtitleFont);
-  painter->setFont(subtitleFont);
-  painter->setPen(selected ? colors.onPrimaryContainer : colors.onSurfaceVariant);
-  const QRect subtitleRect(area.left(), titleRect.bottom() + 2, area.width(), subtitleMetrics.height());
-  painter->drawText(
-      subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
-      subtitleMetrics.elidedText(shownServerText(subtitle), Qt::ElideRight, subtitleRect.width()));
+  ResultTileBuilder::paintTexts(painter, area, title, subtitle, selected, context, colors.onSurface);
 }
 
 }  // namespace
