@@ -103,6 +103,9 @@ class EventsHostileRecords : public AppRoadFixture {
   }
 
   int64_t tenant_ = 0;
+  // Virtual time for the search's pause. A member: the application still logs, and so reads the
+  // installed clock, while the fixture takes it down after the test's body has returned.
+  platform::FakeClock clock_{QDateTime::currentDateTimeUtc()};
 };
 
 // The calendar of a parish whose server holds series without bounds: the week shows its other
@@ -188,11 +191,10 @@ TEST_F(EventsHostileRecords, AnUnrepresentableRecordLeavesTheSearchShowingTheOth
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   const auto box = [&] { return shell()->titleBar()->findChild<SearchPanelOverlay*>(); };
   ASSERT_TRUE(pumpUntil([&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 10000));
-  platform::FakeClock clock(QDateTime::currentDateTimeUtc());
-  AppTime::setClock(&clock);
+  AppTime::setClock(&clock_);
   box()->input()->setFocus();
   QTest::keyClicks(box()->input(), QStringLiteral("Probe"));
-  clock.advance(250);
+  clock_.advance(250);
   ASSERT_TRUE(pumpUntil(
       [&] {
         if (!box()->topResults()) return false;

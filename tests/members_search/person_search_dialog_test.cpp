@@ -43,6 +43,12 @@ class PersonSearchDialogTest : public SessionScopeFixture {
     AppTime::setClock(nullptr);
     SessionScopeFixture::TearDown();
   }
+  // Virtual time for the pause before a search. A member, so the clock the application reads
+  // outlives everything that may still log or read the time while the window goes.
+  platform::FakeClock& useAppClock() {
+    AppTime::setClock(&clock_);
+    return clock_;
+  }
 
   // Opens the dialog over the window; the task completes with the dialog.
   PersonSearchDialog* open(const QString& query) {
@@ -59,6 +65,7 @@ class PersonSearchDialogTest : public SessionScopeFixture {
     return nullptr;
   }
 
+  platform::FakeClock clock_{QDateTime::currentDateTimeUtc()};
   std::unique_ptr<QWidget> window_;
   std::optional<QCoro::Task<std::optional<PersonSearchSelection>>> task_;
 };
@@ -107,8 +114,7 @@ TEST_F(PersonSearchDialogTest, AnInitialQueryFindsPersonsWithAddressesAndAChoice
 }
 
 TEST_F(PersonSearchDialogTest, TypingSearchesOnceAfterThePauseAndShortTextsShowTheHint) {
-  platform::FakeClock clock(QDateTime::currentDateTimeUtc());
-  AppTime::setClock(&clock);
+  platform::FakeClock& clock = useAppClock();
   PersonSearchDialog* dialog = open(QString());
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->content(), PersonSearchDialog::Content::tooShort);
@@ -161,8 +167,7 @@ TEST_F(PersonSearchDialogTest, TheCloseButtonCompletesWithNothing) {
 }
 
 TEST_F(PersonSearchDialogTest, WhileTypedTextWaitsForItsSearchNothingIsSaidToBeFound) {
-  platform::FakeClock clock(QDateTime::currentDateTimeUtc());
-  AppTime::setClock(&clock);
+  platform::FakeClock& clock = useAppClock();
   PersonSearchDialog* dialog = open(QString());
   ASSERT_NE(dialog, nullptr);
   QTest::keyClicks(dialog->input(), QStringLiteral("Xaver Niemand"));
