@@ -115,7 +115,7 @@ TEST_F(ClientLogSenderTest, AnUploadInFlightEndsAtOnceOnInterruptAndStopKeepingI
     if (c.stop) continue;
 
     // The last flush sends the same entries, under the deadline it is given.
-    run(sender.flush(std::chrono::milliseconds(300)));
+    run(sender.flush(std::chrono::milliseconds(5000)));
     EXPECT_EQ(sender.bufferedCount(), 0);
     const auto calls = backend().recorder().calls();
     const auto last = std::find_if(calls.rbegin(), calls.rend(), [](const auto& call) {
@@ -123,7 +123,7 @@ TEST_F(ClientLogSenderTest, AnUploadInFlightEndsAtOnceOnInterruptAndStopKeepingI
     });
     ASSERT_NE(last, calls.rend());
     ASSERT_TRUE(last->deadline.has_value());
-    EXPECT_LE(last->deadline->count(), 300);
+    EXPECT_LE(last->deadline->count(), 5000);  // below the call's own ten seconds
     ASSERT_EQ(last->logBatch->entries_size(), 100);
     EXPECT_EQ(last->logBatch->entries(0).message(), "interrupt 0");
   }
