@@ -101,14 +101,13 @@ void FaultInjector::clearAll() {
   logDown_ = false;
 }
 
-bool FaultInjector::waitUntil(std::chrono::steady_clock::time_point until,
+bool FaultInjector::waitUntil(std::chrono::steady_clock::time_point until, unsigned arrival,
                               const std::function<bool()>& cancelled) {
   std::unique_lock lock(mutex_);
-  const unsigned generation = releaseGeneration_;
   ++hung_;
   bool released = false;
   while (true) {
-    if (shutdown_ || releaseGeneration_ != generation) {
+    if (shutdown_ || releaseGeneration_ != arrival) {
       released = true;
       break;
     }
@@ -128,19 +127,25 @@ bool FaultInjector::waitUntil(std::chrono::steady_clock::time_point until,
     // Short slices so that a cancelled client call ends the wait promptly; a release while the
     // check above ran unlocked is caught by the predicate.
     wake_.wait_until(lock, std::min(until, now + std::chrono::milliseconds(20)),
-                     [&] { return shutdown_ || releaseGeneration_ != generation; });
+                     [&] { return shutdown_ || releaseGeneration_ != arrival; });
   }
   --hung_;
   return released;
 }
 
-void FaultInjector::hang(const std::function<bool()>& cancelled) {
-  waitUntil(std::chrono::steady_clock::time_point::max(), cancelled);
+unsigned FaultInjector::releases() const {
+  std::lock_guard lock(mutex_);
+  return releaseGeneration_;
 }
 
-void FaultInjector::delay(std::chrono::milliseconds delay, const std::function<bool()>& cancelled) {
-  if (delay.count() <= 0) return;
-  waitUntil(std::chrono::steady_clock::now() + delay, cancelled);
+void FaultInjector::hold(unsigned arrival, bool hang, std::chrono::milliseconds delay,
+                         const std::function<bool()>& cancelled) {
+  if (hang) {
+    waitUntil(std::chrono::steady_clock::time_point::max(), arrival, cancelled);
+    // The release that ended the hang does not also cut the delay short.
+    arrival = releases();
+  }
+  if (delay.count() > 0) waitUntil(std::chrono::steady_clock::now() + delay, arrival, cancelled);
 }
 
 void FaultInjector::releaseHangs() {

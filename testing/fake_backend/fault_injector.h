@@ -88,18 +88,24 @@ class FaultInjector {
 
   void clearAll();
 
-  // Blocks while hung: until releaseHangs(), shutdown() or `cancelled` says so. `cancelled` is
-  // asked every few milliseconds, without the injector's lock held.
-  void hang(const std::function<bool()>& cancelled = {});
-  // Waits for `delay` unless released earlier in the same ways.
-  void delay(std::chrono::milliseconds delay, const std::function<bool()>& cancelled = {});
+  // How many releases there have been. A call reads it as it arrives, before it is recorded and so
+  // before a test can see it: every release after that frees the call, also one that comes while
+  // the call is still on its way to its hang.
+  unsigned releases() const;
+  // Holds a call that arrived at `arrival` (see releases()): while `hang`, until a release,
+  // shutdown() or `cancelled` says so; then for `delay`, unless a later release or the same ends
+  // it sooner. `cancelled` is asked every few milliseconds, without the injector's lock held.
+  void hold(unsigned arrival, bool hang, std::chrono::milliseconds delay,
+            const std::function<bool()>& cancelled = {});
   void releaseHangs();
   void shutdown();
   bool isShutdown() const;
   int hungCount() const;
 
  private:
-  bool waitUntil(std::chrono::steady_clock::time_point until, const std::function<bool()>& cancelled);
+  // Whether a release, the shutdown or `cancelled` ended the wait before `until`.
+  bool waitUntil(std::chrono::steady_clock::time_point until, unsigned arrival,
+                 const std::function<bool()>& cancelled);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

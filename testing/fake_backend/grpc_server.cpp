@@ -109,13 +109,14 @@ class Dispatcher {
   grpc::Status query(const std::string& service, grpc::ServerContext* context, const ProtoQuery& request,
                      ProtoQuery* response) {
     const auto metadata = metadataOf(context);
+    const unsigned arrival = core_.faults.releases();
     RecordedCall record = newCall("/" + service + "/Query", metadata, context);
     record.query = request;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
     Caller caller;
     std::optional<ActionFault> fault;
-    if (auto status =
-            prepare(service, context, metadata, request.action(), request.meta().tenantid(), &caller, &fault);
+    if (auto status = prepare(service, context, metadata, request.action(), request.meta().tenantid(),
+                              arrival, &caller, &fault);
         !status.ok()) {
       return scope.finish(status);
     }
@@ -130,7 +131,7 @@ class Dispatcher {
     if (auto status = run([&] { items = (*handler)(contextFor(caller), request); }); !status.ok()) {
       return scope.finish(status);
     }
-    if (auto status = holdAnswer(context, fault); !status.ok()) return scope.finish(status);
+    if (auto status = holdAnswer(context, fault, arrival); !status.ok()) return scope.finish(status);
     if (items.empty()) {
       response->set_action(request.action());
       if (request.has_meta()) *response->mutable_meta() = request.meta();
@@ -144,14 +145,14 @@ class Dispatcher {
   grpc::Status queryStream(const std::string& service, grpc::ServerContext* context,
                            const ProtoQuery& request, grpc::ServerWriter<ProtoQuery>* writer) {
     const auto metadata = metadataOf(context);
+    const unsigned arrival = core_.faults.releases();
     RecordedCall record = newCall("/" + service + "/QueryStream", metadata, context);
     record.query = request;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
     Caller caller;
     std::optional<ActionFault> fault;
-    if (auto status =
-            prepare(service, context, metadata, request.action(), request.meta().tenantid(), &caller, &fault,
-                    /*streamed=*/true);
+    if (auto status = prepare(service, context, metadata, request.action(), request.meta().tenantid(),
+                              arrival, &caller, &fault, /*streamed=*/true);
         !status.ok()) {
       return scope.finish(status);
     }
@@ -167,7 +168,7 @@ class Dispatcher {
     if (auto status = run([&] { items = (*handler)(contextFor(caller), request); }); !status.ok()) {
       return scope.finish(status);
     }
-    if (auto status = holdAnswer(context, fault); !status.ok()) return scope.finish(status);
+    if (auto status = holdAnswer(context, fault, arrival); !status.ok()) return scope.finish(status);
     if (fault) {
       auto errorItems = fault->errorItems;
       std::stable_sort(errorItems.begin(), errorItems.end(),
@@ -195,13 +196,14 @@ class Dispatcher {
   grpc::Status command(const std::string& service, grpc::ServerContext* context, const ProtoCommand& request,
                        ProtoCommand* response) {
     const auto metadata = metadataOf(context);
+    const unsigned arrival = core_.faults.releases();
     RecordedCall record = newCall("/" + service + "/Command", metadata, context);
     record.command = request;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
     Caller caller;
     std::optional<ActionFault> fault;
-    if (auto status =
-            prepare(service, context, metadata, request.action(), request.meta().tenantid(), &caller, &fault);
+    if (auto status = prepare(service, context, metadata, request.action(), request.meta().tenantid(),
+                              arrival, &caller, &fault);
         !status.ok()) {
       return scope.finish(status);
     }
@@ -225,7 +227,8 @@ class Dispatcher {
   // cancels, or that the backend's shutdown releases, ends here and its handler never runs.
   grpc::Status prepare(const std::string& service, grpc::ServerContext* context,
                        const std::multimap<std::string, std::string>& metadata, int action, int metaTenant,
-                       Caller* caller, std::optional<ActionFault>* fault, bool streamed = false) {
+                       unsigned arrival, Caller* caller, std::optional<ActionFault>* fault,
+                       bool streamed = false) {
     if (auto status = authorize(core_, metadata, /*needTenant=*/true, metaTenant, caller); !status.ok())
       return status;
     if (ActionRegistry::serviceForAction(action) != service) {
@@ -236,8 +239,7 @@ class Dispatcher {
     if (!*fault) return grpc::Status::OK;
     const auto cancelled = [context] { return context->IsCancelled(); };
     const bool held = (*fault)->hang || (*fault)->delay.count() > 0;
-    if ((*fault)->hang) core_.faults.hang(cancelled);
-    core_.faults.delay((*fault)->delay, cancelled);
+    core_.faults.hold(arrival, (*fault)->hang, (*fault)->delay, cancelled);
     if (context->IsCancelled()) return {grpc::StatusCode::CANCELLED, "cancelled by the client"};
     if (held && core_.faults.isShutdown()) return {grpc::StatusCode::UNAVAILABLE, "server shutting down"};
     if ((*fault)->grpcStatus != grpc::StatusCode::OK && !streamed) {
@@ -247,9 +249,11 @@ class Dispatcher {
   }
 
   // A planted holdAnswer: the handler has run, its answer waits until released.
-  grpc::Status holdAnswer(grpc::ServerContext* context, const std::optional<ActionFault>& fault) {
+  grpc::Status holdAnswer(grpc::ServerContext* context, const std::optional<ActionFault>& fault,
+                          unsigned arrival) {
     if (!fault || !fault->holdAnswer) return grpc::Status::OK;
-    core_.faults.hang([context] { return context->IsCancelled(); });
+    core_.faults.hold(arrival, /*hang=*/true, std::chrono::milliseconds(0),
+                      [context] { return context->IsCancelled(); });
     if (context->IsCancelled()) return {grpc::StatusCode::CANCELLED, "cancelled by the client"};
     if (core_.faults.isShutdown()) return {grpc::StatusCode::UNAVAILABLE, "server shutting down"};
     return grpc::Status::OK;
@@ -313,6 +317,7 @@ class LogService final : public clientlog::CommunicatorClientLog::Service {
   grpc::Status SubmitLogs(grpc::ServerContext* context, const clientlog::ClientLogBatch* batch,
                           clientlog::ClientLogAck* ack) override {
     const auto metadata = metadataOf(context);
+    const unsigned arrival = core_.faults.releases();
     RecordedCall record = newCall("/clientlog.CommunicatorClientLog/SubmitLogs", metadata, context);
     record.logBatch = *batch;
     CallScope scope(core_, core_.recorder.beginCall(std::move(record)));
@@ -324,8 +329,7 @@ class LogService final : public clientlog::CommunicatorClientLog::Service {
     }
     if (auto fault = core_.faults.takeLogFault()) {
       const auto cancelled = [context] { return context->IsCancelled(); };
-      if (fault->hang) core_.faults.hang(cancelled);
-      core_.faults.delay(fault->delay, cancelled);
+      core_.faults.hold(arrival, fault->hang, fault->delay, cancelled);
       if (context->IsCancelled()) return scope.finish({grpc::StatusCode::CANCELLED, "cancelled by the client"});
       if (fault->grpcStatus != 0)
         return scope.finish({static_cast<grpc::StatusCode>(fault->grpcStatus), fault->grpcMessage});

@@ -97,6 +97,7 @@ HttpEndpoint::Handler HttpEndpoint::wrap(Handler handler) {
 
 void HttpEndpoint::serve(const httplib::Request& request, QByteArray body, httplib::Response& response,
                          const BodyHandler& handler) {
+  const unsigned arrival = core_.faults.releases();
   RecordedHttpRequest record;
   record.method = request.method;
   record.path = request.path;
@@ -114,8 +115,7 @@ void HttpEndpoint::serve(const httplib::Request& request, QByteArray body, httpl
     const bool held = fault->hang || fault->delay.count() > 0;
     const int clientPort = request.remote_port;
     const auto gaveUp = [this, clientPort] { return clientGaveUp(port_, clientPort); };
-    if (fault->hang) core_.faults.hang(gaveUp);
-    core_.faults.delay(fault->delay, gaveUp);
+    core_.faults.hold(arrival, fault->hang, fault->delay, gaveUp);
     if (held && (core_.faults.isShutdown() || gaveUp())) {
       response.status = core_.faults.isShutdown() ? 503 : kClientGaveUp;
       core_.recorder.finishHttp(sequence, response.status);

@@ -152,6 +152,39 @@ TEST_F(FaultInjectionTest, HangIsReleasedByTheTestOrByTheClientDeadline) {
   EXPECT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 0; }));
 }
 
+// A test sees a call once it is recorded, which is before the call reaches its hang. A release
+// then frees every call that arrived before it, also one still on its way to the hang, and none
+// that arrives after it.
+TEST_F(FaultInjectionTest, AReleaseFreesTheCallsThatArrivedBeforeIt) {
+  fake::FaultInjector faults;
+  const auto holdInThread = [&](unsigned arrival, std::atomic<bool>& done) {
+    return std::thread([&faults, arrival, &done] {
+      faults.hold(arrival, /*hang=*/true, std::chrono::milliseconds(0));
+      done = true;
+    });
+  };
+  const auto ends = [](std::atomic<bool>& done) { return pumpUntil([&] { return done.load(); }); };
+
+  const unsigned early = faults.releases();
+  faults.releaseHangs();
+  std::atomic<bool> earlyDone{false};
+  std::thread earlyCall = holdInThread(early, earlyDone);
+  const bool earlyEnded = ends(earlyDone);
+  EXPECT_TRUE(earlyEnded) << "a call that arrived before the release stays held";
+
+  const unsigned late = faults.releases();
+  std::atomic<bool> lateDone{false};
+  std::thread lateCall = holdInThread(late, lateDone);
+  EXPECT_TRUE(pumpUntil([&] { return faults.hungCount() == 1 || !earlyEnded; }));
+  EXPECT_FALSE(lateDone) << "a call that arrived after the release is not held";
+  faults.releaseHangs();
+  EXPECT_TRUE(ends(lateDone));
+
+  faults.shutdown();  // frees whatever a failure above left held
+  earlyCall.join();
+  lateCall.join();
+}
+
 TEST_F(FaultInjectionTest, ShutdownReleasesHungCallsAndRequests) {
   backend().faults().setActionFault(kTenants, {.hang = true});
   backend().faults().setHttpFault("/api/Auth/login", {.hang = true});
