@@ -123,7 +123,8 @@ TEST_F(ClientLogSenderTest, AnUploadInFlightEndsAtOnceOnInterruptAndStopKeepingI
     });
     ASSERT_NE(last, calls.rend());
     ASSERT_TRUE(last->deadline.has_value());
-    EXPECT_LE(last->deadline->count(), 5000);  // below the call's own ten seconds
+    // Five seconds (the wire may round them up a little), not the call's own ten.
+    EXPECT_LE(last->deadline->count(), 6000);
     ASSERT_EQ(last->logBatch->entries_size(), 100);
     EXPECT_EQ(last->logBatch->entries(0).message(), "interrupt 0");
   }

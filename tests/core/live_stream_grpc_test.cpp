@@ -146,7 +146,9 @@ TEST_F(LiveStreamGrpcTest, AStreamEndedAsSoonAsItsCallIsSeenIsOpenedAgain) {
   clock.advance(1);
 
   ASSERT_TRUE(pumpUntil([&] { return live.isActive() && liveCalls(backend()) == 2; }, 30'000));
-  EXPECT_EQ(backend().openLiveStreams(), 1);  // a recorded stream is already registered
+  // The new stream is registered as soon as it is recorded; the ended one leaves the server's
+  // list only once its call is done there, which may come after the client saw its end.
+  EXPECT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 1; }));
   const auto reopened = backend().recorder().lastCall([](const fake::RecordedCall& c) { return c.isLiveStream(); });
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->header("is-app-new-started"), "0");
