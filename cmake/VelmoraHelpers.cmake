@@ -23,8 +23,12 @@ endfunction()
 
 
 # Compiles the given libraries with hidden symbols, so that a shared library they are linked
-# into exports only what it marks for export.
+# into exports only what it marks for export. Built as shared libraries themselves (the test
+# builds), they export what their users link against.
 function(velmora_hide_symbols)
+  if(VELMORA_SHARED_LIBS)
+    return()
+  endif()
   set_target_properties(${ARGN} PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
