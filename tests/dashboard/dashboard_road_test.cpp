@@ -10,17 +10,20 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QGraphicsEffect>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QGraphicsEffect>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 #include "app/app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/shell/titlebar/title_bar_right.h"
 #include "features/dashboard/presentations/dashboard_page.h"
 #include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
 #include "features/dashboard/presentations/members_birthday/members_bithday.h"
@@ -94,6 +97,84 @@ class DashboardRoad : public AppRoadFixture {
     EXPECT_EQ(onto->dropMarker(), SuperDashboardCard::DropMarker::before)
         << "the target shows where the card lands";
     QTest::mouseRelease(card, Qt::LeftButton, {}, upperHalf);
+  }
+
+  // Picks the parish in the account menu ("Konto anzeigen" on its row), as the user does.
+  void showParish(int64_t tenant) {
+    auto* right = shell()->titleBar()->findChild<TitleBarRight*>();
+    ASSERT_NE(right, nullptr);
+    QTest::mouseClick(right->accountChip(), Qt::LeftButton);
+    QPushButton* show = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          if (!right->menu() || !right->menu()->isVisible()) return false;
+          for (QWidget* row : right->menu()->findChildren<QWidget*>(QStringLiteral("tenantRow")))
+            if (row->property("tenantId").toLongLong() == tenant)
+              show = row->findChild<QPushButton*>(QStringLiteral("tenantShowButton"));
+          return show != nullptr;
+        },
+        20000));
+    QTest::mouseClick(show, Qt::LeftButton);
+    ASSERT_TRUE(
+        pumpUntil([&] { return shell()->activeTenantId() == tenant && !right->isMenuOpen(); }, 20000));
+  }
+  // What a card shows: its texts, buttons and the cells of its tables, with the clock-driven work-time
+  // figures left out. Empty while the card is still loading.
+  QString shownContent(const QString& id) const {
+    SuperDashboardCard* card = grid() ? grid()->card(id) : nullptr;
+    if (!card || !card->isVisible()) return {};
+    for (QProgressBar* busy : card->findChildren<QProgressBar*>())
+      if (busy->isVisible()) return {};
+    QStringList parts;
+    QSet<QLabel*> ticking;
+    if (auto* worktime = card->findChild<WorktimeDashboardCard*>())
+      ticking = {worktime->totalLabel(), worktime->timerLabel(), worktime->breakLabel()};
+    for (QLabel* label : card->content()->findChildren<QLabel*>())
+      if (label->isVisible() && !ticking.contains(label) && !label->text().isEmpty()) parts << label->text();
+    for (QAbstractButton* button : card->content()->findChildren<QAbstractButton*>())
+      if (button->isVisible() && !button->text().isEmpty()) parts << button->text();
+    for (QAbstractItemView* view : card->content()->findChildren<QAbstractItemView*>()) {
+      if (!view->isVisible() || !view->model()) continue;
+      const QAbstractItemModel* model = view->model();
+      for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) parts << model->index(r, c).data().toString();
+    }
+    if (auto* events = card->findChild<EventsUpcoming*>())
+      for (const UpcomingEventRow& row : events->rows())
+        parts << row.title + QLatin1Char(' ') + row.dateTimeText;
+    return parts.join(QLatin1Char('|'));
+  }
+  // The arrangement and every card's content, once each card has loaded.
+  struct Shown {
+    QStringList left;
+    QStringList right;
+    std::map<QString, QString> contents;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shownDashboard() const {
+    Shown now{column(0), column(1), {}};
+    for (const QString& id : now.left + now.right) now.contents[id] = shownContent(id);
+    return now;
+  }
+  static std::string describe(const Shown& shown) {
+    QStringList lines{shown.left.join(',') + QStringLiteral(" / ") + shown.right.join(',')};
+    for (const auto& [id, content] : shown.contents) lines << id + QStringLiteral(": ") + content;
+    return lines.join('\n').toStdString();
+  }
+  // Waits until every card has loaded and shows the same for two looks in a row.
+  Shown settledDashboard() {
+    Shown last;
+    pumpUntil(
+        [&] {
+          Shown now = shownDashboard();
+          bool loaded = showsCards();
+          for (const auto& entry : now.contents) loaded = loaded && !entry.second.isEmpty();
+          const bool same = loaded && now == last;
+          last = std::move(now);
+          return same;
+        },
+        20000);
+    return last;
   }
 
   platform::ProviderSubscription errors_;
@@ -294,6 +375,43 @@ TEST_F(DashboardRoad, FailedLoadShowsTheDefaultsOnceAndFertigKeepsTheSavedLayout
   ASSERT_TRUE(openDashboard());
   EXPECT_EQ(column(0), (QStringList{kEvents, kBirthdays}))
       << "the saved layout is still the one on the server";
+}
+
+// Each parish's dashboard shows its own cards' contents, in its own arrangement, however often the
+// user switches between the two parishes through the account menu.
+TEST_F(DashboardRoad, EachParishShowsItsOwnCardsAfterEverySwitch) {
+  ASSERT_TRUE(openDashboard());
+  const int64_t first = *shell()->activeTenantId();
+  const int64_t second = first == 101 ? 102 : 101;
+  const Shown firstShown = settledDashboard();
+  ASSERT_EQ(firstShown.contents.size(), 4u) << describe(firstShown);
+  showParish(second);
+  if (HasFatalFailure()) return;
+  const Shown secondShown = settledDashboard();
+  ASSERT_EQ(secondShown.contents.size(), 4u) << describe(secondShown);
+  // The two parishes differ on every card, so a card showing the other's data is seen.
+  for (const auto& [id, content] : firstShown.contents)
+    ASSERT_NE(content, secondShown.contents.at(id)) << id.toStdString();
+
+  struct Step {
+    int64_t tenant;
+    const Shown* expected;
+  };
+  for (const Step& step : {Step{first, &firstShown}, Step{second, &secondShown}, Step{first, &firstShown},
+                           Step{second, &secondShown}}) {
+    SCOPED_TRACE(step.tenant);
+    showParish(step.tenant);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(pumpUntil([&] { return shownDashboard() == *step.expected; }, 20000))
+        << "shown:\n"
+        << describe(shownDashboard()) << "\nexpected:\n"
+        << describe(*step.expected);
+  }
+  // A tab switch and back keeps them.
+  ASSERT_TRUE(selectTab(AppTabId::events));
+  ASSERT_TRUE(selectTab(AppTabId::dashboard));
+  EXPECT_TRUE(pumpUntil([&] { return shownDashboard() == secondShown; }, 20000))
+      << describe(shownDashboard());
 }
 
 // The colour bar of the upcoming events card: an appointment's own colour when it is one, the

@@ -121,10 +121,16 @@ class SyncScenarioFixture : public FakeBackendFixture {
          .watches = watches_,
          .choices = choices_,
          .opener = opener_,
-         .messages = {.info = [this](const QString& t) { infos_ << t; },
-                      .error = [this](const QString& t) { errors_ << t; }},
+         .messages =
+             [this] {
+               return DocumentSyncMessages{.info = [this](const QString& t) { infos_ << t; },
+                                           .error = [this](const QString& t) { errors_ << t; },
+                                           .shown = {}};
+             },
          .currentUserId = [this] { return std::optional<int64_t>(userId_); },
-         .texts = []() -> const AppLocalizations& { return lookupAppLocalizations(QLocale(QStringLiteral("de"))); },
+         .texts = []() -> const AppLocalizations& {
+           return lookupAppLocalizations(QLocale(QStringLiteral("de")));
+         },
          .revealFolder = [this](QString path) -> QCoro::Task<bool> {
            revealed_ << path;
            co_return true;

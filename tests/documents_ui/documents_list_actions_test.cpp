@@ -19,19 +19,20 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "app/held_action_rounds.h"
 #include "app/route_not_found_page.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/providers/http_client_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/services/rest/routed_http_client.h"
 #include "core/services/system/file_import_service.h"
+#include "core/session/providers/session_manager_provider.h"
 #include "core/shell/main_shell.h"
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
-#include "core/session/providers/session_manager_provider.h"
-#include "app/held_action_rounds.h"
 #include "documents_app_fixture.h"
 #include "modules/documents/models/local_document_metadata.h"
+#include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/folder_rights/folder_rights_content.h"
 #include "modules/documents/presentation/sync/document_sync_overview.h"
 #include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
@@ -39,6 +40,7 @@
 #include "modules/documents/presentation/tenant_shared/tenant_shared_dialog.h"
 #include "modules/documents/state/document_sync_providers.h"
 #include "modules/documents/state/documents_by_folder_provider.h"
+#include "modules/documents/sync/document_working_copy_actions.h"
 #include "modules/documents/sync/working_copy_opener.h"
 #include "platform/state/provider_subscription.h"
 #include "support/run_task.h"
@@ -69,7 +71,12 @@ class ScriptedFileDialogs final : public NativeFileDialogs {
     if (answer) co_return answer(suggestedName);
     co_return FileDialogOutcome{saveTo.isEmpty() ? QStringList{} : QStringList{saveTo}, std::nullopt, std::nullopt};
   }
-  QCoro::Task<FileDialogOutcome> directory(const QString&) override { co_return FileDialogOutcome{}; }
+  // The directory the user picks (none: cancelled).
+  QString directoryTo;
+  QCoro::Task<FileDialogOutcome> directory(const QString&) override {
+    co_return FileDialogOutcome{directoryTo.isEmpty() ? QStringList{} : QStringList{directoryTo},
+                                std::nullopt, std::nullopt};
+  }
 };
 
 class DocumentListActions : public HeldActionRounds<DocumentsAppFixture> {
@@ -227,6 +234,26 @@ class DocumentListActions : public HeldActionRounds<DocumentsAppFixture> {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (qobject_cast<AppDialog*>(top) && top->isVisible()) shownNow << top;
     return shownNow;
+  }
+
+  // Budget without a working copy, as before it was first opened.
+  void removeBudgetCopy() {
+    const auto actions = run(container().future(documentWorkingCopyActionsProvider));
+    actions->watches().disposeDocument(102, false);
+    container().read(localDocumentManagerProvider)->deleteByDocumentId(102);
+  }
+  // Budget opened in its application (answered at once); the path of its working copy.
+  QString openBudgetCopy() {
+    backend().files().setContent(102, QByteArray("PK budget"));
+    const qsizetype before = opener_->opened.size();
+    choose(QStringLiteral("Budget"), QStringLiteral("Öffnen"));
+    EXPECT_TRUE(pumpUntil([&] { return opener_->opened.size() > before; }, kWait));
+    return opener_->opened.value(opener_->opened.size() - 1);
+  }
+  static void writeCopy(const QString& file, const QByteArray& bytes) {
+    QFile copy(file);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly)) << file.toStdString();
+    copy.write(bytes);
   }
 
   std::shared_ptr<ScriptedFileDialogs> dialogs_ = std::make_shared<ScriptedFileDialogs>();
@@ -697,11 +724,11 @@ void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldActionRow>& 
   std::map<QString, QJsonArray> stored;
   for (const QString& collection : collections) stored[collection] = backend().store().records(101, collection);
   // The first parish's folders and documents, with the names the actions give.
-  const QStringList firstParish = {QStringLiteral("Verwaltung"), QStringLiteral("Protokolle"),
-                                   QStringLiteral("2024"),       QStringLiteral("Vorlagen"),
-                                   QStringLiteral("Personal"),   QStringLiteral("Neu 2025"),
-                                   QStringLiteral("Bericht.pdf"), QStringLiteral("Aus Vorlage"),
-                                   QStringLiteral("Notiz"),      QStringLiteral("Eins")};
+  const QStringList firstParish = {
+      QStringLiteral("Verwaltung"),  QStringLiteral("Protokolle"),  QStringLiteral("2024"),
+      QStringLiteral("Vorlagen"),    QStringLiteral("Personal"),    QStringLiteral("Neu 2025"),
+      QStringLiteral("Bericht.pdf"), QStringLiteral("Aus Vorlage"), QStringLiteral("Notiz"),
+      QStringLiteral("Eins"),        QStringLiteral("Paket")};
   size_t ticketsBefore = 0;
   HeldActionScreens screens;
   screens.open = [&] {
@@ -723,6 +750,9 @@ void DocumentListActions::runHeldAnswerRounds(const std::vector<HeldActionRow>& 
       for (QWidget* dialog : dialogsShown())
         EXPECT_TRUE(dialogsBefore.contains(dialog)) << dialog->windowTitle().toStdString() << " opened";
       if (switched) {
+        // A transfer's progress shown before the switch is gone from the other parish's screen.
+        for (const AppMessage& message : container().notifier(appMessageBusProvider).messages())
+          EXPECT_FALSE(message.progress.has_value()) << message.message.toStdString();
         for (const QString& title : listTitles())
           EXPECT_FALSE(title.startsWith(QStringLiteral("Budget")) || firstParish.contains(title))
               << title.toStdString();
@@ -972,6 +1002,76 @@ TEST_F(DocumentListActions, ATemplateOrWorkingCopyActionWaitingWhenTheUserSignsO
              << (overview->selectedItem() && overview->selectedItem()->document.has_value());
          answerDialogs({}, QStringLiteral("Hochladen"));
          QTest::mouseClick(upload, Qt::LeftButton);
+       }},
+  });
+}
+
+// The same for a document opened in its application (its download held; and the question about a
+// copy changed on both sides), a save of an open copy that the file watcher reports, and a
+// directory dropped on the list: no file opens, nothing is asked and no progress shows there.
+TEST_F(DocumentListActions,
+       AWorkingCopyOrFolderTransferWaitingWhenTheUserSignsOutOrSwitchesTheParishShowsNothingThere) {
+  runHeldAnswerRounds({
+      {"document opened", communicator::DOC_QUERY_DOWNLOAD_TICKET,
+       [this] {
+         backend().files().setContent(102, QByteArray("PK budget"));
+         choose(QStringLiteral("Budget"), QStringLiteral("Öffnen"));
+       },
+       [this] { removeBudgetCopy(); }},
+      {"document opened whose copy and server version both changed", communicator::DOC_QUERY_DOCUMENT_BY_ID,
+       [this] { choose(QStringLiteral("Budget"), QStringLiteral("Öffnen")); },
+       [this] {
+         removeBudgetCopy();
+         const QString copy = openBudgetCopy();
+         // The copy is edited without its watch; another user saves a new version meanwhile.
+         run(container().future(documentWorkingCopyActionsProvider))->watches().disposeDocument(102, false);
+         writeCopy(copy, "PK budget edited here");
+         auto record = *backend().store().find(101, QStringLiteral("documents"), 102);
+         record.insert("changedDate", QStringLiteral("1790000000000"));
+         record.insert("changedUserId", 2);
+         record.insert("changedUserName", QStringLiteral("Beat Keller"));
+         backend().store().upsert(101, QStringLiteral("documents"), record);
+       }},
+      {"save of an open copy that the file watcher reports", communicator::DOC_QUERY_DOCUMENT_BY_ID,
+       [this] {
+         writeCopy(opener_->opened.back(), "PK budget saved by its application");
+         // The application closes the file: the watch reports its last save.
+         run(container().future(documentWorkingCopyActionsProvider))->watches().disposeDocument(102, true);
+       },
+       [this] {
+         removeBudgetCopy();
+         openBudgetCopy();
+       }},
+      {"directory dropped on the list", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
+       [this] {
+         QDir(dir_.path()).mkpath(QStringLiteral("Paket"));
+         for (const char* name : {"Eins.pdf", "Zwei.pdf", "Drei.pdf"})
+           writeCopy(dir_.filePath(QStringLiteral("Paket/") + QString::fromLatin1(name)), "%PDF");
+         answerDialogs({}, QStringLiteral("Importieren"));
+         QMimeData mime;
+         mime.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket")))});
+         DocumentResultView* view = resultView();
+         ASSERT_NE(view, nullptr);
+         const QPoint onto = view->rect().center();
+         QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(view, &enter);
+         QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(view, &drop);
+       }},
+      {"directory imported through the tree", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
+       [this] {
+         QDir(dir_.path()).mkpath(QStringLiteral("Paket"));
+         for (const char* name : {"Eins.pdf", "Zwei.pdf"})
+           writeCopy(dir_.filePath(QStringLiteral("Paket/") + QString::fromLatin1(name)), "%PDF");
+         dialogs_->directoryTo = dir_.filePath(QStringLiteral("Paket"));
+         answerDialogs({}, QStringLiteral("Importieren"));
+         chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Importieren"));
+       }},
+      {"folder exported through the tree", communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT,
+       [this] {
+         QDir(dir_.path()).mkpath(QStringLiteral("Ausgabe"));
+         dialogs_->directoryTo = dir_.filePath(QStringLiteral("Ausgabe"));
+         chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Exportieren"));
        }},
   });
 }

@@ -1,6 +1,7 @@
 // The events tab's actions whose answer is still on its way when the user signs out or switches to
-// the other parish: appointments created, changed and deleted in the editor, and the room overlays
-// of the drawer. The late answer, good or bad, says nothing and shows nothing in the other parish.
+// the other parish: appointments created (and the check of their room), changed and deleted in the
+// editor, and the room overlays of the drawer. The late answer, good or bad, says nothing and shows nothing
+// in the other parish.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -218,6 +219,15 @@ TEST_F(EventsHeldActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishS
          ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
          retitle(kNewAppointment);
          pickRoom(QStringLiteral("Sitzungszimmer (Reserviert)"));
+         QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Return);
+       }},
+      // The demo parish's "Pfarreiversammlung" holds the large hall on 15 Jan 2026 from 19:30 to 21:30:
+      // the question whether to create it anyway belongs to the parish the editor was opened in.
+      {"appointment in a taken room after the room check", communicator::EVT_QUERY_STREAM_APPOINTMENTS,
+       [this] {
+         ASSERT_NE(openEditor({.startDate = at(2026, 1, 15, 20), .endDate = at(2026, 1, 15, 21)}), nullptr);
+         retitle(kNewAppointment);
+         pickRoom(QStringLiteral("Grosser Saal (Anfrage)"));
          QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Return);
        }},
       {"appointment changed", communicator::EVT_COMMAND_APPOINTMENT,

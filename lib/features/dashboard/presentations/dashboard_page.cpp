@@ -115,6 +115,9 @@ void DashboardPage::changeEvent(QEvent* event) {
 void DashboardPage::bindController(int64_t tenantId) {
   if (controllerConnection_) disconnect(controllerConnection_);
   controller_ = container_->read(dashboardControllerProvider(tenantId));
+  // The grid keeps a card's content while its id stays, and every parish has the same ids: the
+  // contents built for the parish shown before go, so each card is built anew for this one.
+  dashboard_->setCards({});
   controllerConnection_ =
       connect(controller_.get(), &SuperDashboardController::changed, this, [this] { showControllerCards(); });
   showControllerCards();

@@ -509,11 +509,27 @@ QCoro::Task<std::optional<DocumentModel>> DocumentActions::createEmptyDocument(
   bus(container, tenantId).info(say(container, created));
   // The new file goes into its working copy, is watched and opens in its application; not in
   // front of a parish the user has switched to meanwhile.
-  if (!bus(container, tenantId).shown()) co_return document;
-  const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
-  if (!alive) co_return std::nullopt;
-  co_await workingCopies->openDocument(document, isTemplate);
+  auto opening = openWorkingCopy(bus(container, tenantId), document, isTemplate);
+  co_await std::move(opening);
   co_return document;
+}
+
+DocumentSyncMessages DocumentActions::workingCopyMessages(const TenantMessages& parish) {
+  DocumentSyncMessages messages;
+  messages.info = [parish](const QString& text) { parish.info(text); };
+  messages.error = [parish](const QString& text) { parish.persistentError(text); };
+  messages.shown = [parish] { return parish.shown(); };
+  return messages;
+}
+
+QCoro::Task<void> DocumentActions::openWorkingCopy(TenantMessages parish, DocumentModel document,
+                                                   bool isTemplate) {
+  platform::ProviderContainer* container = parish.container();
+  if (!container) co_return;
+  const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
+  if (!parish.shown()) co_return;
+  const DocumentSyncMessages messages = workingCopyMessages(parish);
+  co_await workingCopies->openDocument(std::move(document), isTemplate, messages);
 }
 
 QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContainer* container,
@@ -609,12 +625,8 @@ DocumentWorkingCopyActions::Dependencies workingCopyDependencies(
   const auto texts = [scope]() -> const AppLocalizations& { return textsOf(scope); };
   deps.texts = texts;
   deps.choices = std::make_shared<DocumentSyncDialogChoices>(QApplication::activeWindow(), texts);
-  deps.messages.info = [scope](const QString& text) {
-    if (platform::ProviderContainer* live = scope.container()) live->notifier(appMessageBusProvider).info(text);
-  };
-  deps.messages.error = [scope](const QString& text) {
-    if (platform::ProviderContainer* live = scope.container()) live->notifier(appMessageBusProvider).error(text);
-  };
+  // Each action reports to the parish shown when it starts, and only while that parish shows.
+  deps.messages = [scope] { return DocumentActions::workingCopyMessages(TenantMessages(scope.container())); };
   deps.currentUserId = [scope]() -> std::optional<int64_t> {
     platform::ProviderContainer* live = scope.container();
     if (!live) return std::nullopt;

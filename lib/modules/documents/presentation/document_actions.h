@@ -8,9 +8,11 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
+#include "core/shell/app_message/tenant_messages.h"
 #include "modules/documents/models/document_folder.h"
 #include "modules/documents/models/document_model.h"
 #include "modules/documents/models/office_document_type.h"
+#include "modules/documents/sync/document_sync_choices.h"
 #include "platform/state/providers.h"
 
 class QWidget;
@@ -94,6 +96,13 @@ class DocumentActions {
                                                      int64_t templateDocumentId,
                                                      std::vector<int64_t> rootFolderIds);
   // Reloads the documents of the tenant's folder.
+  // Opens the document's working copy in its application. What it asks and reports, and the file
+  // it opens, belong to `parish` (taken before the caller's first await): nothing of it shows once
+  // another parish is in front of the user.
+  static QCoro::Task<void> openWorkingCopy(TenantMessages parish, DocumentModel document,
+                                           bool isTemplate = false);
+  // The working copies' messages of that parish, quiet once another one shows.
+  static DocumentSyncMessages workingCopyMessages(const TenantMessages& parish);
   static void invalidateDocumentView(platform::ProviderContainer* container, int64_t tenantId,
                                      int64_t folderId);
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <optional>
 #include <qcoro/qcorotask.h>
+#include <QString>
+#include <functional>
+#include <optional>
 
 #include "modules/documents/models/document_conflict_choice.h"
 #include "modules/documents/models/document_model.h"
@@ -27,10 +28,17 @@ class DocumentSyncChoices {
   virtual QCoro::Task<void> showSyncFailed(QString documentName) = 0;
 };
 
-// In-app messages (info and error) as the shell shows them.
+// Where one working-copy action reports: in-app messages (info and error) as the shell shows them,
+// and whether the parish the action was started in is still the one in front of the user. Once it
+// is not, the action goes on for its parish but asks nothing and opens no file (its messages are
+// quiet by themselves).
 struct DocumentSyncMessages {
   std::function<void(const QString&)> info;
   std::function<void(const QString&)> error;
+  // Unset: always in front of the user.
+  std::function<bool()> shown;
+
+  bool stillShown() const { return !shown || shown(); }
 };
 
 }  // namespace velmora

@@ -27,6 +27,8 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncCoordinator::open
     co_return std::nullopt;
   }
   if (!result->hasConflict) co_return result;
+  // Not asked in front of another parish: the copy stays as it is, for the way back.
+  if (!messages.stillShown()) co_return std::nullopt;
 
   // Asked in a statement of its own: g++ 12 destroys the result of a conditional around co_await twice.
   std::optional<DocumentConflictChoice> choice;
@@ -85,6 +87,9 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentSyncCoordinator::saveWithConflict
 
   bool upload = state.serverUnchanged && state.lastChangedByCurrentUser;
   if (!upload) {
+    // Not asked in front of another parish: the upload waits, the copy stays as work in progress.
+    if (!messages.stillShown())
+      co_return RepoResult<DocumentModel>::failureMessage(DocumentSyncTexts::kUploadDeferred);
     std::optional<DocumentConflictChoice> choice;
     if (choices) {
       auto asking = choices->chooseWhenSaving(state.document, state.document.lastEditorUserName());

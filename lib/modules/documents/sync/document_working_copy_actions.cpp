@@ -63,20 +63,34 @@ void DocumentWorkingCopyActions::statusChanged(int64_t tenantId) const {
   if (deps_.onStatusChanged) deps_.onStatusChanged(tenantId);
 }
 
-void DocumentWorkingCopyActions::watchForSaving(const DocumentModel& document, const QString& file, bool isTemplate) {
-  std::weak_ptr<DocumentWorkingCopyActions> weak = weak_from_this();
-  deps_.watches->watch(document.id, file, [weak, document, isTemplate](const QString& changed, bool editCompleted) {
-    if (auto self = weak.lock()) {
-      // Not awaited: the save reports its own outcome.
-      self->saveEditedDocument(document, changed, editCompleted, isTemplate);
-    }
-  });
+DocumentSyncMessages DocumentWorkingCopyActions::messagesNow() const {
+  return deps_.messages ? deps_.messages() : DocumentSyncMessages{};
 }
 
-QCoro::Task<bool> DocumentWorkingCopyActions::openWithApplication(const DocumentModel& document, const QString& file,
-                                                                  const QString& failureText) {
+void DocumentWorkingCopyActions::watchForSaving(const DocumentModel& document, const QString& file,
+                                                bool isTemplate, const DocumentSyncMessages& messages) {
+  std::weak_ptr<DocumentWorkingCopyActions> weak = weak_from_this();
+  // A save belongs to the parish the document was opened in, whichever shows when it comes.
+  deps_.watches->watch(document.id, file,
+                       [weak, document, isTemplate, messages](const QString& changed, bool editCompleted) {
+                         if (auto self = weak.lock()) {
+                           // Not awaited: the save reports its own outcome.
+                           self->saveEditedDocument(document, changed, editCompleted, isTemplate, messages);
+                         }
+                       });
+}
+
+QCoro::Task<bool> DocumentWorkingCopyActions::openWithApplication(const DocumentModel& document,
+                                                                  const QString& file,
+                                                                  const QString& failureText,
+                                                                  DocumentSyncMessages messages) {
   auto self = shared_from_this();
   QString shown = failureText;
+  // No file of a parish the user has left opens in front of another.
+  if (!messages.stillShown()) {
+    deps_.watches->disposeDocument(document.id, false);
+    co_return false;
+  }
   try {
     const auto result = co_await deps_.opener->open(file);
     if (result.type == WorkingCopyOpener::ResultType::done) co_return true;
@@ -94,12 +108,17 @@ QCoro::Task<bool> DocumentWorkingCopyActions::openWithApplication(const Document
                       .source = QStringLiteral("DocumentActions/openDocument"),
                       .error = actionsWhat(std::current_exception())});
   }
-  if (deps_.messages.error) deps_.messages.error(shown);
+  if (messages.error) messages.error(shown);
   deps_.watches->disposeDocument(document.id, false);
   co_return false;
 }
 
 QCoro::Task<void> DocumentWorkingCopyActions::openDocument(DocumentModel document, bool isTemplate) {
+  return openDocument(std::move(document), isTemplate, messagesNow());
+}
+
+QCoro::Task<void> DocumentWorkingCopyActions::openDocument(DocumentModel document, bool isTemplate,
+                                                           DocumentSyncMessages messages) {
   auto self = shared_from_this();
   const QString couldNotOpen = DocumentSyncTexts::couldNotOpen(deps_.texts(), isTemplate);
   try {
@@ -107,11 +126,16 @@ QCoro::Task<void> DocumentWorkingCopyActions::openDocument(DocumentModel documen
     auto opening = coordinator_->openWithConflictHandling(
         {.couldNotOpen = couldNotOpen,
          .couldNotSave = DocumentSyncTexts::couldNotSave(deps_.texts(), isTemplate)},
-        document, deps_.repository, deps_.choices, deps_.messages);
+        document, deps_.repository, deps_.choices, messages);
     const auto opened = co_await std::move(opening);
     if (!opened) co_return;
-    watchForSaving(opened->document, opened->file, isTemplate);
-    co_await openWithApplication(opened->document, opened->file, couldNotOpen);
+    // The copy is in place; after a switch of the parish it waits in the work in progress.
+    if (!messages.stillShown()) {
+      statusChanged(document.documentTenantId);
+      co_return;
+    }
+    watchForSaving(opened->document, opened->file, isTemplate, messages);
+    co_await openWithApplication(opened->document, opened->file, couldNotOpen, messages);
     statusChanged(document.documentTenantId);
   } catch (...) {
     AppLogger::error(QStringLiteral("openDocument failed"),
@@ -120,12 +144,18 @@ QCoro::Task<void> DocumentWorkingCopyActions::openDocument(DocumentModel documen
                                {QStringLiteral("isTemplate"), isTemplate}},
                       .source = QStringLiteral("DocumentActions/openDocument"),
                       .error = actionsWhat(std::current_exception())});
-    if (deps_.messages.error) deps_.messages.error(couldNotOpen);
+    if (messages.error) messages.error(couldNotOpen);
   }
 }
 
 QCoro::Task<void> DocumentWorkingCopyActions::saveEditedDocument(DocumentModel document, QString file,
                                                                  bool editCompleted, bool isTemplate) {
+  return saveEditedDocument(std::move(document), std::move(file), editCompleted, isTemplate, messagesNow());
+}
+
+QCoro::Task<void> DocumentWorkingCopyActions::saveEditedDocument(DocumentModel document, QString file,
+                                                                 bool editCompleted, bool isTemplate,
+                                                                 DocumentSyncMessages messages) {
   auto self = shared_from_this();
   const AppLocalizations& l10n = deps_.texts();
   try {
@@ -138,7 +168,7 @@ QCoro::Task<void> DocumentWorkingCopyActions::saveEditedDocument(DocumentModel d
         {.checkFailed = DocumentSyncTexts::checkFailed(l10n),
          .couldNotSave = DocumentSyncTexts::couldNotSave(l10n, isTemplate),
          .discarded = DocumentSyncTexts::discarded(l10n)},
-        userId, document, file, deps_.repository, deps_.choices, deps_.messages, kind);
+        userId, document, file, deps_.repository, deps_.choices, messages, kind);
     const auto saved = co_await std::move(saving);
     if (saved.isFailure() || !saved.data()) {
       statusChanged(document.documentTenantId);
@@ -150,9 +180,9 @@ QCoro::Task<void> DocumentWorkingCopyActions::saveEditedDocument(DocumentModel d
     }
     if (deps_.onDocumentSaved) deps_.onDocumentSaved(*saved.data());
     statusChanged(document.documentTenantId);
-    if (deps_.messages.info) {
-      deps_.messages.info(editCompleted ? DocumentSyncTexts::synchronised(l10n, isTemplate)
-                                        : DocumentSyncTexts::saved(l10n, isTemplate));
+    if (messages.info) {
+      messages.info(editCompleted ? DocumentSyncTexts::synchronised(l10n, isTemplate)
+                                  : DocumentSyncTexts::saved(l10n, isTemplate));
     }
   } catch (...) {
     statusChanged(document.documentTenantId);
@@ -163,25 +193,26 @@ QCoro::Task<void> DocumentWorkingCopyActions::saveEditedDocument(DocumentModel d
                                {QStringLiteral("editCompleted"), editCompleted}},
                       .source = QStringLiteral("DocumentActions/saveEditedDocument"),
                       .error = actionsWhat(std::current_exception())});
-    if (deps_.messages.error) deps_.messages.error(DocumentSyncTexts::couldNotSave(l10n, isTemplate));
+    if (messages.error) messages.error(DocumentSyncTexts::couldNotSave(l10n, isTemplate));
   }
 }
 
 QCoro::Task<void> DocumentWorkingCopyActions::openSyncItemForEdit(DocumentSyncItem item) {
   auto self = shared_from_this();
+  const DocumentSyncMessages messages = messagesNow();
   const bool isTemplate = item.document && item.document->type == QStringLiteral("template");
   const QString couldNotOpen = DocumentSyncTexts::couldNotOpen(deps_.texts(), isTemplate);
   if (!item.document) {
     DocumentModel bare;
     bare.id = item.documentId;
     bare.documentTenantId = item.tenantId;
-    co_await openWithApplication(bare, item.localFile, couldNotOpen);
+    co_await openWithApplication(bare, item.localFile, couldNotOpen, messages);
     co_return;
   }
   DocumentModel document = *item.document;
   document.documentTenantId = item.tenantId;
-  watchForSaving(document, item.localFile, isTemplate);
-  co_await openWithApplication(document, item.localFile, couldNotOpen);
+  watchForSaving(document, item.localFile, isTemplate, messages);
+  co_await openWithApplication(document, item.localFile, couldNotOpen, messages);
 }
 
 QCoro::Task<DocumentSyncResult> DocumentWorkingCopyActions::resolveConflict(DocumentSyncItem item,
@@ -276,8 +307,8 @@ void DocumentWorkingCopyActions::followRename(const DocumentModel& before, const
       next.serverChangedAtUtc = current->toUTC();
       deps_.manager->saveMetadata(renamed, next);
     }
-    // An open copy's later saves go up under the new name.
-    if (watched) watchForSaving(renamed, deps_.manager->getDocumentFile(renamed), false);
+    // An open copy's later saves go up under the new name, reported to the parish renaming it.
+    if (watched) watchForSaving(renamed, deps_.manager->getDocumentFile(renamed), false, messagesNow());
     statusChanged(before.documentTenantId);
   } catch (...) {
     AppLogger::error(QStringLiteral("renameLocalDocument failed"),
@@ -307,6 +338,7 @@ DocumentSyncState DocumentWorkingCopyActions::currentState(const DocumentSyncIte
 
 QCoro::Task<bool> DocumentWorkingCopyActions::finishLocalDocumentWork(int64_t documentId, int64_t tenantId) {
   auto self = shared_from_this();
+  const DocumentSyncMessages messages = messagesNow();
   try {
     deps_.watches->disposeDocument(documentId, false);
     deps_.manager->deleteByDocumentId(documentId);
@@ -318,20 +350,21 @@ QCoro::Task<bool> DocumentWorkingCopyActions::finishLocalDocumentWork(int64_t do
                                {QStringLiteral("documentId"), actionsId(documentId)}},
                       .source = QStringLiteral("DocumentActions/finishLocalDocumentWork"),
                       .error = actionsWhat(std::current_exception())});
-    if (deps_.messages.error) deps_.messages.error(DocumentSyncTexts::copyNotRemoved(deps_.texts()));
+    if (messages.error) messages.error(DocumentSyncTexts::copyNotRemoved(deps_.texts()));
   }
   co_return false;
 }
 
 QCoro::Task<void> DocumentWorkingCopyActions::openLocalDocumentLocation(DocumentModel document) {
   auto self = shared_from_this();
+  const DocumentSyncMessages messages = messagesNow();
   std::optional<QString> directory;
   try {
     directory = deps_.manager->getDocumentDirectory(document);
   } catch (...) {
   }
   if (!directory) {
-    if (deps_.messages.info) deps_.messages.info(DocumentSyncTexts::noLocalFile(deps_.texts()));
+    if (messages.info) messages.info(DocumentSyncTexts::noLocalFile(deps_.texts()));
     co_return;
   }
   bool shown = false;
@@ -340,7 +373,7 @@ QCoro::Task<void> DocumentWorkingCopyActions::openLocalDocumentLocation(Document
   } catch (...) {
     shown = false;
   }
-  if (!shown && deps_.messages.error) deps_.messages.error(DocumentSyncTexts::folderNotOpened(deps_.texts()));
+  if (!shown && messages.error) messages.error(DocumentSyncTexts::folderNotOpened(deps_.texts()));
 }
 
 }  // namespace velmora

@@ -30,7 +30,8 @@ class DocumentWorkingCopyActions : public std::enable_shared_from_this<DocumentW
     std::shared_ptr<LocalDocumentWatchManager> watches;
     std::shared_ptr<DocumentSyncChoices> choices;
     std::shared_ptr<WorkingCopyOpener> opener;
-    DocumentSyncMessages messages;
+    // Where an action reports, bound when the action starts to the parish shown then.
+    std::function<DocumentSyncMessages()> messages;
     std::function<std::optional<int64_t>()> currentUserId;
     std::function<const AppLocalizations&()> texts;
     // Shows a folder in the file manager; OpenInFileManagerHelper by default.
@@ -46,8 +47,11 @@ class DocumentWorkingCopyActions : public std::enable_shared_from_this<DocumentW
   explicit DocumentWorkingCopyActions(Dependencies dependencies);
   ~DocumentWorkingCopyActions();  // ends every watch without finalising
 
-  // Opens the document's working copy in its application and uploads its settled changes.
+  // Opens the document's working copy in its application and uploads its settled changes. It
+  // reports to `messages` (by default those of the parish shown now), and so do the saves its
+  // watch reports later.
   QCoro::Task<void> openDocument(DocumentModel document, bool isTemplate = false);
+  QCoro::Task<void> openDocument(DocumentModel document, bool isTemplate, DocumentSyncMessages messages);
   QCoro::Task<void> saveEditedDocument(DocumentModel document, QString file, bool editCompleted, bool isTemplate = false);
 
   QCoro::Task<void> openSyncItemForEdit(DocumentSyncItem item);
@@ -69,9 +73,14 @@ class DocumentWorkingCopyActions : public std::enable_shared_from_this<DocumentW
   DocumentSyncCoordinator& coordinator() const { return *coordinator_; }
 
  private:
-  void watchForSaving(const DocumentModel& document, const QString& file, bool isTemplate);
+  void watchForSaving(const DocumentModel& document, const QString& file, bool isTemplate,
+                      const DocumentSyncMessages& messages);
   void statusChanged(int64_t tenantId) const;
-  QCoro::Task<bool> openWithApplication(const DocumentModel& document, const QString& file, const QString& failureText);
+  DocumentSyncMessages messagesNow() const;
+  QCoro::Task<void> saveEditedDocument(DocumentModel document, QString file, bool editCompleted,
+                                       bool isTemplate, DocumentSyncMessages messages);
+  QCoro::Task<bool> openWithApplication(const DocumentModel& document, const QString& file,
+                                        const QString& failureText, DocumentSyncMessages messages);
 
   Dependencies deps_;
   std::shared_ptr<DocumentSyncService> service_;

@@ -2,8 +2,6 @@
 
 #include "platform/state/scope_handle.h"
 
-#include <QFileDialog>
-
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
@@ -12,7 +10,9 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/results/presentation/inside_result_view.h"
+#include "core/services/system/file_import_service.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "modules/documents/models/result_document_model.h"
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
@@ -72,6 +72,33 @@ DocumentFolder sectionRootOf(platform::ProviderContainer* container, int64_t ten
   return folder;
 }
 
+// A tree import or export: the directory is asked through the application's file dialogs, then
+// the transfer runs for the parish that asked, while it is the one shown.
+QCoro::Task<void> transferWithDirectory(QPointer<QWidget> context, platform::ProviderContainer* container,
+                                        int64_t tenantId, SuperTreeNode node, bool import) {
+  const std::shared_ptr<NativeFileDialogs> dialogs = FileImportService::dialogs();
+  if (!dialogs) co_return;
+  const TenantScope parish(container);
+  const QString confirm =
+      import ? localizedText(textsOf(container), "Importieren", "Import", "Importer", "Importa")
+             : localizedText(textsOf(container), "Exportieren", "Export", "Exporter", "Esporta");
+  auto asking = dialogs->directory(confirm);
+  const FileDialogOutcome chosen = co_await std::move(asking);
+  platform::ProviderContainer* live = parish.container();
+  const QString directory = chosen.paths.value(0).trimmed();
+  if (!live || directory.isEmpty()) co_return;
+  if (import) {
+    // The same confirmation and run as a drop.
+    if (!context) co_return;
+    const QList<QUrl> urls{QUrl::fromLocalFile(directory)};
+    auto run = DocumentTreeTransfer::importUrls(context, *live, tenantId, node.id, node.title, urls);
+    co_await std::move(run);
+  } else {
+    auto run = DocumentTreeTransfer::exportFolder(*live, tenantId, node.id, directory);
+    co_await std::move(run);
+  }
+}
+
 class DocumentTreeContextMenuDataSource final
     : public SuperContextMenuDataSource<SuperTreeNode, DocumentTreeContextMenuAction> {
  public:
@@ -104,21 +131,10 @@ class DocumentTreeContextMenuDataSource final
         (void)task;
         break;
       }
-      case DocumentTreeContextMenuAction::importFolder: {
-        // A directory from disk goes through the same confirmation and run as a drop.
-        const QString directory = QFileDialog::getExistingDirectory(
-            context_, localizedText(textsOf(container_), "Importieren", "Import", "Importer", "Importa"));
-        if (directory.trimmed().isEmpty()) break;
-        auto task = DocumentTreeTransfer::importUrls(context_, *container_, tenantId_, node->id, node->title,
-                                                     {QUrl::fromLocalFile(directory)});
-        (void)task;
-        break;
-      }
+      case DocumentTreeContextMenuAction::importFolder:
       case DocumentTreeContextMenuAction::exportFolder: {
-        const QString directory = QFileDialog::getExistingDirectory(
-            context_, localizedText(textsOf(container_), "Exportieren", "Export", "Exporter", "Esporta"));
-        if (directory.trimmed().isEmpty()) break;
-        auto task = DocumentTreeTransfer::exportFolder(*container_, tenantId_, node->id, directory.trimmed());
+        auto task = transferWithDirectory(context_, container_, tenantId_, *node,
+                                          action == DocumentTreeContextMenuAction::importFolder);
         (void)task;
         break;
       }

@@ -260,11 +260,11 @@ std::optional<DocumentModel> DocumentResultView::selectedDocument(bool reportMis
 QCoro::Task<void> DocumentResultView::openSelected() {
   const std::optional<DocumentModel> document = selectedDocument(true);
   if (!document) co_return;
-  const platform::ScopeHandle scope(container_);
-  const auto actions = co_await container_->future(documentWorkingCopyActionsProvider);
-  if (!scope) co_return;
   const DocumentModel opened = *document;
-  co_await actions->openDocument(opened);
+  // Its messages, questions and file belong to the parish shown now.
+  const TenantMessages parish(container_, tenantId_);
+  auto opening = DocumentActions::openWorkingCopy(parish, opened);
+  co_await std::move(opening);
 }
 
 QCoro::Task<void> DocumentResultView::copySelected() {

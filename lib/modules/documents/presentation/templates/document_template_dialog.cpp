@@ -232,9 +232,9 @@ QCoro::Task<void> DocumentTemplateContent::run(DocumentTemplateAction action, Do
   const AppLocalizations& l10n = textsOf(container_);
   switch (action) {
     case DocumentTemplateAction::open: {
-      const auto actions = co_await container_->future(documentWorkingCopyActionsProvider);
-      if (!scope) co_return;
-      co_await actions->openDocument(document, true);
+      const TenantMessages parish(container_, tenantId);
+      auto opening = DocumentActions::openWorkingCopy(parish, document, true);
+      co_await std::move(opening);
       co_return;
     }
     case DocumentTemplateAction::rename: {

@@ -8,6 +8,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "modules/documents/services/document_file_system_export_service.h"
 #include "modules/documents/services/document_file_system_import_service.h"
@@ -20,20 +21,43 @@
 namespace velmora {
 namespace {
 
-// The scope's message bus while the scope lives; every call checks it first, since a run may
-// outlive a logout.
+// What a transfer reports, taken when it starts: a run may outlive a sign-out, and a switch of the
+// parish lets it finish for its own parish but shows nothing of it in the other.
 class TransferMessages {
  public:
-  explicit TransferMessages(platform::ProviderContainer& scope) : scope_(&scope) {}
+  explicit TransferMessages(platform::ProviderContainer& scope) : parish_(&scope), scope_(&scope) {}
 
-  AppMessageBus* bus() const {
-    platform::ProviderContainer* container = scope_.container();
-    return container ? &container->notifier(appMessageBusProvider) : nullptr;
-  }
-  // The scope's container while it lives, otherwise null.
+  // The message bus while the scope lives and the transfer's parish is the one shown.
+  AppMessageBus* bus() const { return parish_.bus(); }
+  // The scope's container while it lives (the parish's state is kept up to date), otherwise null.
   platform::ProviderContainer* container() const { return scope_.container(); }
 
+  // Updates the transfer's progress message; once another parish shows, the message goes instead.
+  void progress(int id, const DocumentFileSystemEvent& event, const QString& running,
+                const QString& title) const {
+    if (AppMessageBus* shown = bus())
+      shown->updateProgress(id, event.current, event.currentName, running, title, event.total);
+    else
+      withdraw(id);
+  }
+  // Ends the progress message with the outcome, or takes it away when another parish shows.
+  void finish(int id, const QString& message, const QString& title, AppMessageType type) const {
+    if (AppMessageBus* shown = bus())
+      shown->finishProgress(id, message, title, type);
+    else
+      withdraw(id);
+  }
+  // Takes the progress message away while the scope lives: it was shown in the parish left.
+  void withdraw(int id) const {
+    platform::ProviderContainer* live = scope_.container();
+    if (!live) return;
+    AppMessageBus& messages = live->notifier(appMessageBusProvider);
+    for (const AppMessage& message : messages.messages())
+      if (message.id == id) return messages.dismiss(id);
+  }
+
  private:
+  TenantMessages parish_;
   platform::ScopeHandle scope_;
 };
 
@@ -132,11 +156,9 @@ QString transferSummary(const AppLocalizations& l10n, const DocumentFileSystemRe
 // no progress message was shown yet).
 void transferFailed(const TransferMessages& messages, std::optional<int> progressId,
                     const TransferTexts& texts) {
-  AppMessageBus* bus = messages.bus();
-  if (!bus) return;
   if (progressId) {
-    bus->finishProgress(*progressId, texts.failedText, texts.failedTitle, AppMessageType::error);
-  } else {
+    messages.finish(*progressId, texts.failedText, texts.failedTitle, AppMessageType::error);
+  } else if (AppMessageBus* bus = messages.bus()) {
     bus->error(texts.failedText);
   }
 }
@@ -205,10 +227,10 @@ QCoro::Task<void> DocumentTreeTransfer::confirmAndImportDrop(QWidget* context,
   const QString confirm = localizedText(l10n, QStringLiteral("Importieren"), QStringLiteral("Import"),
                                         QStringLiteral("Importer"), QStringLiteral("Importa"));
   const QString text = confirmationText(l10n, targetTitle, summary);
-  const platform::ScopeHandle alive(&scope);
+  const TenantScope parish(&scope);
   auto question = showConfirmationDialog(view, title, text, cancel, confirm);
   const bool confirmed = co_await std::move(question);
-  platform::ProviderContainer* container = alive.container();
+  platform::ProviderContainer* container = parish.container();
   if (!confirmed || !view || !view->isVisible() || !container) co_return;
   auto run = importDrop(*container, std::move(dropData), tenantId, targetFolderId);
   co_await std::move(run);
@@ -220,7 +242,7 @@ QCoro::Task<void> DocumentTreeTransfer::importDrop(platform::ProviderContainer& 
                                                    std::function<void()> onFoldersChanged) {
   if (dropData.isEmpty()) co_return;
   platform::ProviderContainer* container = &scope;
-  TransferMessages messages(scope);
+  const TransferMessages messages(scope);
   const AppLocalizations* l10n = scope.read(appLocalizationsProvider);
   const TransferTexts texts = importTexts(*l10n);
   std::optional<int> progressId;
@@ -230,7 +252,8 @@ QCoro::Task<void> DocumentTreeTransfer::importDrop(platform::ProviderContainer& 
     if (!container) co_return;
     const auto repository = co_await container->future(documentRepositoryProvider);
     container = messages.container();
-    if (!container) co_return;
+    // Not started in front of a parish the user has switched to meanwhile.
+    if (!container || !messages.bus()) co_return;
     const int total = dropData.analyze().fileCount;
     progressId = messages.bus()->showProgress(texts.preparing, texts.title, total);
     const int id = *progressId;
@@ -238,19 +261,16 @@ QCoro::Task<void> DocumentTreeTransfer::importDrop(platform::ProviderContainer& 
     auto run = service.importDrop(
         dropData,
         [messages, id, texts](const DocumentFileSystemEvent& event) {
-          if (event.type != DocumentFileSystemEvent::Type::progress) return;
-          if (AppMessageBus* bus = messages.bus())
-            bus->updateProgress(id, event.current, event.currentName, texts.running, texts.title,
-                                event.total);
+          if (event.type == DocumentFileSystemEvent::Type::progress)
+            messages.progress(id, event, texts.running, texts.title);
         },
         tenantId, targetFolderId, session.userId);
     const DocumentFileSystemResult result = co_await std::move(run);
     container = messages.container();
     if (container) {
-      container->notifier(appMessageBusProvider)
-          .finishProgress(id, importSummary(*l10n, result),
-                          result.hasErrors() ? texts.doneWithErrors : texts.done,
-                          result.hasErrors() ? AppMessageType::warning : AppMessageType::success);
+      messages.finish(id, importSummary(*l10n, result),
+                      result.hasErrors() ? texts.doneWithErrors : texts.done,
+                      result.hasErrors() ? AppMessageType::warning : AppMessageType::success);
       container->invalidate(foldersByTenantProvider(tenantId));
       if (onFoldersChanged) onFoldersChanged();
     }
@@ -268,28 +288,28 @@ QCoro::Task<void> DocumentTreeTransfer::exportFolder(platform::ProviderContainer
                                                      int64_t folderId, QString targetDirectoryPath) {
   const QString target = targetDirectoryPath.trimmed();
   if (target.isEmpty()) co_return;
-  TransferMessages messages(scope);
+  const TransferMessages messages(scope);
   const AppLocalizations* l10n = scope.read(appLocalizationsProvider);
   const TransferTexts texts = exportTexts(*l10n);
   std::optional<int> progressId;
   try {
-    progressId = messages.bus()->showProgress(texts.preparing, texts.title, 1);
+    AppMessageBus* bus = messages.bus();
+    if (!bus) co_return;
+    progressId = bus->showProgress(texts.preparing, texts.title, 1);
     const int id = *progressId;
     const auto repository = co_await scope.future(documentRepositoryProvider);
     if (!messages.container()) co_return;
     DocumentFileSystemExportService service(repository);
     auto run = service.exportFolder(tenantId, folderId, target,
                                     [messages, id, texts](const DocumentFileSystemEvent& event) {
-                                      if (event.type != DocumentFileSystemEvent::Type::progress) return;
-                                      if (AppMessageBus* bus = messages.bus())
-                                        bus->updateProgress(id, event.current, event.currentName,
-                                                            texts.running, texts.title, event.total);
+                                      if (event.type == DocumentFileSystemEvent::Type::progress)
+                                        messages.progress(id, event, texts.running, texts.title);
                                     });
     const DocumentFileSystemResult result = co_await std::move(run);
-    if (AppMessageBus* bus = messages.bus()) {
-      bus->finishProgress(id, exportSummary(*l10n, result),
-                          result.hasErrors() ? texts.doneWithErrors : texts.done,
-                          result.hasErrors() ? AppMessageType::warning : AppMessageType::success);
+    if (messages.container()) {
+      messages.finish(id, exportSummary(*l10n, result),
+                      result.hasErrors() ? texts.doneWithErrors : texts.done,
+                      result.hasErrors() ? AppMessageType::warning : AppMessageType::success);
     }
   } catch (const std::exception& error) {
     AppLogger::error(QStringLiteral("exportFolder failed"),

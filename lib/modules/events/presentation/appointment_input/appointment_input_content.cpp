@@ -235,10 +235,17 @@ QCoro::Task<void> AppointmentInputContent::save() {
   saving_ = true;
   refresh();
   if (form.isNew()) {
+    // The room check's outcome is told, and asked about, only while the appointment's parish shows.
+    const TenantMessages parish(&binding_.container(), key_.tenantId);
     auto check = binding_.notifier(appointmentInputNotifierProvider(key_)).checkRoomAvailability();
     const RoomAvailability availability = co_await std::move(check);
     self = scope.get();
     if (!self) co_return;
+    if (availability != RoomAvailability::free && !parish.shown()) {
+      // Nothing is saved unasked: the form waits for the user's way back.
+      self->finishRunning();
+      co_return;
+    }
     if (availability == RoomAvailability::failed) {
       self->inlineError_->setText(texts::availabilityFailed(l10n));
       self->inlineError_->show();
