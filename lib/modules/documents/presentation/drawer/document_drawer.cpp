@@ -2,8 +2,6 @@
 
 #include "platform/state/scope_handle.h"
 
-#include <QFileDialog>
-
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
@@ -12,6 +10,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/results/presentation/inside_result_view.h"
+#include "core/services/system/file_import_service.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
 #include "modules/documents/models/result_document_model.h"
@@ -41,6 +40,41 @@ const AppLocalizations& textsOf(platform::ProviderContainer* container) {
   return *container->read(appLocalizationsProvider);
 }
 
+// The directory picker with the button naming what follows; none when cancelled, or when the
+// scope ended meanwhile.
+QCoro::Task<std::optional<QString>> chooseDirectory(platform::ProviderContainer* container, QString confirm) {
+  const std::shared_ptr<NativeFileDialogs> dialogs = FileImportService::dialogs();
+  if (!dialogs) co_return std::nullopt;
+  const platform::ScopeHandle scope(container);
+  const FileDialogOutcome chosen = co_await dialogs->directory(confirm);
+  if (!scope || chosen.paths.isEmpty() || chosen.paths.front().trimmed().isEmpty()) co_return std::nullopt;
+  co_return chosen.paths.front().trimmed();
+}
+
+// A directory from disk goes through the same confirmation and run as a drop.
+QCoro::Task<void> importDirectory(QPointer<QWidget> context, platform::ProviderContainer* container,
+                                  int64_t tenantId, int64_t folderId, QString title) {
+  const platform::ScopeHandle scope(container);
+  auto choosing = chooseDirectory(
+      container, localizedText(textsOf(container), "Importieren", "Import", "Importer", "Importa"));
+  const std::optional<QString> directory = co_await std::move(choosing);
+  if (!directory || !scope || !context) co_return;
+  QList<QUrl> urls{QUrl::fromLocalFile(*directory)};
+  auto importing =
+      DocumentTreeTransfer::importUrls(context, *scope.container(), tenantId, folderId, title, urls);
+  co_await std::move(importing);
+}
+
+QCoro::Task<void> exportToDirectory(platform::ProviderContainer* container, int64_t tenantId,
+                                    int64_t folderId) {
+  const platform::ScopeHandle scope(container);
+  auto choosing = chooseDirectory(
+      container, localizedText(textsOf(container), "Exportieren", "Export", "Exporter", "Esporta"));
+  const std::optional<QString> directory = co_await std::move(choosing);
+  if (!directory || !scope) co_return;
+  auto exporting = DocumentTreeTransfer::exportFolder(*scope.container(), tenantId, folderId, *directory);
+  co_await std::move(exporting);
+}
 
 QString quoted(const QString& text) {
   return QLatin1Char('"') + text + QLatin1Char('"');
@@ -105,20 +139,12 @@ class DocumentTreeContextMenuDataSource final
         break;
       }
       case DocumentTreeContextMenuAction::importFolder: {
-        // A directory from disk goes through the same confirmation and run as a drop.
-        const QString directory = QFileDialog::getExistingDirectory(
-            context_, localizedText(textsOf(container_), "Importieren", "Import", "Importer", "Importa"));
-        if (directory.trimmed().isEmpty()) break;
-        auto task = DocumentTreeTransfer::importUrls(context_, *container_, tenantId_, node->id, node->title,
-                                                     {QUrl::fromLocalFile(directory)});
+        auto task = importDirectory(context_, container_, tenantId_, node->id, node->title);
         (void)task;
         break;
       }
       case DocumentTreeContextMenuAction::exportFolder: {
-        const QString directory = QFileDialog::getExistingDirectory(
-            context_, localizedText(textsOf(container_), "Exportieren", "Export", "Exporter", "Esporta"));
-        if (directory.trimmed().isEmpty()) break;
-        auto task = DocumentTreeTransfer::exportFolder(*container_, tenantId_, node->id, directory.trimmed());
+        auto task = exportToDirectory(container_, tenantId_, node->id);
         (void)task;
         break;
       }
