@@ -231,14 +231,15 @@ TEST_F(AppointmentEditorRoad, TypedDatesAndTimesAreTakenAndSaved) {
     const char* typed;
     const char* shown;
   };
+  // Dates show as the locale writes day, month and year, the year in full.
   const std::vector<DateCase> dates = {
-      {"15.09.2026", "15.09.26"}, {"1.10.26", "01.10.26"}, {"03112026", "03.11.26"},
-      {"150926", "15.09.26"},     {"31.02.2026", "15.09.26"},
+      {"15.09.2026", "15.9.2026"}, {"1.10.26", "1.10.2026"},    {"03112026", "3.11.2026"},
+      {"150926", "15.9.2026"},     {"31.02.2026", "15.9.2026"},
   };
   for (const DateCase& c : dates) {
     EXPECT_EQ(typeInto("appointmentStartDate", QString::fromLatin1(c.typed), true), c.shown) << c.typed;
   }
-  EXPECT_EQ(typeInto("appointmentEndDate", QStringLiteral("15.09.2026"), true), "15.09.26");
+  EXPECT_EQ(typeInto("appointmentEndDate", QStringLiteral("15.09.2026"), true), "15.9.2026");
   EXPECT_EQ(typeInto("appointmentEndTime", QStringLiteral("11:45"), false), "11:45");
   EXPECT_EQ(typeInto("appointmentStartTime", QStringLiteral("0930"), true), "09:30");
   // The arrow keys still step the hours where the cursor is.
@@ -373,6 +374,9 @@ TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndSavingAgainSendsTheSameR
   };
   ASSERT_TRUE(pumpUntil([&] { return failureCard() != nullptr && !content->isSaving(); }));
   ASSERT_EQ(editor(), content) << "the editor stays open";
+  // The failure shows where the user looks: over the open editor, not in the window behind it.
+  EXPECT_EQ(failureCard()->window(), content->window());
+  EXPECT_NE(failureCard()->window(), window_.get());
   EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Elternabend");
   EXPECT_EQ(field<QPushButton>("appointment-room-field")->text(), "Kirchenraum (Anfrage)");
   EXPECT_EQ(commands().size(), 1u);
