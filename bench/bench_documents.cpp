@@ -2,14 +2,24 @@
 // painted (target: under 50 ms at 20,000, growing no faster than the folders), next to a bare
 // QTreeView over the same folders; and a folder of 100,000 documents from the loaded answer to the
 // list's first painted frame (target: under 100 ms).
+//
+// The tree of 200,000 folders beside the bare tree view, each built the first time in a process of
+// its own (the cost a user meets: a fresh heap, every page touched the first time) and built again
+// in one process after a warm-up (fixed iteration counts, so the figure does not drift with how many
+// iterations the library picks). Target: at most 2.5 times the bare tree, first build and repeated.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,27 +48,37 @@ std::vector<DocumentFolder> benchFolders(int count) {
   return folders;
 }
 
-// From the loaded folders to the first painted frame of the tree: nodes, controller, view.
+// From the loaded folders to the first painted frame of the tree: nodes, controller, view. The
+// time to that frame, in milliseconds; the tree is taken down after it (not timed).
+double buildAndPaintTree(const std::vector<DocumentFolder>& folders, QPixmap& canvas) {
+  QElapsedTimer timer;
+  timer.start();
+  auto controller = std::make_shared<SuperTreeviewController>();
+  controller->initializeNodes(DocumentTreeviewMapper::buildNodes(folders, 101));
+  controller->toggleExpanded(SuperNodeKey{101, static_cast<int>(DocumentTreeNodeType::tenant)});
+  SuperTreeView view;
+  view.resize(320, 800);
+  view.setTreeController(controller.get());
+  QPainter painter(&canvas);
+  view.render(&painter);
+  painter.end();
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  view.setTreeController(nullptr);
+  return ms;
+}
+
 void BM_DocumentTreeBuildAndPaint(benchmark::State& state) {
   const std::vector<DocumentFolder> folders = benchFolders(static_cast<int>(state.range(0)));
   QPixmap canvas(320, 800);
   for (auto _ : state) {
-    auto controller = std::make_shared<SuperTreeviewController>();
-    controller->initializeNodes(DocumentTreeviewMapper::buildNodes(folders, 101));
-    controller->toggleExpanded(SuperNodeKey{101, static_cast<int>(DocumentTreeNodeType::tenant)});
-    SuperTreeView view;
-    view.resize(320, 800);
-    view.setTreeController(controller.get());
-    QPainter painter(&canvas);
-    view.render(&painter);
-    painter.end();
-    state.PauseTiming();
-    view.setTreeController(nullptr);
-    controller.reset();
-    state.ResumeTiming();
+    state.SetIterationTime(buildAndPaintTree(folders, canvas) / 1e3);
   }
 }
-BENCHMARK(BM_DocumentTreeBuildAndPaint)->Arg(2'000)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentTreeBuildAndPaint)
+    ->Arg(2'000)
+    ->Arg(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: the same folders linked into child lists by their parent ids under one tenant row
 // and shown by a bare tree view (uniform rows, the tenant expanded), to the first painted frame.
@@ -109,29 +129,126 @@ class BareFolderModel : public QAbstractItemModel {
   std::vector<std::vector<int>> children_;
 };
 
+double buildAndPaintBareTree(const std::vector<DocumentFolder>& folders, QPixmap& canvas) {
+  QElapsedTimer timer;
+  timer.start();
+  BareFolderModel model(folders);
+  QTreeView view;
+  view.setHeaderHidden(true);
+  view.setUniformRowHeights(true);
+  view.resize(320, 800);
+  view.setModel(&model);
+  view.expand(model.index(0, 0, {}));
+  QPainter painter(&canvas);
+  view.render(&painter);
+  painter.end();
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  view.setModel(nullptr);
+  return ms;
+}
+
 void BM_DocumentTreeBuildAndPaintBareTreeView(benchmark::State& state) {
   const std::vector<DocumentFolder> folders = benchFolders(static_cast<int>(state.range(0)));
   QPixmap canvas(320, 800);
   for (auto _ : state) {
-    BareFolderModel model(folders);
-    QTreeView view;
-    view.setHeaderHidden(true);
-    view.setUniformRowHeights(true);
-    view.resize(320, 800);
-    view.setModel(&model);
-    view.expand(model.index(0, 0, {}));
-    QPainter painter(&canvas);
-    view.render(&painter);
-    painter.end();
-    state.PauseTiming();
-    view.setModel(nullptr);
-    state.ResumeTiming();
+    state.SetIterationTime(buildAndPaintBareTree(folders, canvas) / 1e3);
   }
 }
 BENCHMARK(BM_DocumentTreeBuildAndPaintBareTreeView)
     ->Arg(2'000)
     ->Arg(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The child's side of a first build: the folders made, then one tree (ours, or the bare one) built
+// and painted; its time goes to standard output.
+constexpr const char* kFirstBuildOption = "--first-tree-build=";
+
+int firstBuildChild(const QString& which, int count) {
+  const std::vector<DocumentFolder> folders = benchFolders(count);
+  QPixmap canvas(320, 800);
+  {
+    // Fonts and styles are loaded by a tree of one folder first: the heap and the tree are what is
+    // fresh, not the toolkit.
+    const std::vector<DocumentFolder> one = benchFolders(1);
+    which == QLatin1String("bare") ? buildAndPaintBareTree(one, canvas) : buildAndPaintTree(one, canvas);
+  }
+  const double ms = which == QLatin1String("bare") ? buildAndPaintBareTree(folders, canvas)
+                                                   : buildAndPaintTree(folders, canvas);
+  std::printf("%.3f\n", ms);
+  return 0;
+}
+
+// One first build in a fresh process of this program, in milliseconds; negative when it failed.
+double firstBuildInFreshProcess(const char* which, int64_t count) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString::fromLatin1(kFirstBuildOption) + QString::fromLatin1(which) + QLatin1Char(':') +
+               QString::number(count)});
+  if (!child.waitForFinished(300'000) || child.exitCode() != 0) return -1;
+  bool ok = false;
+  const double ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
+  return ok ? ms : -1;
+}
+
+// The medians of ours and of the bare tree, and their ratio, as counters.
+void reportBeside(benchmark::State& state, std::vector<double> ours, std::vector<double> bare) {
+  const auto median = [](std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  const double tree = median(ours);
+  const double reference = median(bare);
+  state.counters["tree_ms"] = tree;
+  state.counters["bare_ms"] = reference;
+  state.counters["ratio"] = tree / reference;
+}
+
+// Ours and the bare tree, each built the first time in a fresh process, alternately; one iteration
+// runs both. Counters: the median of each and their ratio.
+void BM_DocumentTreeFirstBuildInFreshProcess(benchmark::State& state) {
+  std::vector<double> ours;
+  std::vector<double> bare;
+  for (auto _ : state) {
+    const double a = firstBuildInFreshProcess("tree", state.range(0));
+    const double b = firstBuildInFreshProcess("bare", state.range(0));
+    if (a < 0 || b < 0) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    ours.push_back(a);
+    bare.push_back(b);
+    state.SetIterationTime(a / 1e3);
+  }
+  reportBeside(state, std::move(ours), std::move(bare));
+}
+BENCHMARK(BM_DocumentTreeFirstBuildInFreshProcess)
     ->Arg(200'000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Ours and the bare tree built again and again in this process, alternately, after one warm-up of
+// each; counters as above.
+void BM_DocumentTreeRepeatedBuild(benchmark::State& state) {
+  const std::vector<DocumentFolder> folders = benchFolders(static_cast<int>(state.range(0)));
+  QPixmap canvas(320, 800);
+  buildAndPaintTree(folders, canvas);
+  buildAndPaintBareTree(folders, canvas);
+  std::vector<double> ours;
+  std::vector<double> bare;
+  for (auto _ : state) {
+    ours.push_back(buildAndPaintTree(folders, canvas));
+    bare.push_back(buildAndPaintBareTree(folders, canvas));
+    state.SetIterationTime(ours.back() / 1e3);
+  }
+  reportBeside(state, std::move(ours), std::move(bare));
+}
+BENCHMARK(BM_DocumentTreeRepeatedBuild)
+    ->Arg(200'000)
+    ->Iterations(9)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // From the folder's documents as loaded to the list's first painted frame.
@@ -179,6 +296,12 @@ BENCHMARK(BM_DocumentListFirstPaint)->Arg(100'000)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // A child started for one first build: "--first-tree-build=tree:200000" (or "bare:...").
+  if (argc == 2 && std::strncmp(argv[1], kFirstBuildOption, std::strlen(kFirstBuildOption)) == 0) {
+    const QStringList parts =
+        QString::fromLatin1(argv[1] + std::strlen(kFirstBuildOption)).split(QLatin1Char(':'));
+    return parts.size() == 2 ? firstBuildChild(parts[0], parts[1].toInt()) : 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

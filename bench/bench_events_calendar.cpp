@@ -1,7 +1,8 @@
 // Frame times of the events calendar: painting a week holding 500 appointments and a month holding
 // 2,000, and one page step (the next range laid out and painted). Target: under 8 ms each (half a
 // 60 Hz frame) in the release build. The month also with 20,000 on it (and as many on the next
-// page): its page step stays under 8 ms.
+// page): its page step stays under 8 ms. A page step to a page not shown before (the months and
+// weeks after the first, each as full as it) stays under 8 ms as well.
 //
 // The same week beside 100 series a server may send that no person would enter (every second, a
 // billion times, until the year 9999, a rule of a megabyte, nonsense set positions), run without
@@ -63,6 +64,15 @@ void paintFrame(EventCalendarView& view, QImage& frame) {
   view.viewport()->render(&painter);
 }
 
+// The view at the benchmark's size, showing the page of `anchor`.
+template <typename View>
+void showView(View& view, CalendarViewType type, const QDate& anchor, const CalendarAppointments& shared) {
+  if constexpr (std::is_same_v<View, EventTimeGridView>) view.setViewType(type);
+  view.resize(1100, 700);
+  view.show();
+  view.setContent(contentOf(type, anchor, shared));
+}
+
 template <typename View>
 void paintBench(benchmark::State& state, CalendarViewType type, int count, bool pageStep) {
   AppTime::initialize();
@@ -80,10 +90,7 @@ void paintBench(benchmark::State& state, CalendarViewType type, int count, bool 
   }
   const CalendarAppointments shared(std::move(list));
   View view;
-  if constexpr (std::is_same_v<View, EventTimeGridView>) view.setViewType(type);
-  view.resize(1100, 700);
-  view.show();
-  view.setContent(contentOf(type, anchor, shared));
+  showView(view, type, anchor, shared);
   QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   bool forward = true;
   for (auto _ : state) {
@@ -111,6 +118,56 @@ void BM_PageStepWeek(benchmark::State& state) {
 }
 void BM_PageStepMonth(benchmark::State& state) {
   paintBench<EventMonthView>(state, CalendarViewType::month, static_cast<int>(state.range(0)), true);
+}
+
+// A step forward to a page not shown before, page after page: the first page holds `count`
+// appointments (its series run on without end) and so does each of the next ones, whose own
+// appointments are single ones. One iteration steps to the next page and paints it; the iterations
+// are as many as the new pages, so every step is to a page not laid out before.
+template <typename View>
+void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
+  AppTime::initialize();
+  const QDate anchor = type == CalendarViewType::month ? QDate(2027, 2, 10) : kMonday;
+  const int days = type == CalendarViewType::month ? 42 : 7;
+  const auto pageAt = [&](int64_t k) {
+    return type == CalendarViewType::month ? anchor.addMonths(static_cast<int>(k)) : anchor.addDays(7 * k);
+  };
+  const int64_t pages = state.max_iterations + 1;
+  // Every run names its appointments apart from the runs before: a title drawn once is laid out
+  // once, and a page of titles drawn in an earlier run would not be new.
+  static int64_t run = 0;
+  ++run;
+  std::vector<AppointmentModel> list;
+  list.reserve(static_cast<size_t>(count * pages));
+  for (int64_t k = 0; k < pages; ++k) {
+    for (AppointmentModel& a : makeAppointments(count, visibleDatesOf(type, pageAt(k)).front(), days)) {
+      a.id += count * k;
+      if (k > 0) {
+        a.recurrencePattern.reset();
+        a.name = QStringLiteral("Termin %1 im Saal (%2)").arg(a.id).arg(run);
+      }
+      list.push_back(std::move(a));
+    }
+  }
+  const CalendarAppointments shared(std::move(list));
+  View view;
+  showView(view, type, anchor, shared);
+  QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  paintFrame(view, frame);
+  int64_t page = 0;
+  for (auto _ : state) {
+    view.setContent(contentOf(type, pageAt(++page), shared));
+    paintFrame(view, frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.SetLabel(std::to_string(count) + " appointments a page, every step to a new page");
+}
+
+void BM_PageStepMonthToNewPage(benchmark::State& state) {
+  newPageBench<EventMonthView>(state, CalendarViewType::month, static_cast<int>(state.range(0)));
+}
+void BM_PageStepWeekToNewPage(benchmark::State& state) {
+  newPageBench<EventTimeGridView>(state, CalendarViewType::week, 500);
 }
 
 // 100 series without bounds, started before the week at 08:00 (their rules each a text of its own,
@@ -206,6 +263,13 @@ BENCHMARK(BM_PaintWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMonth)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepMonth)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepMonthToNewPage)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Iterations(12)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepWeekToNewPage)->Iterations(40)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

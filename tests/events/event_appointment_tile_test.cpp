@@ -148,6 +148,44 @@ TEST(EventAppointmentTileTest, TheFirstTileIsLaidOutInTheTileFontsThoughTheAppli
   EXPECT_LE(placement.title.front().box.height(), titleMetrics.height() + 1);
 }
 
+// Time texts are remembered from tile to tile: each tile still shows its own start and end, in
+// winter and summer time alike, across days, for a whole day, and in each language.
+TEST(EventAppointmentTileTest, EachTileShowsItsOwnTimesThoughTheTextsAreRemembered) {
+  AppTime::initialize();
+  struct Case {
+    const char* start;
+    const char* end;
+    bool fullDay;
+    AppLanguage language;
+  };
+  const Case cases[] = {
+      {"2027-02-01T10:00", "2027-02-01T12:00", false, AppLanguage::de},
+      {"2027-02-01T10:00", "2027-02-01T12:30", false, AppLanguage::de},  // same start, other end
+      {"2027-07-05T10:00", "2027-07-05T12:00", false, AppLanguage::de},  // summer time
+      {"2027-03-28T01:30", "2027-03-28T03:30", false, AppLanguage::de},  // over the spring change
+      {"2027-02-01T23:00", "2027-02-02T01:00", false, AppLanguage::de},  // into the next day
+      {"2027-02-01T00:00", "2027-02-02T00:00", true, AppLanguage::de},
+      {"2027-02-01T00:00", "2027-02-02T00:00", false, AppLanguage::de},  // timed, the same times
+      {"2027-02-01T00:00", "2027-02-02T00:00", true, AppLanguage::fr},
+      {"2027-02-08T10:00", "2027-02-08T12:00", false, AppLanguage::en},
+  };
+  // Twice over: the second round finds every text remembered.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      AppointmentModel appointment = tileAppointment("#2196F3");
+      appointment.start = AppTime::parse(QString::fromLatin1(c.start));
+      appointment.end = AppTime::parse(QString::fromLatin1(c.end));
+      appointment.fullDay = c.fullDay;
+      const auto placement =
+          EventAppointmentTile::place({0, 0, 400, 24}, appointment, CalendarViewType::month, c.language,
+                                      {.title = appointment.name, .weekLabel = {}});
+      ASSERT_EQ(placement.time.size(), 1u) << c.start;
+      EXPECT_EQ(placement.time.front().text, EventAppointmentTile::timeText(appointment, c.language))
+          << c.start << " - " << c.end << (c.fullDay ? " (all day)" : "") << ", round " << round;
+    }
+  }
+}
+
 // A line of tile text the user can read: drawn whole (no "…"), inside the tile's body, clear of
 // the other lines.
 void expectApart(const EventAppointmentTile::Placement& placement, const char* what) {

@@ -201,13 +201,12 @@ class TileTexts {
     return blocks_.emplace(key, std::move(pieces)).first->second;
   }
 
+  // The text shows the wall-clock hours and minutes alone: a tile on a page not shown before finds
+  // the text of any other tile with the same times.
   const QString& timeText(const AppointmentModel& appointment, AppLanguage language) {
-    const TimeKey key{appointment.start.microsecondsSinceEpoch(),
-                      appointment.end.microsecondsSinceEpoch(),
-                      appointment.start.offsetFromUtcSeconds(),
-                      appointment.end.offsetFromUtcSeconds(),
-                      appointment.fullDay,
-                      language};
+    const TimeKey key{appointment.fullDay ? 0 : appointment.start.hour() * 60 + appointment.start.minute(),
+                      appointment.fullDay ? 0 : appointment.end.hour() * 60 + appointment.end.minute(),
+                      appointment.fullDay, language};
     auto found = times_.find(key);
     if (found == times_.end())
       found = times_.emplace(key, EventAppointmentTile::timeText(appointment, language)).first;
@@ -248,18 +247,15 @@ class TileTexts {
     }
   };
   struct TimeKey {
-    int64_t start;
-    int64_t end;
-    int startOffset;
-    int endOffset;
+    int start;  // minutes of the day on the wall clock
+    int end;
     bool fullDay;
     AppLanguage language;
     bool operator==(const TimeKey&) const = default;
   };
   struct TimeKeyHash {
     size_t operator()(const TimeKey& key) const {
-      return qHashMulti(0, key.start, key.end, key.startOffset, key.endOffset, key.fullDay,
-                        static_cast<int>(key.language));
+      return qHashMulti(0, key.start, key.end, key.fullDay, static_cast<int>(key.language));
     }
   };
   struct StringHash {
@@ -494,10 +490,11 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
   const double titleWidth = std::max(0.0, right - x - iconWidth);
   const double h = frame.height();
   const bool roomForMore = isTimeGrid(view) && 2 * lineHeight + 4 <= h;
-  const bool lineHoldsAll = timeScale >= 1 && texts.advance(content.title, TileFont::title) <= titleWidth;
   // A tile too narrow for the time and the whole title but tall enough: the time alone on the
-  // first line, the title below on as many lines as it needs and the tile holds.
-  const bool ownLines = roomForMore && !lineHoldsAll && !content.title.isEmpty();
+  // first line, the title below on as many lines as it needs and the tile holds. (The title is
+  // measured only where that can happen: a month's tiles have one line.)
+  const bool ownLines = roomForMore && !content.title.isEmpty() &&
+                        !(timeScale >= 1 && texts.advance(content.title, TileFont::title) <= titleWidth);
   const double lineWidth = std::max(0.0, inner.width() - iconWidth);
   // Too long for the line even there: its start and end on two lines when that leaves the title a line.
   const qsizetype dash = time.indexOf(QStringLiteral(" – "));
