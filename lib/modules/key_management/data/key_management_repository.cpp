@@ -44,7 +44,7 @@ std::string checkedValue(const communicator::ProtoError& error, bool hasData,
 template <typename Message>
 Message parsed(const std::string& bytes) {
   Message message;
-  if (!message.ParseFromString(bytes)) throw KeyManagementException(QStringLiteral("Unreadable answer"));
+  if (!message.ParseFromString(bytes)) throw UnreadableAnswerException();
   return message;
 }
 
