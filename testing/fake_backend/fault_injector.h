@@ -13,12 +13,15 @@
 
 namespace velmora::fake {
 
-// An item with a ProtoError inserted into a streamed answer at `position` (0 = first item).
+// An item with a ProtoError inserted into a streamed answer at `position` (0 = first item). With
+// `unreadable` it is an item without error whose payload no message can read (its type is the
+// action's, its bytes are not a message).
 struct ErrorItem {
   int position = 0;
   int code = 0;  // ProtoErrorCode
   std::string message{};
   std::map<std::string, std::string> details{};
+  bool unreadable = false;
 };
 
 // What goes wrong with the calls of one action. Every part is optional; the parts combine

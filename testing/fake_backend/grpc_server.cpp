@@ -177,6 +177,13 @@ class Dispatcher {
         ProtoQuery item = reply::error(request, planted.code, planted.message);
         for (const auto& [key, value] : planted.details)
           (*item.mutable_error()->mutable_details())[key] = value;
+        if (planted.unreadable) {
+          item.clear_error();
+          // The type of the answer's other items, with bytes that end inside a field's tag.
+          if (!items.empty() && items.front().has_data())
+            item.mutable_data()->set_type_url(items.front().data().type_url());
+          item.mutable_data()->set_value(std::string("\xff\xff\xff\xff", 4));
+        }
         const auto at =
             static_cast<std::size_t>(std::clamp<int>(planted.position, 0, static_cast<int>(items.size())));
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));

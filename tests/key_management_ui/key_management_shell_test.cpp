@@ -238,6 +238,7 @@ class KeyManagementLoadFailureTest : public KeyManagementAppFixture {
     for (const QString& text : shownTexts()) {
       EXPECT_FALSE(text.contains(QStringLiteral("gRPC"))) << text.toStdString();
       EXPECT_FALSE(text.contains(QStringLiteral("Jwt"))) << text.toStdString();
+      EXPECT_FALSE(text.contains(QStringLiteral("Unreadable"))) << text.toStdString();
     }
   }
 };
@@ -247,6 +248,14 @@ TEST_F(KeyManagementLoadFailureTest, ATransportFailureShowsTheModulesTextAlone) 
   transport.grpcStatus = grpc::StatusCode::UNAUTHENTICATED;
   transport.grpcMessage = "Jwt is expired";
   expectPanesShow(transport, {QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."), QString()});
+}
+
+// One item of a list that no message can read is no word of the server: the module's text.
+TEST_F(KeyManagementLoadFailureTest, AnUnreadableItemShowsTheModulesTextAlone) {
+  fake::ActionFault unreadable;
+  unreadable.errorItems.push_back({.position = 1, .unreadable = true});
+  expectPanesShow(unreadable,
+                  {QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."), QString()});
 }
 
 TEST_F(KeyManagementLoadFailureTest, ARefusalOfTheServerShowsItsWords) {

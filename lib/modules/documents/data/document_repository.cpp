@@ -128,7 +128,7 @@ QCoro::Task<RepoResult<std::vector<DocumentModel>>> DocumentRepository::queryStr
         request.set_filtertype(filterType);
         co_return co_await repo::readList<DocumentModel, document::ProtoDocument>(
             *gateway_, makeQuery(communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER, request), tenantId,
-            [](const document::ProtoDocument& m) { return DocumentMapper::mapDocument(m); });
+            [](const document::ProtoDocument& m) { return DocumentMapper::tryMapDocument(m); });
       });
 }
 
@@ -168,7 +168,9 @@ QCoro::Task<RepoResult<std::vector<DocumentModel>>> DocumentRepository::queryDoc
         const auto answer = proto::unpack<document::ProtoDocumentsByIdsResponse>(response.data());
         std::vector<DocumentModel> documents;
         documents.reserve(answer.documents_size());
-        for (const auto& m : answer.documents()) documents.push_back(DocumentMapper::mapDocument(m));
+        for (const auto& m : answer.documents()) {
+          if (auto document = DocumentMapper::tryMapDocument(m)) documents.push_back(std::move(*document));
+        }
         co_return Result::success(std::move(documents));
       });
 }

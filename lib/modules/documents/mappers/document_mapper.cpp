@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/data/skipped_record.h"
 #include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
 #include "modules/documents/models/document_instant.h"
@@ -54,6 +55,18 @@ DocumentModel DocumentMapper::mapDocument(const document::ProtoDocument& m) {
   model.creatorName = model.createdUserName;
   if (m.has_origid()) model.origId = m.origid();
   return model;
+}
+
+std::optional<DocumentModel> DocumentMapper::tryMapDocument(const document::ProtoDocument& m) {
+  return repo::mappedOrSkipped(m, &DocumentMapper::mapDocument, [](const document::ProtoDocument& message) {
+    return repo::SkippedRecordLog{
+        QStringLiteral("DocumentMapper"),
+        QStringLiteral("Dokument übersprungen: sein Datum liegt außerhalb des darstellbaren Bereichs"),
+        {{"id", QVariant::fromValue<qlonglong>(message.id())},
+         {"folderId", QVariant::fromValue<qlonglong>(message.folderid())},
+         {"createdDate", QVariant::fromValue<qlonglong>(message.createddate())},
+         {"changedDate", QVariant::fromValue<qlonglong>(message.changeddate())}}};
+  });
 }
 
 document::ProtoDocument DocumentMapper::mapDocumentToProto(const DocumentModel& model) {

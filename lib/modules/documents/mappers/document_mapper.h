@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "document.pb.h"
 #include "modules/documents/models/document_folder.h"
@@ -18,6 +19,9 @@ class DocumentMapper {
   // Strings absent or empty become none; the two instants become UTC texts with milliseconds;
   // the creator's name fills createdUserName and creatorName.
   static DocumentModel mapDocument(const document::ProtoDocument& message);
+  // The same, or none for a document the client cannot represent (a date outside the range of
+  // times it supports); such a document is logged and left out of its list, so the others show.
+  static std::optional<DocumentModel> tryMapDocument(const document::ProtoDocument& message);
   // For the document command: id, tenant, folder and pdf always; the rest only when present
   // (texts only when not empty). Dates are never sent. Throws std::out_of_range for an id that
   // does not fit the wire.

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "core/logging/app_logger.h"
+#include "core/data/skipped_record.h"
 #include "core/utils/app_time.h"
 
 namespace velmora {
@@ -11,21 +11,13 @@ namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
-// Maps a record, or logs it and gives none when the client cannot represent it (the mapping throws
-// for a time outside the supported range).
-template <typename Model, typename Message, typename Map>
-std::optional<Model> mappedOrSkipped(const Message& message, int64_t id, int64_t start, int64_t end, Map map) {
-  try {
-    return map(message);
-  } catch (const std::exception& error) {
-    AppLogger::warning(QStringLiteral("Termin übersprungen: seine Zeit liegt außerhalb des darstellbaren Bereichs"),
-                       {.data = {{"id", QVariant::fromValue<qlonglong>(id)},
-                                 {"start", QVariant::fromValue<qlonglong>(start)},
-                                 {"end", QVariant::fromValue<qlonglong>(end)},
-                                 {"error", QString::fromUtf8(error.what())}},
-                        .source = QStringLiteral("EventsMapper")});
-    return std::nullopt;
-  }
+// How the log names an appointment or a hit that was left out because its times cannot be shown.
+repo::SkippedRecordLog skippedAppointment(int64_t id, int64_t start, int64_t end) {
+  return {QStringLiteral("EventsMapper"),
+          QStringLiteral("Termin übersprungen: seine Zeit liegt außerhalb des darstellbaren Bereichs"),
+          {{"id", QVariant::fromValue<qlonglong>(id)},
+           {"start", QVariant::fromValue<qlonglong>(start)},
+           {"end", QVariant::fromValue<qlonglong>(end)}}};
 }
 
 }  // namespace
@@ -89,8 +81,9 @@ AppointmentModel EventsMapper::mapProtoToAppointment(const event::ProtoAppointme
 }
 
 std::optional<AppointmentModel> EventsMapper::tryMapProtoToAppointment(const event::ProtoAppointment& message) {
-  return mappedOrSkipped<AppointmentModel>(message, message.id(), message.starttime(), message.endtime(),
-                                           &EventsMapper::mapProtoToAppointment);
+  return repo::mappedOrSkipped(message, &EventsMapper::mapProtoToAppointment, [](const auto& m) {
+    return skippedAppointment(m.id(), m.starttime(), m.endtime());
+  });
 }
 
 QString EventsMapper::colorForWire(const QString& colorHex) {
@@ -154,8 +147,9 @@ AppointmentSummaryModel EventsMapper::fromProtoToSummary(const event::ProtoAppoi
 
 std::optional<AppointmentSummaryModel> EventsMapper::tryFromProtoToSummary(
     const event::ProtoAppointmentSummary& message) {
-  return mappedOrSkipped<AppointmentSummaryModel>(message, message.appointmentid(), message.startdatets(),
-                                                  message.enddatets(), &EventsMapper::fromProtoToSummary);
+  return repo::mappedOrSkipped(message, &EventsMapper::fromProtoToSummary, [](const auto& m) {
+    return skippedAppointment(m.appointmentid(), m.startdatets(), m.enddatets());
+  });
 }
 
 }  // namespace velmora

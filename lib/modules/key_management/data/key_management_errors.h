@@ -27,6 +27,13 @@ class KeyManagementException : public std::runtime_error {
   QString message_;
 };
 
+// The backend's answer could not be read as the message the call expects. Not the backend's own
+// words: the panes show the module's could-not text and the log this one.
+class UnreadableAnswerException : public std::runtime_error {
+ public:
+  UnreadableAnswerException() : std::runtime_error("Unreadable answer") {}
+};
+
 // The text shown for a failed key-management call: the empty-answer text in the active language,
 // else the error's own text.
 QString keyManagementErrorText(const AppLocalizations& l10n, std::exception_ptr error);

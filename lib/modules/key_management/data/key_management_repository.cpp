@@ -5,6 +5,7 @@
 
 #include "communicator.pb.h"
 #include "core.pb.h"
+#include "core/data/skipped_record.h"
 #include "core/mappers/core_mappers.h"
 #include "core/services/grpc/providers/grpc_client_provider.h"
 #include "core/services/grpc/services/grpc_gateway_service.h"
@@ -43,7 +44,7 @@ std::string checkedValue(const communicator::ProtoError& error, bool hasData,
 template <typename Message>
 Message parsed(const std::string& bytes) {
   Message message;
-  if (!message.ParseFromString(bytes)) throw KeyManagementException(QStringLiteral("Unreadable answer"));
+  if (!message.ParseFromString(bytes)) throw UnreadableAnswerException();
   return message;
 }
 
@@ -77,12 +78,22 @@ ProtoQuery queryOf(ProtoAction action, const Message& request) {
   return query;
 }
 
+// How the log names a record of a key list left out because the client cannot represent it.
+repo::SkippedRecordLog keySkipped(ProtoAction action, const google::protobuf::Message& message) {
+  return {QStringLiteral("KeyManagementRepository"),
+          QStringLiteral("Datensatz übersprungen: ein Wert liegt außerhalb des darstellbaren Bereichs"),
+          {{QStringLiteral("action"), QString::fromStdString(communicator::ProtoAction_Name(action))},
+           {QStringLiteral("record"), QString::fromStdString(message.GetDescriptor()->name())}}};
+}
+
 // The items of a stream in arrival order; DATA_NOT_FOUND ends it as an empty list, another error
-// code ends it with that error. Items without a payload are skipped.
+// code ends it with that error. Items without a payload are skipped, and so (logged) is a record
+// the client cannot represent; an item that cannot be read at all fails the list.
 template <typename Model, typename Message, typename Map>
 QCoro::Task<std::vector<Model>> streamedList(GrpcGatewayService& gateway, ProtoQuery query, int64_t tenantId,
                                              Map map) {
   std::vector<Model> out;
+  const ProtoAction action = query.action();
   auto stream = gateway.queryStream(std::move(query), tenantId);
   auto it = co_await stream.begin();
   while (it != stream.end()) {
@@ -90,8 +101,12 @@ QCoro::Task<std::vector<Model>> streamedList(GrpcGatewayService& gateway, ProtoQ
     const auto code = item.has_error() ? item.error().code() : communicator::ERROR_NONE;
     if (code == communicator::DATA_NOT_FOUND) co_return std::vector<Model>{};
     if (code != communicator::ERROR_NONE) throw KeyManagementException(messageOf(item.error()));
-    if (item.has_data() && !item.data().value().empty())
-      out.push_back(map(parsed<Message>(item.data().value())));
+    if (item.has_data() && !item.data().value().empty()) {
+      const auto message = parsed<Message>(item.data().value());
+      auto mapped =
+          repo::mappedOrSkipped(message, map, [&](const Message& m) { return keySkipped(action, m); });
+      if (mapped) out.push_back(std::move(*mapped));
+    }
     co_await ++it;
   }
   co_return out;

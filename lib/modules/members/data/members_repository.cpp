@@ -72,7 +72,7 @@ QCoro::Task<RepoResult<std::vector<PersonSummaryModel>>> MembersRepository::quer
             makeQuery(communicator::MEM_QUERY_STREAM_MEMBER_DATA_BY_GROUP_HEADER, member::ProtoMemberSummary());
         query.set_getid(membersRepositoryWireId(groupHeaderId));
         co_return co_await repo::readList<PersonSummaryModel, member::ProtoMemberSummary>(
-            *gateway_, std::move(query), tenantId, &MembersMapper::fromProtoToSummary);
+            *gateway_, std::move(query), tenantId, &MembersMapper::tryFromProtoToSummary);
       });
 }
 
@@ -116,7 +116,9 @@ QCoro::Task<RepoResult<std::vector<UpcomingBirthdayModel>>> MembersRepository::q
         const auto list = proto::unpack<member::ProtoUpcomingBirthdayList>(response.data());
         std::vector<UpcomingBirthdayModel> out;
         out.reserve(static_cast<size_t>(list.entries_size()));
-        for (const auto& entry : list.entries()) out.push_back(MembersMapper::mapUpcomingBirthday(entry));
+        for (const auto& entry : list.entries()) {
+          if (auto birthday = MembersMapper::tryMapUpcomingBirthday(entry)) out.push_back(std::move(*birthday));
+        }
         co_return Result::success(std::move(out));
       });
 }

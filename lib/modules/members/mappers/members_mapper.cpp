@@ -1,5 +1,6 @@
 #include "modules/members/mappers/members_mapper.h"
 
+#include "core/data/skipped_record.h"
 #include "core/utils/app_time.h"
 
 namespace velmora {
@@ -24,6 +25,17 @@ std::optional<ZoneTime> membersMapperOptionalInstant(bool has, int64_t millis) {
   return AppTime::fromMillisecondsSinceEpoch(millis);
 }
 
+// How the log names a record of the members left out because one of its dates cannot be shown.
+repo::SkippedRecordLog membersSkipped(const QString& what, QVariantMap data) {
+  return {QStringLiteral("MembersMapper"),
+          what + QStringLiteral(" übersprungen: ein Datum liegt außerhalb des darstellbaren Bereichs"),
+          std::move(data)};
+}
+
+QVariant membersLogNumber(int64_t value) {
+  return QVariant::fromValue<qlonglong>(value);
+}
+
 }  // namespace
 
 PersonSummaryModel MembersMapper::fromProtoToSummary(const member::ProtoMemberSummary& proto) {
@@ -34,6 +46,15 @@ PersonSummaryModel MembersMapper::fromProtoToSummary(const member::ProtoMemberSu
   model.birthDate = AppTime::fromProtoMillis(proto.has_birthdatets() ? std::optional<int64_t>(proto.birthdatets())
                                                                      : std::nullopt);
   return model;
+}
+
+std::optional<PersonSummaryModel> MembersMapper::tryFromProtoToSummary(
+    const member::ProtoMemberSummary& proto) {
+  return repo::mappedOrSkipped(
+      proto, &MembersMapper::fromProtoToSummary, [](const member::ProtoMemberSummary& m) {
+        return membersSkipped(QStringLiteral("Person"), {{"bwId", membersLogNumber(m.bwid())},
+                                                         {"birthDateTs", membersLogNumber(m.birthdatets())}});
+      });
 }
 
 HouseholdMemberModel MembersMapper::mapHouseholdMember(const member::ProtoHhBw& proto) {
@@ -91,6 +112,17 @@ UpcomingBirthdayModel MembersMapper::mapUpcomingBirthday(const member::ProtoUpco
   return model;
 }
 
+std::optional<UpcomingBirthdayModel> MembersMapper::tryMapUpcomingBirthday(
+    const member::ProtoUpcomingBirthday& proto) {
+  return repo::mappedOrSkipped(
+      proto, &MembersMapper::mapUpcomingBirthday, [](const member::ProtoUpcomingBirthday& m) {
+        return membersSkipped(QStringLiteral("Geburtstag"),
+                              {{"bwId", membersLogNumber(m.bwid())},
+                               {"birthDateTs", membersLogNumber(m.birthdatets())},
+                               {"nextBirthdayTs", membersLogNumber(m.nextbirthdayts())}});
+      });
+}
+
 MemberMovementModel MembersMapper::mapMemberMovement(const member::ProtoMemberMovementDashboardItem& proto) {
   return {membersMapperText(proto.displayname()), proto.type(), AppTime::fromMillisecondsSinceEpoch(proto.date())};
 }
@@ -101,7 +133,13 @@ MemberMovementGroupModel MembersMapper::mapMemberMovementGroup(
   model.type = proto.type();
   model.count = proto.count();
   model.items.reserve(static_cast<size_t>(proto.items_size()));
-  for (const auto& item : proto.items()) model.items.push_back(mapMemberMovement(item));
+  for (const auto& item : proto.items()) {
+    auto movement = repo::mappedOrSkipped(item, &MembersMapper::mapMemberMovement, [&](const auto& m) {
+      return membersSkipped(QStringLiteral("Mitgliederbewegung"),
+                            {{"type", membersLogNumber(proto.type())}, {"date", membersLogNumber(m.date())}});
+    });
+    if (movement) model.items.push_back(std::move(*movement));
+  }
   return model;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "member.pb.h"
 #include "modules/members/models/data_model.h"
 #include "modules/members/models/family_model.h"
@@ -20,13 +22,21 @@ class MembersMapper {
  public:
   // The person of a group list; the search maps its hits with the same operation.
   static PersonSummaryModel fromProtoToSummary(const member::ProtoMemberSummary& proto);
+  // The same, or none for a person the client cannot represent (a birth date outside the range of
+  // times it supports): logged and left out of the list, so the others show.
+  static std::optional<PersonSummaryModel> tryFromProtoToSummary(const member::ProtoMemberSummary& proto);
   static HouseholdMemberModel mapHouseholdMember(const member::ProtoHhBw& proto);
   static DataModel mapData(const member::ProtoData& proto);
   static FamilyModel mapFamily(const member::ProtoHhBwFamily& proto);
   static GroupHeaderModel mapGroupHeader(const member::ProtoGroupHeader& proto);
   static GroupFolderModel mapGroupFolder(const member::ProtoGroupFolder& proto);
   static UpcomingBirthdayModel mapUpcomingBirthday(const member::ProtoUpcomingBirthday& proto);
+  // The same, or none (logged) for an entry whose dates the client cannot represent.
+  static std::optional<UpcomingBirthdayModel> tryMapUpcomingBirthday(
+      const member::ProtoUpcomingBirthday& proto);
   static MemberMovementModel mapMemberMovement(const member::ProtoMemberMovementDashboardItem& proto);
+  // The group with the movements the client can represent; one whose date it cannot is logged and
+  // left out.
   static MemberMovementGroupModel mapMemberMovementGroup(const member::ProtoMemberMovementDashboardGroup& proto);
 };
 

@@ -69,9 +69,11 @@ void append(std::vector<ResultModelPtr>& out, std::vector<std::optional<Hit>> hi
     if (hit) out.push_back(std::make_shared<const Hit>(std::move(*hit)));
 }
 
-ResultPersonModel personHit(const communicator::ProtoQuery& item) {
-  return ResultPersonModel::fromModel(
-      MembersMapper::fromProtoToSummary(proto::unpack<member::ProtoMemberSummary>(item.data())));
+std::optional<ResultPersonModel> personHit(const communicator::ProtoQuery& item) {
+  const std::optional<PersonSummaryModel> person =
+      MembersMapper::tryFromProtoToSummary(proto::unpack<member::ProtoMemberSummary>(item.data()));
+  if (!person) return std::nullopt;
+  return ResultPersonModel::fromModel(*person);
 }
 
 std::optional<ResultAppointmentModel> appointmentHit(const communicator::ProtoQuery& item) {
@@ -81,9 +83,11 @@ std::optional<ResultAppointmentModel> appointmentHit(const communicator::ProtoQu
   return ResultAppointmentModel::fromModel(*summary);
 }
 
-ResultDocumentModel documentHit(const communicator::ProtoQuery& item) {
-  return ResultDocumentModel::fromModel(
-      DocumentMapper::mapDocument(proto::unpack<document::ProtoDocument>(item.data())));
+std::optional<ResultDocumentModel> documentHit(const communicator::ProtoQuery& item) {
+  const std::optional<DocumentModel> document =
+      DocumentMapper::tryMapDocument(proto::unpack<document::ProtoDocument>(item.data()));
+  if (!document) return std::nullopt;
+  return ResultDocumentModel::fromModel(*document);
 }
 
 // The hits of one query stream as result models; a failure is logged with `operation` and gives none.
@@ -206,7 +210,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchHistory(
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberSearch(
     int64_t tenantId, int pageSize, core::ProtoSearchText request,
     std::vector<communicator::ProtoFilter> filters) {
-  return collectHits<ResultPersonModel>(
+  return collectHits<std::optional<ResultPersonModel>>(
       gateway_, tenantId,
       searchQuery(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS, request, 1, pageSize, filters), personHit,
       QStringLiteral("_fetchMemberSearch"));
@@ -223,7 +227,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventSearch(
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberHistory(int64_t tenantId,
                                                                               int64_t userId) {
-  return collectHits<ResultPersonModel>(
+  return collectHits<std::optional<ResultPersonModel>>(
       gateway_, tenantId,
       historyQuery(communicator::MEM_QUERY_STREAM_SEARCH_HISTORY, member::ProtoMemberSummary(), userId),
       personHit, QStringLiteral("_fetchMemberHistory"));
@@ -239,7 +243,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventHistory(int
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentHistory(int64_t tenantId,
                                                                                 int64_t userId) {
-  return collectHits<ResultDocumentModel>(
+  return collectHits<std::optional<ResultDocumentModel>>(
       gateway_, tenantId,
       historyQuery(communicator::DOC_QUERY_STREAM_SEARCH_HISTORY, document::ProtoDocument(), userId),
       documentHit, QStringLiteral("_fetchDocumentHistory"));

@@ -4,6 +4,7 @@
 
 #include "core.pb.h"
 #include "core/data/repository_helpers.h"
+#include "core/data/skipped_record.h"
 #include "core/services/grpc/services/grpc_gateway_service.h"
 #include "modules/worktime/mappers/worktime_mapper.h"
 #include "worktime.pb.h"
@@ -42,16 +43,35 @@ repo::RepoCallLog worktimeLog(const char* operation, const char* text, QVariantM
 const QString kWorktimeLoadFailed = QStringLiteral("Daten konnten nicht geladen werden.");
 const QString kWorktimeNoReturn = QStringLiteral("Keine Rückgabe vom Server.");
 
+// How the log names a work-time record left out of its list because the client cannot represent
+// it: the action, the record's kind and its id where it has one.
+repo::SkippedRecordLog worktimeSkipped(ProtoAction action, const google::protobuf::Message& message) {
+  QVariantMap data{{QStringLiteral("action"), QString::fromStdString(communicator::ProtoAction_Name(action))},
+                   {QStringLiteral("record"), QString::fromStdString(message.GetDescriptor()->name())}};
+  const auto* descriptor = message.GetDescriptor();
+  if (const auto* id = descriptor->FindFieldByName("id");
+      id && id->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_INT32) {
+    data.insert(QStringLiteral("id"), message.GetReflection()->GetInt32(message, id));
+  }
+  return {QStringLiteral("WorktimeMapper"),
+          QStringLiteral(
+              "Arbeitszeit-Datensatz übersprungen: ein Wert liegt außerhalb des darstellbaren Bereichs"),
+          std::move(data)};
+}
+
 // One routine for every streamed list: an empty message of the expected type as the query's
-// data, the first error item ends the reading, every other item is unpacked and mapped.
+// data, the first error item ends the reading, every other item is unpacked and mapped; a record
+// the client cannot represent is logged and left out.
 template <typename Model, typename Message, typename Map>
 QCoro::Task<RepoResult<std::vector<Model>>> worktimeStream(GrpcGatewayService& gateway, const char* operation,
                                                            ProtoAction action, int64_t tenantId, Map map) {
   co_return co_await repo::guarded<std::vector<Model>>(
       worktimeLog(operation, "Stream loading failed", worktimeActionData(action, tenantId)),
       kWorktimeLoadFailed, [&]() -> QCoro::Task<RepoResult<std::vector<Model>>> {
+        auto skipping = repo::skippingUnrepresentable(
+            map, [action](const Message& message) { return worktimeSkipped(action, message); });
         co_return co_await repo::readList<Model, Message>(gateway, makeQuery(action, Message()), tenantId,
-                                                          map);
+                                                          std::move(skipping));
       });
 }
 
