@@ -38,10 +38,12 @@ endfunction()
 # ctest --output-on-failure shows a failing shard's output: the failed cases with their
 # messages, or the case that was running when the process died. The shard count follows the number of TEST macros in the sources.
 # LONG_CASES names further cases (Suite.Case) that run on their own, as the held-answer rounds do.
+# DESKTOP_CASES names cases that run on their own on an X display with a window manager, as a user
+# without privileges (tests/support/run_on_desktop.sh); the shards leave them out.
 #   velmora_add_gtest_shards(<target> SOURCES <files...> [CASES_PER_SHARD n] [ENVIRONMENT vars...]
-#                            [LONG_CASES Suite.Case...])
+#                            [LONG_CASES Suite.Case...] [DESKTOP_CASES Suite.Case...])
 function(velmora_add_gtest_shards target)
-  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "SOURCES;ENVIRONMENT;LONG_CASES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "SOURCES;ENVIRONMENT;LONG_CASES;DESKTOP_CASES" ${ARGN})
   if(NOT ARG_CASES_PER_SHARD)
     set(ARG_CASES_PER_SHARD 24)
   endif()
@@ -63,10 +65,18 @@ function(velmora_add_gtest_shards target)
   endforeach()
   list(APPEND rounds ${ARG_LONG_CASES})
   set(shard_environment ${ARG_ENVIRONMENT})
-  if(rounds)
-    list(JOIN rounds ":" joined)
+  set(apart ${rounds} ${ARG_DESKTOP_CASES})
+  if(apart)
+    list(JOIN apart ":" joined)
     list(APPEND shard_environment "GTEST_FILTER=-${joined}")
   endif()
+  foreach(round IN LISTS ARG_DESKTOP_CASES)
+    add_test(NAME "${target}.${round}"
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tests/support/run_on_desktop.sh" "$<TARGET_FILE:${target}>")
+    set_tests_properties("${target}.${round}" PROPERTIES
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT 600
+      SKIP_RETURN_CODE 77)
+  endforeach()
   foreach(round IN LISTS rounds)
     add_test(NAME "${target}.${round}" COMMAND ${target})
     set_tests_properties("${target}.${round}" PROPERTIES

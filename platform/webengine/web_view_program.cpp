@@ -1,27 +1,130 @@
 // velmora-web-view: the program behind the client's embedded web pages. The client starts it when
-// it first shows a page and places its window inside its own; they talk in lines on this program's
-// standard input and output (platform/widgets/helper_web_view.h). Only this program loads the web
-// engine and the graphics stack it needs.
+// it first shows a page and hands it a window of its own to draw into; they talk in lines on this
+// program's standard input and output (platform/widgets/helper_web_view.h). Only this program
+// loads the web engine and the graphics stack it needs.
+//
+// The page's window is made inside the client's window before it is ever shown: a window
+// manager takes charge of (frames, places and focuses) every window that is shown as a child of
+// the screen's root, so a window shown there first would be a separate one on the desktop. This
+// program checks on the display itself that its window lies inside the client's before it shows
+// it, and shows nothing where it does not.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 
-#include <cstdio>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcWebViewProgram, "velmora.webview")
 
 namespace {
 
-void tell(const char* line) {
-  std::fputs(line, stdout);
+void tell(const QByteArray& line) {
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+// Whether the display says that `window` is a child of `parent` and that `parent` is not the
+// screen's root. Asked on the connection that reparented the window, so the answer comes after
+// the reparenting.
+bool liesInside(xcb_connection_t* connection, xcb_window_t window, xcb_window_t parent) {
+  xcb_generic_error_t* error = nullptr;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), &error);
+  std::free(error);
+  if (!tree) return false;
+  const bool inside = tree->parent == parent && tree->root != parent;
+  std::free(tree);
+  return inside;
+}
+
+// "<number>" as a window id of the display, or 0.
+xcb_window_t windowIdFrom(const QByteArray& text) {
+  bool ok = false;
+  const qulonglong id = text.trimmed().toULongLong(&ok);
+  return ok && id > 0 && id <= 0xffffffffULL ? static_cast<xcb_window_t>(id) : 0;
+}
+
+// "<width> <height>" in the client's logical pixels, or an empty size.
+QSize sizeFrom(const QByteArray& text) {
+  const QList<QByteArray> parts = text.trimmed().split(' ');
+  if (parts.size() != 2) return {};
+  bool okWidth = false;
+  bool okHeight = false;
+  const int width = parts[0].toInt(&okWidth);
+  const int height = parts[1].toInt(&okHeight);
+  if (!okWidth || !okHeight || width < 0 || height < 0 || width > 16384 || height > 16384) return {};
+  return {width, height};
+}
+
+// Keeps the page's window inside the client's. Qt makes the view's native window anew when the
+// engine's drawing surface joins it after the window exists, and shows the new one at once (as a
+// window of the desktop, unless it lies inside another by then): every native window the view gets
+// is moved into the client's window as it is made, before anything shows it, and checked there.
+class PagePlacement final : public QObject {
+ public:
+  PagePlacement(QWidget& view, xcb_connection_t* connection) : view_(view), connection_(connection) {
+    view_.installEventFilter(this);
+  }
+
+  // Places the page inside the client's window `id` and shows it there; false (and nothing shown)
+  // where it cannot.
+  bool embedInto(xcb_window_t id) {
+    if (host_) return true;
+    if (id != 0) host_.reset(QWindow::fromWinId(id));
+    if (!host_) return false;
+    hostId_ = id;
+    view_.setGeometry(QRect(QPoint(0, 0), size_));
+    view_.winId();  // makes the native window, which place() moves into the host
+    if (!placed_) return false;
+    view_.show();
+    return true;
+  }
+  void resize(const QSize& size) {
+    size_ = size;
+    if (placed_) view_.setGeometry(QRect(QPoint(0, 0), size_));
+  }
+  bool placed() const { return placed_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &view_ && event->type() == QEvent::WinIdChange) place();
+    return false;
+  }
+
+ private:
+  void place() {
+    QWindow* own = view_.windowHandle();
+    if (!host_ || !own || !own->handle()) return;
+    if (own->parent() != host_.get()) own->setParent(host_.get());
+    const auto id = static_cast<xcb_window_t>(own->winId());
+    placed_ = liesInside(connection_, id, hostId_);
+    if (!placed_) {
+      qCWarning(lcWebViewProgram) << "the page's window could not be placed inside the client's window";
+      return;
+    }
+    if (id != told_) tell("window " + QByteArray::number(quint64(id)));
+    told_ = id;
+  }
+
+  QWidget& view_;
+  xcb_connection_t* connection_;
+  std::unique_ptr<QWindow> host_;
+  xcb_window_t hostId_ = 0;
+  xcb_window_t told_ = 0;
+  QSize size_{1, 1};
+  bool placed_ = false;
+};
 
 }  // namespace
 
@@ -32,26 +135,41 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora Duza"));
   QApplication::setOrganizationName(QStringLiteral("Velmora"));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // Only an X11 display lets a window of this program live inside one of the client's.
+  auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) {
+    qCWarning(lcWebViewProgram) << "no X11 display: the page cannot be placed inside the client's window";
+    tell("failed");
+    return 1;
+  }
 
   QWebEngineView view;
-  view.setWindowFlag(Qt::FramelessWindowHint);
+  view.setAttribute(Qt::WA_ShowWithoutActivating);
   QWebEngineSettings* settings = view.settings();
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-  QObject::connect(&view, &QWebEngineView::loadFinished, [](bool ok) { tell(ok ? "loaded 1" : "loaded 0"); });
+  // The loads the client asked for, each told once it ends; the blank page below is not one.
+  const QUrl blank(QStringLiteral("about:blank"));
+  QObject::connect(view.page(), &QWebEnginePage::loadingChanged, [&blank](const QWebEngineLoadingInfo& info) {
+    if (info.url() == blank) return;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) tell("loaded 1");
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) tell("loaded 0");
+  });
   QObject::connect(view.page(), &QWebEnginePage::renderProcessTerminated,
                    [](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                      if (status == QWebEnginePage::NormalTerminationStatus) return;
                      qCWarning(lcWebViewProgram) << "the page process ended:" << status << exitCode;
                      tell("ended");
                    });
+  // A first (blank) page gives the view the engine's drawing surface before its native window is
+  // made, so that window is made once, of the kind that surface needs, and not made anew later.
+  view.setUrl(blank);
+  PagePlacement placement(view, x11->connection());
 
-  // The window exists before it is shown: the client places it inside its own first.
-  view.setGeometry(0, 0, 800, 600);
-  const QByteArray window = "window " + QByteArray::number(quint64(view.winId()));
-  tell(window.constData());
-
+  bool failed = false;
   QByteArray received;
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -68,8 +186,14 @@ int main(int argc, char** argv) {
     while ((end = received.indexOf('\n')) >= 0) {
       const QByteArray line = received.left(end).trimmed();
       received.remove(0, end + 1);
-      if (line == "show") {
-        view.show();
+      if (line.startsWith("embed ")) {
+        if (!failed && !placement.embedInto(windowIdFrom(line.mid(6)))) {
+          failed = true;
+          tell("failed");
+        }
+      } else if (line.startsWith("size ")) {
+        const QSize asked = sizeFrom(line.mid(5));
+        if (asked.isValid() && !asked.isEmpty()) placement.resize(asked);
       } else if (line.startsWith("load ")) {
         const QUrl url = QUrl::fromEncoded(line.mid(5), QUrl::StrictMode);
         if (url.isValid() && url.scheme() == QLatin1String("https"))

@@ -20,6 +20,23 @@ HelperWebView::HelperWebView(const QString& program, const QStringList& argument
     : EmbeddedWebView(parent), process_(new QProcess(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The socket: the container places it over this view in the window's own native window, shows
+  // and hides it with the view and gives it the view's size.
+  auto* socket = new QWindow;
+  socket_ = socket;
+  QWidget* container = QWidget::createWindowContainer(socket, this);
+  container->setObjectName(QStringLiteral("helperWebViewSocket"));
+  // Nothing of ours ever paints it: a plain window, which keeps the OpenGL libraries the container
+  // would load for a window it can paint out of the client.
+  socket->setSurfaceType(QSurface::RasterSurface);
+  // The page takes the keyboard where the pointer is over it; the window's own focus chain does
+  // not pass into another program's window.
+  container->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(container);
+  const WId socketId = socket->winId();
+  connect(socket, &QWindow::widthChanged, this, &HelperWebView::sendSize);
+  connect(socket, &QWindow::heightChanged, this, &HelperWebView::sendSize);
+
   // What the program logs goes where the client's own log goes.
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   connect(process_, &QProcess::started, this, [this] {
@@ -33,6 +50,8 @@ HelperWebView::HelperWebView(const QString& program, const QStringList& argument
     readAnswers();
     fail("the program ended");
   });
+  send("embed " + QByteArray::number(quint64(socketId)) + '\n');
+  sendSize();
   process_->start(program, arguments);
 }
 
@@ -44,7 +63,19 @@ HelperWebView::~HelperWebView() {
   process->disconnect(this);
   process->setParent(QCoreApplication::instance());
   connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  if (QWindow* socket = socket_) {
+    // The socket, and the program's window inside it, stay until the program ends: taken out of
+    // the container (hidden first, so that it is never shown as a window of the desktop) and
+    // handed to the process, whose end destroys it.
+    socket->hide();
+    socket->setParent(nullptr);
+    socket->QObject::setParent(process);
+  }
   process->closeWriteChannel();
+}
+
+WId HelperWebView::socketWindow() const {
+  return socket_ ? socket_->winId() : 0;
 }
 
 void HelperWebView::load(const QUrl& url) {
@@ -57,6 +88,14 @@ void HelperWebView::send(const QByteArray& line) {
     process_->write(line);
   else
     unsent_ += line;
+}
+
+void HelperWebView::sendSize() {
+  if (!socket_) return;
+  const QSize size = socket_->size();
+  if (size.isEmpty() || size == sentSize_) return;
+  sentSize_ = size;
+  send("size " + QByteArray::number(size.width()) + ' ' + QByteArray::number(size.height()) + '\n');
 }
 
 void HelperWebView::readAnswers() {
@@ -73,18 +112,11 @@ void HelperWebView::readAnswers() {
 
 void HelperWebView::answer(const QByteArray& line) {
   if (line.startsWith("window ")) {
-    if (page_) return;
     bool ok = false;
     const WId id = line.mid(7).trimmed().toULongLong(&ok);
-    QWindow* window = ok ? QWindow::fromWinId(id) : nullptr;
-    if (!window) {
-      fail("its window cannot be placed here");
-      return;
-    }
-    page_ = QWidget::createWindowContainer(window, this);
-    page_->setFocusPolicy(Qt::StrongFocus);
-    layout()->addWidget(page_);
-    send("show\n");
+    if (ok && id != 0) pageWindow_ = id;
+  } else if (line == "failed") {
+    fail("its window cannot be placed inside ours");
   } else if (line == "loaded 1" || line == "loaded 0") {
     emit loadFinished(line.endsWith('1'));
   } else if (line == "ended") {
@@ -95,6 +127,7 @@ void HelperWebView::answer(const QByteArray& line) {
 void HelperWebView::fail(const char* why) {
   if (failed_) return;
   failed_ = true;
+  pageWindow_ = 0;
   qCWarning(lcHelperWebView) << "no embedded web page:" << why;
   emit engineFailed();
 }

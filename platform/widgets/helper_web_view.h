@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <QUrl>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "platform/widgets/embedded_web_view.h"
 
 class QProcess;
+class QWindow;
 
 namespace velmora::platform {
 
@@ -16,13 +18,21 @@ namespace velmora::platform {
 // engine and its graphics stack stay out of the client's memory until a page is shown, and a page
 // process that ends takes only that program with it.
 //
+// The view holds an empty native window of its own (the socket) and gives its id to the program,
+// which makes its page's window as a hidden child of it and shows it only once the display
+// confirms it lies there. So the page's window is never a window of the desktop that a window
+// manager would frame and place: it shows, moves and hides with the socket, which the view keeps
+// where it lies, and the view tells the program its size.
+//
 // The program talks in lines on its standard input and output:
-//   to it:   "load <url>"   "show"
-//   from it: "window <id>"  (its window, ready to be placed inside this view)
+//   to it:   "embed <id>"  (the socket; sent first)   "size <width> <height>"   "load <url>"
+//   from it: "window <id>" (its window, now shown inside the socket)
+//            "failed"      (its window cannot be placed inside the socket; it shows nothing)
 //            "loaded 1" / "loaded 0"  (a page finished loading, or failed to)
-//            "ended"        (its page process stopped; it shows nothing more)
-// It ends when its standard input closes. A program that cannot start, ends, or whose window
-// this windowing system cannot place here, fails the view (engineFailed).
+//            "ended"       (its page process stopped; it shows nothing more)
+// It ends when its standard input closes. The socket outlives the view until then, so the
+// program's window is never destroyed under it. A program that cannot start, ends, or cannot
+// place its window inside the socket, fails the view (engineFailed).
 class HelperWebView final : public EmbeddedWebView {
   Q_OBJECT
  public:
@@ -30,19 +40,25 @@ class HelperWebView final : public EmbeddedWebView {
   ~HelperWebView() override;
 
   void load(const QUrl& url) override;
-  // Whether the program's window is placed inside this view.
-  bool showsPage() const { return page_ != nullptr; }
+  // Whether the program's window is shown inside this view.
+  bool showsPage() const { return pageWindow_ != 0; }
+  // The program's window (0 until it shows inside this view), and the socket it lies in.
+  WId pageWindow() const { return pageWindow_; }
+  WId socketWindow() const;
 
  private:
   void readAnswers();
   void answer(const QByteArray& line);
   void send(const QByteArray& line);
+  void sendSize();
   void fail(const char* why);
 
   QPointer<QProcess> process_;
+  QPointer<QWindow> socket_;
   QByteArray received_;
   QByteArray unsent_;  // lines written before the program runs
-  QWidget* page_ = nullptr;
+  QSize sentSize_;
+  WId pageWindow_ = 0;
   bool failed_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "testing/fake_backend/auth_http_service.h"
 #include "testing/fake_backend/backend_core.h"
+#include "testing/fake_backend/detail_page_service.h"
 #include "testing/fake_backend/event_pump.h"
 #include "testing/fake_backend/file_http_service.h"
 #include "testing/fake_backend/grpc_server.h"
@@ -16,13 +17,15 @@ struct FakeBackend::Impl {
         core(o.data ? std::move(*o.data) : DemoData::loadDefault()),
         grpc(core),
         auth(core),
-        files(core) {}
+        files(core),
+        detailPages(core) {}
 
   FakeBackendOptions options;
   BackendCore core;
   GrpcServer grpc;
   AuthHttpService auth;
   FileHttpService files;
+  DetailPageService detailPages;
   int grpcPort = 0;
   int authPort = 0;
   int filePort = 0;
@@ -41,11 +44,13 @@ void FakeBackend::start() {
     impl_->grpcPort = impl_->grpc.start(impl_->options.grpcPort);
     impl_->authPort = impl_->auth.start(impl_->options.authPort);
     impl_->filePort = impl_->files.start(impl_->options.filePort);
+    impl_->detailPages.start(impl_->options.detailPagePort);
   } catch (...) {
     impl_->core.faults.shutdown();
     impl_->grpc.stop();
     impl_->auth.stop();
     impl_->files.stop();
+    impl_->detailPages.stop();
     throw;
   }
   impl_->running = true;
@@ -57,6 +62,7 @@ void FakeBackend::stop() {
   impl_->grpc.stop();
   impl_->auth.stop();
   impl_->files.stop();
+  impl_->detailPages.stop();
   impl_->running = false;
 }
 
@@ -77,6 +83,13 @@ QString FakeBackend::authBaseUrl() const {
 }
 QString FakeBackend::restBaseUrl() const {
   return QStringLiteral("http://127.0.0.1:%1").arg(impl_->filePort);
+}
+
+int FakeBackend::detailPagePort() const {
+  return impl_->detailPages.port();
+}
+QString FakeBackend::detailPageEngineFlags() const {
+  return impl_->detailPages.engineFlags();
 }
 
 const DemoData& FakeBackend::demo() const {

@@ -22,12 +22,14 @@ struct FakeBackendOptions {
   int grpcPort = 0;  // 0: an ephemeral port
   int authPort = 0;
   int filePort = 0;
+  int detailPagePort = 0;
   std::optional<DemoData> data;  // default: the demo parish fixture
 };
 
 // The whole fake backend on 127.0.0.1: the five data services, the live stream and the
-// log sink over gRPC, the authentication service and the file service over HTTP. Each runs
-// on its own threads; everything here may be called from the test's (UI) thread.
+// log sink over gRPC, the authentication service and the file service over HTTP, and the
+// appointments' detail pages over HTTPS. Each runs on its own threads; everything here may be
+// called from the test's (UI) thread.
 class FakeBackend {
  public:
   explicit FakeBackend(FakeBackendOptions options = {});
@@ -46,6 +48,10 @@ class FakeBackend {
   std::string grpcTarget() const;  // "127.0.0.1:<port>"
   QString authBaseUrl() const;     // "http://127.0.0.1:<port>"
   QString restBaseUrl() const;     // the file service's base address
+  // The appointments' detail pages over HTTPS (DetailPageService), and the web engine switches
+  // under which their links lead there.
+  int detailPagePort() const;
+  QString detailPageEngineFlags() const;
 
   // Data set and identities.
   const DemoData& demo() const;

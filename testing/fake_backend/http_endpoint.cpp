@@ -67,7 +67,10 @@ bool clientGaveUp(int serverPort, int clientPort) {
 
 }  // namespace
 
-HttpEndpoint::HttpEndpoint(BackendCore& core) : core_(core), server_(std::make_unique<httplib::Server>()) {
+HttpEndpoint::HttpEndpoint(BackendCore& core) : HttpEndpoint(core, std::make_unique<httplib::Server>()) {}
+
+HttpEndpoint::HttpEndpoint(BackendCore& core, std::unique_ptr<httplib::Server> server)
+    : core_(core), server_(std::move(server)) {
   // Idle keep-alive connections must not hold up a shutdown for long.
   server_->set_keep_alive_timeout(1);
   // An answer goes out as two writes (head, then body). With Nagle's algorithm the body waited for

@@ -25,6 +25,8 @@ class HttpEndpoint {
   using BodyHandler = std::function<void(const httplib::Request&, const QByteArray& body, httplib::Response&)>;
 
   explicit HttpEndpoint(BackendCore& core);
+  // Serves through the given server (an HTTPS one, say) instead of a plain HTTP one.
+  HttpEndpoint(BackendCore& core, std::unique_ptr<httplib::Server> server);
   ~HttpEndpoint();
   HttpEndpoint(const HttpEndpoint&) = delete;
   HttpEndpoint& operator=(const HttpEndpoint&) = delete;

@@ -17,8 +17,10 @@ namespace {
 void usage() {
   std::fprintf(
       stderr,
-      "usage: velmora-fake-backend [--grpc-port N] [--file-port N] [--auth-port N] [--fixture FILE]\n"
-      "  defaults: gRPC 5003, file service 5002, authentication service 5001, the demo parish\n");
+      "usage: velmora-fake-backend [--grpc-port N] [--file-port N] [--auth-port N] [--detail-port N]\n"
+      "                            [--fixture FILE]\n"
+      "  defaults: gRPC 5003, file service 5002, authentication service 5001, detail pages 5004,\n"
+      "  the demo parish\n");
 }
 
 bool readPort(const char* text, int* port) {
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
   options.grpcPort = 5003;
   options.filePort = 5002;
   options.authPort = 5001;
+  options.detailPagePort = 5004;
   QString fixture = velmora::fake::DemoData::defaultFixturePath();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -47,10 +50,11 @@ int main(int argc, char** argv) {
       usage();
       return 0;
     }
-    int* port = arg == "--grpc-port"   ? &options.grpcPort
-                : arg == "--file-port" ? &options.filePort
-                : arg == "--auth-port" ? &options.authPort
-                                       : nullptr;
+    int* port = arg == "--grpc-port"     ? &options.grpcPort
+                : arg == "--file-port"   ? &options.filePort
+                : arg == "--auth-port"   ? &options.authPort
+                : arg == "--detail-port" ? &options.detailPagePort
+                                         : nullptr;
     if (port && hasValue && readPort(argv[i + 1], port)) {
       ++i;
     } else if (arg == "--fixture" && hasValue) {
@@ -79,6 +83,10 @@ int main(int argc, char** argv) {
     std::printf("  gRPC (plain HTTP/2)     %s\n", backend.grpcTarget().c_str());
     std::printf("  authentication service  %s\n", qPrintable(backend.authBaseUrl()));
     std::printf("  file service            %s\n", qPrintable(backend.restBaseUrl()));
+    std::printf(
+        "  detail pages (HTTPS)    https://127.0.0.1:%d, reached as the links' hosts by a web engine with\n",
+        backend.detailPagePort());
+    std::printf("QTWEBENGINE_CHROMIUM_FLAGS=%s\n", qPrintable(backend.detailPageEngineFlags()));
     std::printf("Demo users (user name / password / confirmation code):\n");
     for (const auto& user : backend.demo().users) {
       std::printf("  %-14s %-14s %s\n", qPrintable(user.userName), qPrintable(user.password),

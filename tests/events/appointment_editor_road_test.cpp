@@ -7,18 +7,24 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QWheelEvent>
+
+#include <unistd.h>
 
 #include "app/app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
@@ -37,6 +43,8 @@
 #include "platform/widgets/helper_web_view.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
+#include "support/desktop_windows.h"
+#include "testing/fake_backend/detail_page_service.h"
 #include "support/screenshots.h"
 
 namespace velmora::test {
@@ -570,6 +578,169 @@ TEST_F(AppointmentEditorRoad, ADetailViewThatCannotStartSaysSoAndTheEditorGoesOn
     QTest::keyClick(content->window(), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
   }
+}
+
+// The detail page as users meet it on their desktop: an X display with a window manager, the
+// client run by a user without privileges, the page shown by its own program from the link the
+// backend gives (served on this machine). What the display holds is checked, not what Qt believes:
+// the program's window is never shown on its own on the desktop, lies inside the editor's window,
+// shows only while the detail tab does and covers the tab's page area wherever the editor goes and
+// whatever its size, and goes with the editor; three openings over, the second in the dark theme.
+TEST_F(AppointmentEditorRoad, TheDetailPageShowsInsideItsTabOnADesktop) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "runs on an X display with a window manager, as CTest runs it (tests/support/run_on_desktop.sh)";
+#ifndef VELMORA_TEST_WEB_VIEW_PROGRAM
+  GTEST_SKIP() << "the web page program is not built here (no QtWebEngine)";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "the web engine runs for users without privileges only";
+  DesktopWindows display;
+  ASSERT_TRUE(display.connected()) << "cannot reach the X display";
+  ASSERT_TRUE(display.hasWindowManager()) << "no window manager on the display";
+  display.watchRoot();
+
+  // The demo link's page comes from the fake backend, reached as the link names it.
+  const QByteArray flagsBefore = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", backend().detailPageEngineFlags().toUtf8());
+  struct Restore {
+    QByteArray flags;
+    ~Restore() {
+      platform::installEmbeddedWebViewFactory(nullptr);
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+  } restore{flagsBefore};
+  ASSERT_TRUE(platform::installHelperWebView(QStringLiteral(VELMORA_TEST_WEB_VIEW_PROGRAM)));
+  openEvents();
+
+  const QByteArray program = "velmora-web-view";  // the instance name of the program's windows
+  const QRgb pageColour = 0xff000000u | fake::DetailPageService::kGround;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  std::vector<uint32_t> sockets;
+  // Windows of the program that the display ever showed on the root, or that went anywhere but
+  // into one of the views' own windows (a window manager's frame, say).
+  const auto shownOnItsOwn = [&] {
+    QStringList found;
+    for (const DesktopWindows::RootChange& change : display.rootChanges()) {
+      const std::optional<DesktopWindows::Window> window = display.window(change.window);
+      if (!window || window->instance != program) continue;
+      if (!change.mapped && std::find(sockets.begin(), sockets.end(), change.parent) != sockets.end()) continue;
+      found << QStringLiteral("0x%1 %2 0x%3")
+                   .arg(change.window, 0, 16)
+                   .arg(change.mapped ? QStringLiteral("mapped on the root") : QStringLiteral("moved into"))
+                   .arg(change.parent, 0, 16);
+    }
+    return found.join(QStringLiteral(", ")).toStdString();
+  };
+  // The program's windows that show anywhere but inside the editor's window.
+  const auto outsideTheEditor = [&](uint32_t editorTop) {
+    QStringList found;
+    for (const DesktopWindows::Window& window : display.tree())
+      if (window.instance == program && window.viewable && display.topLevelOf(window.id) != editorTop)
+        found << QStringLiteral("0x%1").arg(window.id, 0, 16);
+    return found.join(QStringLiteral(", ")).toStdString();
+  };
+  const auto programWindows = [&] {
+    int count = 0;
+    for (const DesktopWindows::Window& window : display.tree()) count += window.instance == program ? 1 : 0;
+    return count;
+  };
+  // The screen with the rectangle blacked out: the page's ground must show nowhere else.
+  const auto pageGroundElsewhere = [&](const QRect& rect) {
+    QImage whole = display.pixels(screen);
+    if (!rect.isEmpty()) {
+      QPainter painter(&whole);
+      painter.fillRect(rect.translated(-screen.topLeft()), Qt::black);
+    }
+    return shareOfColour(whole, pageColour) * whole.width() * whole.height();
+  };
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    container().notifier(themeControllerProvider).setMode(round == 1 ? ThemeMode::dark : ThemeMode::light);
+    container().flush();
+    AppointmentInputContent* content = openEditor({.appointmentId = 1001});
+    ASSERT_NE(content, nullptr);
+    QWidget* editorWindow = content->window();
+    const uint32_t editorTop = display.topLevelOf(static_cast<uint32_t>(editorWindow->winId()));
+    ASSERT_NE(editorTop, 0u);
+
+    // The editor asks for the link while its first tab shows: the program starts and places its
+    // window, hidden, inside the editor's.
+    platform::HelperWebView* view = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          view = content->detail()->findChild<platform::HelperWebView*>();
+          return view && view->showsPage();
+        },
+        60000))
+        << content->detail()->messageText().toStdString();
+    sockets.push_back(static_cast<uint32_t>(view->socketWindow()));
+    const auto page = static_cast<uint32_t>(view->pageWindow());
+    EXPECT_EQ(content->tabs()->currentIndex(), 0);
+    EXPECT_TRUE(display.liesInside(page, sockets.back()));
+    EXPECT_FALSE(display.window(page).value_or(DesktopWindows::Window{}).viewable) << "shown while its tab is hidden";
+    EXPECT_EQ(outsideTheEditor(editorTop), "");
+    EXPECT_FALSE(display.liesInside(display.focus(), page)) << "the page took the keyboard";
+
+    QWidget* area = view->findChild<QWidget*>(QStringLiteral("helperWebViewSocket"));
+    ASSERT_NE(area, nullptr);
+    const auto areaRect = [&] { return QRect(area->mapToGlobal(QPoint(0, 0)), area->size()); };
+    // The page's window shows over the tab's page area, drawn by the program, and nowhere else.
+    const auto pageShowsInTheTab = [&] {
+      const std::optional<DesktopWindows::Window> shown = display.window(page);
+      const QRect rect = areaRect();
+      return shown && shown->viewable && shown->rect == rect &&
+             shareOfColour(display.pixels(rect), pageColour) > 0.6 && pageGroundElsewhere(rect) < 50;
+    };
+    const auto whereThePageIs = [&] {
+      const std::optional<DesktopWindows::Window> shown = display.window(page);
+      QString text;
+      QDebug(&text) << "page window" << (shown ? shown->rect : QRect()) << (shown && shown->viewable)
+                    << "tab area" << areaRect() << "page ground in it"
+                    << shareOfColour(display.pixels(areaRect()), pageColour) << "elsewhere"
+                    << pageGroundElsewhere(areaRect());
+      return text.toStdString();
+    };
+    QTabBar* tabs = content->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_TRUE(pumpUntil(pageShowsInTheTab, 60000)) << whereThePageIs();
+    EXPECT_EQ(display.topLevelOf(page), editorTop);
+    EXPECT_LT(shareOfColour(display.pixels(QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())), pageColour), 0.01)
+        << "the page covers the tabs";
+
+    if (round == 0) {
+      // Wherever the editor goes and whatever its size, the page follows its tab.
+      editorWindow->resize(editorWindow->size() + QSize(160, 100));
+      EXPECT_TRUE(pumpUntil([&] { return area->width() > 0 && pageShowsInTheTab(); }, 30000)) << whereThePageIs();
+      const QRect before = areaRect();
+      editorWindow->move(editorWindow->pos() + QPoint(120, 60));
+      EXPECT_TRUE(pumpUntil([&] { return areaRect() != before && pageShowsInTheTab(); }, 30000))
+          << whereThePageIs();
+      editorWindow->showMaximized();
+      EXPECT_TRUE(pumpUntil([&] { return editorWindow->isMaximized() && pageShowsInTheTab(); }, 30000))
+          << whereThePageIs();
+      editorWindow->showNormal();
+      EXPECT_TRUE(pumpUntil([&] { return !editorWindow->isMaximized() && pageShowsInTheTab(); }, 30000))
+          << whereThePageIs();
+      // Another tab hides the page; back on its tab it shows again.
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+      EXPECT_TRUE(pumpUntil([&] {
+        const std::optional<DesktopWindows::Window> shown = display.window(page);
+        return shown && !shown->viewable && pageGroundElsewhere(QRect()) < 50;
+      })) << whereThePageIs();
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+      EXPECT_TRUE(pumpUntil(pageShowsInTheTab, 30000)) << whereThePageIs();
+    }
+    EXPECT_EQ(shownOnItsOwn(), "");
+    EXPECT_EQ(outsideTheEditor(editorTop), "");
+
+    // The page goes with the editor, and with it the program and every window it made.
+    QTest::keyClick(editorWindow, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+    EXPECT_TRUE(pumpUntil([&] { return programWindows() == 0 && pageGroundElsewhere(QRect()) < 50; }, 30000))
+        << programWindows() << " windows of the program are left";
+    EXPECT_EQ(shownOnItsOwn(), "");
+  }
+#endif
 }
 
 // A stored appointment the server holds no web link for says so; it is not a failed load with a

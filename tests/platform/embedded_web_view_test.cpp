@@ -78,8 +78,8 @@ class PageProgram {
   QString path_;
 };
 
-// A view whose program cannot start, stops, or whose window cannot be placed in ours (the
-// offscreen platform of the tests takes no other program's window) fails once, and says so.
+// A view whose program cannot start, stops, or cannot place its window inside the view's fails
+// once, and says so.
 TEST(HelperWebViewTest, AViewWhoseProgramCannotShowPagesFailsOnce) {
   struct Case {
     const char* what;
@@ -89,7 +89,7 @@ TEST(HelperWebViewTest, AViewWhoseProgramCannotShowPagesFailsOnce) {
       {"no program", {}},
       {"the program ends at once", "exit 3\n"},
       {"the program crashes", "kill -SEGV $$\n"},
-      {"its window cannot be placed here", "echo 'window 4242'\nwhile read line; do :; done\n"},
+      {"its window cannot be placed inside the view's", "read line; echo failed\nwhile read line; do :; done\n"},
       {"its page process stops", "while read cmd arg; do echo ended; done\n"},
   };
   for (const Case& tc : cases) {
@@ -109,13 +109,14 @@ TEST(HelperWebViewTest, AViewWhoseProgramCannotShowPagesFailsOnce) {
   }
 }
 
-// The pages asked for reach the program in order, also those asked for before it runs; its
-// answers come back as finished loads; and it ends when the view goes.
+// The program first gets the view's own window to place its page in, then the pages asked for in
+// order (between them, the view's size), also those asked for before it runs; its answers come back as finished loads; and it
+// ends when the view goes.
 TEST(HelperWebViewTest, PagesReachTheProgramAndItEndsWithTheView) {
   PageProgram program(
       "while read cmd arg; do\n"
-      "  echo \"$cmd $arg\" >> \"$(dirname \"$0\")/asked\"\n"
-      "  case \"$arg\" in *missing*) echo 'loaded 0';; *) echo 'loaded 1';; esac\n"
+      "  case \"$cmd\" in embed|load) echo \"$cmd $arg\" >> \"$(dirname \"$0\")/asked\";; esac\n"
+      "  case \"$cmd $arg\" in load*missing*) echo 'loaded 0';; load*) echo 'loaded 1';; esac\n"
       "done\n"
       "touch \"$(dirname \"$0\")/ended\"\n");
   auto view = std::make_unique<HelperWebView>(program.path(), QStringList());
@@ -127,8 +128,11 @@ TEST(HelperWebViewTest, PagesReachTheProgramAndItEndsWithTheView) {
   ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 2; }));
   EXPECT_TRUE(loaded.at(0).at(0).toBool());
   EXPECT_FALSE(loaded.at(1).at(0).toBool());
+  ASSERT_NE(view->socketWindow(), WId(0));
   EXPECT_EQ(program.read(QStringLiteral("asked")),
-            "load https://termine.example/a/1?x=%C3%A4\nload https://termine.example/missing\n");
+            "embed " + QByteArray::number(quint64(view->socketWindow())) +
+                "\nload https://termine.example/a/1?x=%C3%A4\nload https://termine.example/missing\n");
+  EXPECT_FALSE(view->showsPage()) << "the program never said that its window shows";
   view.reset();
   EXPECT_TRUE(pumpUntil([&] { return QFile::exists(program.file(QStringLiteral("ended"))); }))
       << "the program still runs after its view went";
