@@ -4,9 +4,12 @@
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/layout/measure_size.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <optional>
 
 namespace velmora {
 
@@ -42,6 +45,14 @@ SuperCommandbarItem* SuperCommandbar::itemFor(CommandBarKey key) const {
 }
 
 void SuperCommandbar::rebuild() {
+  // The keyboard stays on its action: hiding the focused item would hand the focus to the next
+  // stop of the window (another pane's control), so the bar holds it while the items are made anew.
+  std::optional<CommandBarKey> focusedKey;
+  if (QWidget* focused = QApplication::focusWidget()) {
+    for (auto* item : items_)
+      if (item == focused || item->isAncestorOf(focused)) focusedKey = item->action()->key;
+  }
+  if (focusedKey) setFocus(Qt::OtherFocusReason);
   for (auto* item : items_) {
     item->hide();
     item->setParent(nullptr);
@@ -62,6 +73,15 @@ void SuperCommandbar::rebuild() {
   }
   overflowGap_->setVisible(OverflowMenuButton::hasOverflowActions(controller_->actions()));
   applySpacing();
+  if (!focusedKey) return;
+  // Once the new items show (a layout shows the widgets added to it on the next turn).
+  const CommandBarKey key = *focusedKey;
+  QTimer::singleShot(0, this, [self = QPointer<SuperCommandbar>(this), key] {
+    if (!self || !self->hasFocus()) return;
+    if (SuperCommandbarItem* item = self->itemFor(key);
+        item && item->control() && item->control()->isVisible())
+      item->control()->setFocus(Qt::TabFocusReason);
+  });
 }
 
 void SuperCommandbar::applySpacing() {
