@@ -353,6 +353,7 @@ TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
       {"back to the room selection", Answer::backToRooms, false},
       {"created anyway", Answer::createAnyway, true},
   };
+  QuestionAnswers questions;
   int minute = 0;  // a slot of its own per case: each editor starts afresh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -402,8 +403,10 @@ TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
     ASSERT_EQ(editor(), content) << "the editor stays open";
     EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Vorstandssitzung");
     EXPECT_TRUE(content->saveButton()->isEnabled());
+    // What was typed goes only after the question.
+    questions.answer(QStringLiteral("Verwerfen"));
     QTest::keyClick(content->window(), Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !editor(); })) << "Escape closes the editor";
+    ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); })) << "Escape closes the editor";
   }
 }
 

@@ -444,7 +444,10 @@ void WorktimeInputContent::renderTimeOff(const WorktimeInputState& state) {
     // The form starts on the opened date.
     rangeSeeded_ = true;
     calendar_->setSelectedDate(date_.date());
-    container_->notifier(worktimeInputProvider(tenantId_)).selectDateRange(date_, date_);
+    auto& input = container_->notifier(worktimeInputProvider(tenantId_));
+    input.selectDateRange(date_, date_);
+    // The range the form starts on is part of what it was opened with.
+    if (loadedChoice_ && input.current()) loadedChoice_ = worktimeChoice(*input.current());
     return;
   }
   const QString fromCaption =
