@@ -13,6 +13,27 @@
 
 namespace velmora {
 
+namespace {
+
+// The action the bar keeps the keyboard for while its items are made anew.
+constexpr char kPendingFocusKey[] = "pendingFocusKey";
+
+// Gives the keyboard back to the action's control once it shows (a few turns at most).
+void refocusAction(QPointer<SuperCommandbar> bar, CommandBarKey key, int attempts) {
+  QTimer::singleShot(0, bar, [bar, key, attempts] {
+    if (!bar || !bar->hasFocus()) return;
+    SuperCommandbarItem* item = bar->itemFor(key);
+    if (item && item->control() && item->control()->isVisible()) {
+      bar->setProperty(kPendingFocusKey, QVariant());
+      item->control()->setFocus(Qt::TabFocusReason);
+    } else if (item && attempts > 1) {
+      refocusAction(bar, key, attempts - 1);
+    }
+  });
+}
+
+}  // namespace
+
 SuperCommandbar::SuperCommandbar(SuperCommandBarController* controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
   setFixedHeight(kHeight);
@@ -52,7 +73,13 @@ void SuperCommandbar::rebuild() {
     for (auto* item : items_)
       if (item == focused || item->isAncestorOf(focused)) focusedKey = item->action()->key;
   }
-  if (focusedKey) setFocus(Qt::OtherFocusReason);
+  // A rebuild that follows before the focus went back keeps the action it was on.
+  if (!focusedKey && hasFocus() && property(kPendingFocusKey).isValid())
+    focusedKey = CommandBarKey(property(kPendingFocusKey).toInt());
+  if (focusedKey) {
+    setFocus(Qt::OtherFocusReason);
+    setProperty(kPendingFocusKey, focusedKey->value());
+  }
   for (auto* item : items_) {
     item->hide();
     item->setParent(nullptr);
@@ -76,12 +103,7 @@ void SuperCommandbar::rebuild() {
   if (!focusedKey) return;
   // Once the new items show (a layout shows the widgets added to it on the next turn).
   const CommandBarKey key = *focusedKey;
-  QTimer::singleShot(0, this, [self = QPointer<SuperCommandbar>(this), key] {
-    if (!self || !self->hasFocus()) return;
-    if (SuperCommandbarItem* item = self->itemFor(key);
-        item && item->control() && item->control()->isVisible())
-      item->control()->setFocus(Qt::TabFocusReason);
-  });
+  refocusAction(QPointer<SuperCommandbar>(this), key, 3);
 }
 
 void SuperCommandbar::applySpacing() {
