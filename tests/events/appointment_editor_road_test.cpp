@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QWheelEvent>
+#include <functional>
 
 #include <unistd.h>
 
@@ -44,6 +45,7 @@
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
 #include "support/desktop_windows.h"
+#include "support/question_answers.h"
 #include "testing/fake_backend/detail_page_service.h"
 #include "support/screenshots.h"
 
@@ -271,6 +273,61 @@ TEST_F(AppointmentEditorRoad, TypedDatesAndTimesAreTakenAndSaved) {
   EXPECT_EQ(sent[0].second.endtime(), at(2026, 9, 15, 11, 45).millisecondsSinceEpoch());
 }
 
+// What was typed is not dropped without a question: Escape, the editor's close button and the
+// window's close ask "Ungespeicherte Änderungen verwerfen?"; "Abbrechen" keeps the editor as it
+// was, "Verwerfen" closes it, and nothing reaches the backend. An untouched editor closes at once.
+TEST_F(AppointmentEditorRoad, ClosingWithTypedDataAsksToKeepOrDiscard) {
+  openEvents();
+  QuestionAnswers questions;
+  ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
+  QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+  EXPECT_TRUE(questions.asked().isEmpty());
+
+  AppointmentInputContent* content =
+      openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)});
+  ASSERT_NE(content, nullptr);
+  typeTitle(QStringLiteral("Taufe Gerber"));
+  auto* start = field<QAbstractSpinBox>("appointmentStartTime");
+  ASSERT_NE(start, nullptr);
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(start, QStringLiteral("0930"));
+  QTest::keyClick(start, Qt::Key_Tab);
+  ASSERT_EQ(start->text(), QStringLiteral("09:30"));
+
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+  };
+  const std::vector<Way> ways = {
+      {"Escape", [&] { QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Escape); }},
+      {"the close button", [&] { QTest::mouseClick(content->closeButton(), Qt::LeftButton); }},
+      {"the window's close", [&] { content->window()->close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const int before = static_cast<int>(questions.asked().size());
+    questions.answer(QStringLiteral("Abbrechen"));
+    way.close();
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<int>(questions.asked().size()) == before + 1; }));
+    EXPECT_EQ(questions.asked().back(), QStringLiteral("Ungespeicherte Änderungen verwerfen?"));
+    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    ASSERT_EQ(editor(), content) << "the editor stays";
+    EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), QStringLiteral("Taufe Gerber"));
+    EXPECT_EQ(field<QAbstractSpinBox>("appointmentStartTime")->text(), QStringLiteral("09:30"));
+  }
+
+  questions.answer(QStringLiteral("Verwerfen"));
+  QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); }));
+  EXPECT_EQ(questions.asked().size(), 4);
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_TRUE(commands().empty());
+  EXPECT_FALSE(stored(QStringLiteral("Taufe Gerber")));
+}
+
 TEST_F(AppointmentEditorRoad, WarningsStopTheSaveBeforeAnythingIsSent) {
   openEvents();
   ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
@@ -305,6 +362,7 @@ TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
       {"back to the room selection", Answer::backToRooms, false},
       {"created anyway", Answer::createAnyway, true},
   };
+  QuestionAnswers questions;
   int minute = 0;  // a slot of its own per case: each editor starts afresh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,8 +412,10 @@ TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
     ASSERT_EQ(editor(), content) << "the editor stays open";
     EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Vorstandssitzung");
     EXPECT_TRUE(content->saveButton()->isEnabled());
+    // What was typed goes only after the question.
+    questions.answer(QStringLiteral("Verwerfen"));
     QTest::keyClick(content->window(), Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !editor(); })) << "Escape closes the editor";
+    ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); })) << "Escape closes the editor";
   }
 }
 

@@ -548,8 +548,10 @@ void FilterSearchPanel::focusFirstField() {
 
 void FilterSearchPanel::commit() {
   SearchInputNotifier* n = notifier();
-  if (!n || !n->current() || !category_) return;
-  const SearchCategory category = *category_;
+  if (!n || !n->current()) return;
+  // Without a chosen category (all of them) the contained and excluded texts still count: they
+  // were the whole search, and dropping them ran the old one instead.
+  const SearchCategory category = category_.value_or(SearchCategory::all);
   if (category != SearchCategory::all) {
     const SearchInputState& state = *n->current();
     std::vector<int64_t> inState;
