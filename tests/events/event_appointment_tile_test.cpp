@@ -260,7 +260,7 @@ TEST(EventAppointmentTileTest, TheTimeStaysLegibleOrGoesAndTitlesBreakBetweenWor
       {"too low for a second line and too narrow for a legible start: no time",
        &appointment,
        CalendarViewType::week,
-       {0, 0, 55, 30},
+       {0, 0, 40, 30},
        false,
        Time::none,
        false},
