@@ -1,14 +1,23 @@
 // Screenshots of the documents tab for looking at: a folder with its documents and a selected
 // document in both themes and the four languages. The checks are what a screenshot must show to be
-// worth looking at.
+// worth looking at; and the question before a folder is deleted, whole at both sizes.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 
+#include "app/app_start.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
 #include "documents_app_fixture.h"
+#include "modules/documents/presentation/folder_rights/folder_rights_content.h"
+#include "shared/components/elided_label.h"
+#include "shared/dialogs/app_dialog.h"
 #include "support/screenshots.h"
 
 namespace velmora::test {
@@ -98,6 +107,119 @@ TEST_F(DocumentsScreens, TheListMenuInBothThemes) {
                            (mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png")));
     QTest::keyClick(menu, Qt::Key_Escape);
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().flush();
+}
+
+// The question before a folder is deleted shows its whole message at once, in both themes, in a
+// window of the default and of the smallest size: no line cut and nothing to scroll.
+TEST_F(DocumentsScreens, TheFolderDeleteQuestionShowsItsWholeMessageWithoutScrolling) {
+  openDocuments();
+  window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+  const QString ellipsis(QChar(0x2026));
+  for (const QSize size : {QSize(WindowOptions::kWidth, WindowOptions::kHeight),
+                           QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight)}) {
+    window_->resize(size);
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      const QString name =
+          QStringLiteral("documents-delete-folder-%1-%2")
+              .arg(mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+              .arg(size.width());
+      SCOPED_TRACE(name.toStdString());
+      container().notifier(themeControllerProvider).setMode(mode);
+      container().flush();
+      QCoreApplication::processEvents();
+      chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Löschen"));
+      AppDialog* dialog = nullptr;
+      ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* open = qobject_cast<AppDialog*>(top); open && open->isVisible()) dialog = open;
+        return dialog != nullptr;
+      }));
+      for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+      }
+      auto* message = dialog->findChild<ElidedLabel*>(QStringLiteral("dialogMessage"));
+      ASSERT_NE(message, nullptr);
+      const QStringList lines = message->visibleLines();
+      EXPECT_FALSE(lines.join(QLatin1Char(' ')).contains(ellipsis)) << lines.join('|').toStdString();
+      EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+      for (QScrollArea* scroll : dialog->findChildren<QScrollArea*>())
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the message scrolls";
+      saveScreenshot(dialog, name);
+      QAbstractButton* cancel = dialog->button(QStringLiteral("Abbrechen"));
+      ASSERT_NE(cancel, nullptr);
+      QTest::mouseClick(cancel, Qt::LeftButton);
+      ASSERT_TRUE(pumpUntil([&] { return !dialog->isVisible(); }));
+    }
+  }
+  container().notifier(themeControllerProvider).setMode(ThemeMode::light);
+  container().flush();
+}
+
+// The preview's information and the folder rights' grid show their texts whole, in both themes, at
+// the default and the smallest size: the content type "application/octet-stream" on its line, the
+// parish "Pfarrei Heilig Kreuz" in its column.
+TEST_F(DocumentsScreens, ThePreviewsContentTypeAndTheRightsParishShowWhole) {
+  openDocuments();
+  window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+  expandTo(QStringLiteral("2024"));
+  clickTreeRow(QStringLiteral("Protokolle"));
+  clickListRow(QStringLiteral("Protokoll Januar"));
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }));
+  for (const QSize size : {QSize(WindowOptions::kWidth, WindowOptions::kHeight),
+                           QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight)}) {
+    window_->resize(size);
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      const QString look =
+          QStringLiteral("%1-%2")
+              .arg(mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+              .arg(size.width());
+      SCOPED_TRACE(look.toStdString());
+      container().notifier(themeControllerProvider).setMode(mode);
+      container().flush();
+      QLabel* type = nullptr;
+      ASSERT_TRUE(pumpUntil([&] {
+        type = shown<QLabel>(QStringLiteral("infoValue2"));
+        return type && type->text() == QStringLiteral("application/octet-stream");
+      }));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+      const QFontMetrics metrics(type->font());
+      EXPECT_GE(type->contentsRect().width(), metrics.horizontalAdvance(type->text()));
+      EXPECT_GE(type->contentsRect().height(), metrics.height());
+      documentsScreenshot(window_.get(), QStringLiteral("preview-") + look);
+
+      chooseFromTreeMenu(QStringLiteral("Verwaltung"), QStringLiteral("Berechtigungen"));
+      AppDialog* dialog = nullptr;
+      QTableView* users = nullptr;
+      ASSERT_TRUE(pumpUntil([&] {
+        dialog = dialogNamed(QStringLiteral("folderRightsAppDialog"));
+        auto* rights = dialog ? dialog->findChild<FolderRightsContent*>() : nullptr;
+        users = rights ? rights->userGrid() : nullptr;
+        return users && users->isVisible() && users->model()->rowCount() > 0;
+      }));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+      QAbstractItemModel* model = users->model();
+      const int parish = model->columnCount() - 1;
+      bool seen = false;
+      for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = model->index(row, parish).data().toString();
+        if (text != QStringLiteral("Pfarrei Heilig Kreuz")) continue;
+        seen = true;
+        const QFontMetrics cell(users->font());
+        EXPECT_GE(users->columnWidth(parish), cell.horizontalAdvance(text) + 8) << "the parish is cut";
+        EXPECT_LE(users->columnViewportPosition(parish) + users->columnWidth(parish),
+                  users->viewport()->width());
+      }
+      EXPECT_TRUE(seen);
+      saveScreenshot(dialog, QStringLiteral("documents-rights-") + look);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      ASSERT_TRUE(pumpUntil([&] { return !dialog->isVisible(); }));
+    }
   }
   container().notifier(themeControllerProvider).setMode(ThemeMode::light);
   container().flush();

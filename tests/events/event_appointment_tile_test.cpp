@@ -1,6 +1,7 @@
 // The shared tile painter: a tall tile's body, put together from its remembered corners and straight
 // rows, looks like the one rounded, antialiased drawing it stands for; the remembered texts follow
-// a change of the application font; the time and the title stay readable in narrow tiles.
+// a change of the application font; the time stays legible or is left out and titles break
+// between words in narrow tiles.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "core/utils/app_time.h"
+#include "events/tile_title_words.h"
 #include "modules/events/presentation/calendar/event_appointment_tile.h"
 
 namespace velmora::test {
@@ -205,7 +207,7 @@ void expectApart(const EventAppointmentTile::Placement& placement, const char* w
   }
 }
 
-TEST(EventAppointmentTileTest, TheTimeIsDrawnSmallerNeverCutAndATallNarrowTileGivesTheTitleItsOwnLines) {
+TEST(EventAppointmentTileTest, TheTimeStaysLegibleOrGoesAndTitlesBreakBetweenWords) {
   AppTime::initialize();
   AppointmentModel appointment = tileAppointment("#2196F3");
   appointment.name = QStringLiteral("Chorprobe Kirchenchor");
@@ -214,56 +216,135 @@ TEST(EventAppointmentTileTest, TheTimeIsDrawnSmallerNeverCutAndATallNarrowTileGi
   appointment.description = QStringLiteral("Bitte Noten mitbringen");
   AppointmentModel series = appointment;
   series.recurrencePattern = QStringLiteral("FREQ=WEEKLY;BYDAY=MO");
+  AppointmentModel rehearsal = appointment;
+  rehearsal.name = QStringLiteral("Chorprobe");
   const QString time = QString::fromUtf8("19:00 – 21:00");
-  const double timeAdvance = QFontMetricsF(EventAppointmentTile::timeFont()).horizontalAdvance(time);
+  const QString start = QStringLiteral("19:00");
+  const QFontMetricsF timeMetrics(EventAppointmentTile::timeFont());
+  enum class Time { whole, start, apart, none };
   struct Case {
     const char* what;
     const AppointmentModel* appointment;
     CalendarViewType view;
     QRectF rect;
-    bool titleOnOwnLines;  // below the time, whole
-    bool drawnSmaller;     // the time on the compact line, to keep to its share
+    bool titleOnOwnLines;  // below the time
+    Time shown;
+    bool titleWhole;
   };
   const std::vector<Case> cases = {
-      {"wide week tile: one line as it is", &appointment, CalendarViewType::week, {0, 0, 400, 96}, false, false},
-      {"a month cell's tile", &appointment, CalendarViewType::month, {0, 0, 120, 22}, false, true},
-      {"a narrow month cell", &appointment, CalendarViewType::month, {0, 0, 70, 22}, false, true},
-      {"two side by side in a week's day", &appointment, CalendarViewType::week, {0, 0, 55, 192}, true, false},
-      {"a series, side by side", &series, CalendarViewType::workWeek, {0, 0, 60, 192}, true, false},
-      {"a narrow day tile, three quarters of an hour", &appointment, CalendarViewType::day, {0, 0, 90, 64}, true,
+      {"wide week tile: one line as it is",
+       &appointment,
+       CalendarViewType::week,
+       {0, 0, 400, 96},
+       false,
+       Time::whole,
+       true},
+      {"a month cell at the usual size: the start leaves the title whole",
+       &rehearsal,
+       CalendarViewType::month,
+       {0, 0, 124, 22},
+       false,
+       Time::start,
+       true},
+      {"a month cell's tile, a long title: the start leaves it the most room",
+       &appointment,
+       CalendarViewType::month,
+       {0, 0, 120, 22},
+       false,
+       Time::start,
        false},
-      {"too low for a second line", &appointment, CalendarViewType::week, {0, 0, 55, 30}, false, true},
+      {"a narrow month cell",
+       &appointment,
+       CalendarViewType::month,
+       {0, 0, 70, 22},
+       false,
+       Time::start,
+       false},
+      {"the narrowest month cell: no time below 9 px",
+       &appointment,
+       CalendarViewType::month,
+       {0, 0, 44, 22},
+       false,
+       Time::none,
+       false},
+      {"two side by side in a week's day: a word longer than the line is cut, not split",
+       &appointment,
+       CalendarViewType::week,
+       {0, 0, 55, 192},
+       true,
+       Time::apart,
+       false},
+      {"a series, side by side",
+       &series,
+       CalendarViewType::workWeek,
+       {0, 0, 60, 192},
+       true,
+       Time::apart,
+       false},
+      {"a narrow day tile, three quarters of an hour",
+       &appointment,
+       CalendarViewType::day,
+       {0, 0, 90, 64},
+       true,
+       Time::whole,
+       true},
+      {"three side by side at the smallest window",
+       &rehearsal,
+       CalendarViewType::week,
+       {0, 0, 26, 192},
+       true,
+       Time::none,
+       false},
+      {"too low for a second line and too narrow for a legible start: no time",
+       &appointment,
+       CalendarViewType::week,
+       {0, 0, 40, 30},
+       false,
+       Time::none,
+       false},
   };
   for (const Case& c : cases) {
     const auto placement = EventAppointmentTile::place(c.rect, *c.appointment, c.view, AppLanguage::de,
                                                        {.title = c.appointment->name, .weekLabel = {}});
     expectApart(placement, c.what);
-    ASSERT_FALSE(placement.time.empty()) << c.what;
     QStringList timeLines;
     for (const auto& line : placement.time) {
       timeLines << line.text;
-      EXPECT_LE(line.box.width(), timeAdvance + 0.5) << c.what;
-      // On lines of their own the start and the end keep close to their size.
-      if (c.titleOnOwnLines) {
-        EXPECT_GE(line.scale, 0.85) << c.what << ": " << line.text.toStdString();
-      }
+      EXPECT_GE(line.scale * 11, 9 - 1e-6) << c.what << ": " << line.text.toStdString();
+      EXPECT_LE(line.box.width(), timeMetrics.horizontalAdvance(line.text) + 0.5) << c.what;
     }
-    EXPECT_EQ(timeLines.join(QLatin1Char(' ')), time) << c.what;
-    if (!c.titleOnOwnLines) {
-      EXPECT_EQ(placement.time.size(), 1u) << c.what;
-      EXPECT_EQ(placement.time.front().scale < 1, c.drawnSmaller) << c.what << ": " << placement.time.front().scale;
+    switch (c.shown) {
+      case Time::whole:
+        ASSERT_EQ(placement.time.size(), 1u) << c.what;
+        EXPECT_EQ(placement.time.front().text, time) << c.what;
+        EXPECT_EQ(placement.time.front().scale, 1) << c.what;
+        break;
+      case Time::start:
+        EXPECT_EQ(timeLines, QStringList{start}) << c.what;
+        break;
+      case Time::apart:
+        EXPECT_EQ(timeLines.size(), 2) << c.what;
+        EXPECT_EQ(timeLines.join(QLatin1Char(' ')), time) << c.what;
+        break;
+      case Time::none:
+        EXPECT_TRUE(placement.time.empty())
+            << c.what << ": " << timeLines.join(QLatin1Char('|')).toStdString();
+        break;
     }
     ASSERT_FALSE(placement.title.empty()) << c.what;
-    const bool ownLines = placement.title.front().box.top() >= placement.time.back().box.bottom();
+    const bool ownLines = placement.time.empty()
+                              ? placement.title.size() > 1 || c.titleOnOwnLines
+                              : placement.title.front().box.top() >= placement.time.back().box.bottom();
     EXPECT_EQ(ownLines, c.titleOnOwnLines) << c.what;
+    QStringList read;
+    for (const auto& line : placement.title) read << line.text;
+    EXPECT_EQ(read.join(QLatin1Char(' ')) == c.appointment->name, c.titleWhole)
+        << c.what << ": " << read.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(titleBrokenBetweenWords(placement.title, c.appointment->name))
+        << c.what << ": " << read.join(QLatin1Char('|')).toStdString();
     if (!c.titleOnOwnLines) {
       EXPECT_EQ(placement.title.size(), 1u) << c.what;
-      continue;
     }
-    // The whole title, read line by line.
-    QString read;
-    for (const auto& line : placement.title) read += line.text;
-    EXPECT_EQ(read.remove(QLatin1Char(' ')), QString(c.appointment->name).remove(QLatin1Char(' '))) << c.what;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -19,7 +20,9 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/shell/main_shell.h"
+#include "events/tile_title_words.h"
 #include "modules/events/presentation/appointment_input/appointment_input_content.h"
+#include "modules/events/presentation/calendar/event_appointment_tile.h"
 #include "modules/events/presentation/calendar/event_calendar_widget.h"
 #include "modules/events/presentation/main/events_main_commandbar.h"
 #include "modules/events/state/events_calendar_controller.h"
@@ -393,26 +396,39 @@ TEST_F(EventsCalendarRoad, ScreenshotsOfEveryViewInBothThemesAndTheFourLanguages
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
 }
 
-// Every tile of the view drawn readably: its time whole (drawn smaller at most, never cut), no text
-// over another or outside the tile, and a time-grid tile tall enough for a second line showing its
-// whole title.
+// Every tile of the view drawn readably: its time whole and at 9 px or more (else left out for the
+// tooltip), no text over another or outside the tile, titles broken between words, a one-line tile
+// whose title fits beside its start time showing it whole, and a time-grid tile tall enough for a
+// second line showing its whole title.
 void expectReadableTiles(const EventCalendarView* view, const std::string& where) {
   const auto tiles = view->shownTiles();
   ASSERT_FALSE(tiles.empty()) << where;
   const QString ellipsis(QChar(0x2026));
+  const QFontMetricsF timeMetrics(EventAppointmentTile::timeFont());
+  const QFontMetricsF titleMetrics(EventAppointmentTile::titleFont());
   for (const auto& [id, day] : tiles) {
     const auto placement = view->tilePlacement(id, day);
     if (!placement) continue;
-    const std::string what = where + " tile " + std::to_string(id) + " on " + day.toString(Qt::ISODate).toStdString();
-    ASSERT_FALSE(placement->time.empty()) << what;
+    const std::string what =
+        where + " tile " + std::to_string(id) + " on " + day.toString(Qt::ISODate).toStdString();
     ASSERT_FALSE(placement->title.empty()) << what;
-    const bool ownLines = placement->title.front().box.top() >= placement->time.back().box.bottom();
     for (const auto& line : placement->time) {
       EXPECT_FALSE(line.text.contains(ellipsis)) << what << ": " << line.text.toStdString();
-      // Above a title on lines of its own, the time keeps near its 11 px (smaller in the narrowest
-      // window, where two tiles share a day).
-      if (ownLines) {
-        EXPECT_GE(line.scale * 11, 6.5) << what << ": " << line.text.toStdString();
+      EXPECT_GE(line.scale * 11, 9 - 1e-6) << what << ": " << line.text.toStdString();
+    }
+    const QString title = view->tileTitle(id, day);
+    QStringList titleLines;
+    for (const auto& line : placement->title) titleLines << line.text;
+    EXPECT_TRUE(titleBrokenBetweenWords(placement->title, title))
+        << what << ": " << titleLines.join(QLatin1Char('|')).toStdString();
+    if (!placement->time.empty() && placement->title.size() == 1 &&
+        placement->title.front().box.top() < placement->time.back().box.bottom() && !placement->weekLabel) {
+      // One line: when the start time and the whole title fit it side by side, the title shows whole.
+      const double room = placement->frame.width() - 8 - (placement->repeatIcon.isEmpty() ? 0 : 16);
+      if (timeMetrics.horizontalAdvance(QStringLiteral("00:00")) + 4 + titleMetrics.horizontalAdvance(title) +
+              1 <=
+          room) {
+        EXPECT_EQ(placement->title.front().text, title) << what;
       }
     }
     std::vector<EventAppointmentTile::PlacedText> texts = placement->time;
@@ -425,11 +441,15 @@ void expectReadableTiles(const EventCalendarView* view, const std::string& where
         EXPECT_FALSE(texts[i].box.adjusted(0.01, 0.01, -0.01, -0.01).intersects(texts[j].box))
             << what << ": \"" << texts[i].text.toStdString() << "\" over \"" << texts[j].text.toStdString() << '"';
     }
-    // An hour or more in the time grid (not the one-line band above it): room for the whole title.
+    // An hour or more in the time grid (not the one-line band above it), wide enough for its
+    // longest word: room for the whole title.
     if (!qobject_cast<const EventTimeGridView*>(view) || placement->frame.height() < 90) continue;
-    QString read;
-    for (const auto& line : placement->title) read += line.text;
-    EXPECT_EQ(read.remove(QLatin1Char(' ')), view->tileTitle(id, day).remove(QLatin1Char(' '))) << what;
+    double longestWord = 0;
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      longestWord = std::max(longestWord, titleMetrics.horizontalAdvance(word));
+    if (longestWord > placement->frame.width() - 8) continue;
+    QString read = titleLines.join(QLatin1Char(' '));
+    EXPECT_EQ(read.remove(QLatin1Char(' ')), QString(title).remove(QLatin1Char(' '))) << what;
   }
 }
 

@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "support/painted_colours.h"
 
@@ -42,6 +45,40 @@ inline double shownContrast(const QImage& imageOfTop, const QWidget* widget, con
   const QRect area = areaInImage(widget, top, imageOfTop.devicePixelRatio(), part);
   const QColor background = mostCommonColour(imageOfTop, area);
   return contrastRatio(inkIn(imageOfTop, area, background), background);
+}
+
+// What a part of a rendering shows against the colour covering most of it (or against `background`
+// when given): the contrast that at least `inkPixels` of its pixels reach (so one stray pixel of an
+// edge decides nothing), and how many pixels stand out from the background at all (none: nothing
+// is drawn there).
+struct ShownInk {
+  QColor background;
+  QColor ink;
+  double contrast = 1;
+  int standingOut = 0;
+};
+
+inline ShownInk shownInk(const QImage& image, const QRect& area, QColor background = {}, int inkPixels = 4) {
+  ShownInk shown;
+  const QRect inside = area.intersected(image.rect());
+  if (inside.isEmpty()) return shown;
+  shown.background = background.isValid() ? background : mostCommonColour(image, inside);
+  shown.ink = shown.background;
+  std::vector<std::pair<double, QRgb>> contrasts;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QRgb pixel = image.pixel(x, y) | 0xFF000000u;
+      const double ratio = contrastRatio(QColor::fromRgb(pixel), shown.background);
+      if (ratio > 1.1) contrasts.emplace_back(ratio, pixel);
+    }
+  shown.standingOut = static_cast<int>(contrasts.size());
+  if (contrasts.empty()) return shown;
+  const auto kth = contrasts.begin() + std::min<std::ptrdiff_t>(inkPixels, std::ssize(contrasts)) - 1;
+  std::nth_element(contrasts.begin(), kth, contrasts.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  shown.contrast = kth->first;
+  shown.ink = QColor::fromRgb(kth->second);
+  return shown;
 }
 
 // `widget`'s rectangle in the coordinates of `ancestor`.

@@ -5,12 +5,19 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "shared/theme/app_theme.h"
+
 namespace velmora {
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   setFont(style_.toFont());
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] {
+    if (!themeInk_) return;
+    style_.color = currentTheme().colorScheme.onSurface;
+    update();
+  });
 }
 
 void ElidedLabel::setText(const QString& text) {
@@ -28,6 +35,7 @@ void ElidedLabel::setMaxLines(int lines) {
 
 void ElidedLabel::setTextStyle(const TextStyle& style) {
   style_ = style;
+  themeInk_ = style.color && *style.color == currentTheme().colorScheme.onSurface;
   setFont(style.toFont());
   updateGeometry();
   update();

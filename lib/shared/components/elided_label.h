@@ -7,7 +7,8 @@
 namespace velmora {
 
 // Text in a given style, wrapped to at most `maxLines` lines, the last one ending in an ellipsis
-// when the text does not fit. Colour: the style's colour, else the palette's window text.
+// when the text does not fit. Colour: the style's colour, else the palette's window text. A style
+// in the theme's own text colour keeps to the theme's text colour across a theme switch.
 class ElidedLabel : public QWidget {
   Q_OBJECT
  public:
@@ -39,6 +40,7 @@ class ElidedLabel : public QWidget {
   QString text_;
   int maxLines_ = 1;
   TextStyle style_;
+  bool themeInk_ = false;  // the style's colour is the theme's text colour
   QColor color_;
 };
 

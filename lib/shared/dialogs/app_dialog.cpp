@@ -192,7 +192,11 @@ AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, cons
   const QSize bodyHint = body->sizeHint();
   const QSize scrollHint = scroll->sizeHint();
   hint.rwidth() += std::max(0, bodyHint.width() - scrollHint.width());
-  hint.rheight() += std::max(0, bodyHint.height() - scrollHint.height());
+  // Text that wraps takes more lines at the width the dialog gets than at its natural width.
+  const int width = std::clamp(hint.width(), range.minimum, range.maximum);
+  const int bodyHeight = body->hasHeightForWidth() ? std::max(bodyHint.height(), body->heightForWidth(width))
+                                                   : bodyHint.height();
+  hint.rheight() += std::max(0, bodyHeight - scrollHint.height());
   if (hint.height() + 8 > maximumHeight()) hint.rwidth() += scroll->verticalScrollBar()->sizeHint().width();
   resize(std::clamp(hint.width(), range.minimum, range.maximum),
          std::min(hint.height() + 8, maximumHeight()));
@@ -266,6 +270,17 @@ void AppDialog::paintEvent(QPaintEvent* event) {
 
 void AppDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Laid out at its width, text that wraps may need more lines than the size taken before: the
+  // dialog grows by what its body lacks, up to its limit, so a message that fits never scrolls.
+  if (auto* scroll = findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+      scroll && scroll->widget()) {
+    QWidget* body = scroll->widget();
+    const int needed = body->hasHeightForWidth() ? body->heightForWidth(scroll->viewport()->width())
+                                                 : body->sizeHint().height();
+    const int missing = needed - scroll->viewport()->height();
+    if (missing > 0 && height() < maximumHeight())
+      resize(width(), std::min(maximumHeight(), height() + missing));
+  }
   if (responder() && !responderCalled_) {
     responderCalled_ = true;
     QPointer<AppDialog> self(this);

@@ -119,8 +119,62 @@ void VelmoraTextStylesX::applyTo(QWidget* widget, const TextStyle& style) {
   }
 }
 
+namespace {
+
+// Keeps a widget's text style with the theme: the last recipe applied to it is applied again on
+// every theme switch (one per widget, however often its style is set).
+class ThemedTextStyle : public QObject {
+ public:
+  static void follow(QWidget* widget, UITextRole role, UIRegion region,
+                     std::function<QColor(const ColorScheme&)> color) {
+    auto* follower = of(widget);
+    if (!follower) follower = new ThemedTextStyle(widget);
+    follower->role_ = role;
+    follower->region_ = region;
+    follower->color_ = std::move(color);
+    follower->reapply();
+  }
+  // A colour given once takes the widget out of following.
+  static void stop(QWidget* widget) { delete of(widget); }
+
+ private:
+  static constexpr const char* kName = "velmoraThemedTextStyle";
+  static ThemedTextStyle* of(QWidget* widget) {
+    return dynamic_cast<ThemedTextStyle*>(
+        widget->findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
+  }
+  explicit ThemedTextStyle(QWidget* widget) : QObject(widget), widget_(widget) {
+    setObjectName(QString::fromLatin1(kName));
+    connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { reapply(); });
+  }
+  void reapply() {
+    const std::optional<QColor> color =
+        color_ ? std::optional<QColor>(color_(currentTheme().colorScheme)) : std::nullopt;
+    VelmoraTextStylesX::applyTo(widget_, VelmoraTextStylesX::textStyle(widget_, role_, region_, color));
+  }
+
+  QWidget* widget_;
+  UITextRole role_ = UITextRole::body;
+  UIRegion region_ = UIRegion::content;
+  std::function<QColor(const ColorScheme&)> color_;
+};
+
+}  // namespace
+
 void VelmoraTextStylesX::apply(QWidget* widget, UITextRole role, UIRegion region, std::optional<QColor> color) {
-  applyTo(widget, textStyle(widget, role, region, color));
+  if (!widget) return;
+  if (color) {
+    ThemedTextStyle::stop(widget);
+    applyTo(widget, textStyle(widget, role, region, color));
+    return;
+  }
+  ThemedTextStyle::follow(widget, role, region, {});
+}
+
+void VelmoraTextStylesX::applyThemed(QWidget* widget, UITextRole role, UIRegion region,
+                                     std::function<QColor(const ColorScheme&)> color) {
+  if (!widget) return;
+  ThemedTextStyle::follow(widget, role, region, std::move(color));
 }
 
 }  // namespace velmora

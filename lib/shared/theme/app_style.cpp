@@ -9,6 +9,7 @@
 #include <QStyleOption>
 #include <QStyleOptionFocusRect>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -246,6 +247,48 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         paintBox(painter, option->rect, QColor(), ring, kFocusRingWidth, kFocusRingRadius);
       }
       return;
+    case PE_IndicatorCheckBox: {
+      // A box that stands out from every surface of the theme (the base style's edge is a shade
+      // of the window colour, nearly invisible in the dark theme): the muted text colour's edge
+      // when off, filled with the primary colour and a tick when on.
+      const ColorScheme& scheme = currentTheme().colorScheme;
+      const bool on = option->state & State_On;
+      const bool partial = option->state & State_NoChange;
+      const bool enabled = option->state & State_Enabled;
+      const double side = std::min(option->rect.width(), option->rect.height()) - 2.0;
+      const QRectF box(option->rect.x() + (option->rect.width() - side) / 2.0,
+                       option->rect.y() + (option->rect.height() - side) / 2.0, side, side);
+      QColor edge = on || partial ? scheme.primary : scheme.onSurfaceVariant;
+      QColor ink = scheme.onPrimary;
+      if (!enabled) {
+        edge.setAlphaF(0.38f);
+        ink.setAlphaF(0.38f);
+      }
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing, true);
+      if (on || partial) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(edge);
+        painter->drawRoundedRect(box, 2, 2);
+        painter->setPen(QPen(ink, std::max(1.5, side / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        if (partial) {
+          painter->drawLine(QPointF(box.left() + side * 0.25, box.center().y()),
+                            QPointF(box.right() - side * 0.25, box.center().y()));
+        } else {
+          const QPointF tick[] = {{box.left() + side * 0.22, box.top() + side * 0.52},
+                                  {box.left() + side * 0.42, box.top() + side * 0.72},
+                                  {box.left() + side * 0.78, box.top() + side * 0.30}};
+          painter->drawPolyline(tick, 3);
+        }
+      } else {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(edge, 2));
+        painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+      }
+      painter->restore();
+      return;
+    }
     case PE_PanelTipLabel: {
       const TooltipTheme& tip = currentTheme().tooltip;
       painter->fillRect(option->rect, tip.background);

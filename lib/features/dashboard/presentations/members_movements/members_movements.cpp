@@ -114,6 +114,13 @@ MembersMovements::MembersMovements(platform::ProviderContainer* container, int64
   header->addSpacing(10);
   total_ = movementsLabel(content_, 12, 700);
   total_->setObjectName(QStringLiteral("membersMovementsTotal"));
+  // A pill in the theme in force, again after every theme switch (its text follows the theme).
+  setThemedStyleSheet(total_, [](const AppTheme& theme) {
+    QColor pill = theme.colorScheme.secondaryContainer;
+    pill.setAlphaF(0.55);
+    return QStringLiteral("QLabel{background:%1;border-radius:13px;padding:6px 12px;}")
+        .arg(pill.name(QColor::HexArgb));
+  });
   header->addWidget(total_);
   auto* headerBox = new QWidget(content_);
   headerBox->setFixedHeight(50);
@@ -218,10 +225,6 @@ void MembersMovements::showState(const AppLocalizations& l10n, const MembersMove
   filling_ = false;
   const QString totalWord = dashboardText(l10n, " gesamt", " total", " au total", " in totale");
   total_->setText(QString::number(total) + totalWord);
-  QColor pill = currentTheme().colorScheme.secondaryContainer;
-  pill.setAlphaF(0.55);
-  total_->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:13px;padding:6px 12px;}")
-                            .arg(pill.name(QColor::HexArgb)));
 
   series_->clear();
   if (total == 0) {

@@ -210,13 +210,13 @@ QTableView* makeGrid(FolderRightsGridModel* model, QWidget* parent) {
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   QHeaderView* header = grid->horizontalHeader();
   header->setMinimumSectionSize(60);
-  header->setStretchLastSection(model->kind() == FolderRightsGridModel::Kind::users);
+  header->setStretchLastSection(false);
+  // The names take what is left; the check box columns and the parish as wide as their texts, so a
+  // parish's name shows whole.
   header->setSectionResizeMode(0, QHeaderView::Stretch);
   for (int column = 1; column < model->columnCount(); ++column) {
-    if (model->boxColumn(column)) {
-      header->setSectionResizeMode(column, QHeaderView::Fixed);
-      header->resizeSection(column, 90);
-    }
+    if (model->boxColumn(column) || model->kind() == FolderRightsGridModel::Kind::users)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
   grid->setMinimumHeight(180);
   grid->setFocusPolicy(Qt::StrongFocus);

@@ -288,7 +288,10 @@ DocumentPreviewPane::DocumentPreviewPane(platform::ProviderContainer& scope, QWi
     row.label->setFont(labelFont);
     row.value = paneLabel(info_, Qt::AlignLeft | Qt::AlignTop);
     row.value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    row.value->setWordWrap(true);
+    // The id, the file type and the content type are single words ("application/octet-stream"):
+    // on one line, never broken at a hyphen onto a line the row has no room for. Names and
+    // dates wrap.
+    row.value->setWordWrap(i > 2);
     row.value->setObjectName(QStringLiteral("infoValue%1").arg(i));
     infoLayout->addWidget(row.label, i + 2, 0);
     infoLayout->addWidget(row.value, i + 2, 1);

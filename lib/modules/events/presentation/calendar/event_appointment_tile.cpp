@@ -24,6 +24,8 @@ namespace velmora {
 namespace {
 
 constexpr char32_t kRepeatIcon = 0xe514;
+// The smallest the 11 px time is drawn at (9 px): smaller still it is left out.
+constexpr double kMinTimeScale = 9.0 / 11.0;
 
 QFont tileFont(int pixels, int weight, bool italic = false) {
   QFont font = QApplication::font();
@@ -168,7 +170,8 @@ class TileTexts {
 
   // A text as the time grid's tile shows it on lines of its own: wrapped at `width`, at most
   // `count` lines, the last one elided. The description (`received` from the server, shown
-  // trimmed; none when blank) wraps between words; the title also inside a word too long for a line.
+  // trimmed; none when blank) and the title wrap between words; a word too long for a line is
+  // elided on a line of its own.
   const std::vector<std::unique_ptr<TileTextLine>>& wrappedLines(const QString& received, TileFont which,
                                                                  double width, int count) {
     const Key key{received, width, count, which};
@@ -179,12 +182,9 @@ class TileTexts {
     if (text.isEmpty() || count <= 0) return blocks_.emplace(key, std::move(pieces)).first->second;
     const QFont& shownFont = font(which);
     const QFontMetricsF metrics(shownFont);
+    // Both wrap between words only: a word longer than the line is cut with "…" on its own line,
+    // never split in two without a hyphen.
     QTextLayout layout(text, shownFont);
-    if (which == TileFont::title) {
-      QTextOption option;
-      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-      layout.setTextOption(option);
-    }
     layout.beginLayout();
     for (int i = 0; i < count; ++i) {
       QTextLine textLine = layout.createLine();
@@ -192,10 +192,12 @@ class TileTexts {
       textLine.setLineWidth(width);
       const bool last = i == count - 1;
       const QString piece = text.mid(textLine.textStart(), last ? -1 : textLine.textLength());
-      pieces.push_back(std::make_unique<TileTextLine>(
-          last ? metrics.elidedText(piece.simplified(), Qt::ElideRight, width)
-               : (which == TileFont::title ? piece.trimmed() : piece),
-          shownFont, direction_));
+      const QString trimmed = piece.simplified();
+      pieces.push_back(
+          std::make_unique<TileTextLine>(last || metrics.horizontalAdvance(trimmed) > width
+                                             ? metrics.elidedText(trimmed, Qt::ElideRight, width)
+                                             : (which == TileFont::title ? piece.trimmed() : piece),
+                                         shownFont, direction_));
     }
     layout.endLayout();
     return blocks_.emplace(key, std::move(pieces)).first->second;
@@ -475,41 +477,85 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
   const bool recurring = isRecurringAppointment(appointment);
   const double iconWidth = recurring ? 16 : 0;
   if (recurring) layout.icon = QRectF(right - iconWidth, line.top(), iconWidth, line.height());
-  // The time never takes more than its share: a longer one is drawn smaller, whole. The title
-  // takes what is left.
+  // The time never takes more than its share: a longer one is drawn smaller, whole, but never below
+  // a legible size. When the title would be cut beside the whole range, the start alone leaves it
+  // more; a time that fits nowhere legibly is left out (the tooltip keeps it).
   const QString& time = texts.timeText(appointment, language);
-  const double timeAdvance = texts.advance(time, TileFont::time);
-  const double share = std::max(0.0, (right - x - iconWidth) / 2);
-  const double timeScale = timeAdvance > share ? share / timeAdvance : 1.0;
-  layout.time = {DrawnText{&texts.line(time, TileFont::time), TileFont::time,
-                           QRectF(x, line.top(), timeAdvance * timeScale, line.height()), timeScale}};
-  x += timeAdvance * timeScale + 4;
+  const qsizetype dash = time.indexOf(QStringLiteral(" – "));
+  const QString start = dash > 0 ? time.left(dash) : QString();
+  const double available = std::max(0.0, right - x - iconWidth);
+  const double share = available / 2;
+  const double titleAdvance = texts.advance(content.title, TileFont::title);
+  const auto fitsWhole = [&](const QString& shown) {
+    return !shown.isEmpty() && texts.advance(shown, TileFont::time) + 4 + titleAdvance <= available;
+  };
+  QString compactTime;
+  bool besideWhole = true;  // the time and the whole title fit the line side by side
+  if (fitsWhole(time) || (content.title.isEmpty() && !time.isEmpty())) {
+    compactTime = time;
+  } else if (fitsWhole(start)) {
+    compactTime = start;
+  } else {
+    // The title is cut either way: the start alone leaves it the most room.
+    besideWhole = false;
+    for (const QString& candidate : {start, time}) {
+      if (!candidate.isEmpty() && texts.advance(candidate, TileFont::time) * kMinTimeScale <= share) {
+        compactTime = candidate;
+        break;
+      }
+    }
+  }
+  double timeScale = 1;
+  if (!compactTime.isEmpty()) {
+    const double timeAdvance = texts.advance(compactTime, TileFont::time);
+    const double limit = besideWhole ? available : share;
+    timeScale = timeAdvance > limit ? limit / timeAdvance : 1.0;
+    if (timeScale < kMinTimeScale) {
+      compactTime.clear();
+    } else {
+      layout.time = {DrawnText{&texts.line(compactTime, TileFont::time), TileFont::time,
+                               QRectF(x, line.top(), timeAdvance * timeScale, line.height()), timeScale}};
+      x += timeAdvance * timeScale + 4;
+    }
+  }
   // Lines below one another keep at least their font's height apart.
   const double titleStep = std::max(12 * 1.2, texts.lineHeight(TileFont::title));
   const double descriptionStep = std::max(13.2, texts.lineHeight(TileFont::time));
   const double titleWidth = std::max(0.0, right - x - iconWidth);
   const double h = frame.height();
   const bool roomForMore = isTimeGrid(view) && 2 * lineHeight + 4 <= h;
+  const bool lineHoldsAll = compactTime == time && timeScale >= 1 && titleAdvance <= titleWidth;
   // A tile too narrow for the time and the whole title but tall enough: the time alone on the
-  // first line, the title below on as many lines as it needs and the tile holds. (The title is
-  // measured only where that can happen: a month's tiles have one line.)
-  const bool ownLines = roomForMore && !content.title.isEmpty() &&
-                        !(timeScale >= 1 && texts.advance(content.title, TileFont::title) <= titleWidth);
+  // first line, the title below on as many lines as it needs and the tile holds.
+  const bool ownLines = roomForMore && !lineHoldsAll && !content.title.isEmpty();
   const double lineWidth = std::max(0.0, inner.width() - iconWidth);
-  // Too long for the line even there: its start and end on two lines when that leaves the title a line.
-  const qsizetype dash = time.indexOf(QStringLiteral(" – "));
   const double timeStep = std::max(lineHeight, texts.lineHeight(TileFont::time));
-  const bool timeApart = ownLines && timeAdvance > lineWidth && dash > 0 &&
-                         inner.bottom() - (line.top() + 2 * timeStep + 2) >= titleStep;
-  const double timeBottom = line.top() + (timeApart ? 2 * timeStep : lineHeight);
+  // On lines of its own: the whole range on one line, else its start and end on two lines when that
+  // leaves the title a line, else the start alone; each at a legible size or not at all.
+  QStringList timeParts;
+  if (ownLines) {
+    const auto legible = [&](const QString& part) {
+      return !part.isEmpty() && texts.advance(part, TileFont::time) * kMinTimeScale <= lineWidth;
+    };
+    const bool roomForTwo = inner.bottom() - (line.top() + 2 * timeStep + 2) >= titleStep;
+    if (texts.advance(time, TileFont::time) <= lineWidth || (dash <= 0 && legible(time)))
+      timeParts = {time};
+    else if (dash > 0 && roomForTwo && legible(time.left(dash + 2)) && legible(time.mid(dash + 3)))
+      timeParts = {time.left(dash + 2), time.mid(dash + 3)};
+    else if (legible(start))
+      timeParts = {start};
+    else if (legible(time))
+      timeParts = {time};
+  }
+  const bool timeApart = timeParts.size() > 1;
+  const double timeBottom = line.top() + (timeApart ? 2 * timeStep : timeParts.isEmpty() ? -2 : lineHeight);
   const int titleLines =
       ownLines ? static_cast<int>(std::floor((inner.bottom() - (timeBottom + 2)) / titleStep)) : 0;
   double below = line.bottom() + 2;
   if (titleLines > 0) {
     layout.time.clear();
-    const QStringList parts = timeApart ? QStringList{time.left(dash + 2), time.mid(dash + 3)} : QStringList{time};
     double y = line.top();
-    for (const QString& part : parts) {
+    for (const QString& part : timeParts) {
       const double advance = texts.advance(part, TileFont::time);
       const double scale = advance > lineWidth ? lineWidth / advance : 1.0;
       const TileTextLine& shown = texts.line(part, TileFont::time);
@@ -518,7 +564,7 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
           DrawnText{&shown, TileFont::time, QRectF(inner.left(), y, advance * scale, height), scale});
       y += height;
     }
-    below = std::max(timeBottom, y) + 2;
+    below = timeParts.isEmpty() ? line.top() : std::max(timeBottom, y) + 2;
     for (const auto& piece : texts.wrappedLines(content.title, TileFont::title, inner.width(), titleLines)) {
       const double height = std::max(titleStep, piece->height());
       if (below + height > inner.bottom() + 2 && !layout.title.empty()) break;

@@ -19,8 +19,11 @@ namespace velmora {
 // Draws one appointment tile into a view (every view shares it; no widget per tile): the tile
 // colour, the time text and the title on one compact line, the repeat icon for a series and, in
 // the time grid when there is room, the description below. A time that is wider than its share of
-// the line is drawn smaller, never cut; a time-grid tile too narrow for the time and the whole
-// title on one line but tall enough for more puts the title on lines of its own below the time.
+// the line is drawn smaller, never cut and never below 9 px: the start alone takes its place when
+// that leaves the title whole or the range would be too small, and a time that is legible nowhere is
+// left out (the tooltip has it). A time-grid tile too narrow for the time and the whole title on one
+// line but tall enough for more puts the title on lines of its own below the time, broken between
+// words.
 class EventAppointmentTile {
  public:
   struct Content {

@@ -294,6 +294,8 @@ KeyManagementDrawer::KeyManagementDrawer(platform::ProviderContainer* container,
       container_(container),
       binding_(
           this, [this] { refresh(); }, container) {
+  // What refresh() colours from the theme follows a theme switch.
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
   setObjectName(QStringLiteral("keyManagementDrawer"));
   stack_ = new QStackedLayout(this);
   busy_ = makeBusyPage(this);

@@ -3,6 +3,7 @@
 #include "platform/state/scope_handle.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -711,6 +712,12 @@ KeyManagementPage::KeyManagementPage(platform::ProviderContainer& providers, QWi
   setObjectName(QStringLiteral("keyManagementPage"));
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
+  // Its parts take their colours from the theme when they are made: a theme switch makes them
+  // anew, as a language switch does (what was typed into the form stays).
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] {
+    themeChanged_ = true;
+    binding_.rebuild();
+  });
   binding_.rebuild();
 }
 
@@ -739,7 +746,9 @@ void KeyManagementPage::showContent(Content content, QWidget* widget, bool scrol
     scroll->setObjectName(QStringLiteral("keyManagementScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrower than its content allows (the smallest window), it scrolls sideways too: nothing of
+    // it is cut off out of reach.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(widget);
     current_ = scroll;
   } else {
@@ -774,7 +783,7 @@ void KeyManagementPage::refresh() {
   const auto types = binding_.watch(keyTxtOptionsProvider(KeyTxtOptionsKey{kKeyTypeOfUseKind, tenant}));
   const std::vector<TxtModel> typesOfUse =
       types.valueOrNull() ? *types.valueOrNull() : std::vector<TxtModel>{};
-  const bool fresh = tenant != shownTenant_ || l10n != shownL10n_;
+  const bool fresh = tenant != shownTenant_ || l10n != shownL10n_ || std::exchange(themeChanged_, false);
   shownTenant_ = tenant;
   shownL10n_ = l10n;
   if (drawer.isLoading() && !drawer.hasValue()) {
@@ -797,7 +806,7 @@ void KeyManagementPage::refresh() {
     auto* form = this->form();
     if (!form || fresh) {
       auto* next = new KeyDistributionForm(providers_, tenant, *l10n);
-      // Another language shows the same form: what was entered stays.
+      // Another language or theme shows the same form: what was entered stays.
       if (form && tenant == formTenant_) next->takeOver(*form);
       form = next;
       formTenant_ = tenant;

@@ -166,6 +166,7 @@ class KeyManagementPage : public QWidget {
   int64_t shownKey_ = 0;
   int64_t formTenant_ = 0;
   const AppLocalizations* shownL10n_ = nullptr;
+  bool themeChanged_ = false;  // the theme switched since the content was made
   platform::ConsumerBinding binding_;
 };
 

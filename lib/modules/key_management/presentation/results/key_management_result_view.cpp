@@ -199,6 +199,11 @@ KeyManagementResultView::KeyManagementResultView(platform::ProviderContainer* co
       navigateOnSelection_(navigateOnSelection),
       binding_(
           this, [this] { refresh(); }, container) {
+  // What refresh() colours from the theme follows a theme switch.
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] {
+    placeholderText_.clear();  // made anew in the theme's colours
+    binding_.rebuild();
+  });
   setObjectName(QStringLiteral("keyManagementResultView"));
   stack_ = new QStackedLayout(this);
   busy_ = makeBusyPage(this);

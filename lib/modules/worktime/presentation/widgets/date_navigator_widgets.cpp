@@ -67,8 +67,14 @@ DateNavigatorRow::DateNavigatorRow(Callbacks callbacks, QWidget* parent)
   label_->setFont(bold);
   labelRow->addWidget(label_);
   auto* icon = new QLabel(labelButton_);
-  icon->setPixmap(
-      AppIcons::pixmap(kIconCalendar, 20, currentTheme().colorScheme.onSurfaceVariant, devicePixelRatioF()));
+  icon->setObjectName(QStringLiteral("dateNavigatorIcon"));
+  // Drawn in the theme's muted ink, again after every theme switch.
+  const auto paintIcon = [this, icon] {
+    icon->setPixmap(AppIcons::pixmap(kIconCalendar, 20, currentTheme().colorScheme.onSurfaceVariant,
+                                     devicePixelRatioF()));
+  };
+  paintIcon();
+  connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, icon, paintIcon);
   labelRow->addWidget(icon);
   row->addWidget(back_);
   row->addStretch(1);

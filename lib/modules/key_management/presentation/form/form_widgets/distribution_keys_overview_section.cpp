@@ -200,8 +200,8 @@ void DistributionKeysOverviewSection::refresh() {
         return f;
       }
       case Qt::ForegroundRole:
-        if (name == QLatin1String("status")) return isLent ? s.primary : keyFaded(s.onSurface, 0.45);
-        return isLent ? s.onSurface : keyFaded(s.onSurface, 0.45);
+        if (name == QLatin1String("status")) return isLent ? s.primary : keyFaded(s.onSurface, 0.7);
+        return isLent ? s.onSurface : keyFaded(s.onSurface, 0.7);
       case Qt::BackgroundRole:
         if (name == QLatin1String("status")) return keyFaded(isLent ? s.primary : s.onSurface, 0.12);
         return {};

@@ -207,8 +207,8 @@ void KeyHistoryGrid::refresh() {
       case Qt::FontRole:
         return historyCellFont(name == QLatin1String("status"));
       case Qt::ForegroundRole:
-        if (name == QLatin1String("status")) return isLent ? scheme.primary : keyFaded(scheme.onSurface, 0.4);
-        return isLent ? scheme.onSurface : keyFaded(scheme.onSurface, 0.45);
+        if (name == QLatin1String("status")) return isLent ? scheme.primary : keyFaded(scheme.onSurface, 0.7);
+        return isLent ? scheme.onSurface : keyFaded(scheme.onSurface, 0.7);
       default:
         return {};
     }
@@ -300,22 +300,23 @@ void KeyDetailSummary::setData(const KeyModel& key, const std::vector<KeyDistrib
     lf.setPixelSize(12);
     l->setFont(lf);
     QPalette lp = l->palette();
-    lp.setColor(QPalette::WindowText, keyFaded(scheme.onSurface, 0.6));
+    lp.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
     l->setPalette(lp);
     col->addWidget(l);
     flow->addWidget(box);
   };
   const bool all = mode == ActiveDataViewMode::allData;
+  // Muted figures keep to the theme's muted text colour, which stands out 4.5:1 and more.
   figure(key.schluesselAnzahl,
          localizedText(l10n_, "Anzahl Schlüssel", "Number of keys", "Nombre de clés", "Numero di chiavi"),
-         keyFaded(scheme.onSurface, 0.7));
+         scheme.onSurfaceVariant);
   if (all)
     figure(
         total,
         localizedText(l10n_, "Ausgaben gesamt", "Total distributions", "Remises au total", "Consegne totali"),
-        keyFaded(scheme.onSurface, 0.7));
-  figure(open, keyLentOutText(l10n_), open > 0 ? scheme.error : keyFaded(scheme.onSurface, 0.5));
-  if (all) figure(total - open, keyReturnedText(l10n_), keyFaded(scheme.onSurface, 0.6));
+        scheme.onSurfaceVariant);
+  figure(open, keyLentOutText(l10n_), open > 0 ? scheme.error : scheme.onSurfaceVariant);
+  if (all) figure(total - open, keyReturnedText(l10n_), scheme.onSurfaceVariant);
 
   emptyText_->setText(
       all ? localizedText(l10n_, "Keine Ausgaben für diesen Schlüssel.", "No distributions for this key.",

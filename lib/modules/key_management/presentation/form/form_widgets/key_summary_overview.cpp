@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/form/form_widgets/key_summary_overview.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,8 +30,11 @@ QFont overviewCellFont(int weight = QFont::Normal) {
 QLabel* keyFadedLabel(QWidget* parent, const QString& text, double opacity) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  VelmoraTextStylesX::apply(label, UITextRole::body, UIRegion::content,
-                            keyFaded(currentTheme().colorScheme.onSurface, opacity));
+  VelmoraTextStylesX::applyThemed(label, UITextRole::body, UIRegion::content,
+                                  [opacity](const ColorScheme& scheme) {
+                                    // Faded, but never below 4.5:1 against the theme's surfaces.
+                                    return keyFaded(scheme.onSurface, std::max(opacity, 0.7));
+                                  });
   return label;
 }
 

@@ -76,6 +76,8 @@ RoomAssignmentSection::RoomAssignmentSection(platform::ProviderContainer& provid
       UIRegion::content, 0xE047);
   add_->setObjectName(QStringLiteral("roomAssignmentAdd"));
   add_->setMinimumHeight(36);
+  // Never squeezed below its caption: a narrow pane scrolls instead.
+  add_->setMinimumWidth(add_->sizeHint().width());
   header->addWidget(add_);
   column->addLayout(header);
   body_ = new QWidget(this);
@@ -134,7 +136,8 @@ void RoomAssignmentSection::refresh() {
                                                    "No room has been assigned to this key yet.",
                                                    "Aucun local n'est encore attribué à cette clé.",
                                                    "Nessun locale ancora assegnato a questa chiave."));
-    VelmoraTextStylesX::apply(message_, UITextRole::body, UIRegion::content, keyFaded(scheme.onSurface, 0.6));
+    VelmoraTextStylesX::applyThemed(message_, UITextRole::body, UIRegion::content,
+                                    [](const ColorScheme& s) { return keyFaded(s.onSurface, 0.6); });
     message_->setContentsMargins(0, 16, 0, 16);
     list_->addWidget(message_);
     return;
@@ -172,13 +175,19 @@ void RoomAssignmentSection::refresh() {
     name->setFont(f);
     texts->addWidget(name);
     if (building) {
+      // The address wraps in a narrow pane rather than running out of the tile.
       auto* b = roomPlainLabel(tile, building->label);
-      VelmoraTextStylesX::apply(b, UITextRole::body, UIRegion::content, keyFaded(scheme.onSurface, 0.4));
+      b->setObjectName(QStringLiteral("roomAssignmentAddress"));
+      b->setWordWrap(true);
+      VelmoraTextStylesX::applyThemed(b, UITextRole::body, UIRegion::content,
+                                      [](const ColorScheme& s) { return s.onSurfaceVariant; });
       texts->addWidget(b);
     }
     if (!assignment.raumschluesselBem.isEmpty()) {
       auto* remark = roomPlainLabel(tile, assignment.raumschluesselBem);
-      VelmoraTextStylesX::apply(remark, UITextRole::body, UIRegion::content, keyFaded(scheme.onSurface, 0.4));
+      remark->setWordWrap(true);
+      VelmoraTextStylesX::applyThemed(remark, UITextRole::body, UIRegion::content,
+                                      [](const ColorScheme& s) { return s.onSurfaceVariant; });
       QFont italic = remark->font();
       italic.setItalic(true);
       remark->setFont(italic);
