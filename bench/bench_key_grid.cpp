@@ -1,8 +1,9 @@
 // The history grid of a key set with 10,000 distributions on a scrolling page of 1100 × 800, as the
 // key-management page shows it: filtered as a user types into its search field, one keystroke from
 // the key to the repainted page (target: under 16 ms in release); the memory a shown history of
-// 10,000 rows costs over an empty one (target: under 50 MB); the filtering of the rows alone. Each
-// next to a bare QTableView over the same rows, filtered by a QSortFilterProxyModel.
+// 10,000 rows costs over an empty one (target: under 50 MB), and the page with 100,000 rows, whose
+// grid scrolls its rows itself; the filtering of the rows alone. Each next to a bare QTableView over
+// the same rows, filtered by a QSortFilterProxyModel.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -214,7 +215,7 @@ void BM_KeyHistoryShownPage(benchmark::State& state) {
   state.counters["resident_MB"] = grown / double(state.iterations()) / 1e6;
   state.counters["page_height"] = height;
 }
-BENCHMARK(BM_KeyHistoryShownPage)->Arg(0)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyHistoryShownPage)->Arg(0)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond);
 
 void BM_KeyHistoryShownPageBareTableView(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -237,7 +238,11 @@ void BM_KeyHistoryShownPageBareTableView(benchmark::State& state) {
   }
   state.counters["resident_MB"] = grown / double(state.iterations()) / 1e6;
 }
-BENCHMARK(BM_KeyHistoryShownPageBareTableView)->Arg(0)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyHistoryShownPageBareTableView)
+    ->Arg(0)
+    ->Arg(kRows)
+    ->Arg(10 * kRows)
+    ->Unit(benchmark::kMillisecond);
 
 // The filtering alone over the prepared history, for a search of two letters.
 void BM_KeyHistoryRows(benchmark::State& state) {

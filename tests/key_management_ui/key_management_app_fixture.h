@@ -131,7 +131,7 @@ class KeyManagementAppFixture : public AppRoadFixture {
   QStringList cardTitles() const {
     QStringList out;
     KeyCardModel* model = resultView()->cardModel();
-    for (int row = 0; row < model->rowCount(); ++row) out << model->rowAt(row)->title;
+    for (int row = 0; row < model->rowCount(); ++row) out << model->title(row);
     return out;
   }
   int tileRow(const QString& number) const {
@@ -143,7 +143,7 @@ class KeyManagementAppFixture : public AppRoadFixture {
   int cardRow(const QString& title) const {
     KeyCardModel* model = resultView()->cardModel();
     for (int row = 0; row < model->rowCount(); ++row)
-      if (model->rowAt(row)->title == title) return row;
+      if (model->title(row) == title) return row;
     return -1;
   }
   QRect tileRect(const QString& number) const {

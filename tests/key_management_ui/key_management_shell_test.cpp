@@ -38,7 +38,7 @@ TEST_F(KeyManagementShellTest, TileSelectionDrivesCardsAndMainBarAndHeaderClears
   ASSERT_TRUE(pumpUntil([&] { return cardTitles() == QStringList{"Verena Meier"}; }))
       << cardTitles().join(", ").toStdString();
   EXPECT_TRUE(drawer()->tileModel()->rowAt(tileRow(QStringLiteral("SZ-12")))->selected);
-  const QString subtitle = resultView()->cardModel()->rowAt(0)->subtitle;
+  const QString subtitle = resultView()->cardModel()->subtitle(0);
   EXPECT_TRUE(subtitle.startsWith(QStringLiteral("Nr. SZ-12 / Ausgabe "))) << subtitle.toStdString();
 
   // "New distribution" starts an unsaved draft of the selected key set; nothing is sent yet.
@@ -167,9 +167,10 @@ TEST_F(KeyManagementShellTest, ReturningACardSendsTheReturnAndShowsItReturned) {
     const int row = cardRow(QStringLiteral("Verena Meier"));
     return row >= 0 && resultView()->cardModel()->rowAt(row)->returned;
   }));
-  const KeyCardRow* card = resultView()->cardModel()->rowAt(cardRow(QStringLiteral("Verena Meier")));
-  EXPECT_TRUE(card->subtitle.endsWith(QStringLiteral(" / Rückgabe 03.06.2024")))
-      << card->subtitle.toStdString();
+  const int verena = cardRow(QStringLiteral("Verena Meier"));
+  const KeyCardRow* card = resultView()->cardModel()->rowAt(verena);
+  const QString subtitle = resultView()->cardModel()->subtitle(verena);
+  EXPECT_TRUE(subtitle.endsWith(QStringLiteral(" / Rückgabe 03.06.2024"))) << subtitle.toStdString();
   EXPECT_TRUE(card->selected);
   EXPECT_EQ(state()->activeDataViewMode, ActiveDataViewMode::allData);
   EXPECT_TRUE(pumpUntil([&] { return tiles().contains(QStringLiteral("SZ-12 0 / 2 (muted)")); }))

@@ -92,18 +92,38 @@ QString keyCardSubtitle(const AppLocalizations& l10n, const KeyDistribution& dis
   return text;
 }
 
+void KeyCardModel::setCards(std::vector<KeyCardRow> rows, const AppLocalizations& l10n) {
+  const bool retranslated = l10n_ != &l10n;
+  l10n_ = &l10n;
+  const auto before = rowCount();
+  setRows(std::move(rows));
+  // The same cards in another language: their texts change in place.
+  if (retranslated && before == rowCount() && before > 0) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+QString KeyCardModel::title(int row) const {
+  const KeyCardRow* card = rowAt(row);
+  return card && l10n_ ? shownServerText(keyCardTitle(*l10n_, card->distribution)) : QString();
+}
+
+QString KeyCardModel::subtitle(int row) const {
+  const KeyCardRow* card = rowAt(row);
+  return card && l10n_ ? shownServerText(keyCardSubtitle(*l10n_, card->distribution, card->number))
+                       : QString();
+}
+
 QVariant KeyCardModel::data(const QModelIndex& index, int role) const {
   const KeyCardRow* row = rowAt(index.row());
   if (!row || index.parent().isValid()) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return row->title;
+      return title(index.row());
     case Qt::AccessibleTextRole:
-      return row->title + QStringLiteral(", ") + row->subtitle;
+      return title(index.row()) + QStringLiteral(", ") + subtitle(index.row());
     case CardSubtitleRole:
-      return row->subtitle;
+      return subtitle(index.row());
     case Qt::ToolTipRole:
-      return serverToolTip(row->title + QStringLiteral("\n") + row->subtitle);
+      return serverToolTip(title(index.row()) + QStringLiteral("\n") + subtitle(index.row()));
     case CardSelectedRole:
       return row->selected;
     case CardReturnedRole:
@@ -293,7 +313,7 @@ void KeyManagementResultView::refresh() {
       key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n, "KeyManagementResultView");
   if (!state) return;
   const bool all = state->activeDataViewMode == ActiveDataViewMode::allData;
-  const std::vector<KeyDistribution> shown =
+  std::vector<KeyDistribution> shown =
       keyResultDistributions(state->distributions, state->selectedKey, state->activeDataViewMode);
   if (shown.empty()) {
     QString text;
@@ -332,19 +352,17 @@ void KeyManagementResultView::refresh() {
   std::vector<KeyCardRow> rows;
   rows.reserve(shown.size());
   int selectedRow = -1;
-  for (const KeyDistribution& d : shown) {
+  for (KeyDistribution& d : shown) {
     KeyCardRow row;
-    row.distribution = d;
-    row.title = shownServerText(keyCardTitle(l10n, d));
-    row.subtitle =
-        shownServerText(keyCardSubtitle(l10n, d, keyCardNumber(d, state->keys, state->selectedKey)));
+    row.number = keyCardNumber(d, state->keys, state->selectedKey);
     row.selected = state->selectedDistribution &&
                    state->selectedDistribution->schluesselausgabeId == d.schluesselausgabeId;
     row.returned = !d.isActiveDistributionData();
+    row.distribution = std::move(d);
     if (row.selected) selectedRow = static_cast<int>(rows.size());
     rows.push_back(std::move(row));
   }
-  model_->setRows(std::move(rows));
+  model_->setCards(std::move(rows), l10n);
   showKeyListRow(list_, selectedRow);
   list_->viewport()->update();
   stack_->setCurrentWidget(listPage_);

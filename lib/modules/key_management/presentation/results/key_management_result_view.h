@@ -28,11 +28,11 @@ class AppLocalizations;
 class EmptySelectionPlaceholder;
 class SuperCommandBarController;
 
-// One card: a distribution with the texts it shows.
+// One card: a distribution with the key number it shows. Its texts are made when a view asks for
+// them, so a key set of a hundred thousand distributions lists as quickly as one of ten.
 struct KeyCardRow {
   KeyDistribution distribution;
-  QString title;
-  QString subtitle;
+  QString number;
   bool selected = false;
   bool returned = false;
   bool operator==(const KeyCardRow&) const = default;
@@ -55,7 +55,15 @@ QString keyCardTitle(const AppLocalizations& l10n, const KeyDistribution& distri
 class KeyCardModel : public KeyRowListModel<KeyCardRow> {
  public:
   using KeyRowListModel::KeyRowListModel;
+  // The cards with their texts in the language of `l10n` (kept alive by the caller).
+  void setCards(std::vector<KeyCardRow> rows, const AppLocalizations& l10n);
+  // What the card of the row shows: the person and the number with the dates (empty: no such row).
+  QString title(int row) const;
+  QString subtitle(int row) const;
   QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  const AppLocalizations* l10n_ = nullptr;
 };
 
 // Paints a distribution card: title, subtitle, a menu button at the right; highlighted when

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +54,8 @@ KeyDataGrid::KeyDataGrid(bool selectableRows, QWidget* parent)
   setModel(model_);
   setObjectName(QStringLiteral("keyDataGrid"));
   verticalHeader()->hide();
+  // Every row as high as the next and nothing measured by its content: the view places a row by
+  // arithmetic, whatever the number of rows.
   verticalHeader()->setDefaultSectionSize(32);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setFixedHeight(34);
@@ -67,6 +70,7 @@ KeyDataGrid::KeyDataGrid(bool selectableRows, QWidget* parent)
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setStyleSheet(
       QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); padding: 0 8px; }"));
   applyColours();
@@ -89,17 +93,28 @@ void KeyDataGrid::applyColours() {
 
 void KeyDataGrid::setColumns(QList<KeyGridColumn> columns) {
   model_->setColumns(std::move(columns));
-  const auto& cols = model_->columns();
-  for (int i = 0; i < cols.size(); ++i) {
-    if (cols[i].width > 0) {
-      horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
-      horizontalHeader()->resizeSection(i, cols[i].width);
-    } else {
-      horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
-    }
-  }
+  applyColumnModes();
   fitColumns();
   updateHeight();
+}
+
+void KeyDataGrid::setFixedWidthsHold(bool hold) {
+  fixedWidthsHold_ = hold;
+  setHorizontalScrollBarPolicy(hold ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  applyColumnModes();
+  fitColumns();
+  updateHeight();
+}
+
+void KeyDataGrid::applyColumnModes() {
+  const auto& cols = model_->columns();
+  for (int i = 0; i < cols.size(); ++i) {
+    // Where the fixed widths hold, the grid sets every width itself (a stretching section would
+    // never let the grid grow beyond its width).
+    const bool stretch = cols[i].width <= 0 && !fixedWidthsHold_;
+    horizontalHeader()->setSectionResizeMode(i, stretch ? QHeaderView::Stretch : QHeaderView::Fixed);
+    if (cols[i].width > 0) horizontalHeader()->resizeSection(i, cols[i].width);
+  }
 }
 
 void KeyDataGrid::fitColumns() {
@@ -126,6 +141,23 @@ void KeyDataGrid::fitColumns() {
       ++stretching;
     }
   }
+  if (fixedWidthsHold_) {
+    // The fixed columns keep their widths and the others share the rest alike; where even their
+    // least does not fit, the grid scrolls sideways.
+    constexpr int kSharedMinimum = 56;
+    const int rest = std::max(0, available - fixed);
+    const int share = stretching > 0 ? std::max(kSharedMinimum, rest / stretching) : 0;
+    int shared = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+      int width = cols[i].width;
+      if (width <= 0) {
+        // The last shared column takes the pixels the division left over.
+        width = ++shared == stretching ? std::max(share, rest - share * (stretching - 1)) : share;
+      }
+      if (horizontalHeader()->sectionSize(i) != width) horizontalHeader()->resizeSection(i, width);
+    }
+    return;
+  }
   const int excess = fixed + stretching * kStretchMinimum - available;
   const double share = excess <= 0 || reducible <= 0 ? 0.0 : std::min(1.0, double(excess) / reducible);
   for (int i = 0; i < cols.size(); ++i) {
@@ -138,6 +170,8 @@ void KeyDataGrid::fitColumns() {
 void KeyDataGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   fitColumns();
+  // A scroll bar along the bottom (the columns wider than the grid) takes room from the rows.
+  updateHeight();
 }
 
 void KeyDataGrid::setRows(int count, KeyGridModel::CellFunction cell) {
@@ -150,16 +184,23 @@ void KeyDataGrid::setMaximumVisibleRows(int rows) {
   updateHeight();
 }
 
+int KeyDataGrid::maximumVisibleRows() const {
+  return maxRows_ > 0 ? maxRows_ : kDefaultMaximumRows;
+}
+
 QSize KeyDataGrid::sizeHint() const {
-  int rows = model_->rowCount();
-  if (maxRows_ > 0) rows = std::min(std::max(rows, 1), maxRows_);
-  return {QTableView::sizeHint().width(), rows * 32 + 34 + 2 * frameWidth()};
+  const int rows = std::min(std::max(model_->rowCount(), 1), maximumVisibleRows());
+  const int sideways =
+      horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && horizontalScrollBar()->isVisible()
+          ? horizontalScrollBar()->sizeHint().height()
+          : 0;
+  return {QTableView::sizeHint().width(), rows * verticalHeader()->defaultSectionSize() +
+                                              horizontalHeader()->height() + sideways + 2 * frameWidth()};
 }
 
 void KeyDataGrid::updateHeight() {
-  setFixedHeight(sizeHint().height());
-  setVerticalScrollBarPolicy(maxRows_ > 0 && model_->rowCount() > maxRows_ ? Qt::ScrollBarAsNeeded
-                                                                           : Qt::ScrollBarAlwaysOff);
+  const int height = sizeHint().height();
+  if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }
 
 void KeyDataGrid::keyPressEvent(QKeyEvent* event) {

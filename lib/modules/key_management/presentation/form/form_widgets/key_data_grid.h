@@ -40,7 +40,9 @@ class KeyGridModel : public QAbstractTableModel {
 
 // The common look of the key grids: rows 32 high, a header 34 high, horizontal lines, fixed
 // columns and the others sharing the rest, every second row on the container colour, keys move
-// by row. It is as high as its rows (no scrolling of its own) unless a maximum is set.
+// by row. It is as high as its rows up to a maximum and scrolls its rows itself beyond it: every
+// row has the same fixed height and nothing is measured by its content, so a grid of a hundred
+// thousand rows lays out and paints as quickly as one of ten.
 class KeyDataGrid : public QTableView {
   Q_OBJECT
  public:
@@ -48,8 +50,14 @@ class KeyDataGrid : public QTableView {
   KeyGridModel* gridModel() const { return model_; }
   void setColumns(QList<KeyGridColumn> columns);
   void setRows(int count, KeyGridModel::CellFunction cell);
-  // At most this many rows tall (then it scrolls); 0: all rows.
+  // At most this many rows tall (then it scrolls); 0: kDefaultMaximumRows.
   void setMaximumVisibleRows(int rows);
+  int maximumVisibleRows() const;
+  // Whether the fixed widths hold whatever the width: the other columns then share what is left
+  // (their texts cut with an ellipsis), and the grid scrolls sideways when even their least does
+  // not fit. Otherwise (the default) the fixed columns give way down to their titles.
+  void setFixedWidthsHold(bool hold);
+  static constexpr int kDefaultMaximumRows = 20;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -67,9 +75,11 @@ class KeyDataGrid : public QTableView {
   // Fits the columns into the width: where the set widths do not fit, the fixed columns give up
   // width down to what their titles need, so every column stays in view and readable.
   void fitColumns();
+  void applyColumnModes();
   void updateHeight();
   KeyGridModel* model_;
   int maxRows_ = 0;
+  bool fixedWidthsHold_ = false;
 };
 
 }  // namespace velmora

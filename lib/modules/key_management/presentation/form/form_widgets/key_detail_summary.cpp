@@ -54,6 +54,7 @@ KeyHistoryGrid::KeyHistoryGrid(const AppLocalizations& l10n, QWidget* parent) : 
       this);
   column->addWidget(header_);
   grid_ = new KeyDataGrid(true, this);
+  grid_->setFixedWidthsHold(true);
   grid_->setMaximumVisibleRows(kHistoryRowsWithoutPage);
   column->addWidget(grid_);
   noEntries_ = keyFadedLabel(this, keyNoEntriesText(l10n), 0.5);

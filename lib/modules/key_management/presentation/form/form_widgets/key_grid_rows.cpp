@@ -122,11 +122,17 @@ int keyOverviewGridHeight(int rows) {
 QList<KeyDistribution> keyHistoryDistributions(const KeyModel& key,
                                                const std::vector<KeyDistribution>& distributions,
                                                ActiveDataViewMode mode) {
-  std::vector<KeyDistribution> own;
+  // Sorted by reference and copied once: a history may hold a hundred thousand distributions.
+  std::vector<const KeyDistribution*> own;
   for (const KeyDistribution& d : distributions)
-    if (d.belongsTo(key)) own.push_back(d);
-  const QList<KeyDistribution> visible = visibleForActiveDataViewMode(own, mode, keyIsLentOut);
-  return sortedWithActiveDataFirst(visible, keyIsLentOut, newerIssueFirst);
+    if (d.belongsTo(key) && (mode == ActiveDataViewMode::allData || keyIsLentOut(d))) own.push_back(&d);
+  const QList<const KeyDistribution*> sorted = sortedWithActiveDataFirst(
+      own, [](const KeyDistribution* d) { return keyIsLentOut(*d); },
+      [](const KeyDistribution* a, const KeyDistribution* b) { return newerIssueFirst(*a, *b); });
+  QList<KeyDistribution> out;
+  out.reserve(sorted.size());
+  for (const KeyDistribution* d : sorted) out.append(*d);
+  return out;
 }
 
 QString keyHistoryPerson(const KeyDistribution& distribution, const QString& unknownText) {

@@ -1,0 +1,143 @@
+// A key set with a long history in the whole application at 1280 × 820: a click on its tile shows
+// the history grid about as high as the page, scrolling its rows itself, and every row is there
+// down to the last; the columns of fixed width keep their widths and their texts whole.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "key_management_ui/key_management_app_fixture.h"
+#include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
+#include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
+#include "modules/key_management/presentation/form/key_management_form.h"
+#include "testing/fake_backend/data_store.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr int kLongHistory = 3000;
+
+class KeyHistoryGridRoad : public KeyManagementAppFixture {
+ protected:
+  // kLongHistory more distributions of SZ-12 (id 2), issued one hour apart in 2022 (the last added
+  // the newest), all returned: after the demo's lent-out Verena Meier and Thomas Schmid, returned in
+  // 2023, they follow newest first, down to "Person 0".
+  void giveLongHistory() {
+    QJsonArray records =
+        backend().store().records(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"));
+    constexpr qint64 kFirstIssue = 638'000'000'000'000'000LL;  // .NET ticks, in 2022
+    constexpr qint64 kHour = 36'000'000'000LL;
+    for (int i = 0; i < kLongHistory; ++i) {
+      const qint64 issued = kFirstIssue + i * kHour;
+      records.append(
+          QJsonObject{{QStringLiteral("schluesselausgabeId"), 5000 + i},
+                      {QStringLiteral("pfarreiId"), static_cast<int>(kKeyTenant)},
+                      {QStringLiteral("keyId"), 2},
+                      {QStringLiteral("schluesselId"), 2},
+                      {QStringLiteral("schluesselausgabeLaufnummer"), 100 + i},
+                      {QStringLiteral("schluesselausgabeFunktion"), QStringLiteral("Lektorin")},
+                      {QStringLiteral("txtIdBenutzungsart"), 60},
+                      {QStringLiteral("schluesselausgabeAusgabe"), QString::number(issued)},
+                      {QStringLiteral("schluesselausgabeZurueck"), QString::number(issued + kHour)},
+                      {QStringLiteral("schluesselausgabeVorname"), QStringLiteral("Person")},
+                      {QStringLiteral("schluesselausgabeNachname"), QString::number(i)},
+                      {QStringLiteral("ts"), QStringLiteral("AQ==")}});
+    }
+    backend().store().put(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"), records);
+  }
+  KeyDetailSummary* summary() const {
+    auto* page = shown<KeyManagementPage>();
+    KeyDetailSummary* s = page ? page->keySummary() : nullptr;
+    return s && s->isVisible() ? s : nullptr;
+  }
+};
+
+TEST_F(KeyHistoryGridRoad, ALongHistoryScrollsToItsLastRowWithItsFixedColumnsWhole) {
+  giveLongHistory();
+  openKeyManagement();
+  // Every distribution, returned ones too.
+  container()
+      .notifier(keyManagementDrawerProvider(kKeyTenant))
+      .setActiveDataViewMode(ActiveDataViewMode::allData);
+  clickTile(QStringLiteral("SZ-12"));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return summary() && summary()->history()->grid()->model()->rowCount() == kLongHistory + 2; },
+      15000));
+  KeyHistoryGrid* history = summary()->history();
+  KeyDataGrid* grid = history->grid();
+  auto* page = shown<QScrollArea>(QStringLiteral("keyManagementScroll"));
+  ASSERT_NE(page, nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+
+  // Several rows show, the grid bounded by the page's height, and its own scroll bar reaches the rest.
+  EXPECT_GE(grid->height(), 5 * 32 + 34);
+  EXPECT_LE(grid->height(), page->viewport()->height() + grid->horizontalScrollBar()->height());
+  EXPECT_GE(grid->rowAt(grid->viewport()->height() - 1), 4);
+  EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+
+  // Lent out first, then newest first; the scroll bar at its end shows the oldest.
+  EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("Verena Meier"));
+  EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("Person %1").arg(kLongHistory - 1));
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  const int lastRow = kLongHistory + 1;
+  const QModelIndex last = grid->model()->index(lastRow, 2);
+  EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last)));
+  EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), lastRow);
+  EXPECT_EQ(last.data().toString(), QStringLiteral("Person 0"));
+  // Keys reach it too, and a click on it opens that distribution.
+  grid->verticalScrollBar()->setValue(0);
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  ASSERT_EQ(grid->currentIndex().row(), lastRow);
+  ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last)));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(last).center());
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* p = shown<KeyManagementPage>();
+    return p && p->form() && p->form()->isVisible();
+  }));
+  EXPECT_EQ(shown<KeyManagementPage>()->form()->lineEdit(QStringLiteral("nachname"))->text(),
+            QStringLiteral("0"));
+}
+
+TEST_F(KeyHistoryGridRoad, TheFixedColumnsKeepTheirWidthsAndShowTheirTextsWhole) {
+  openKeyManagement();
+  container()
+      .notifier(keyManagementDrawerProvider(kKeyTenant))
+      .setActiveDataViewMode(ActiveDataViewMode::allData);
+  clickTile(QStringLiteral("SZ-12"));
+  ASSERT_TRUE(
+      pumpUntil([&] { return summary() && summary()->history()->grid()->model()->rowCount() == 2; }, 15000));
+  KeyDataGrid* grid = summary()->history()->grid();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  QHeaderView* header = grid->horizontalHeader();
+  const struct {
+    const char* title;
+    int width;
+  } fixed[] = {{"Nr.", 64}, {"Ausgabe", 110}, {"Rückgabe", 110}, {"Status", 130}};
+  for (const auto& [title, width] : fixed) {
+    SCOPED_TRACE(title);
+    int column = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+      if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
+          QString::fromUtf8(title))
+        column = c;
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(header->sectionSize(column), width);
+    // Every cell's text fits between the paddings of 8.
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+      const QModelIndex index = grid->model()->index(row, column);
+      const QFontMetrics cells(index.data(Qt::FontRole).value<QFont>());
+      EXPECT_LE(cells.horizontalAdvance(index.data().toString()) + 16, width)
+          << index.data().toString().toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
