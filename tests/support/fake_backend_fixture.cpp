@@ -6,10 +6,7 @@
 namespace velmora::test {
 
 void FakeBackendFixture::SetUp() {
-  fake::FakeBackendOptions options;
-  options.data = fake::DemoData::loadDefault();
-  prepareDemo(*options.data);
-  backend_ = std::make_unique<fake::FakeBackend>(std::move(options));
+  backend_ = std::make_unique<fake::FakeBackend>();
   backend_->start();
 }
 

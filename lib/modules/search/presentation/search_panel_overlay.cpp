@@ -374,16 +374,10 @@ void SearchPanelOverlay::changeEvent(QEvent* event) {
 }
 
 void SearchPanelOverlay::forceRequestFocus() {
-  // The shortcut is for typing: the box keeps the keyboard, so the quick-result face shows even
-  // when filters are set (the filter face would move the focus into its first field).
-  if (const SearchInputState* s = state();
-      s && panel() && s->isOverlayOpen && s->activePanel == SearchOverlayPanel::filters) {
-    if (SearchInputNotifier* n = notifier()) n->showQuickResultsPanel();
-  }
   input_->setFocus(Qt::ShortcutFocusReason);
 }
 
-void SearchPanelOverlay::openForEntry(bool forTyping) {
+void SearchPanelOverlay::openForEntry() {
   SearchInputNotifier* n = notifier();
   const SearchInputState* s = state();
   // Before the search input has its first state the panel opens once it has.
@@ -399,7 +393,7 @@ void SearchPanelOverlay::openForEntry(bool forTyping) {
     s = state();
     if (!s) return;
   }
-  if (s->hasActiveFilters() && !forTyping) {
+  if (s->hasActiveFilters()) {
     openFilterPanel();
   } else {
     n->openQuickResultsOverlay();
@@ -685,9 +679,8 @@ bool SearchPanelOverlay::eventFilter(QObject* watched, QEvent* event) {
         updateHint();
         if (const SearchInputState* s = state(); !panel() && !(s && s->isOverlayOpen)) {
           // A click gives the focus before it arrives: that click opened the panel.
-          const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-          pressOpened_ = reason == Qt::MouseFocusReason;
-          openForEntry(reason == Qt::ShortcutFocusReason);
+          pressOpened_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+          openForEntry();
         }
         break;
       case QEvent::FocusOut: {

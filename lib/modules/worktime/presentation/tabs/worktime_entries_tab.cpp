@@ -353,8 +353,7 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
   grid_->setObjectName(QStringLiteral("worktimeEntriesGrid"));
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // Rows are navigated (the current row, for the keys and the menu), never selected.
-  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setShowGrid(true);
   grid_->setWordWrap(false);
@@ -375,6 +374,7 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
       grid_->setColumnWidth(c, c == HoursDataSource::commentColumn ? 150 : 80);
   }
   grid_->installEventFilter(this);
+  // The current row is drawn selected whether or not the grid has the focus: the grid shows it.
   FocusRing::attach(grid_);
   grid_->viewport()->installEventFilter(this);
   connect(grid_, &QTableView::activated, this, [this] { editCurrent(); });
