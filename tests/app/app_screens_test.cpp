@@ -34,6 +34,7 @@
 #include "app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
+#include "events/evening_overlap.h"
 #include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/shell/app_tab_items.h"
 #include "core/shell/main_navigation.h"
@@ -250,17 +251,7 @@ class AppScreens : public test::AppRoadFixture {
   void SetUp() override {
     AppRoadFixture::SetUp();
     storeTokensOf(QStringLiteral("anna.muster"));
-    QJsonArray appointments = backend().store().records(101, QStringLiteral("appointments"));
-    appointments.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(kScreensRehearsal)},
-                                    {QStringLiteral("tenantId"), 101},
-                                    {QStringLiteral("roomId"), 12},
-                                    {QStringLiteral("name"), QStringLiteral("Kirchenchor Jahreskonzert")},
-                                    {QStringLiteral("txtIdAppointmentTyp"), 2},
-                                    {QStringLiteral("startTime"), QStringLiteral("1768500000000")},
-                                    {QStringLiteral("endTime"), QStringLiteral("1768507200000")},
-                                    {QStringLiteral("colorHex"), QStringLiteral("#9C27B0")},
-                                    {QStringLiteral("userId"), 7}});
-    backend().store().put(101, QStringLiteral("appointments"), appointments);
+    velmora::test::addEveningRehearsal(backend(), kScreensRehearsal);
   }
 
   // Signed in, each tab visited once (its first load is not part of what is looked at), and the

@@ -19,6 +19,7 @@
 #include "app/app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
+#include "events/evening_overlap.h"
 #include "core/shell/main_shell.h"
 #include "events/tile_title_words.h"
 #include "modules/events/presentation/appointment_input/appointment_input_content.h"
@@ -71,17 +72,7 @@ class EventsCalendarRoad : public AppRoadFixture {
 
   // A choir concert rehearsal over the assembly's evening: two tiles side by side, long titles.
   void addEveningOverlap() {
-    QJsonArray appointments = backend().store().records(101, QStringLiteral("appointments"));
-    appointments.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(kRehearsal)},
-                                    {QStringLiteral("tenantId"), 101},
-                                    {QStringLiteral("roomId"), 12},
-                                    {QStringLiteral("name"), QStringLiteral("Kirchenchor Jahreskonzert")},
-                                    {QStringLiteral("txtIdAppointmentTyp"), 2},
-                                    {QStringLiteral("startTime"), QStringLiteral("1768500000000")},
-                                    {QStringLiteral("endTime"), QStringLiteral("1768507200000")},
-                                    {QStringLiteral("colorHex"), QStringLiteral("#9C27B0")},
-                                    {QStringLiteral("userId"), 7}});
-    backend().store().put(101, QStringLiteral("appointments"), appointments);
+    addEveningRehearsal(backend(), kRehearsal);
   }
 
   // The events tab with its calendar on the week of the assembly (the user went there before).
