@@ -348,5 +348,34 @@ TEST(EventAppointmentTileTest, TheTimeStaysLegibleOrGoesAndTitlesBreakBetweenWor
   }
 }
 
+// The bound the hour height skips appointments by never falls below the height a tile needs, at
+// any width: long words that run over, hyphens, line breaks, tabs, scripts without spaces.
+TEST(EventAppointmentTileTest, TheNeededHeightNeverExceedsItsBound) {
+  AppTime::initialize();
+  AppointmentModel appointment = tileAppointment("#2196F3");
+  const std::vector<QString> titles = {
+      QString(),
+      QStringLiteral("   "),
+      QStringLiteral("Chorprobe"),
+      QStringLiteral("Termin 12345 im Saal (7)"),
+      QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitänsversammlung"),
+      QStringLiteral("Vor-bereitung/Auf-räumen, Kirchen-chor; Jugend-gruppe"),
+      QStringLiteral("Zeile eins\nZeile zwei\n\nZeile vier"),
+      QStringLiteral("Tab\tgetrennt\tund\u2028Zeilentrenner"),
+      QString::fromUtf8("聖歌隊の練習と準備の会議"),
+      QString::fromUtf8("ﺟﻮﻗﺔ ﺍﻟﻜﻨﻴﺴﺔ تمرين"),
+      QStringLiteral("a b c d e f g h i j k l m n o p q r s t u v w x y z"),
+      QStringLiteral("x").repeated(400),
+  };
+  for (const QString& title : titles) {
+    appointment.name = title;
+    for (const double width : {1.0, 6.5, 14.0, 23.7, 40.0, 88.0, 160.0, 400.0}) {
+      EXPECT_LE(EventAppointmentTile::neededHeight(appointment, width),
+                EventAppointmentTile::neededHeightAtMost(appointment, width))
+          << title.toStdString() << " at " << width;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

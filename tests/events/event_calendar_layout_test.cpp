@@ -2,6 +2,9 @@
 // month grid's rows and "+N" links, week labels across a year change and the tiles' colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/utils/app_time.h"
 #include "modules/events/domain/event_calendar_layout.h"
 #include "modules/events/state/events_calendar_controller.h"
@@ -57,6 +60,44 @@ TEST(EventCalendarLayoutTest, TheHourHeightFitsTheTextsBetweenItsBounds) {
       480);
   EXPECT_DOUBLE_EQ(
       EventCalendarLayout::measure({}, week, [](const AppointmentModel&) { return 200.0; }).hourHeight, 96);
+  // With a bound of each height the result is the same, and only the appointments whose bound could
+  // still raise the hour height are measured.
+  std::vector<AppointmentModel> day;
+  for (int i = 0; i < 12; ++i) {
+    const QString start = QStringLiteral("2027-02-01T%1:00").arg(8 + i, 2, 10, QLatin1Char('0'));
+    AppointmentModel a = timed("2027-02-01T00:00", "2027-02-01T00:00", i == 5);
+    a.start = AppTime::parse(start);
+    a.end = a.start + std::chrono::minutes(15 + 10 * i);
+    a.name = QStringLiteral("Sitzung %1").arg(i);
+    day.push_back(a);
+  }
+  const auto needed = [](const AppointmentModel& a) { return 30.0 + a.name.mid(8).toInt() * 7; };
+  for (const double slack : {0.0, 5.0, 400.0}) {
+    SCOPED_TRACE(slack);
+    std::vector<QString> measured;
+    const EventCalendarLayout bounded = EventCalendarLayout::measure(
+        day, week,
+        [&](const AppointmentModel& a) {
+          measured.push_back(a.name);
+          return needed(a);
+        },
+        [&](const AppointmentModel& a) { return needed(a) + slack; });
+    EXPECT_DOUBLE_EQ(bounded.hourHeight, EventCalendarLayout::measure(day, week, needed).hourHeight);
+    EXPECT_FALSE(std::count(measured.begin(), measured.end(), QStringLiteral("Sitzung 5")));  // all day
+    if (slack == 0) {
+      EXPECT_EQ(measured, std::vector<QString>{QStringLiteral("Sitzung 0")});
+    }
+  }
+  // A bound at the largest hour height stops the measuring.
+  std::vector<QString> measured;
+  EventCalendarLayout::measure(
+      day, week,
+      [&](const AppointmentModel& a) {
+        measured.push_back(a.name);
+        return 1000.0;
+      },
+      [](const AppointmentModel&) { return 2000.0; });
+  EXPECT_EQ(measured.size(), 1u);
   // Without measuring (the month grid) only the count per day matters.
   const auto month = visibleDatesOf(CalendarViewType::month, QDate(2027, 2, 3));
   const std::vector<AppointmentModel> busy = {

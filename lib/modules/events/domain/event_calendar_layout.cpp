@@ -81,15 +81,32 @@ int EventCalendarLayout::concurrentCount(const std::vector<AppointmentModel>& ap
 
 EventCalendarLayout EventCalendarLayout::measure(
     const std::vector<AppointmentModel>& appointments, const std::vector<QDate>& visibleDates,
-    const std::function<double(const AppointmentModel&)>& neededHeight) {
+    const std::function<double(const AppointmentModel&)>& neededHeight,
+    const std::function<double(const AppointmentModel&)>& neededHeightAtMost) {
   EventCalendarLayout layout;
   double hourHeight = kMinHourHeight;
-  if (neededHeight) {
+  const auto minutesOf = [](const AppointmentModel& appointment) {
+    return std::max<double>(
+        1, std::chrono::duration_cast<std::chrono::minutes>(appointment.end - appointment.start).count());
+  };
+  if (neededHeight && !neededHeightAtMost) {
     for (const AppointmentModel& appointment : appointments) {
       if (appointment.fullDay) continue;
-      const double minutes = std::max<double>(
-          1, std::chrono::duration_cast<std::chrono::minutes>(appointment.end - appointment.start).count());
-      hourHeight = std::max(hourHeight, neededHeight(appointment) * 60 / minutes);
+      hourHeight = std::max(hourHeight, neededHeight(appointment) * 60 / minutesOf(appointment));
+    }
+  } else if (neededHeight) {
+    // The most any appointment can ask for, the largest first: once the hour height reaches the
+    // next one's bound (or the largest height allowed), no later one can raise it.
+    std::vector<std::pair<double, const AppointmentModel*>> bounds;
+    bounds.reserve(appointments.size());
+    for (const AppointmentModel& appointment : appointments) {
+      if (appointment.fullDay) continue;
+      bounds.emplace_back(neededHeightAtMost(appointment) * 60 / minutesOf(appointment), &appointment);
+    }
+    std::sort(bounds.begin(), bounds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [bound, appointment] : bounds) {
+      if (bound <= hourHeight || hourHeight >= kMaxHourHeight) break;
+      hourHeight = std::max(hourHeight, neededHeight(*appointment) * 60 / minutesOf(*appointment));
     }
   }
   layout.hourHeight = std::clamp(hourHeight, kMinHourHeight, kMaxHourHeight);

@@ -33,10 +33,13 @@ struct EventCalendarLayout {
 
   // The hour height that gives every timed appointment the height its text needs
   // (`neededHeight`, in pixels; none measured when it is empty), between 96 and 480; and the most
-  // appointments touching one of the visible days.
+  // appointments touching one of the visible days. `neededHeightAtMost`, when given, is a cheap
+  // bound of `neededHeight` (never below it): an appointment whose bound cannot raise the hour
+  // height is not measured, so a page of hundreds measures only the few that decide it.
   static EventCalendarLayout measure(const std::vector<AppointmentModel>& appointments,
                                      const std::vector<QDate>& visibleDates,
-                                     const std::function<double(const AppointmentModel&)>& neededHeight);
+                                     const std::function<double(const AppointmentModel&)>& neededHeight,
+                                     const std::function<double(const AppointmentModel&)>& neededHeightAtMost = {});
 };
 
 // The dates a view shows around the anchor day: 42 from the start of the week of the month's first

@@ -1,14 +1,18 @@
 #include "modules/events/presentation/calendar/event_appointment_tile.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -26,6 +30,8 @@ namespace {
 constexpr char32_t kRepeatIcon = 0xe514;
 // The smallest the 11 px time is drawn at (9 px): smaller still it is left out.
 constexpr double kMinTimeScale = 9.0 / 11.0;
+// The widest time line a tile's height is measured for.
+const QString kMeasuredTime = QStringLiteral("00:00 – 00:00");
 
 QFont tileFont(int pixels, int weight, bool italic = false) {
   QFont font = QApplication::font();
@@ -43,6 +49,26 @@ double tileWrappedHeight(const QString& text, const QFont& font, double width) {
                                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
   const double lines = std::max(1.0, std::round(box.height() / metrics.lineSpacing()));
   return lines * font.pixelSize() * 1.2;
+}
+
+// At least tileWrappedHeight at any width. Word wrapping breaks a line only where the text allows
+// a break (a long word runs over), and a text of Latin script that the font itself draws has lines
+// of the one font's height; one line more covers the rounding of the wrapped height. Other scripts
+// and characters the font lacks come from fonts whose lines may be higher: no bound then.
+double tileWrappedHeightAtMost(const QString& text, const QFont& font) {
+  if (text.isEmpty()) return 0;
+  thread_local std::optional<std::pair<QFont, QRawFont>> drawing;
+  if (!drawing || !(drawing->first == font)) drawing.emplace(font, QRawFont::fromFont(font, QFontDatabase::Latin));
+  const QRawFont& raw = drawing->second;
+  for (const char32_t c : text.toUcs4()) {
+    const QChar::Script script = QChar::script(c);
+    if ((script != QChar::Script_Latin && script != QChar::Script_Common) || !raw.supportsCharacter(c))
+      return std::numeric_limits<double>::infinity();
+  }
+  int breaks = 0;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+  for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) ++breaks;
+  return (breaks + 2) * font.pixelSize() * 1.2;
 }
 
 // One line of tile text, shaped and laid out once. It is drawn in a rectangle exactly as
@@ -418,11 +444,16 @@ double EventAppointmentTile::neededHeight(const AppointmentModel& appointment, d
   const QPair<QString, int> key(appointment.name, static_cast<int>(width));
   if (const auto found = measured.constFind(key); found != measured.constEnd()) return *found;
   if (measured.size() > 20000) measured.clear();
-  const double height = tileWrappedHeight(QStringLiteral("00:00 – 00:00"), timeFont(), width) +
+  const double height = tileWrappedHeight(kMeasuredTime, timeFont(), width) +
                         tileWrappedHeight(shownServerText(appointment.name.trimmed()), titleFont(), width) +
                         8;
   measured.insert(key, height);
   return height;
+}
+
+double EventAppointmentTile::neededHeightAtMost(const AppointmentModel& appointment, double) {
+  return tileWrappedHeightAtMost(kMeasuredTime, timeFont()) +
+         tileWrappedHeightAtMost(shownServerText(appointment.name.trimmed()), titleFont()) + 8;
 }
 
 double EventAppointmentTile::compactLineHeight() {

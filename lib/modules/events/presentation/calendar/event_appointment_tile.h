@@ -56,6 +56,9 @@ class EventAppointmentTile {
 
   // The height the tile's time line and title need at `width` (for the hour height).
   static double neededHeight(const AppointmentModel& appointment, double width);
+  // At least neededHeight at any width, found without laying out the texts: their lines counted
+  // as the places where they may break.
+  static double neededHeightAtMost(const AppointmentModel& appointment, double width);
   // The compact line's height.
   static double compactLineHeight();
 

@@ -341,9 +341,14 @@ void EventTimeGridView::relayout() {
   const int c = std::max(1, EventCalendarLayout::concurrentCount(visible));
   const double w = viewport()->width() - kRailWidth;
   const double tileWidth = std::max(1.0, (w - kRulerWidth) / (n * c));
-  layout_ = EventCalendarLayout::measure(visible, days_, [tileWidth](const AppointmentModel& appointment) {
-    return EventAppointmentTile::neededHeight(appointment, tileWidth);
-  });
+  layout_ = EventCalendarLayout::measure(
+      visible, days_,
+      [tileWidth](const AppointmentModel& appointment) {
+        return EventAppointmentTile::neededHeight(appointment, tileWidth);
+      },
+      [tileWidth](const AppointmentModel& appointment) {
+        return EventAppointmentTile::neededHeightAtMost(appointment, tileWidth);
+      });
 
   const std::vector<CalendarAppointments::PageItem> items = content_.appointments.pageItems(first, last);
   // The band: whole-day items, each in the first row free across its days.
