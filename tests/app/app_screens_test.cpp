@@ -353,6 +353,25 @@ class AppScreens : public test::AppRoadFixture {
     ASSERT_TRUE(pumpUntil([&] { return shown<KeyDistributionForm>() != nullptr; }, 15000));
     settle();
   }
+  // The form's buttons whose caption reaches beyond the left or right edge of the pane it scrolls in.
+  QStringList formButtonsCutSideways() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QStringList cut;
+    auto* form = shown<KeyDistributionForm>();
+    auto* scroll = form ? qobject_cast<QAbstractScrollArea*>(form->parentWidget()->parentWidget()) : nullptr;
+    if (!scroll) return {QStringLiteral("no form in a scrolling pane")};
+    const QRect pane = test::rectIn(scroll->viewport(), window_.get());
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+      if (!button->isVisibleTo(form) || button->text().isEmpty()) continue;
+      // The caption: the button less its horizontal padding of 16.
+      const QRect at = test::rectIn(button, window_.get()).adjusted(16, 0, -16, 0);
+      if (at.left() < pane.left() || at.right() > pane.right())
+        cut << screensDescribe(button, window_.get()) + QStringLiteral(" \"") + button->text() +
+                   QStringLiteral("\" beyond the pane at ") + QString::number(pane.left()) + QLatin1Char('-') +
+                   QString::number(pane.right());
+    }
+    return cut;
+  }
   // Back to the key set's summary (as choosing the key set again does).
   void backToKeySet() {
     const int64_t tenant = *shell()->activeTenantId();
@@ -400,6 +419,13 @@ class AppScreens : public test::AppRoadFixture {
     window_->resize(size);
     ASSERT_TRUE(pumpUntil([&] { return window_->size() == size; }))
         << window_->width() << "x" << window_->height();
+  }
+
+  // Every shown label's text fits its height: none is cut at its foot.
+  static void expectTextsWhole(QWidget* top) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QStringList cut = test::textsCutAtTheirFoot(top);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("\n")).toStdString();
   }
 
   TitleBarRight* titleBarRight() const { return shell()->titleBar()->findChild<TitleBarRight*>(); }
@@ -466,16 +492,19 @@ TEST_F(AppScreens, EveryTabInBothThemesAndAllLanguagesAtTheDefaultAndTheSmallest
           EXPECT_EQ(shell()->navigation()->button(index)->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
                     localizedTabLabel(*l10n, tabs[static_cast<size_t>(index)]));
           ASSERT_NO_FATAL_FAILURE(test::saveScreenshot(window_.get(), name));
+          expectTextsWhole(window_.get());
           if (tabs[static_cast<size_t>(index)] == AppTabId::keyManagement) {
             // The chosen key set's distribution in the form too, then back to the key set.
             ASSERT_NO_FATAL_FAILURE(openDistribution());
             ASSERT_NO_FATAL_FAILURE(test::saveScreenshot(window_.get(), name + QStringLiteral("-form")));
+            expectTextsWhole(window_.get());
             ASSERT_NO_FATAL_FAILURE(backToKeySet());
           }
           if (tabs[static_cast<size_t>(index)] == AppTabId::events) {
             // The month of the overlapping evening too, then back to its week.
             ASSERT_NO_FATAL_FAILURE(showCalendarView(CalendarViewType::month));
             ASSERT_NO_FATAL_FAILURE(test::saveScreenshot(window_.get(), name + QStringLiteral("-month")));
+            expectTextsWhole(window_.get());
           }
         }
         // A dialog open over the window: the new hour entry.
@@ -486,6 +515,7 @@ TEST_F(AppScreens, EveryTabInBothThemesAndAllLanguagesAtTheDefaultAndTheSmallest
             dialog, QStringLiteral("dialog-%1-%2-%3")
                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language)
                         .arg(size.width())));
+        expectTextsWhole(dialog);
         ASSERT_NO_FATAL_FAILURE(closeDialog(dialog));
       }
     }
@@ -525,6 +555,10 @@ TEST_F(AppScreens, KeyManagementKeepsEveryControlInReachAtTheDefaultAndTheSmalle
       ASSERT_NO_FATAL_FAILURE(openDistribution());
       const QStringList form = outOfReach();
       EXPECT_TRUE(form.isEmpty()) << "form: " << form.join(QStringLiteral("\n")).toStdString();
+      // The captions of the form's buttons show in its pane without scrolling sideways (its sideways
+      // scroll bar may lie below the fold of a window of the smallest height).
+      const QStringList buttonsCut = formButtonsCutSideways();
+      EXPECT_TRUE(buttonsCut.isEmpty()) << buttonsCut.join(QStringLiteral("\n")).toStdString();
       ASSERT_NO_FATAL_FAILURE(test::saveScreenshot(window_.get(), name + QStringLiteral("-form")));
       ASSERT_NO_FATAL_FAILURE(backToKeySet());
     }

@@ -18,6 +18,7 @@
 #include "modules/documents/presentation/folder_rights/folder_rights_content.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
+#include "support/screen_measures.h"
 #include "support/screenshots.h"
 
 namespace velmora::test {
@@ -161,7 +162,8 @@ TEST_F(DocumentsScreens, TheFolderDeleteQuestionShowsItsWholeMessageWithoutScrol
 
 // The preview's information and the folder rights' grid show their texts whole, in both themes, at
 // the default and the smallest size: the content type "application/octet-stream" on its line, the
-// parish "Pfarrei Heilig Kreuz" in its column.
+// parish "Pfarrei Heilig Kreuz" in its column; the notice on the white page that the document has no
+// preview is dark enough to read there in either theme.
 TEST_F(DocumentsScreens, ThePreviewsContentTypeAndTheRightsParishShowWhole) {
   openDocuments();
   window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
@@ -190,6 +192,10 @@ TEST_F(DocumentsScreens, ThePreviewsContentTypeAndTheRightsParishShowWhole) {
       const QFontMetrics metrics(type->font());
       EXPECT_GE(type->contentsRect().width(), metrics.horizontalAdvance(type->text()));
       EXPECT_GE(type->contentsRect().height(), metrics.height());
+      // The page's notice that nothing can be shown reads on the white page in either theme.
+      QLabel* notice = shown<QLabel>(QStringLiteral("noPreviewNotice"));
+      ASSERT_NE(notice, nullptr);
+      EXPECT_GE(shownContrast(window_->grab().toImage(), notice, window_.get(), notice->contentsRect()), 4.5);
       documentsScreenshot(window_.get(), QStringLiteral("preview-") + look);
 
       chooseFromTreeMenu(QStringLiteral("Verwaltung"), QStringLiteral("Berechtigungen"));

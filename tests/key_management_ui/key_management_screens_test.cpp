@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 
 #include "core/providers/theme_provider.h"
 #include "key_management_app_fixture.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/layout/empty_selection_placeholder.h"
+#include "support/screen_measures.h"
 #include "support/screenshots.h"
+#include "app/app_start.h"
 
 namespace velmora::test {
 namespace {
@@ -54,6 +58,42 @@ TEST_F(KeyManagementScreens, SelectedKeySetInBothThemesAndTheFourLanguages) {
   }
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
   shoot(QStringLiteral("de"), QStringLiteral("Ausgabe exportieren"));
+}
+
+// A key set without distributions: the cards' pane says so with its text whole (not cut at its
+// foot), in a window of the default and of the smallest size, in the four languages.
+TEST_F(KeyManagementScreens, AKeySetWithoutDistributionsSaysSoWithItsTextWhole) {
+  openKeyManagement();
+  window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+  container()
+      .notifier(keyManagementDrawerProvider(kKeyTenant))
+      .setActiveDataViewMode(ActiveDataViewMode::allData);
+  ASSERT_NO_FATAL_FAILURE(clickTile(QStringLiteral("GS-11-alt")));
+  const auto shownEmpty = [&]() -> QLabel* {
+    for (auto* empty : window_->findChildren<EmptySelectionPlaceholder*>(QStringLiteral("keyManagementResultEmpty")))
+      if (empty->isVisible() && empty->messageLabel()) return empty->messageLabel();
+    return nullptr;
+  };
+  for (const QSize size : {QSize(WindowOptions::kWidth, WindowOptions::kHeight),
+                           QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight)}) {
+    window_->resize(size);
+    for (const auto& [language, text] :
+         {std::pair{"de_CH", "Keine Ausgaben für diesen Schlüssel"},
+          std::pair{"en", "No distributions for this key"}, std::pair{"fr", "Aucune remise pour cette clé"},
+          std::pair{"it", "Nessuna consegna per questa chiave"}}) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromLatin1(language)).arg(size.width()).toStdString());
+      container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
+      QLabel* message = nullptr;
+      ASSERT_TRUE(pumpUntil([&] { return (message = shownEmpty()) && message->text() == QString::fromUtf8(text); }));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+      const QStringList cut = textsCutAtTheirFoot(window_.get());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+      saveScreenshot(window_.get(), QStringLiteral("key-management-empty-%1-%2")
+                                        .arg(QString::fromLatin1(language))
+                                        .arg(size.width()));
+    }
+  }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // contrast of ink against its background, and whether a widget lies wholly inside an area.
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
+#include <QStringList>
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
@@ -84,6 +87,28 @@ inline ShownInk shownInk(const QImage& image, const QRect& area, QColor backgrou
 // `widget`'s rectangle in the coordinates of `ancestor`.
 inline QRect rectIn(const QWidget* widget, const QWidget* ancestor) {
   return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// The shown labels under `top` whose text does not fit their height: a wrapping label shorter than
+// its text needs at its width, or a one-line label lower than a line of its font (its descenders
+// cut off). Each as "class#name \"text\": h of needed".
+inline QStringList textsCutAtTheirFoot(const QWidget* top) {
+  QStringList cut;
+  for (const QLabel* label : top->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().trimmed().isEmpty() || !label->pixmap().isNull()) continue;
+    if (label->visibleRegion().isEmpty()) continue;
+    // Heights with the label's frame and margins for a wrapping label, of its text area otherwise.
+    const int have = label->wordWrap() ? label->height() : label->contentsRect().height();
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                         : QFontMetrics(label->font()).height();
+    if (have + 1 >= needed) continue;
+    cut << QStringLiteral("%1#%2 \"%3\": %4 of %5")
+               .arg(QString::fromLatin1(label->metaObject()->className()), label->objectName(),
+                    label->text().left(50))
+               .arg(have)
+               .arg(needed);
+  }
+  return cut;
 }
 
 }  // namespace velmora::test

@@ -41,6 +41,7 @@ namespace velmora {
 class PreviewFrame : public QWidget {
  public:
   static constexpr qreal kPageAspect = 0.707106781188095;
+  static constexpr QColor kInkOnPage{0x44, 0x47, 0x4E};
 
   explicit PreviewFrame(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("previewFrame")); }
 
@@ -48,6 +49,12 @@ class PreviewFrame : public QWidget {
     viewer_ = viewer;
     frame_ = frame;
     if (viewer_) viewer_->setParent(this);
+    if (viewer_ && frame_ == DocumentPreviewFrame::page) {
+      // Its notices stand on the white page in either theme: dark ink.
+      QPalette palette = viewer_->palette();
+      palette.setColor(QPalette::WindowText, kInkOnPage);
+      viewer_->setPalette(palette);
+    }
     place();
     if (viewer_) viewer_->show();
   }

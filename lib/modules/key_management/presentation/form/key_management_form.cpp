@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -59,18 +61,50 @@ QPushButton* keyHeaderButton(const QString& text, std::uint32_t icon, QWidget* p
   return button;
 }
 
-// A section header with its button 12 to the right.
-QWidget* keySectionRow(QWidget* parent, const QString& title, QPushButton* button) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
-  layout->addWidget(KeyManagementFormFields::sectionHeader(row, title), 1);
-  if (button) {
-    button->setParent(row);
-    layout->addWidget(button);
+// A section header with its button 12 to the right; in a pane too narrow for both side by side the
+// button goes 10 below the header, at its right, so that it shows whole without scrolling sideways.
+class KeySectionRow : public QWidget {
+ public:
+  KeySectionRow(QWidget* parent, const QString& title, QPushButton* button)
+      : QWidget(parent), header_(KeyManagementFormFields::sectionHeader(this, title)), button_(button) {
+    layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(12);
+    layout_->addWidget(header_, 1);
+    if (button_) {
+      button_->setParent(this);
+      layout_->addWidget(button_, 0, Qt::AlignRight);
+    }
   }
-  return row;
+
+  // As narrow as the wider of the two: side by side is only where there is room for it.
+  QSize minimumSizeHint() const override {
+    const QSize laidOut = QWidget::minimumSizeHint();
+    if (!button_) return laidOut;
+    return {std::max(header_->minimumSizeHint().width(), button_->minimumSizeHint().width()), laidOut.height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (!button_) return;
+    const bool side = width() >= header_->minimumSizeHint().width() + layout_->spacing() +
+                                     button_->minimumSizeHint().width();
+    const auto direction = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (layout_->direction() == direction) return;
+    layout_->setDirection(direction);
+    layout_->setSpacing(side ? 12 : 10);
+    updateGeometry();
+  }
+
+ private:
+  QWidget* header_;
+  QPushButton* button_;
+  QBoxLayout* layout_ = nullptr;
+};
+
+QWidget* keySectionRow(QWidget* parent, const QString& title, QPushButton* button) {
+  return new KeySectionRow(parent, title, button);
 }
 
 // A multi-line field of at least one line that grows with its text.

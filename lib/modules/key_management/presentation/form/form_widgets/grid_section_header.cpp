@@ -57,6 +57,8 @@ GridSectionHeader::GridSectionHeader(const AppLocalizations& l10n, QString title
   QFont f = title_->font();
   f.setWeight(QFont::DemiBold);
   title_->setFont(f);
+  // A long title ("Übersicht über Schlüssel von …") wraps in a narrow pane.
+  title_->setWordWrap(true);
   row->addWidget(title_, 1);
   searchButton_ = createIconButton(0xE567, QString(), bar, 18, true);
   searchButton_->setObjectName(QStringLiteral("gridSearchButton"));

@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/form/form_widgets/key_form_responsive.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -60,6 +62,12 @@ void ResponsiveFormGrid::setLabel(QWidget* child, const QString& label) {
               cells_[i]->findChild<QLabel*>(QStringLiteral("keyFieldLabel"), Qt::FindDirectChildrenOnly))
         text->setText(label);
   }
+}
+
+QSize ResponsiveFormGrid::minimumSizeHint() const {
+  int width = kMinColumn;
+  for (const auto& item : items_) width = std::max(width, item.child->minimumSizeHint().width());
+  return {width, QWidget::minimumSizeHint().height()};
 }
 
 void ResponsiveFormGrid::resizeEvent(QResizeEvent* event) {

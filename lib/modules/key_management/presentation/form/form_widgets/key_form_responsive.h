@@ -35,6 +35,10 @@ class ResponsiveFormGrid : public QWidget {
   // Sets the label of the item holding `child` (a language switch).
   void setLabel(QWidget* child, const QString& label);
 
+ // As narrow as one column allows, whatever the columns now: given less, the grid goes down to
+  // fewer columns instead of holding its pane wider than it is.
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
