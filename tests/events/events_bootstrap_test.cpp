@@ -5,6 +5,7 @@
 #include "core/modules/module_core.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/boot_providers.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/session_scope_fixture.h"
 #include "event.pb.h"
@@ -108,10 +109,13 @@ TEST_F(EventsBootstrapTest, AFailedListShowsItsTextAndTheOthersStillLoad) {
   EXPECT_TRUE(scope().read(roomNotifierProvider(101)).empty());
   EXPECT_EQ(scope().read(addressNotifierProvider(101)).size(), 2u);
   EXPECT_EQ(appointmentIds(101).size(), 5u);
+  // The views say the lists could not be loaded, not that there are none.
+  EXPECT_TRUE(scope().read(moduleLoadFailureProvider(BootModule::events)(101)));
 
-  // The next start of the tenant loads the list that stayed empty, and only that one.
-  scope().invalidate(eventsBootstrapProvider(101));
+  // Loading again (the views' button) loads the list that stayed empty, and only that one.
+  retryModuleLoad(scope(), BootModule::events, 101);
   ASSERT_TRUE(boot(101));
+  EXPECT_FALSE(scope().read(moduleLoadFailureProvider(BootModule::events)(101)));
   EXPECT_EQ(scope().read(roomNotifierProvider(101)).size(), 3u);
   EXPECT_EQ(callsOf(communicator::EVT_QUERY_STREAM_ROOMS), 2);
   EXPECT_EQ(callsOf(communicator::EVT_QUERY_STREAM_ADDRESSES), 1);

@@ -4,6 +4,7 @@
 
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/session/providers/tenant_scope.h"
 #include "modules/events/data/events_repository.h"
@@ -32,6 +33,8 @@ QCoro::Task<bool> loadIfEmpty(platform::Ref& ref, const Provider& provider, int6
   if (result.isFailure()) {
     store.abandonLoad();
     if (!repo::isUnreachable(result)) messages.showError(failureText);
+    // The views say so while they are shown, not an empty calendar.
+    ref.notifier(moduleLoadFailureProvider(BootModule::events)(tenantId)).setFailed(true);
     co_return true;
   }
   store.finishLoad(result.data().value_or(std::remove_cvref_t<decltype(store.state())>{}));

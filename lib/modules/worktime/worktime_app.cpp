@@ -6,6 +6,7 @@
 
 #include "core/data/repository_helpers.h"
 #include "core/logging/app_logger.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/session/providers/tenant_scope.h"
 #include "modules/worktime/state/live_timer_lifecycle_provider.h"
@@ -38,6 +39,8 @@ QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const F
   List list;
   if (result.isFailure()) {
     if (!repo::isUnreachable(result)) messages.showError(worktimeBootFailureText(result.message(), fallback));
+    // The views say so while they are shown, not an empty day.
+    ref.notifier(moduleLoadFailureProvider(BootModule::worktime)(tenantId)).setFailed(true);
   } else {
     list = result.data().value_or(List{});
   }

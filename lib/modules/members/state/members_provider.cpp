@@ -3,6 +3,7 @@
 #include "core/data/repository_helpers.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/services/grpc/providers/grpc_client_provider.h"
 #include "core/utils/localized_text.h"
@@ -41,6 +42,10 @@ QCoro::Task<MemberGroupTree> loadMemberGroupTree(platform::Ref& ref, int64_t ten
                             QStringLiteral("Les dossiers de groupe n’ont pas pu être chargés."),
                             QStringLiteral("Non è stato possibile caricare le cartelle dei gruppi.")));
   }
+  // A tree without its groups or folders would look like a parish without groups: the views show
+  // the failure, with a way to load again, instead.
+  refHandle->notifier(moduleLoadFailureProvider(BootModule::members)(tenantId))
+      .setFailed(headers.isFailure() || folders.isFailure());
   auto& headerHolder = refHandle->notifier(groupHeaderNotifierProvider);
   auto& folderHolder = refHandle->notifier(groupFolderNotifierProvider);
   headerHolder.replaceAll(headers.isSuccess() && headers.data() ? *headers.data() : std::vector<GroupHeaderModel>{});

@@ -6,10 +6,12 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/boot_providers.h"
+#include "core/providers/module_load_failure.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/worktime_drawer.h"
@@ -40,6 +42,11 @@ WorktimeShell::WorktimeShell(QWidget* child, platform::ProviderContainer* contai
   stack_->addWidget(loading_);
   error_ = makeMessagePage(this, QStringLiteral("worktimeShellError"));
   stack_->addWidget(error_);
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this, container] {
+    if (tenant_ != 0) retryModuleLoad(*container, BootModule::worktime, tenant_);
+  });
+  stack_->addWidget(failure_);
   if (child_) stack_->addWidget(child_);
   binding_.rebuild();
 }
@@ -60,6 +67,15 @@ void WorktimeShell::refresh() {
                                   QStringLiteral("Errore durante il caricamento: ")) +
                     shownServerText(boot.errorText()));
     stack_->setCurrentWidget(error_);
+    return;
+  }
+  tenant_ = value->activeTenantId;
+  if (binding_.watch(moduleLoadFailureProvider(BootModule::worktime)(value->activeTenantId))) {
+    // Not an empty day: the entries could not be loaded.
+    failure_->setTexts(
+        localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + l10n.worktimeDataLoadFailed(),
+        l10n.loadRetry());
+    stack_->setCurrentWidget(failure_);
     return;
   }
   if (!boot.hasValue() || boot.isLoading()) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -55,6 +56,15 @@ void EventsDrawer::refresh() {
   }
   if (!value) {
     showBusy();
+    return;
+  }
+  if (binding_.watch(moduleLoadFailureProvider(BootModule::events)(*tenant))) {
+    // The buildings, rooms or appointments could not be loaded: not a parish without rooms.
+    const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
+    platform::ProviderContainer* container = container_;
+    const int64_t tenantId = *tenant;
+    showFailure(events_texts::loadFailed(l10n), l10n.loadRetry(),
+                [container, tenantId] { retryModuleLoad(*container, BootModule::events, tenantId); });
     return;
   }
   const std::shared_ptr<SuperTreeviewController> controller =

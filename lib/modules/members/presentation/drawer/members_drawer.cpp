@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/results/search_box_link.h"
 #include "core/results/search_family_key.h"
 #include "core/session/providers/session_manager_provider.h"
@@ -106,6 +107,17 @@ MembersDrawer::MembersDrawer(platform::ProviderContainer* container, QWidget* pa
   binding_.rebuild();
 }
 
+void MembersDrawer::showLoadFailure(int64_t tenantId) {
+  const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+  platform::ProviderContainer* container = container_;
+  showFailure(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
+                            QStringLiteral("Member management could not be loaded."),
+                            QStringLiteral("La gestion des membres n’a pas pu être chargée."),
+                            QStringLiteral("Non è stato possibile caricare la gestione dei membri.")),
+              l10n.loadRetry(),
+              [container, tenantId] { container->notifier(membersDrawerProvider(tenantId)).reload(); });
+}
+
 void MembersDrawer::refresh() {
   const std::optional<int64_t> tenant = membersActiveTenant(binding_);
   if (!tenant) {
@@ -119,11 +131,11 @@ void MembersDrawer::refresh() {
   }
   const MembersDrawerState* value = drawer.valueOrNull();
   if (drawer.hasError() || !value) {
-    const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
-    showMessage(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
-                              QStringLiteral("Member management could not be loaded."),
-                              QStringLiteral("La gestion des membres n’a pas pu être chargée."),
-                              QStringLiteral("Non è stato possibile caricare la gestione dei membri.")));
+    showLoadFailure(*tenant);
+    return;
+  }
+  if (binding_.watch(moduleLoadFailureProvider(BootModule::members)(*tenant))) {
+    showLoadFailure(*tenant);
     return;
   }
   if (shownController_ != value->controller) {
