@@ -101,7 +101,8 @@ TEST_F(MembersBootstrapTest, AFailedQueryIsShownAndNotedAsTheLoadFailure) {
   EXPECT_EQ(tree.size(), 2u + 6u);
   EXPECT_TRUE(tree.groupHeaderIdsOf({2, MembersTreeNodeTypes::groupFolderRoot}).empty());
   // The views say the groups could not be loaded, not that there are none.
-  EXPECT_TRUE(scope().read(moduleLoadFailureProvider(BootModule::members)(101)));
+  EXPECT_EQ(scope().read(moduleLoadFailureProvider(BootModule::members)(101)),
+            QStringList{QStringLiteral("groupHeaders")});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/providers/module_load_failure.h"
 
+#include "core/session/providers/tenant_scope.h"
+
 namespace velmora {
 
 namespace {
@@ -14,6 +16,16 @@ const platform::NotifierProviderFamily<ModuleLoadFailure, int64_t> worktimeLoadF
     platform::ProviderOptions{.name = "worktimeLoadFailureProvider", .keepAlive = true});
 
 }  // namespace
+
+void ModuleLoadFailure::setFailed(const QString& list, bool failed) {
+  QStringList next = state();
+  if (failed == next.contains(list)) return;
+  if (failed)
+    next << list;
+  else
+    next.removeAll(list);
+  setState(std::move(next));
+}
 
 const platform::NotifierProviderFamily<ModuleLoadFailure, int64_t>& moduleLoadFailureProvider(
     BootModule module) {
@@ -30,11 +42,14 @@ const platform::NotifierProviderFamily<ModuleLoadFailure, int64_t>& moduleLoadFa
   return worktimeLoadFailureProvider;
 }
 
-void retryModuleLoad(platform::ProviderContainer& container, BootModule module, int64_t tenantId) {
-  container.notifier(moduleLoadFailureProvider(module)(tenantId)).setFailed(false);
-  const auto& boot = bootProviderFor(module)(tenantId);
-  container.invalidate(boot);
-  (void)container.read(boot);
+void retryModuleLoad(const TenantScope& scope, BootModule module) {
+  platform::ProviderContainer* container = scope.container();
+  if (!container) return;
+  const auto& boot = bootProviderFor(module)(scope.tenantId());
+  if (container->read(boot).isLoading()) return;
+  container->notifier(moduleLoadFailureProvider(module)(scope.tenantId())).clear();
+  container->invalidate(boot);
+  (void)container->read(boot);
 }
 
 }  // namespace velmora

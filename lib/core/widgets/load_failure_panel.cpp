@@ -27,9 +27,10 @@ LoadFailurePanel::LoadFailurePanel(QWidget* parent) : QWidget(parent) {
   connect(retry_, &QPushButton::clicked, this, &LoadFailurePanel::retryRequested);
 }
 
-void LoadFailurePanel::setTexts(const QString& message, const QString& retryLabel) {
+void LoadFailurePanel::setTexts(const QString& message, const QString& retryLabel, bool retryEnabled) {
   message_->setText(message);
   retry_->setText(retryLabel);
+  retry_->setEnabled(retryEnabled);
 }
 
 QString LoadFailurePanel::message() const {

@@ -14,8 +14,9 @@ class LoadFailurePanel : public QWidget {
  public:
   explicit LoadFailurePanel(QWidget* parent = nullptr);
 
-  // The sentence (plain text) and the button's caption, in the language shown.
-  void setTexts(const QString& message, const QString& retryLabel);
+  // The sentence (plain text) and the button's caption, in the language shown; the button is
+  // enabled unless a load is still running.
+  void setTexts(const QString& message, const QString& retryLabel, bool retryEnabled = true);
   QString message() const;
   QPushButton* retryButton() const { return retry_; }
 

@@ -37,10 +37,11 @@ QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const F
   if (!ref.mounted()) co_return;
   using List = std::decay_t<decltype(*result.data())>;
   List list;
+  // The views say so while they are shown, not an empty day (the step is noted by its text).
+  ref.notifier(moduleLoadFailureProvider(BootModule::worktime)(tenantId))
+      .setFailed(QString::fromUtf8(fallback), result.isFailure());
   if (result.isFailure()) {
     if (!repo::isUnreachable(result)) messages.showError(worktimeBootFailureText(result.message(), fallback));
-    // The views say so while they are shown, not an empty day.
-    ref.notifier(moduleLoadFailureProvider(BootModule::worktime)(tenantId)).setFailed(true);
   } else {
     list = result.data().value_or(List{});
   }

@@ -8,6 +8,7 @@
 #include "core/providers/boot_providers.h"
 #include "core/providers/module_load_failure.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -44,7 +45,7 @@ WorktimeShell::WorktimeShell(QWidget* child, platform::ProviderContainer* contai
   stack_->addWidget(error_);
   failure_ = new LoadFailurePanel(this);
   connect(failure_, &LoadFailurePanel::retryRequested, this, [this, container] {
-    if (tenant_ != 0) retryModuleLoad(*container, BootModule::worktime, tenant_);
+    if (tenant_ != 0) retryModuleLoad(TenantScope(container, tenant_), BootModule::worktime);
   });
   stack_->addWidget(failure_);
   if (child_) stack_->addWidget(child_);
@@ -69,21 +70,21 @@ void WorktimeShell::refresh() {
     stack_->setCurrentWidget(error_);
     return;
   }
-  tenant_ = value->activeTenantId;
-  if (binding_.watch(moduleLoadFailureProvider(BootModule::worktime)(value->activeTenantId))) {
-    // Not an empty day: the entries could not be loaded.
-    failure_->setTexts(
-        localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + l10n.worktimeDataLoadFailed(),
-        l10n.loadRetry());
-    stack_->setCurrentWidget(failure_);
-    return;
-  }
   if (!boot.hasValue() || boot.isLoading()) {
     loadingText_->setText(localizedText(l10n, QStringLiteral("Arbeitszeit wird geladen..."),
                                         QStringLiteral("Loading worktime..."),
                                         QStringLiteral("Chargement du temps de travail..."),
                                         QStringLiteral("Caricamento orario di lavoro...")));
     stack_->setCurrentWidget(loading_);
+    return;
+  }
+  tenant_ = value->activeTenantId;
+  if (!binding_.watch(moduleLoadFailureProvider(BootModule::worktime)(value->activeTenantId)).isEmpty()) {
+    // Not an empty day: the start could not load all of the module's lists.
+    failure_->setTexts(
+        localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + l10n.worktimeDataLoadFailed(),
+        l10n.loadRetry());
+    stack_->setCurrentWidget(failure_);
     return;
   }
   stack_->setCurrentWidget(child_ ? child_.data() : empty_);

@@ -81,8 +81,9 @@ void TreeDrawer::showMessage(const QString& text) {
   stack_->setCurrentWidget(message_);
 }
 
-void TreeDrawer::showFailure(const QString& message, const QString& retryLabel, std::function<void()> retry) {
-  failure_->setTexts(message, retryLabel);
+void TreeDrawer::showFailure(const QString& message, const QString& retryLabel, std::function<void()> retry,
+                             bool retryEnabled) {
+  failure_->setTexts(message, retryLabel, retryEnabled);
   retry_ = std::move(retry);
   stack_->setCurrentWidget(failure_);
 }

@@ -33,8 +33,9 @@ class TreeDrawer : public QWidget {
   void showMessage(const QString& text);
   void showTree();
   // The load failed: the sentence and a button that calls `retry` (the caption in the shown
-  // language), in place of the tree, while the failure lasts.
-  void showFailure(const QString& message, const QString& retryLabel, std::function<void()> retry);
+  // language; enabled unless a load still runs), in place of the tree, while the failure lasts.
+  void showFailure(const QString& message, const QString& retryLabel, std::function<void()> retry,
+                   bool retryEnabled = true);
 
   SuperTreeView* tree_ = nullptr;
 

@@ -10,6 +10,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/module_load_failure.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
 #include "core/utils/color_super_utils.h"
@@ -197,7 +198,7 @@ EventsUpcoming::EventsUpcoming(platform::ProviderContainer* container, int64_t t
   failure_ = new LoadFailurePanel(this);
   failure_->setFixedHeight(160);
   connect(failure_, &LoadFailurePanel::retryRequested, this,
-          [this] { retryModuleLoad(*container_, BootModule::events, tenantId_); });
+          [this] { retryModuleLoad(TenantScope(container_, tenantId_), BootModule::events); });
   outer->addWidget(failure_);
   outer->addStretch(1);
   // The rows draw in the theme's colours: a switch to other colours builds them again once it is in
@@ -224,8 +225,11 @@ void EventsUpcoming::refresh() {
   const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
   if (!l10n) return;
   // The appointments could not be loaded: not "no upcoming events".
-  failed_ = binding_.watch(moduleLoadFailureProvider(BootModule::events)(tenantId_));
-  failure_->setTexts(l10n->eventsAppointmentsLoadFailed(), l10n->loadRetry());
+  failed_ = binding_.watch(moduleLoadFailureProvider(BootModule::events)(tenantId_))
+                .contains(QString::fromLatin1(kEventsAppointmentsList));
+  // The events start that is still running reports what it loads; the button waits for it.
+  const bool starting = failed_ && binding_.watch(eventsBootstrapProvider(tenantId_)).isLoading();
+  failure_->setTexts(l10n->eventsAppointmentsLoadFailed(), l10n->loadRetry(), !starting);
   const ZoneTime now = AppTime::now();
   rows_.clear();
   if (failed_) {

@@ -7,6 +7,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/module_load_failure.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/load_failure_panel.h"
 #include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
@@ -47,17 +48,19 @@ void EventsMain::refresh() {
     return;
   }
   const auto state = binding_.watch(eventsMainProvider(tenant));
-  const bool listsFailed = binding_.watch(moduleLoadFailureProvider(BootModule::events)(tenant));
+  const bool listsFailed = !binding_.watch(moduleLoadFailureProvider(BootModule::events)(tenant)).isEmpty();
   if (state.hasError() || listsFailed) {
     // Not an empty week: the calendar could not be loaded.
     const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
-    failure_->setTexts(events_texts::loadFailed(l10n), l10n.loadRetry());
-    platform::ProviderContainer* container = container_;
-    retry_ = [container, tenant, listsFailed] {
-      if (listsFailed)
-        retryModuleLoad(*container, BootModule::events, tenant);
-      else
-        container->invalidate(eventsMainProvider(tenant));
+    // The start that is still running reports what it loads; the button waits for it.
+    const bool starting = listsFailed && binding_.watch(eventsBootstrapProvider(tenant)).isLoading();
+    failure_->setTexts(events_texts::loadFailed(l10n), l10n.loadRetry(), !starting);
+    retry_ = [scope = TenantScope(container_, tenant), listsFailed] {
+      if (listsFailed) {
+        retryModuleLoad(scope, BootModule::events);
+      } else if (platform::ProviderContainer* container = scope.container()) {
+        container->invalidate(eventsMainProvider(scope.tenantId()));
+      }
     };
     stack_->setCurrentWidget(failure_);
     return;

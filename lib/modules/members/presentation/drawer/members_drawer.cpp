@@ -9,6 +9,7 @@
 #include "core/results/search_box_link.h"
 #include "core/results/search_family_key.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
@@ -109,13 +110,12 @@ MembersDrawer::MembersDrawer(platform::ProviderContainer* container, QWidget* pa
 
 void MembersDrawer::showLoadFailure(int64_t tenantId) {
   const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
-  platform::ProviderContainer* container = container_;
   showFailure(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
                             QStringLiteral("Member management could not be loaded."),
                             QStringLiteral("La gestion des membres n’a pas pu être chargée."),
                             QStringLiteral("Non è stato possibile caricare la gestione dei membri.")),
               l10n.loadRetry(),
-              [container, tenantId] { container->notifier(membersDrawerProvider(tenantId)).reload(); });
+              [scope = TenantScope(container_, tenantId)] { reloadMemberGroups(scope); });
 }
 
 void MembersDrawer::refresh() {
@@ -134,7 +134,7 @@ void MembersDrawer::refresh() {
     showLoadFailure(*tenant);
     return;
   }
-  if (binding_.watch(moduleLoadFailureProvider(BootModule::members)(*tenant))) {
+  if (!binding_.watch(moduleLoadFailureProvider(BootModule::members)(*tenant)).isEmpty()) {
     showLoadFailure(*tenant);
     return;
   }

@@ -14,6 +14,7 @@
 #include "core/results/search_category.h"
 #include "core/results/search_family_key.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/domain/member_detail_route.h"
@@ -86,13 +87,13 @@ void MembersResultView::refresh() {
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
   const std::optional<ResultViewKey> key =
       binding_.watch(membersSelectedGroupKeyProvider(sessionValue->activeTenantId));
-  platform::ProviderContainer* container = container_;
-  const int64_t tenantId = sessionValue->activeTenantId;
-  if (binding_.watch(moduleLoadFailureProvider(BootModule::members)(tenantId)) ||
+  const TenantScope scope(container_, sessionValue->activeTenantId);
+  const int64_t tenantId = scope.tenantId();
+  if (!binding_.watch(moduleLoadFailureProvider(BootModule::members)(tenantId)).isEmpty() ||
       (!key && binding_.watch(membersDrawerProvider(tenantId)).hasError())) {
     // The groups could not be loaded: no group to choose, and nothing that looks like one.
     failure_->setTexts(l10n.membersListLoadFailed(), l10n.loadRetry());
-    retry_ = [container, tenantId] { container->notifier(membersDrawerProvider(tenantId)).reload(); };
+    retry_ = [scope] { reloadMemberGroups(scope); };
     stack_->setCurrentWidget(failure_);
     return;
   }
@@ -121,7 +122,10 @@ void MembersResultView::refresh() {
   }
   if (list.hasError() || !list.hasValue()) {
     failure_->setTexts(l10n.membersListLoadFailed(), l10n.loadRetry());
-    retry_ = [container, wanted = *key] { container->invalidate(membersResultViewProvider(wanted)); };
+    retry_ = [scope, wanted = *key] {
+      if (platform::ProviderContainer* container = scope.container())
+        container->invalidate(membersResultViewProvider(wanted));
+    };
     stack_->setCurrentWidget(failure_);
     return;
   }
