@@ -297,9 +297,13 @@ TEST_P(WorktimeOutOfRangeEntry, IsLeftOutAndTheOthersShow) {
   backend().faults().releaseHangs();
   ASSERT_TRUE(pumpUntil([&] { return tab() != nullptr; }, 15000));
   // Tuesday's holiday entry shows, after the entry left out.
-  container().notifier(selectedWorktimeEntryDateProvider(kWorktimeTenant))
-      .set(AppTime::parse(QStringLiteral("2025-03-25T00:00:00")));
-  ASSERT_TRUE(pumpUntil([&] { return tab()->entriesModel()->rowCount() == 1 && tab()->entries()->isVisible(); }));
+  const auto tuesday = AppTime::parse(QStringLiteral("2025-03-25T00:00:00"));
+  container().notifier(selectedWorktimeEntryDateProvider(kWorktimeTenant)).set(tuesday);
+  ASSERT_TRUE(pumpUntil([&] {
+    const HourModel* first = tab()->entriesModel()->hourAt(0);
+    return tab()->entriesModel()->rowCount() == 1 && first && AppDate::isSameDay(first->date, tuesday) &&
+           tab()->entries()->isVisible();
+  }));
   EXPECT_EQ(tab()->entries()->model()->index(0, 4).data().toString(), QStringLiteral("Verwaltung / Ferien"));
   std::vector<int64_t> ids;
   for (const HourModel& hour : container().read(hoursProvider(kWorktimeTenant))) ids.push_back(hour.id);
