@@ -15,6 +15,8 @@ class AppMessageCard;
 
 // Wraps the signed-in page and shows the last three messages of the bus in the bottom-right
 // corner, above the page. Without messages the column is hidden and lets every click through.
+// While a modal dialog of the window is open the messages show over that dialog, where the user
+// looks, and go back to the page when it closes.
 class AppMessageOverlay : public QWidget {
   Q_OBJECT
  public:
@@ -26,6 +28,8 @@ class AppMessageOverlay : public QWidget {
 
   QWidget* page() const { return page_; }
   QWidget* column() const { return column_; }
+  // Where the messages show: the open modal dialog of the window, else this overlay.
+  QWidget* host() const;
   QList<AppMessageCard*> cards() const;
 
  protected:
@@ -35,9 +39,11 @@ class AppMessageOverlay : public QWidget {
  private:
   void refresh();
   void placeColumn();
+  void followHost();
 
   QPointer<QWidget> page_;
-  QWidget* column_ = nullptr;
+  // Owned by the host it shows in: a dialog that goes takes its column along.
+  QPointer<QWidget> column_;
   QVBoxLayout* columnLayout_ = nullptr;
   platform::ConsumerBinding binding_;
 };

@@ -75,9 +75,7 @@ AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* co
   top->addStretch();
   close_ = createIconButton(kAppointmentCloseIcon, QString(), this);
   close_->setObjectName(QStringLiteral("appointmentCloseButton"));
-  connect(close_, &QToolButton::clicked, this, [this] {
-    if (done_) done_();
-  });
+  connect(close_, &QToolButton::clicked, this, &AppointmentInputContent::closeRequested);
   top->addWidget(close_);
   layout->addLayout(top);
 
@@ -167,7 +165,10 @@ void AppointmentInputContent::refresh() {
     form_->showState(*state, readOnly, stored, l10n);
   else
     form_->showLoading();
-  if (state) presetRoom(*state);
+  if (state) {
+    if (!initial_ && !presetRoomId_) initial_ = comparable(*state);
+    presetRoom(*state);
+  }
 
   if (key_.appointmentId == 0) {
     detail_->showLink(std::nullopt, l10n);
@@ -197,18 +198,41 @@ void AppointmentInputContent::presetRoom(const AppointmentInputState& state) {
   if (!presetRoomId_) return;
   const int64_t roomId = *presetRoomId_;
   presetRoomId_.reset();
-  if (state.hasRoom()) return;
+  if (state.hasRoom()) {
+    rememberInitial();
+    return;
+  }
   for (const RoomModel& entry : state.availableRooms) {
     if (entry.id != roomId) continue;
     const int64_t txtId = entry.appointmentTypeTxtId;  // the request entry comes first
     QPointer<AppointmentInputContent> self(this);
     QTimer::singleShot(0, this, [self, roomId, txtId] {
-      if (self)
-        self->binding_.notifier(appointmentInputNotifierProvider(self->key_))
-            .updateSelectedRoom(roomId, txtId);
+      if (!self) return;
+      self->binding_.notifier(appointmentInputNotifierProvider(self->key_)).updateSelectedRoom(roomId, txtId);
+      // The room the editor was opened for is part of what the user found.
+      self->rememberInitial();
     });
     return;
   }
+  rememberInitial();
+}
+
+AppointmentInputState AppointmentInputContent::comparable(AppointmentInputState state) {
+  state.availableRooms.clear();
+  return state;
+}
+
+void AppointmentInputContent::rememberInitial() {
+  const auto value = binding_.read(appointmentInputNotifierProvider(key_));
+  if (const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull())
+    initial_ = comparable(*state);
+}
+
+bool AppointmentInputContent::hasChanges() {
+  if (finished_ || !initial_) return false;
+  const auto value = binding_.read(appointmentInputNotifierProvider(key_));
+  const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull();
+  return state && comparable(*state) != *initial_;
 }
 
 void AppointmentInputContent::finishRunning() {
