@@ -28,11 +28,18 @@ AppMessageOverlay::AppMessageOverlay(QWidget* page, QWidget* parent, platform::P
   if (page_) layout->addWidget(page_);
 
   // A dialog opening or closing moves the focus: the messages follow to where the user looks.
-  connect(qApp, &QApplication::focusChanged, this, [this] {
+  focusFollow_ = connect(qApp, &QApplication::focusChanged, this, [this] {
     if (column_ && column_->parentWidget() != host()) refresh();
   });
   followHost();
   binding_.rebuild();
+}
+
+// The connection ends here, not with QObject: the window's teardown that follows (a dialog over
+// the page going, its children) moves the focus while this is no longer an overlay.
+AppMessageOverlay::~AppMessageOverlay() {
+  disconnect(focusFollow_);
+  if (column_ && column_->parentWidget() != this) column_->parentWidget()->removeEventFilter(this);
 }
 
 QWidget* AppMessageOverlay::host() const {

@@ -23,6 +23,7 @@ class AppMessageOverlay : public QWidget {
   // The provider container is looked up from the widget's ancestors unless given.
   explicit AppMessageOverlay(QWidget* page, QWidget* parent = nullptr,
                              platform::ProviderContainer* container = nullptr);
+  ~AppMessageOverlay() override;
 
   static constexpr int kShownMessages = 3;
 
@@ -46,6 +47,8 @@ class AppMessageOverlay : public QWidget {
   QPointer<QWidget> column_;
   QVBoxLayout* columnLayout_ = nullptr;
   platform::ConsumerBinding binding_;
+  // The application's focus changes, followed while this overlay is whole.
+  QMetaObject::Connection focusFollow_;
 };
 
 }  // namespace velmora
