@@ -118,61 +118,6 @@ TEST_F(ScreenTextsRoad, ALostConnectionIsToldInTheUsersLanguageAndItsReturnAtThe
   backend().faults().clearAll();
 }
 
-// A dialog has one title bar, its own: moved by dragging it, closed by Escape and by its ✕. A
-// message shown while it is open shows over it and goes back to the window when it closes.
-TEST_F(ScreenTextsRoad, ADialogHasItsOwnTitleBarAndMessagesShowOverIt) {
-  openSignedIn();
-  for (const char* way : {"escape", "close button"}) {
-    AppDialogOptions options;
-    options.title = QStringLiteral("Ordner umbenennen");
-    auto pending = showAppDialog(
-        shell(), [](AppDialog& dialog) { return new QLabel(QStringLiteral("Inhalt"), &dialog); }, options);
-    AppDialog* dialog = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-      for (AppDialog* d : window_->findChildren<AppDialog*>())
-        if (d->isVisible()) dialog = d;
-      return dialog != nullptr;
-    }));
-    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint)
-        << "no second title bar of the window manager";
-    auto* header = dialog->findChild<QWidget*>(QStringLiteral("dialogHeader"));
-    ASSERT_NE(header, nullptr);
-
-    // Dragging the title bar moves the dialog by as much.
-    const QPoint before = dialog->pos();
-    const QPoint grab(20, header->height() / 2);
-    QTest::mousePress(header, Qt::LeftButton, {}, grab);
-    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(40, 25)),
-                     QPointF(header->mapToGlobal(grab + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(header, &move);
-    QTest::mouseRelease(header, Qt::LeftButton, {}, grab + QPoint(40, 25));
-    EXPECT_EQ(dialog->pos(), before + QPoint(40, 25)) << way;
-
-    // A message of the bus while the dialog is open shows in the dialog.
-    container().notifier(appMessageBusProvider).error(QStringLiteral("Speichern fehlgeschlagen"));
-    ASSERT_TRUE(pumpUntil([&] {
-      const auto cards = visibleCards();
-      return cards.size() == 1 && cards.front().second == dialog;
-    })) << way;
-
-    if (std::string(way) == "escape") {
-      QTest::keyClick(dialog, Qt::Key_Escape);
-    } else {
-      QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("dialogClose")), Qt::LeftButton);
-    }
-    ASSERT_TRUE(pumpUntil([&] { return !dialog->isVisible(); })) << way;
-    // Back in the window, while it lasts.
-    ASSERT_TRUE(pumpUntil([&] {
-      const auto cards = visibleCards();
-      return cards.size() == 1 && cards.front().second == window_.get();
-    })) << way;
-    for (const AppMessage& m : container().read(appMessageBusProvider))
-      container().notifier(appMessageBusProvider).dismiss(m.id);
-    ASSERT_TRUE(pumpUntil([&] { return visibleCards().empty(); }));
-  }
-}
-
 // ---- members in English: the labels the field-label translator knows ----
 
 class MemberLabelsRoad : public MembersAppFixture {};

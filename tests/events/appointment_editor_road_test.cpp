@@ -829,13 +829,14 @@ TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {
     const char* locale;
     const char* saveLabel;
     const char* createAnyway;
+    const char* discard;
   };
   const std::vector<Look> looks = {
-      {"light-de", ThemeMode::light, "de_CH", "Speichern", "Trotzdem erstellen"},
-      {"dark-de", ThemeMode::dark, "de_CH", "Speichern", "Trotzdem erstellen"},
-      {"light-en", ThemeMode::light, "en", "Save", "Create anyway"},
-      {"light-fr", ThemeMode::light, "fr", "Enregistrer", "Créer malgré tout"},
-      {"light-it", ThemeMode::light, "it", "Salva", "Crea comunque"},
+      {"light-de", ThemeMode::light, "de_CH", "Speichern", "Trotzdem erstellen", "Verwerfen"},
+      {"dark-de", ThemeMode::dark, "de_CH", "Speichern", "Trotzdem erstellen", "Verwerfen"},
+      {"light-en", ThemeMode::light, "en", "Save", "Create anyway", "Discard"},
+      {"light-fr", ThemeMode::light, "fr", "Enregistrer", "Créer malgré tout", "Ignorer"},
+      {"light-it", ThemeMode::light, "it", "Salva", "Crea comunque", "Ignora"},
   };
   int slot = 0;  // a slot of its own per look: each editor starts afresh
   for (const Look& look : looks) {
@@ -863,8 +864,12 @@ TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {
     screenshot(question, QStringLiteral("room-clash-") + QString::fromLatin1(look.name));
     QTest::keyClick(question, Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !asked || !asked->isVisible(); }));
+    // The typed title goes once the question about it is answered.
+    QuestionAnswers questions;
+    questions.answer(QString::fromUtf8(look.discard));
     QTest::keyClick(content->window(), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+    EXPECT_EQ(questions.asked().size(), 1);
   }
   EXPECT_TRUE(commands().empty());
 }

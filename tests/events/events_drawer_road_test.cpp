@@ -174,39 +174,5 @@ TEST_F(EventsDrawerRoad, TheTreeChoosesTheRoomsAndANewOverlayIsNamedAndSaved) {
   EXPECT_EQ(calendar().selectedRoomIds, std::vector<int64_t>{21});
 }
 
-// Leaving overlay mode leaves the calendar on the ticked rooms: the ticks stay on show while they
-// filter it, and a node chosen afterwards takes their place.
-TEST_F(EventsDrawerRoad, TheTicksLeftByOverlayModeStayVisibleWhileTheyFilter) {
-  openEvents();
-  const QModelIndex root = tree()->model()->index(0, 0);
-  ASSERT_TRUE(pumpUntil([&] { return calendar().showAllTenantAppointments; }));
-  ASSERT_TRUE(pumpUntil([&] { return bar() && bar()->itemFor(EventDrawerCommandKey::isOverlaySwitch); }));
-  auto* toggle = qobject_cast<QCheckBox*>(bar()->itemFor(EventDrawerCommandKey::isOverlaySwitch)->control());
-  ASSERT_NE(toggle, nullptr);
-  toggle->setFocus();
-  QTest::keyClick(toggle, Qt::Key_Space);
-  ASSERT_TRUE(pumpUntil([&] { return tree()->model()->data(root, Qt::CheckStateRole).isValid(); }));
-  const QModelIndex centre = rowTitled(QStringLiteral("Pfarreizentrum St. Martin"));
-  click(centre, SuperTreeNodeTile::checkBoxRect(tree()->visualRect(centre)).center());
-  ASSERT_TRUE(
-      pumpUntil([&] { return tree()->model()->data(centre, Qt::CheckStateRole).toInt() == Qt::Unchecked; }));
-
-  // Overlay mode off, no overlay chosen: the church's room alone, and the ticks that say so.
-  toggle = qobject_cast<QCheckBox*>(bar()->itemFor(EventDrawerCommandKey::isOverlaySwitch)->control());
-  toggle->setFocus();
-  QTest::keyClick(toggle, Qt::Key_Space);
-  ASSERT_TRUE(pumpUntil([&] { return !toggle->isChecked(); }));
-  ASSERT_TRUE(pumpUntil([&] { return calendar().selectedRoomIds == std::vector<int64_t>{21}; }));
-  EXPECT_FALSE(calendar().showAllTenantAppointments);
-  EXPECT_EQ(tree()->model()->data(centre, Qt::CheckStateRole).toInt(), Qt::Unchecked);
-  EXPECT_EQ(tree()->model()->data(rowTitled(QStringLiteral("Kirche St. Martin")), Qt::CheckStateRole).toInt(),
-            Qt::Checked);
-
-  // Choosing a node shows what it chooses, and the ticks go.
-  click(rowTitled(QStringLiteral("Pfarreizentrum St. Martin")));
-  ASSERT_TRUE(pumpUntil([&] { return calendar().selectedRoomIds == std::vector<int64_t>{11, 12}; }));
-  EXPECT_TRUE(pumpUntil([&] { return !tree()->model()->data(root, Qt::CheckStateRole).isValid(); }));
-}
-
 }  // namespace
 }  // namespace velmora::test

@@ -43,6 +43,9 @@ AppMessageOverlay::~AppMessageOverlay() {
 }
 
 QWidget* AppMessageOverlay::host() const {
+  // An overlay out of sight (a shell being replaced) keeps its messages to itself: only the shown
+  // one brings them over a dialog.
+  if (!isVisible()) return const_cast<AppMessageOverlay*>(this);
   auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
   if (!dialog || !dialog->isVisible()) return const_cast<AppMessageOverlay*>(this);
   // A dialog of this window, also one opened over another of its dialogs.

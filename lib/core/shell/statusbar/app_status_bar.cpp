@@ -69,10 +69,10 @@ AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* pare
   });
   binding_.listen(gatewayStatusProvider, [this](const platform::AsyncValue<GatewayConnectionStatus>*,
                                                 const platform::AsyncValue<GatewayConnectionStatus>& next) {
-    // What the stream says from now on counts again once it is connected or lost once more.
+    // What the stream says counts again once it is connected: its attempts to come back that
+    // fail meanwhile do not undo an answered call (a call that fails does, as a new outage).
     const auto* status = next.valueOrNull();
-    if (answeredAfterOutage_ &&
-        (next.hasError() || (status && *status != GatewayConnectionStatus::connecting))) {
+    if (answeredAfterOutage_ && !next.hasError() && status && *status == GatewayConnectionStatus::connected) {
       answeredAfterOutage_ = false;
       refresh();
     }

@@ -67,7 +67,7 @@ class AppStatusBar : public QWidget {
   QTimer* blinkTimer_ = nullptr;
   bool blinking_ = false;
   // A call was answered after an outage while the live stream had not reconnected yet: the
-  // backend is reachable again, whatever the stream's pending reconnect says.
+  // backend is reachable again, whatever the stream says until it is connected.
   bool answeredAfterOutage_ = false;
   QColor dotColor_;
   platform::ConsumerBinding binding_;

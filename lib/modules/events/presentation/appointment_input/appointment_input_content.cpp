@@ -166,7 +166,8 @@ void AppointmentInputContent::refresh() {
   else
     form_->showLoading();
   if (state) {
-    if (!initial_ && !presetRoomId_) initial_ = comparable(*state);
+    // What the editor opened with, taken before anything can be typed.
+    if (!initial_) initial_ = comparable(*state);
     presetRoom(*state);
   }
 
@@ -198,10 +199,7 @@ void AppointmentInputContent::presetRoom(const AppointmentInputState& state) {
   if (!presetRoomId_) return;
   const int64_t roomId = *presetRoomId_;
   presetRoomId_.reset();
-  if (state.hasRoom()) {
-    rememberInitial();
-    return;
-  }
+  if (state.hasRoom()) return;
   for (const RoomModel& entry : state.availableRooms) {
     if (entry.id != roomId) continue;
     const int64_t txtId = entry.appointmentTypeTxtId;  // the request entry comes first
@@ -209,12 +207,10 @@ void AppointmentInputContent::presetRoom(const AppointmentInputState& state) {
     QTimer::singleShot(0, this, [self, roomId, txtId] {
       if (!self) return;
       self->binding_.notifier(appointmentInputNotifierProvider(self->key_)).updateSelectedRoom(roomId, txtId);
-      // The room the editor was opened for is part of what the user found.
-      self->rememberInitial();
+      self->takePresetRoomIntoInitial();
     });
     return;
   }
-  rememberInitial();
 }
 
 AppointmentInputState AppointmentInputContent::comparable(AppointmentInputState state) {
@@ -222,10 +218,15 @@ AppointmentInputState AppointmentInputContent::comparable(AppointmentInputState 
   return state;
 }
 
-void AppointmentInputContent::rememberInitial() {
+// The room the editor was opened for is part of what the user found; what was typed meanwhile
+// is not.
+void AppointmentInputContent::takePresetRoomIntoInitial() {
   const auto value = binding_.read(appointmentInputNotifierProvider(key_));
-  if (const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull())
-    initial_ = comparable(*state);
+  const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull();
+  if (!state || !initial_) return;
+  initial_->selectedRoomId = state->selectedRoomId;
+  initial_->txtAppointmentTyp = state->txtAppointmentTyp;
+  initial_->color = state->color;
 }
 
 bool AppointmentInputContent::hasChanges() {

@@ -55,7 +55,7 @@ class AppointmentInputContent : public QWidget {
   void presetRoom(const AppointmentInputState& state);
   // The form as the user found it, compared without the room list (which reloads).
   static AppointmentInputState comparable(AppointmentInputState state);
-  void rememberInitial();
+  void takePresetRoomIntoInitial();
   // Sends the form and tells the outcome. The editor's own save sends it again after a failure
   // (the editor is window-modal: a link on the window behind it could not be reached); the
   // failure's message goes once a later save succeeded.

@@ -11,12 +11,10 @@
 #include "modules/events/models/event_tree_node_types.h"
 #include "modules/events/presentation/drawer/events_drawer_provider.h"
 #include "modules/events/presentation/events_texts.h"
-#include "modules/events/state/events_main_provider.h"
 #include "platform/state/scope_handle.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/templates/content_command_bar_template.h"
-#include "shared/controls/super_treeview/controller/super_treeview_controller.h"
 #include "shared/controls/super_treeview/super_treeview.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "shared/dialogs/input_dialog.h"
@@ -64,14 +62,7 @@ void EventsDrawer::refresh() {
   if (shownController_ != controller || shownTenant_ != *tenant) {
     shownController_ = controller;
     shownTenant_ = *tenant;
-    ticksFilter_ = false;
     tree_->setTreeController(controller.get());
-    disconnect(selectionWatch_);
-    selectionWatch_ = connect(controller.get(), &SuperTreeviewController::selectedNodeChanged, this, [this] {
-      if (!ticksFilter_) return;
-      ticksFilter_ = false;
-      binding_.rebuild();
-    });
     const int64_t tenantId = *tenant;
     platform::ProviderContainer* container = container_;
     tree_->onCheckedChanged = [container, tenantId](const QList<SuperTreeNode>& checked) {
@@ -84,18 +75,7 @@ void EventsDrawer::refresh() {
       }
     };
   }
-  // Leaving overlay mode leaves the calendar on the ticked rooms: the ticks stay on show while
-  // they filter it, until a chosen node or the whole parish takes their place.
-  const bool overlayMode = value->showRoomOverlay || value->isSavingOverlay;
-  if (overlayMode) ticksFilter_ = false;
-  if (wasOverlayMode_ && !overlayMode) ticksFilter_ = true;
-  wasOverlayMode_ = overlayMode;
-  const auto calendar = binding_.watch(eventsMainProvider(*tenant));
-  const EventsMainState* shown = calendar.valueOrNull();
-  const bool showsAll = shown && shown->showAllTenantAppointments;
-  if (showsAll && !showedAll_ && !overlayMode) ticksFilter_ = false;
-  showedAll_ = showsAll;
-  tree_->setShowCheckboxes(value->showRoomOverlay || ticksFilter_);
+  tree_->setShowCheckboxes(value->showRoomOverlay);
   // While an overlay is saved the ticks must not change under it.
   tree_->setEnabled(!value->isSavingOverlay);
   showTree();

@@ -18,8 +18,7 @@ class SuperTreeviewController;
 
 // The events drawer: the active tenant's locations as a tree (tenant, buildings, rooms). Choosing a
 // node chooses what the calendar shows; in overlay mode the tree shows check boxes, and while an
-// overlay is saved it takes no input. The ticks that overlay mode leaves the calendar filtered by
-// stay on show until a chosen node (or every room shown) takes their place.
+// overlay is saved it takes no input.
 class EventsDrawer : public TreeDrawer {
   Q_OBJECT
  public:
@@ -31,10 +30,6 @@ class EventsDrawer : public TreeDrawer {
   platform::ProviderContainer* container_;
   std::shared_ptr<SuperTreeviewController> shownController_;
   int64_t shownTenant_ = 0;
-  bool wasOverlayMode_ = false;
-  bool ticksFilter_ = false;  // the calendar shows the ticked rooms left by overlay mode
-  bool showedAll_ = false;
-  QMetaObject::Connection selectionWatch_;
   platform::ConsumerBinding binding_;
 };
 
