@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +15,8 @@
 #include "core/diagnostic/debug_log_model.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/services/grpc/helper/grpc_retry_handler.h"
+#include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/services/grpc/providers/connection_outage_provider.h"
 #include "core/services/system/file_import_service.h"
 #include "core/shell/app_message/app_message_card.h"
@@ -116,6 +119,14 @@ TEST_F(ScreenTextsRoad, ALostConnectionIsToldInTheUsersLanguageAndItsReturnAtThe
       << connectionText().toStdString();
   EXPECT_EQ(backend().openLiveStreams(), 0);
   backend().faults().clearAll();
+  // Calls the outage failed try once more after a pause of their own: the test ends once those
+  // have run, so that none is left waiting in its pause when the application closes.
+  QElapsedTimer since;
+  since.start();
+  pumpUntil([&] {
+    return since.elapsed() > 2 * GrpcRetryHandler::kTransientPause.count() &&
+           GrpcCallRegister::openCount() <= 1 && UiDispatcher::queued() == 0;
+  });
 }
 
 // ---- members in English: the labels the field-label translator knows ----
