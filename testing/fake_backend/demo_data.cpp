@@ -1,9 +1,11 @@
 #include "testing/fake_backend/demo_data.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <stdexcept>
 
 #include "testing/fake_backend/backend_areas.h"
@@ -130,6 +132,53 @@ QString DemoData::defaultFixturePath() {
 
 DemoData DemoData::loadDefault() {
   return load(defaultFixturePath());
+}
+
+namespace {
+
+// The work-time collections whose records carry a day, and the field that holds it.
+const std::pair<const char*, const char*> kDatedWorktime[] = {
+    {"hours", "date"}, {"requiredHours", "date"}, {"yearBalances", "perYearDate"}};
+
+const QTimeZone& parishZone() {
+  static const QTimeZone zone("Europe/Zurich");
+  return zone;
+}
+
+// An instant written as "2025-03-23T23:00:00Z", as a time of the parishes' zone.
+QDateTime localInstant(const QJsonValue& value) {
+  const QDateTime utc = QDateTime::fromString(value.toString(), Qt::ISODate);
+  return utc.isValid() ? utc.toTimeZone(parishZone()) : QDateTime();
+}
+
+}  // namespace
+
+void DemoData::followYear(int year) {
+  for (auto& [tenant, collections] : tenantCollections) {
+    // The latest year of each user's records, and how far that is from `year`.
+    std::map<qint64, int> latest;
+    for (const auto& [collection, field] : kDatedWorktime) {
+      for (const QJsonValue& value : collections[QString::fromLatin1(collection)]) {
+        const QJsonObject record = value.toObject();
+        const QDateTime local = localInstant(record.value(QLatin1String(field)));
+        if (!local.isValid()) continue;
+        int& last = latest[record.value("userId").toInteger()];
+        last = std::max(last, local.date().year());
+      }
+    }
+    for (const auto& [collection, field] : kDatedWorktime) {
+      QJsonArray& records = collections[QString::fromLatin1(collection)];
+      for (qsizetype i = 0; i < records.size(); ++i) {
+        QJsonObject record = records.at(i).toObject();
+        const QDateTime local = localInstant(record.value(QLatin1String(field)));
+        const auto user = latest.find(record.value("userId").toInteger());
+        if (!local.isValid() || user == latest.end() || user->second == year) continue;
+        const QDateTime moved(local.date().addYears(year - user->second), local.time(), parishZone());
+        record.insert(QLatin1String(field), moved.toUTC().toString(Qt::ISODate));
+        records.replace(i, record);
+      }
+    }
+  }
 }
 
 }  // namespace velmora::fake

@@ -73,6 +73,11 @@ struct DemoData {
   void mergeArea(const QJsonObject& area, const QString& what);
   // The demo parish from the fixture folder of the build.
   static DemoData loadDefault();
+
+  // Moves each user's work-time records (hours, required hours, year balances) by whole years,
+  // so that the latest year the fixture gives that user becomes `year`: the demo shows the
+  // current year whenever it runs. Dates keep their local day in the parishes' zone.
+  void followYear(int year);
   static QString defaultFixturePath();
 };
 

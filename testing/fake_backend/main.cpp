@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include <QDate>
 #include <QGuiApplication>
 
 #include "testing/fake_backend/demo_data.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
 
   try {
     options.data = velmora::fake::DemoData::load(fixture);
+    // The demo's work-time records follow the clock: the latest year they show is this one.
+    options.data->followYear(QDate::currentDate().year());
     velmora::fake::FakeBackend backend(options);
     backend.start();
     std::printf("Velmora fake backend on 127.0.0.1\n");

@@ -114,7 +114,9 @@ TEST_F(ConnectionOutageRoad, OneOutageGivesOneMessageNamingTheParish) {
   }();
   const AppMessage message = shown_.begin()->second;
   EXPECT_EQ(message.type, AppMessageType::error);
-  EXPECT_EQ(message.message, QStringLiteral("Connection failed: Backend nicht erreichbar"));
+  // The user reads a sentence of the interface's language; the transport's text is for the log.
+  EXPECT_EQ(message.message,
+            QStringLiteral("Der Server ist nicht erreichbar. Sobald er wieder antwortet, geht es weiter."));
   ASSERT_TRUE(message.title.has_value());
   EXPECT_TRUE(message.title->startsWith(QStringLiteral("Verbindung"))) << message.title->toStdString();
   EXPECT_TRUE(message.title->contains(tenantName(second))) << message.title->toStdString();
@@ -150,7 +152,8 @@ TEST_F(ConnectionOutageRoad, OneOutageGivesOneMessageNamingTheParish) {
   settle();
   ASSERT_EQ(shown_.size(), 2u);
   const AppMessage again = std::prev(shown_.end())->second;
-  EXPECT_EQ(again.message, QStringLiteral("Connection failed: Backend nicht erreichbar"));
+  EXPECT_EQ(again.message,
+            QStringLiteral("Der Server ist nicht erreichbar. Sobald er wieder antwortet, geht es weiter."));
   ASSERT_TRUE(again.title.has_value());
   EXPECT_TRUE(again.title->contains(tenantName(second))) << again.title->toStdString();
   backend().faults().setOutage(std::nullopt);

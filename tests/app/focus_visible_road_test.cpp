@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
@@ -239,6 +240,63 @@ TEST_F(MemberDetailFocus, EveryStopOfTheDetailShowsItsFocus) {
     EXPECT_GE(stops.size(), 3u) << allStops(stops);
     EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
   });
+}
+
+// A click on another person of the household keeps the keyboard on the page: the people list has
+// it and shows it, and Tab goes on inside the page, not to the window's buttons.
+TEST_F(MemberDetailFocus, AClickOnAHouseholdMemberKeepsTheKeyboardOnThePage) {
+  openMembers();
+  auto* members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+  ASSERT_NE(members, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return members->resultView()->rowCount() > 0; }, 15000));
+  const auto tiles = [&] {
+    QList<QFrame*> out;
+    auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+    QWidget* list = detail ? detail->findChild<QWidget*>(QStringLiteral("membersPersonsList")) : nullptr;
+    if (list && list->isVisible())
+      for (QFrame* tile : list->findChildren<QFrame*>())
+        if (tile->objectName().startsWith(QStringLiteral("memberPersonTile_"))) out << tile;
+    return out;
+  };
+  // The first person with a household of two or more.
+  const auto people = members->resultView()->shownItems();
+  bool found = false;
+  for (const auto& item : people) {
+    root_->app()->router()->go(QStringLiteral("/members/%1?tenantId=%2").arg(item.model.bwId).arg(tenant()));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+          return detail && detail->personId() == item.model.bwId && !tiles().isEmpty();
+        },
+        15000));
+    if (tiles().size() >= 2) {
+      found = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(found) << "no household of two in the demo";
+  putSearchAway(shell());
+  activate(window_.get());
+  QFrame* other = nullptr;
+  for (QFrame* tile : tiles())
+    if (!tile->property("selected").toBool()) other = tile;
+  ASSERT_NE(other, nullptr);
+  const QString chosen = other->objectName();
+  QTest::mouseClick(other, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] {
+    for (QFrame* tile : tiles())
+      if (tile->objectName() == chosen && tile->property("selected").toBool()) return true;
+    return false;
+  }));
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->objectName(), QStringLiteral("membersPersonsList"))
+      << describeWidget(focused).toStdString();
+  QTest::keyClick(focused, Qt::Key_Tab);
+  QWidget* next = QApplication::focusWidget();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(inModule(next, AppTabId::members)) << describeWidget(next).toStdString();
 }
 
 // ---- work time: the hour entries ------------------------------------------------------------

@@ -54,6 +54,7 @@ class TreeTransferTest : public DocumentsFixture {
     ASSERT_TRUE(disk_.isValid());
     signIn();
     ASSERT_TRUE(settledSession().hasValue());
+    for (const auto& doc : records(QStringLiteral("documents"))) demoDocuments_.insert(doc.value("id").toInteger());
     subscription_ = scope().listen(appMessageBusProvider,
                                    [this](const QList<AppMessage>*, const QList<AppMessage>& messages) {
                                      for (const AppMessage& m : messages)
@@ -87,6 +88,13 @@ class TreeTransferTest : public DocumentsFixture {
     for (const auto& value : backend().store().records(101, collection)) out.push_back(value.toObject());
     return out;
   }
+  // The documents the transfer stored: those the demo did not hold, in the backend's order.
+  std::vector<QJsonObject> newDocuments() {
+    std::vector<QJsonObject> out;
+    for (const auto& doc : records(QStringLiteral("documents")))
+      if (!demoDocuments_.contains(doc.value("id").toInteger())) out.push_back(doc);
+    return out;
+  }
   std::optional<QJsonObject> folderNamed(const QString& name) {
     for (const auto& folder : records(QStringLiteral("documentFolders")))
       if (folder.value("name").toString() == name) return folder;
@@ -109,6 +117,7 @@ class TreeTransferTest : public DocumentsFixture {
   }
 
   QTemporaryDir disk_;
+  std::set<int64_t> demoDocuments_;
   std::vector<AppMessageProgress> progress_;
   platform::ProviderSubscription subscription_;
 };
@@ -166,8 +175,7 @@ TEST_F(TreeTransferTest, ImportOfATreeSkipsSystemFilesAndLinksAndCountsTheOneFai
   EXPECT_FALSE(folderNamed(QStringLiteral("Verweis")));
 
   std::map<QString, std::pair<int64_t, QByteArray>> uploaded;
-  for (const auto& doc : records(QStringLiteral("documents"))) {
-    if (doc.value("id").toInteger() <= 150) continue;
+  for (const auto& doc : newDocuments()) {
     const auto bytes = backend().files().content(doc.value("id").toInteger());
     uploaded[doc.value("name").toString() + QLatin1Char('.') + doc.value("ending").toString()] = {
         doc.value("folderId").toInteger(), bytes.value_or(QByteArray())};
@@ -327,9 +335,8 @@ TEST_F(TreeTransferTest, UpToFourFilesGoAtOnceAndEverythingIsToldInTheOrderOfThe
   EXPECT_EQ(result.folderCount, 2);
   // The new documents, in the order the backend lists them: the order of the files.
   QStringList listed;
-  for (const auto& doc : records(QStringLiteral("documents")))
-    if (doc.value("id").toInteger() > 150)
-      listed << doc.value("name").toString() + QLatin1Char('.') + doc.value("ending").toString();
+  for (const auto& doc : newDocuments())
+    listed << doc.value("name").toString() + QLatin1Char('.') + doc.value("ending").toString();
   EXPECT_EQ(listed, expectedNames);
 }
 

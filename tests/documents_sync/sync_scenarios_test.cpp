@@ -217,7 +217,10 @@ TEST_F(SyncScenarios, ADeletedServerDocumentKeepsTheCopyAndShowsIt) {
   opener_->opened.clear();
   run(actions_->openDocument(document));
   EXPECT_TRUE(opener_->opened.isEmpty());
-  EXPECT_EQ(infos_.back(), QStringLiteral("Dokument konnte nicht geöffnet werden."));
+  // A document that cannot be opened is a failure: an error, not a mere information.
+  ASSERT_FALSE(errors_.isEmpty());
+  EXPECT_EQ(errors_.back(), QStringLiteral("Dokument konnte nicht geöffnet werden."));
+  EXPECT_FALSE(infos_.contains(QStringLiteral("Dokument konnte nicht geöffnet werden.")));
   EXPECT_EQ(readFile(file), QByteArray("unsaved work"));
 
   const auto status = run(DocumentSyncStatusBuilder::build(manager_, repository_, kTenant));

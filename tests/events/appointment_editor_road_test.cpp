@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QWheelEvent>
+#include <functional>
 
 #include <unistd.h>
 
@@ -44,6 +45,7 @@
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
 #include "support/desktop_windows.h"
+#include "support/question_answers.h"
 #include "testing/fake_backend/detail_page_service.h"
 #include "support/screenshots.h"
 
@@ -239,14 +241,15 @@ TEST_F(AppointmentEditorRoad, TypedDatesAndTimesAreTakenAndSaved) {
     const char* typed;
     const char* shown;
   };
+  // Dates show as the locale writes day, month and year, the year in full.
   const std::vector<DateCase> dates = {
-      {"15.09.2026", "15.09.26"}, {"1.10.26", "01.10.26"}, {"03112026", "03.11.26"},
-      {"150926", "15.09.26"},     {"31.02.2026", "15.09.26"},
+      {"15.09.2026", "15.9.2026"}, {"1.10.26", "1.10.2026"},    {"03112026", "3.11.2026"},
+      {"150926", "15.9.2026"},     {"31.02.2026", "15.9.2026"},
   };
   for (const DateCase& c : dates) {
     EXPECT_EQ(typeInto("appointmentStartDate", QString::fromLatin1(c.typed), true), c.shown) << c.typed;
   }
-  EXPECT_EQ(typeInto("appointmentEndDate", QStringLiteral("15.09.2026"), true), "15.09.26");
+  EXPECT_EQ(typeInto("appointmentEndDate", QStringLiteral("15.09.2026"), true), "15.9.2026");
   EXPECT_EQ(typeInto("appointmentEndTime", QStringLiteral("11:45"), false), "11:45");
   EXPECT_EQ(typeInto("appointmentStartTime", QStringLiteral("0930"), true), "09:30");
   // The arrow keys still step the hours where the cursor is.
@@ -268,6 +271,61 @@ TEST_F(AppointmentEditorRoad, TypedDatesAndTimesAreTakenAndSaved) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].second.starttime(), at(2026, 9, 15, 9, 30).millisecondsSinceEpoch());
   EXPECT_EQ(sent[0].second.endtime(), at(2026, 9, 15, 11, 45).millisecondsSinceEpoch());
+}
+
+// What was typed is not dropped without a question: Escape, the editor's close button and the
+// window's close ask "Ungespeicherte Änderungen verwerfen?"; "Abbrechen" keeps the editor as it
+// was, "Verwerfen" closes it, and nothing reaches the backend. An untouched editor closes at once.
+TEST_F(AppointmentEditorRoad, ClosingWithTypedDataAsksToKeepOrDiscard) {
+  openEvents();
+  QuestionAnswers questions;
+  ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
+  QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+  EXPECT_TRUE(questions.asked().isEmpty());
+
+  AppointmentInputContent* content =
+      openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)});
+  ASSERT_NE(content, nullptr);
+  typeTitle(QStringLiteral("Taufe Gerber"));
+  auto* start = field<QAbstractSpinBox>("appointmentStartTime");
+  ASSERT_NE(start, nullptr);
+  start->setFocus();
+  QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(start, QStringLiteral("0930"));
+  QTest::keyClick(start, Qt::Key_Tab);
+  ASSERT_EQ(start->text(), QStringLiteral("09:30"));
+
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+  };
+  const std::vector<Way> ways = {
+      {"Escape", [&] { QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Escape); }},
+      {"the close button", [&] { QTest::mouseClick(content->closeButton(), Qt::LeftButton); }},
+      {"the window's close", [&] { content->window()->close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const int before = static_cast<int>(questions.asked().size());
+    questions.answer(QStringLiteral("Abbrechen"));
+    way.close();
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<int>(questions.asked().size()) == before + 1; }));
+    EXPECT_EQ(questions.asked().back(), QStringLiteral("Ungespeicherte Änderungen verwerfen?"));
+    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    ASSERT_EQ(editor(), content) << "the editor stays";
+    EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), QStringLiteral("Taufe Gerber"));
+    EXPECT_EQ(field<QAbstractSpinBox>("appointmentStartTime")->text(), QStringLiteral("09:30"));
+  }
+
+  questions.answer(QStringLiteral("Verwerfen"));
+  QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); }));
+  EXPECT_EQ(questions.asked().size(), 4);
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_TRUE(commands().empty());
+  EXPECT_FALSE(stored(QStringLiteral("Taufe Gerber")));
 }
 
 TEST_F(AppointmentEditorRoad, WarningsStopTheSaveBeforeAnythingIsSent) {
@@ -304,6 +362,7 @@ TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
       {"back to the room selection", Answer::backToRooms, false},
       {"created anyway", Answer::createAnyway, true},
   };
+  QuestionAnswers questions;
   int minute = 0;  // a slot of its own per case: each editor starts afresh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,8 +412,10 @@ TEST_F(AppointmentEditorRoad, AClashAsksAndEachAnswerDoesWhatItSays) {
     ASSERT_EQ(editor(), content) << "the editor stays open";
     EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Vorstandssitzung");
     EXPECT_TRUE(content->saveButton()->isEnabled());
+    // What was typed goes only after the question.
+    questions.answer(QStringLiteral("Verwerfen"));
     QTest::keyClick(content->window(), Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !editor(); })) << "Escape closes the editor";
+    ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); })) << "Escape closes the editor";
   }
 }
 
@@ -381,6 +442,9 @@ TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndSavingAgainSendsTheSameR
   };
   ASSERT_TRUE(pumpUntil([&] { return failureCard() != nullptr && !content->isSaving(); }));
   ASSERT_EQ(editor(), content) << "the editor stays open";
+  // The failure shows where the user looks: over the open editor, not in the window behind it.
+  EXPECT_EQ(failureCard()->window(), content->window());
+  EXPECT_NE(failureCard()->window(), window_.get());
   EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), "Elternabend");
   EXPECT_EQ(field<QPushButton>("appointment-room-field")->text(), "Kirchenraum (Anfrage)");
   EXPECT_EQ(commands().size(), 1u);
@@ -765,13 +829,14 @@ TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {
     const char* locale;
     const char* saveLabel;
     const char* createAnyway;
+    const char* discard;
   };
   const std::vector<Look> looks = {
-      {"light-de", ThemeMode::light, "de_CH", "Speichern", "Trotzdem erstellen"},
-      {"dark-de", ThemeMode::dark, "de_CH", "Speichern", "Trotzdem erstellen"},
-      {"light-en", ThemeMode::light, "en", "Save", "Create anyway"},
-      {"light-fr", ThemeMode::light, "fr", "Enregistrer", "Créer malgré tout"},
-      {"light-it", ThemeMode::light, "it", "Salva", "Crea comunque"},
+      {"light-de", ThemeMode::light, "de_CH", "Speichern", "Trotzdem erstellen", "Verwerfen"},
+      {"dark-de", ThemeMode::dark, "de_CH", "Speichern", "Trotzdem erstellen", "Verwerfen"},
+      {"light-en", ThemeMode::light, "en", "Save", "Create anyway", "Discard"},
+      {"light-fr", ThemeMode::light, "fr", "Enregistrer", "Créer malgré tout", "Ignorer"},
+      {"light-it", ThemeMode::light, "it", "Salva", "Crea comunque", "Ignora"},
   };
   int slot = 0;  // a slot of its own per look: each editor starts afresh
   for (const Look& look : looks) {
@@ -799,8 +864,12 @@ TEST_F(AppointmentEditorRoad, ScreenshotsOfTheEditorAndTheClashQuestion) {
     screenshot(question, QStringLiteral("room-clash-") + QString::fromLatin1(look.name));
     QTest::keyClick(question, Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !asked || !asked->isVisible(); }));
+    // The typed title goes once the question about it is answered.
+    QuestionAnswers questions;
+    questions.answer(QString::fromUtf8(look.discard));
     QTest::keyClick(content->window(), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+    EXPECT_EQ(questions.asked().size(), 1);
   }
   EXPECT_TRUE(commands().empty());
 }

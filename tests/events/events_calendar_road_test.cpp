@@ -184,6 +184,30 @@ TEST_F(EventsCalendarRoad, TheCommandBarSwitchesViewsAndPages) {
   ASSERT_TRUE(pumpUntil([&] { return calendar()->displayDate() == AppTime::now().date(); }));
 }
 
+// Choosing a view with the keyboard keeps the keyboard on the chooser: the bar is made anew for the
+// view, and the focus does not move on to another pane (the drawer's "Anzeigen").
+TEST_F(EventsCalendarRoad, ChoosingAViewKeepsTheKeyboardOnTheChooser) {
+  openCalendar();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ASSERT_TRUE(pumpUntil([&] { return viewChooser() != nullptr; }));
+  viewChooser()->setFocus(Qt::TabFocusReason);
+  for (const char* label : {"Arbeitswoche", "Monat", "Agenda"}) {
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(viewChooser()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(
+        pumpUntil([&] { return viewChooser() && viewChooser()->currentText() == QLatin1String(label); }));
+    ASSERT_TRUE(pumpUntil([&] { return viewChooser()->hasFocus(); }))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
+        << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_TRUE(viewChooser()->hasFocus());
+  }
+}
+
 TEST_F(EventsCalendarRoad, KeysMoveTheSelectedDayAndPageTheView) {
   openCalendar();
   EventCalendarView* view = widget()->currentView();

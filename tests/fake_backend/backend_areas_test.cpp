@@ -13,7 +13,9 @@
 namespace velmora::fake {
 namespace {
 
-QJsonObject json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject json(const char* text) {
+  return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 
 DemoData parish() {
   return DemoData::fromJson(json(R"({"signingKey": "k", "tenants": [
@@ -71,6 +73,52 @@ TEST(BackendAreas, TheDefaultParishCarriesEveryAreasFixture) {
     if (area.fixtureFile.isEmpty()) continue;
     EXPECT_TRUE(folder.exists(area.fixtureFile)) << area.fixtureFile.toStdString();
   }
+}
+
+// The demo follows the year it runs in: each user's latest year of work-time records becomes that
+// year, whichever year the fixture was written in, and every date keeps its day in Zurich.
+TEST(BackendAreas, TheDemosWorkTimeRecordsFollowTheYearTheyAreShownIn) {
+  DemoData data = DemoData::loadDefault();
+  data.followYear(2031);
+  const auto datesOf = [&](const char* collection, const char* field, qint64 user) {
+    QStringList dates;
+    for (const QJsonValue& value : data.tenantCollections.at(101).at(QString::fromLatin1(collection))) {
+      const QJsonObject record = value.toObject();
+      if (record.value("userId").toInteger() == user) dates << record.value(QLatin1String(field)).toString();
+    }
+    return dates;
+  };
+  const struct {
+    const char* collection;
+    const char* field;
+    qint64 user;
+    const char* first;
+  } cases[] = {
+      // Anna's records were of 2025 (balances of 2025 and 2024), Carla's of 2026.
+      {"hours", "date", 4711, "2031-03-23T23:00:00Z"},
+      {"requiredHours", "date", 4711, "2031-03-23T23:00:00Z"},
+      {"yearBalances", "perYearDate", 4711, "2030-12-31T23:00:00Z"},
+      {"requiredHours", "date", 4714, "2030-12-31T23:00:00Z"},
+      {"yearBalances", "perYearDate", 4714, "2030-12-31T23:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    const QStringList dates = datesOf(c.collection, c.field, c.user);
+    ASSERT_FALSE(dates.isEmpty()) << c.collection;
+    EXPECT_EQ(dates.front(), QString::fromLatin1(c.first)) << c.collection << " of " << c.user;
+  }
+  EXPECT_EQ(datesOf("yearBalances", "perYearDate", 4711).last(), QStringLiteral("2029-12-31T23:00:00Z"));
+  bool summer = false;
+  for (const QString& date : datesOf("hours", "date", 4714))
+    if (date.startsWith(QStringLiteral("2031-07-")))
+      summer = summer || date.endsWith(QStringLiteral("T22:00:00Z"));
+  EXPECT_TRUE(summer) << "a July day is midnight of summer time";
+
+  // Records already of the year stay as they are.
+  DemoData now = DemoData::loadDefault();
+  now.followYear(2026);
+  data = now;
+  EXPECT_EQ(datesOf("requiredHours", "date", 4714).front(), QStringLiteral("2025-12-31T23:00:00Z"));
+  EXPECT_EQ(datesOf("hours", "date", 4711).front(), QStringLiteral("2026-03-23T23:00:00Z"));
 }
 
 }  // namespace

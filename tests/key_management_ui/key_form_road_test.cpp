@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <functional>
 
 #include "core/models/txt_model.h"
 #include "features/person_search/presentation/person_search_dialog.h"
@@ -29,6 +30,8 @@
 #include "modules/key_management/presentation/form/key_management_form.h"
 #include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
 #include "modules/key_management/state/key_management_providers.h"
+#include "support/question_answers.h"
+#include "support/screenshots.h"
 #include "testing/fake_backend/fault_injector.h"
 #include "wire/any_packing.h"
 
@@ -124,6 +127,66 @@ TEST_F(KeyFormRoad, AReturnFromTheCardShowsInTheOpenFormAndIsSavedReturned) {
   EXPECT_NE(sent[0].schluesselausgabezurueck(), 0) << "saved as lent out again";
   EXPECT_EQ(sent[0].schluesselausgabefunktion(), "Katechetin Oberstufe");
   EXPECT_FALSE(state()->selectedDistribution->isActiveDistributionData());
+}
+
+// A change typed into the open form is not dropped without a question: a click on another
+// distribution's card or another key set's tile asks; "Abbrechen" keeps the form with what was
+// typed and the same distribution, "Verwerfen" shows the one clicked. Nothing reaches the server
+// either way, and a form without changes goes at once.
+TEST_F(KeyFormRoad, LeavingAFormWithTypedChangesAsksFirst) {
+  openKeyManagement();
+  QuestionAnswers questions;
+  KeyDistributionForm* f = editFromCard(QStringLiteral("Verena Meier"));
+  ASSERT_NE(f, nullptr);
+  const int64_t opened = state()->selectedDistribution->schluesselausgabeId;
+  QString other;
+  for (const QString& title : cardTitles())
+    if (title != QStringLiteral("Verena Meier") && other.isEmpty()) other = title;
+  ASSERT_FALSE(other.isEmpty());
+  typeInto(f->lineEdit(QStringLiteral("funktion")), QStringLiteral("Sakristanin"));
+  backend().recorder().clear();
+
+  const auto clickCard = [&](const QString& title) {
+    QTest::mouseClick(resultView()->cardList()->viewport(), Qt::LeftButton, {}, cardRect(title).center());
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const std::vector<Way> ways = {
+      {"another distribution's card", [&] { clickCard(other); }},
+      {"another key set's tile", [&] { clickTile(QStringLiteral("SZ-12")); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const int before = static_cast<int>(questions.asked().size());
+    questions.answer(QStringLiteral("Abbrechen"));
+    way.leave();
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<int>(questions.asked().size()) == before + 1; }));
+    EXPECT_EQ(questions.asked().back(), QStringLiteral("Ungespeicherte Änderungen verwerfen?"));
+    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(static_cast<int>(questions.asked().size()), before + 1) << "asked once";
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->lineEdit(QStringLiteral("funktion"))->text(), QStringLiteral("Sakristanin"));
+    EXPECT_EQ(state()->selectedDistribution->schluesselausgabeId, opened);
+  }
+
+  questions.answer(QStringLiteral("Verwerfen"));
+  clickCard(other);
+  ASSERT_TRUE(pumpUntil([&] {
+    return state()->selectedDistribution && state()->selectedDistribution->schluesselausgabeId != opened;
+  }));
+  ASSERT_TRUE(pumpUntil([&] { return questions.allGone() && form() != nullptr; }));
+  EXPECT_EQ(form()->lineEdit(QStringLiteral("funktion"))->text(),
+            state()->selectedDistribution->schluesselausgabeFunktion);
+  EXPECT_TRUE(sentDistributions().empty());
+
+  // Nothing typed: the click goes through without a question.
+  const int asked = static_cast<int>(questions.asked().size());
+  clickCard(QStringLiteral("Verena Meier"));
+  ASSERT_TRUE(pumpUntil([&] { return state()->selectedDistribution->schluesselausgabeId == opened; }));
+  EXPECT_EQ(static_cast<int>(questions.asked().size()), asked);
 }
 
 TEST_F(KeyFormRoad, WhatIsTypedWhileANewDistributionIsSavedStays) {

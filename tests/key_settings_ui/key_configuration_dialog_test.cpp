@@ -1,5 +1,6 @@
 // The key-set dialog as a person fills it in: the checks on saving and their messages, what the
-// dialog answers, the ways out, and how it shows a key set that is being edited.
+// dialog answers, the ways out (with the question before typed changes go), and how it shows a key
+// set that is being edited.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include "modules/key_management/state/key_management_providers.h"
 #include "platform/time/clock.h"
 #include "shared/components/app_switch.h"
+#include "support/question_answers.h"
 
 namespace velmora::test {
 namespace {
@@ -119,6 +121,9 @@ TEST_F(KeyConfigurationDialogTest, SavingChecksTheFieldsAndKeepsTheDialogOpenUnt
     }
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(answer_->done);
+    // What was typed goes, once asked about (the defaults alone go without a question).
+    QuestionAnswers questions;
+    questions.answer(QStringLiteral("Verwerfen"));
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(answered());
     EXPECT_FALSE(answer_->key.has_value());
@@ -184,23 +189,39 @@ TEST_F(KeyConfigurationDialogTest, ANewKeySetComesBackWithTrimmedTextsTheChosenC
 }
 
 TEST_F(KeyConfigurationDialogTest, EveryWayOutLeavesWithoutAnAnswerAndClosesTheDialog) {
-  const std::vector<std::pair<const char*, std::function<void(QDialog*)>>> ways = {
-      {"Abbrechen", [](QDialog* d) { click(d, QStringLiteral("Abbrechen")); }},
-      {"Escape", [](QDialog* d) { QTest::keyClick(d->focusWidget(), Qt::Key_Escape); }},
-      {"header close",
-       [](QDialog* d) { QTest::mouseClick(d->findChild<QAbstractButton*>("dialogClose"), Qt::LeftButton); }},
-      {"window close", [](QDialog* d) { d->close(); }},
+  // "Abbrechen" is the user's own choice to drop what was typed; the other ways ask first, and
+  // only when something was typed.
+  struct Way {
+    const char* name;
+    std::function<void(QDialog*)> leave;
+    bool asks;
   };
-  for (const auto& [name, leave] : ways) {
-    SCOPED_TRACE(name);
-    KeyConfigurationForm* form = show(showAddKeyDialog(host_));
-    ASSERT_NE(form, nullptr);
-    QPointer<QDialog> dialog = qobject_cast<QDialog*>(form->window());
-    type(form->numberEdit(), QStringLiteral("X-1"));
-    leave(dialog);
-    ASSERT_TRUE(answered());
-    EXPECT_FALSE(answer_->key.has_value());
-    ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  const std::vector<Way> ways = {
+      {"Abbrechen", [](QDialog* d) { click(d, QStringLiteral("Abbrechen")); }, false},
+      {"Escape", [](QDialog* d) { QTest::keyClick(d->focusWidget(), Qt::Key_Escape); }, true},
+      {"header close",
+       [](QDialog* d) { QTest::mouseClick(d->findChild<QAbstractButton*>("dialogClose"), Qt::LeftButton); }, true},
+      {"window close", [](QDialog* d) { d->close(); }, true},
+  };
+  const QStringList question{QStringLiteral("Ungespeicherte Änderungen verwerfen?")};
+  for (const Way& way : ways) {
+    for (const bool typed : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (typed ? ", after typing" : ", untouched"));
+      QuestionAnswers questions;
+      KeyConfigurationForm* form = show(showAddKeyDialog(host_));
+      ASSERT_NE(form, nullptr);
+      QPointer<QDialog> dialog = qobject_cast<QDialog*>(form->window());
+      if (typed) {
+        type(form->numberEdit(), QStringLiteral("X-1"));
+        if (way.asks) questions.answer(QStringLiteral("Verwerfen"));
+      }
+      way.leave(dialog);
+      ASSERT_TRUE(answered());
+      EXPECT_FALSE(answer_->key.has_value());
+      ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+      EXPECT_FALSE(questions.pending());
+      EXPECT_EQ(questions.asked(), typed && way.asks ? question : QStringList());
+    }
   }
 }
 

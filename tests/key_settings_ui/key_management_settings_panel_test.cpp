@@ -18,6 +18,7 @@
 #include "shared/components/compact_switch.h"
 #include "shared/components/elided_label.h"
 #include "shared/components/mode_switch.h"
+#include "support/question_answers.h"
 
 namespace velmora::test {
 namespace {
@@ -228,8 +229,11 @@ TEST_F(KeySettingsPanelTest, KeySetsHandedOutAreNeitherDeactivatedNorDeletedNorR
   click(form->window(), QStringLiteral("Speichern"));
   QCoreApplication::processEvents();
   EXPECT_EQ(form->amountField()->errorLabel()->text(), QStringLiteral("Bitte mindestens 1 eingeben"));
+  QuestionAnswers questions;
+  questions.answer(QStringLiteral("Verwerfen"));
   QTest::keyClick(form->amountEdit(), Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return !anyDialogShown(); }));
+  EXPECT_EQ(questions.asked(), QStringList{QStringLiteral("Ungespeicherte Änderungen verwerfen?")});
   EXPECT_TRUE(commands(communicator::KEY_COMMAND_SCHLUESSEL).empty());
 }
 

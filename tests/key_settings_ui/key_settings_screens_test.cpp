@@ -13,6 +13,7 @@
 #include "modules/key_management/presentation/settings/key_configuration_settings_screen.h"
 #include "modules/key_management/presentation/settings/txt_options_settings_screen.h"
 #include "shared/components/mode_switch.h"
+#include "support/question_answers.h"
 #include "support/screenshots.h"
 
 namespace velmora::test {
@@ -93,8 +94,13 @@ TEST_F(KeySettingsScreens, ThePanelItsTabsAndTheDialogInBothThemesAndTheFourLang
         dialog, mode == ThemeMode::dark ? QStringLiteral("dialog-dark") : QStringLiteral("dialog-light"));
   }
   setTheme(ThemeMode::light);
-  QTest::keyClick(dialog, Qt::Key_Escape);
-  ASSERT_TRUE(pumpUntil([&] { return !anyDialogShown(); }));
+  {
+    // The cleared amount goes once the question about it is answered.
+    QuestionAnswers questions;
+    questions.answer(QStringLiteral("Verwerfen"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !anyDialogShown(); }));
+  }
   // The dialog in the other languages, as the drawer opens it for a new key set.
   for (const auto& [language, title] :
        {std::pair{"en", "Create key"}, std::pair{"fr", "Créer une clé"}, std::pair{"it", "Crea chiave"}}) {

@@ -219,17 +219,22 @@ TEST_F(SearchFilterPanelScreens, AnAddedOptionFieldIsSavedAndComesBackOnReload) 
   EXPECT_TRUE(again->edit()->text().isEmpty());
 }
 
-// A field whose system name the application knows is labelled in the user's language, in the menu
-// and on its row; other fields keep the server's label.
+// A field the application knows, by its system name or by the server's label, is labelled in the
+// user's language, in the menu and on its row (a date with the language's own placeholder); other
+// fields keep the server's label.
 TEST_F(SearchFilterPanelScreens, FieldLabelsFollowTheLanguage) {
-  backend().store().upsert(0, QStringLiteral("fields"),
-                           QJsonObject{{"id", 131},
-                                       {"fieldSys", "Strasse"},
-                                       {"fieldLabel", "Strasse (Server)"},
-                                       {"fieldTypeName", "text"},
-                                       {"fieldSearchkeyLabel", "strasse"},
-                                       {"fieldSearchable", true},
-                                       {"fieldModulSysname", "personendaten"}});
+  const auto addField = [&](int64_t id, const char* sys, const char* label) {
+    backend().store().upsert(0, QStringLiteral("fields"),
+                             QJsonObject{{"id", static_cast<qint64>(id)},
+                                         {"fieldSys", sys},
+                                         {"fieldLabel", label},
+                                         {"fieldTypeName", "text"},
+                                         {"fieldSearchkeyLabel", sys},
+                                         {"fieldSearchable", true},
+                                         {"fieldModulSysname", "personendaten"}});
+  };
+  addField(131, "Beruf", "Beruf (Server)");
+  addField(132, "bw_pfarrblatt", "Pfarrblatt-Abo");
   openFilterPanel();
   QTest::keyClick(box()->input(), Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return !box()->panel(); }));
@@ -238,10 +243,16 @@ TEST_F(SearchFilterPanelScreens, FieldLabelsFollowTheLanguage) {
   ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
   QTest::mouseClick(box()->filterButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return panel() && panel()->isVisible(); }, 10000));
-  chooseFromAddMenu(QStringLiteral("Street"));
+  chooseFromAddMenu(QStringLiteral("Profession"));
   ASSERT_NE(panel()->inputFor(131), nullptr);
-  EXPECT_EQ(panel()->labelFor(131), QStringLiteral("Street"));
-  EXPECT_EQ(panel()->labelFor(kBirthDate), QStringLiteral("Geburtsdatum"));
+  EXPECT_EQ(panel()->labelFor(131), QStringLiteral("Profession"));
+  chooseFromAddMenu(QStringLiteral("Pfarrblatt-Abo"));
+  ASSERT_NE(panel()->inputFor(132), nullptr);
+  EXPECT_EQ(panel()->labelFor(132), QStringLiteral("Pfarrblatt-Abo"));
+  EXPECT_EQ(panel()->labelFor(kBirthDate), QStringLiteral("Date of birth"));
+  auto* date = qobject_cast<SearchFilterInlineDateField*>(panel()->inputFor(kBirthDate));
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->edit()->placeholderText(), QStringLiteral("DD.MM.YYYY"));
   container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
 }
 

@@ -22,6 +22,9 @@
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/app_time.h"
+#include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
+#include "modules/documents/presentation/preview/document_preview_pane.h"
+#include "modules/documents/presentation/results/document_result_view_provider.h"
 #include "modules/search/presentation/filter_search_panel.h"
 #include "modules/search/presentation/full_result_view.h"
 #include "modules/search/presentation/search_hit_list.h"
@@ -417,6 +420,115 @@ TEST_F(SearchScreens, OnTheMembersTabAFilterNarrowsThePersons) {
   };
   EXPECT_TRUE(pumpUntil([&] { return lastFilters() == QStringList{QStringLiteral("Bern")}; }, 15000))
       << lastFilters().join('|').toStdString();
+}
+
+// After a search Ctrl+E gives the box the keyboard again (the search left a contained text, whose
+// filter panel would take the focus into its first field); a new term typed there and Enter runs
+// it. Enter in a field of the filter panel runs the search with what was typed there, as "Suchen"
+// does.
+TEST_F(SearchScreens, CtrlEAfterASearchReachesTheBoxAndEnterInAFilterFieldSearches) {
+  openSignedIn();
+  const auto ctrlE = [&] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell(), Qt::Key_E,
+                    Qt::ControlModifier);
+  };
+  const auto searched = [&] {
+    return !box()->panel() && searchState().hasCommittedSearch && !searchState().isLoading;
+  };
+  shell()->setFocus(Qt::OtherFocusReason);
+  ctrlE();
+  ASSERT_TRUE(pumpUntil([&] { return input()->hasFocus() && box()->panel(); }));
+  type(QStringLiteral("Meier"));
+  QTest::keyClick(input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return searched() && location() == QStringLiteral("/fullsearch?tenantId=101"); }, 10000));
+  ASSERT_TRUE(pumpUntil([&] { return resultView() != nullptr; }));
+  resultView()->setFocus(Qt::OtherFocusReason);
+
+  ctrlE();
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_TRUE(input()->hasFocus()) << describe(QApplication::focusWidget()).toStdString();
+  EXPECT_EQ(box()->filterPanel(), nullptr);
+  QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
+  type(QStringLiteral("Weber"));
+  const size_t before = callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS);
+  QTest::keyClick(input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return searched() && callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS) > before; }, 10000));
+  EXPECT_EQ(searchState().query, QStringLiteral("Weber"));
+
+  // The filter panel: Enter in "Enthält".
+  QTest::mouseClick(box()->filterButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->filterPanel() != nullptr; }, 10000));
+  auto* contains = box()->filterPanel()->findChild<QLineEdit*>(QStringLiteral("searchContainsField"));
+  ASSERT_NE(contains, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return contains->hasFocus(); }));
+  QTest::keyClick(contains, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(contains, QStringLiteral("Huber"));
+  const size_t calls = callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS);
+  QTest::keyClick(contains, Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return searched() && callsOf(communicator::MEM_QUERY_STREAM_SEARCH_RESULTS) > calls; }, 10000));
+  EXPECT_EQ(searchState().containsText(), QStringLiteral("Huber"));
+  EXPECT_EQ(location(), QStringLiteral("/fullsearch?tenantId=101"));
+}
+
+// A document hit on the full result page opens the documents tab on the hit's folder, with the
+// document chosen in the folder's list and shown in the preview.
+TEST_F(SearchScreens, ADocumentHitOpensItsFolderWithTheDocumentSelected) {
+  openSignedIn();
+  shell()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell(), Qt::Key_E,
+                  Qt::ControlModifier);
+  ASSERT_TRUE(pumpUntil([&] { return input()->hasFocus() && box()->panel(); }));
+  type(QStringLiteral("Bericht"));
+  QTest::keyClick(input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/fullsearch?tenantId=101"); }, 10000));
+  SearchHitList* documents = nullptr;
+  int row = -1;
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        if (!resultView()) return false;
+        for (SearchHitList* list : resultView()->lists())
+          for (size_t i = 0; i < list->hits().size(); ++i)
+            if (list->hits()[i]->category == SearchCategory::documents &&
+                list->hits()[i]->title.startsWith(QStringLiteral("Bericht"))) {
+              documents = list;
+              row = static_cast<int>(i);
+            }
+        return documents != nullptr;
+      },
+      10000));
+  QTest::mouseClick(documents->viewport(), Qt::LeftButton, {},
+                    documents->visualRect(documents->model()->index(row, 0)).center());
+
+  const auto folderShown = [&] {
+    const auto tree = container().read(documentTreeUiProvider(101));
+    const DocumentTreeUiState* state = tree.valueOrNull();
+    return state && state->selectedNodeType == DocumentTreeNodeType::folder && state->selectedNodeId == 3;
+  };
+  const auto documentSelected = [&] {
+    const auto selected = container().read(documentResultListSelectionProvider(101));
+    return selected && selected->model().id == 101;
+  };
+  const auto previewShown = [&] {
+    for (auto* pane : root_->findChildren<DocumentPreviewPane*>())
+      if (pane->isVisible()) return true;
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return location() == QStringLiteral("/documents/101/pdf") && folderShown() && documentSelected() &&
+               previewShown();
+      },
+      15000))
+      << location().toStdString() << " folder " << folderShown() << " document " << documentSelected();
+  // Settled: no later turn takes the selection or the page away.
+  for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(location(), QStringLiteral("/documents/101/pdf"));
+  EXPECT_TRUE(folderShown());
+  EXPECT_TRUE(documentSelected());
 }
 
 // The full result page needs a tenant of the session.

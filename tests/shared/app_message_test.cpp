@@ -1,7 +1,12 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <qcorotask.h>
 
@@ -180,6 +185,76 @@ TEST_F(AppMessageBusTest, OverlayShowsTheLastThreeOldestOnTop) {
   newest->closeButton()->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(ids(), (QList<int>{0, 1, 2}));
+}
+
+// While a dialog of the window is open the messages show in it; a dialog that goes, with its
+// cards, hands them back to the page. The window may go while its page or a dialog over it holds
+// the focus: the focus that moves during that teardown reaches no overlay any more.
+TEST_F(AppMessageBusTest, MessagesFollowADialogThatClosesAndTheWindowGoesWithTheFocusInside) {
+  struct Window {
+    QWidget* window = new QWidget;
+    QLineEdit* field = nullptr;
+    QPointer<AppMessageOverlay> overlay;
+  };
+  const auto openWindow = [&] {
+    Window w;
+    auto* layout = new QVBoxLayout(w.window);
+    auto* page = new QWidget;
+    w.field = new QLineEdit(page);
+    w.overlay = new AppMessageOverlay(page, w.window, &container);
+    layout->addWidget(w.overlay);
+    w.window->resize(1000, 700);
+    w.window->show();
+    QApplication::setActiveWindow(w.window);
+    w.field->setFocus();
+    QCoreApplication::processEvents();
+    return w;
+  };
+  const auto openDialog = [](QWidget* window) {
+    auto* dialog = new QDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* edit = new QLineEdit(dialog);
+    dialog->resize(500, 400);
+    dialog->open();
+    QApplication::setActiveWindow(dialog);
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    return QPointer<QDialog>(dialog);
+  };
+  const auto cardsIn = [](const Window& w, QWidget* host) {
+    QWidget* column = w.overlay->column();
+    return column && column->parentWidget() == host && column->isVisible() ? w.overlay->cards().size()
+                                                                           : qsizetype(0);
+  };
+
+  Window first = openWindow();
+  QPointer<QDialog> dialog = openDialog(first.window);
+  bus().error("Speichern fehlgeschlagen");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cardsIn(first, dialog), 1);
+  dialog->close();
+  for (int turn = 0; turn < 5 && dialog; ++turn) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(dialog.isNull());
+  EXPECT_EQ(cardsIn(first, first.overlay), 1) << "back on the page";
+
+  // The window goes while a field of its page has the focus and the message shows there.
+  QApplication::setActiveWindow(first.window);
+  first.field->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), first.field);
+  delete first.window;
+  EXPECT_TRUE(first.overlay.isNull());
+
+  // And while a dialog with the message in it has the focus.
+  Window second = openWindow();
+  dialog = openDialog(second.window);
+  EXPECT_EQ(cardsIn(second, dialog), 1);
+  delete second.window;
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_TRUE(second.overlay.isNull());
 }
 
 TEST(AppMessageCardTest, ProgressAndActionParts) {

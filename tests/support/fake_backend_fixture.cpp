@@ -6,7 +6,10 @@
 namespace velmora::test {
 
 void FakeBackendFixture::SetUp() {
-  backend_ = std::make_unique<fake::FakeBackend>();
+  fake::FakeBackendOptions options;
+  options.data = fake::DemoData::loadDefault();
+  prepareDemo(*options.data);
+  backend_ = std::make_unique<fake::FakeBackend>(std::move(options));
   backend_->start();
 }
 

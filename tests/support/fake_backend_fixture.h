@@ -9,7 +9,8 @@
 
 namespace velmora::fake {
 class FakeBackend;
-}
+struct DemoData;
+}  // namespace velmora::fake
 
 namespace velmora::test {
 
@@ -20,6 +21,8 @@ class FakeBackendFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The demo data the backend starts with, for a test to change before it starts.
+  virtual void prepareDemo(fake::DemoData& /*data*/) {}
 
   fake::FakeBackend& backend();
 

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
+#include <functional>
 
 #include "core/providers/error_bus.h"
 #include "core/providers/super_global_provider.h"
@@ -18,7 +20,9 @@
 #include "modules/worktime/presentation/widgets/worktime_project_selector.h"
 #include "modules/worktime/presentation/work_input/worktime_input_content.h"
 #include "modules/worktime/state/worktime_input_provider.h"
+#include "shared/controls/super_time_picker/super_time_picker.h"
 #include "shared/dialogs/app_dialog.h"
+#include "support/question_answers.h"
 #include "testing/fake_backend/data_store.h"
 #include "testing/fake_backend/fault_injector.h"
 #include "worktime_app_fixture.h"
@@ -42,6 +46,30 @@ class WorktimeInputFormRoad : public WorktimeAppFixture {
     for (const AppMessage& m : container().read(appMessageBusProvider)) out << m.message;
     return out;
   }
+  // The form's work fields with start and end.
+  static void chooseFromTo(WorktimeInputContent* form) {
+    ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
+    auto* mode = form->findChild<QCheckBox*>(QStringLiteral("worktimeInputMode"));
+    ASSERT_TRUE(mode);
+    if (!mode->isChecked()) {
+      QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
+      ASSERT_TRUE(pumpUntil([&] { return mode->isChecked(); }));
+    }
+    ASSERT_TRUE(
+        pumpUntil([&] { return form->timeButton(0)->isVisible() && form->timeButton(0)->isEnabled(); }));
+  }
+  // Opens the picker of a time button with a click and waits for its wheels to take the keys.
+  SuperTimePicker* openPicker(WorktimeInputContent* form, int which) {
+    QTest::mouseClick(form->timeButton(which), Qt::LeftButton);
+    SuperTimePicker* picker = nullptr;
+    pumpUntil([&] { return (picker = shownAnywhere<SuperTimePicker>()) && picker->hourWheel()->hasFocus(); });
+    return picker && picker->hourWheel()->hasFocus() ? picker : nullptr;
+  }
+  // Keys as the user types them: to whatever has the keyboard focus.
+  static void press(const QString& keys) {
+    for (const QChar c : keys) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+  }
+  static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 };
 
 TEST_F(WorktimeInputFormRoad, ARefusedSaveKeepsTheFormAndAValidOneBooksAndCloses) {
@@ -81,6 +109,122 @@ TEST_F(WorktimeInputFormRoad, ARefusedSaveKeepsTheFormAndAValidOneBooksAndCloses
     if (value.toObject().value(QStringLiteral("comment")).toString() == QStringLiteral("Predigt"))
       booked = true;
   EXPECT_TRUE(booked);
+}
+
+// The time pickers take the keyboard as the appointment editor's time fields do: a typed time
+// ("0930", "9:30", "930") turns the wheels and Enter takes it, Up and Down turn the wheel with the
+// focus, Left and Right move between the wheels; a text that names no time takes nothing.
+TEST_F(WorktimeInputFormRoad, TheTimePickersTakeTypedTimesArrowKeysAndEnter) {
+  openWorktime();
+  WorktimeInputContent* form = openForm(QStringLiteral("Stundeneintrag hinzufügen"));
+  ASSERT_TRUE(form);
+  ASSERT_NO_FATAL_FAILURE(chooseFromTo(form));
+  struct Case {
+    int field;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, "0930", "09:30"}, {1, "9:30", "09:30"}, {1, "1745", "17:45"},
+      {0, "715", "07:15"},  {0, "8", "08:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SuperTimePicker* picker = openPicker(form, c.field);
+    ASSERT_TRUE(picker);
+    QPointer<QWidget> dialog = picker->window();
+    press(QString::fromLatin1(c.typed));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); })) << "Enter takes the time";
+    ASSERT_TRUE(pumpUntil([&] { return form->timeButton(c.field)->text() == QString::fromLatin1(c.shown); }))
+        << form->timeButton(c.field)->text().toStdString();
+  }
+
+  // The arrows: an hour back on the hour wheel, then a step on the minute wheel.
+  SuperTimePicker* picker = openPicker(form, 1);
+  ASSERT_TRUE(picker);
+  QPointer<QWidget> dialog = picker->window();
+  const TimeOfDay opened = picker->state().selectedTime();
+  press(Qt::Key_Up);
+  EXPECT_EQ(picker->state().selectedTime().hour, (opened.hour + 23) % 24);
+  EXPECT_EQ(picker->state().selectedTime().minute, opened.minute);
+  press(Qt::Key_Right);
+  EXPECT_TRUE(picker->minuteWheel()->hasFocus());
+  press(Qt::Key_Down);
+  const TimeOfDay stepped = picker->state().selectedTime();
+  EXPECT_EQ(stepped.hour, (opened.hour + 23) % 24);
+  EXPECT_NE(stepped.minute, opened.minute) << "the minute wheel turned";
+  press(Qt::Key_Left);
+  EXPECT_TRUE(picker->hourWheel()->hasFocus());
+  press(Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  const QString shown = QStringLiteral("%1:%2")
+                            .arg(stepped.hour, 2, 10, QLatin1Char('0'))
+                            .arg(stepped.minute, 2, 10, QLatin1Char('0'));
+  ASSERT_TRUE(pumpUntil([&] { return form->timeButton(1)->text() == shown; }));
+
+  // A text that names no time: Enter takes nothing, Escape leaves the time as it was.
+  picker = openPicker(form, 0);
+  ASSERT_TRUE(picker);
+  dialog = picker->window();
+  press(QStringLiteral("2560"));
+  press(Qt::Key_Return);
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog && dialog->isVisible());
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  EXPECT_EQ(form->timeButton(0)->text(), QStringLiteral("08:00"));
+}
+
+// The entry form asks before what was entered goes: Escape and the dialog's own close ask
+// "Ungespeicherte Änderungen verwerfen?"; "Abbrechen" keeps the form, "Verwerfen" closes it, and
+// nothing is booked. A form left as it was opened closes at once.
+TEST_F(WorktimeInputFormRoad, ClosingWithEnteredDataAsksToKeepOrDiscard) {
+  openWorktime();
+  QuestionAnswers questions;
+  WorktimeInputContent* form = openForm(QStringLiteral("Stundeneintrag hinzufügen"));
+  ASSERT_TRUE(form);
+  QPointer<AppDialog> dialog = qobject_cast<AppDialog*>(form->window());
+  ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
+  EXPECT_TRUE(questions.asked().isEmpty());
+
+  form = openForm(QStringLiteral("Stundeneintrag hinzufügen"));
+  ASSERT_TRUE(form);
+  dialog = qobject_cast<AppDialog*>(form->window());
+  ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible(); }));
+  form->remarkField()->setFocus();
+  QTest::keyClicks(form->remarkField(), QStringLiteral("Predigt"));
+  const int commands = callCount(communicator::WT_COMMAND_HOUR_DATA);
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+  };
+  const std::vector<Way> ways = {
+      {"Escape", [&] { QTest::keyClick(form->remarkField(), Qt::Key_Escape); }},
+      {"the dialog's close button",
+       [&] {
+         QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("dialogClose")), Qt::LeftButton);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const int before = static_cast<int>(questions.asked().size());
+    questions.answer(QStringLiteral("Abbrechen"));
+    way.close();
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<int>(questions.asked().size()) == before + 1; }));
+    EXPECT_EQ(questions.asked().back(), QStringLiteral("Ungespeicherte Änderungen verwerfen?"));
+    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "the form stays";
+    EXPECT_EQ(form->remarkField()->toPlainText(), QStringLiteral("Predigt"));
+  }
+  questions.answer(QStringLiteral("Verwerfen"));
+  QTest::keyClick(form->remarkField(), Qt::Key_Escape);
+  ASSERT_TRUE(pumpUntil([&] { return (!dialog || !dialog->isVisible()) && questions.allGone(); }));
+  EXPECT_EQ(questions.asked().size(), 3);
+  EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), commands);
 }
 
 // A save the backend refuses is told once: the form's message, while the error log keeps the

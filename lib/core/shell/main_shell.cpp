@@ -204,9 +204,23 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
             for (const TenantModel& t : *tenants)
               if (t.id == tenant && !t.name.isEmpty()) parish = t.name;
           }
+          // The transport's own words are for the log; the user reads a sentence in the interface's language.
+          AppLogger::error(QStringLiteral("Connection failed"),
+                           {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(tenant)}},
+                            .source = QStringLiteral("MainShell"),
+                            .error = outage.error});
+          const AppLocalizations* l10n = self->container_->read(appLocalizationsProvider);
+          const auto say = [l10n](const char* de, const char* en, const char* fr, const char* it) {
+            return l10n ? localizedText(*l10n, de, en, fr, it) : QString::fromUtf8(de);
+          };
           self->container_->notifier(appMessageBusProvider)
-              .error(QStringLiteral("Connection failed: ") + outage.error, std::chrono::seconds(6),
-                     QStringLiteral("Verbindung – ") + parish, std::nullopt, nullptr, false);
+              .error(say("Der Server ist nicht erreichbar. Sobald er wieder antwortet, geht es weiter.",
+                         "The server cannot be reached. Work continues as soon as it answers again.",
+                         "Le serveur est injoignable. Le travail reprend dès qu’il répond à nouveau.",
+                         "Il server non è raggiungibile. Si riprende non appena risponde di nuovo."),
+                     std::chrono::seconds(6),
+                     say("Verbindung – ", "Connection – ", "Connexion – ", "Connessione – ") + parish,
+                     std::nullopt, nullptr, false);
         });
       }));
   subscriptions_.push_back(container_->listen(

@@ -97,4 +97,11 @@ QString FieldLabelLocalizer::resolve(const AppLocalizations& l10n, const QString
   return localizedText(l10n, t[0], t[1], t[2], t[3]);
 }
 
+QString FieldLabelLocalizer::resolveField(const AppLocalizations& l10n, const QString& fieldSys,
+                                          const QString& fieldLabel) {
+  const QString key = normalizeKey(fieldSys);
+  if (!key.isEmpty() && rowsByKey().value(key)) return resolve(l10n, fieldSys, fieldLabel);
+  return resolve(l10n, fieldLabel, fieldLabel);
+}
+
 }  // namespace velmora

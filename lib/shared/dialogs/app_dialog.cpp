@@ -1,24 +1,27 @@
 #include "shared/dialogs/app_dialog.h"
 
+#include <qcorofuture.h>
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcorofuture.h>
+#include <QWindow>
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
 #include "shared/components/elided_label.h"
 #include "shared/components/flow_layout.h"
 #include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 
@@ -40,12 +43,64 @@ QFrame* appDialogDivider(QWidget* parent) {
   return line;
 }
 
+namespace {
+
+// Moves the window of the widget it watches while the left button drags on it.
+class DialogDragFilter : public QObject {
+ public:
+  explicit DialogDragFilter(QWidget* handle) : QObject(handle), handle_(handle) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != handle_) return false;
+    QWidget* window = handle_->window();
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        grab_ = mouse->globalPosition().toPoint() - window->pos();
+        dragging_ = true;
+        return true;
+      }
+      case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!dragging_ || !(mouse->buttons() & Qt::LeftButton)) return false;
+        // The window manager moves the window itself where it offers to (it then owns the drag).
+        if (QWindow* native = window->windowHandle(); native && native->startSystemMove()) {
+          dragging_ = false;
+          return true;
+        }
+        window->move(mouse->globalPosition().toPoint() - grab_);
+        return true;
+      }
+      case QEvent::MouseButtonRelease:
+        dragging_ = false;
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* handle_;
+  QPoint grab_;
+  bool dragging_ = false;
+};
+
+}  // namespace
+
+void makeDialogDragHandle(QWidget* handle) {
+  if (handle) handle->installEventFilter(new DialogDragFilter(handle));
+}
+
 AppDialogWidth appDialogWidthRange(int windowWidth) {
   const int usable = windowWidth > 32 ? windowWidth - 32 : windowWidth;
   return {std::min(420, usable), std::min(700, usable)};
 }
 
-void AppDialog::setResponder(Responder r) { responder() = std::move(r); }
+void AppDialog::setResponder(Responder r) {
+  responder() = std::move(r);
+}
 
 AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, const AppDialogOptions& options)
     : QDialog(context ? context->window() : nullptr), dismissible_(options.barrierDismissible) {
@@ -53,6 +108,8 @@ AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, cons
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(options.title.value_or(QString()));
+  // Its own title bar stands in for the window manager's.
+  if (options.title) setWindowFlag(Qt::FramelessWindowHint);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, currentTheme().colorScheme.surfaceContainerHigh);
@@ -66,8 +123,11 @@ AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, cons
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 16, 8, 8);
+    header->setObjectName(QStringLiteral("dialogHeader"));
+    makeDialogDragHandle(header);
     auto* title = new ElidedLabel(*options.title, 1, header);
     title->setObjectName(QStringLiteral("dialogTitle"));
+    makeDialogDragHandle(title);
     title->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::title, UIRegion::dialog));
     row->addWidget(title, 1, Qt::AlignVCenter);
     if (dismissible_) {
@@ -199,6 +259,15 @@ void AppDialog::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+void AppDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (!(windowFlags() & Qt::FramelessWindowHint)) return;
+  // Without the window manager's frame the dialog draws its own edge.
+  QPainter painter(this);
+  painter.setPen(currentTheme().colorScheme.outline);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void AppDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Laid out at its width, text that wraps may need more lines than the size taken before: the
@@ -221,7 +290,8 @@ void AppDialog::showEvent(QShowEvent* event) {
   }
 }
 
-QCoro::Task<QVariant> showAppDialog(QWidget* context, DialogContentBuilder content, AppDialogOptions options) {
+QCoro::Task<QVariant> showAppDialog(QWidget* context, DialogContentBuilder content,
+                                    AppDialogOptions options) {
   auto* dialog = new AppDialog(context, content, options);
   // Subscribe before showing: a responder may answer as soon as the event loop turns.
   auto pending = dialog->result();

@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QList>
 #include <QPromise>
-#include <memory>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcorotask.h>
@@ -29,6 +29,10 @@ AppDialogWidth appDialogWidthRange(int windowWidth);
 // The one-pixel line between a dialog's header, body and actions.
 QFrame* appDialogDivider(QWidget* parent);
 
+// Lets the user move a frameless dialog by dragging `handle` (its own title bar): the window
+// manager moves it where it can, else the dialog follows the mouse.
+void makeDialogDragHandle(QWidget* handle);
+
 using DialogContentBuilder = std::function<QWidget*(AppDialog& dialog)>;
 using DialogActionsBuilder = std::function<QList<QWidget*>(AppDialog& dialog)>;
 
@@ -43,6 +47,8 @@ struct AppDialogOptions {
 
 // The common dialog frame. It is shown window-modal with open(), never with a nested event loop:
 // the caller awaits `closed`, so a reset of the application can tear the window down safely.
+// A dialog with a title has its own title bar (title, close button, dragged to move it) and no
+// frame of the window manager, so that title and close button show once.
 class AppDialog : public QDialog {
   Q_OBJECT
  public:
@@ -80,6 +86,7 @@ class AppDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void complete(const QVariant& value);
@@ -92,6 +99,7 @@ class AppDialog : public QDialog {
 };
 
 // Shows the common dialog and completes with whatever the content pops (invalid when dismissed).
-QCoro::Task<QVariant> showAppDialog(QWidget* context, DialogContentBuilder content, AppDialogOptions options = {});
+QCoro::Task<QVariant> showAppDialog(QWidget* context, DialogContentBuilder content,
+                                    AppDialogOptions options = {});
 
 }  // namespace velmora

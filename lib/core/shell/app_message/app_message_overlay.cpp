@@ -1,5 +1,7 @@
 #include "core/shell/app_message/app_message_overlay.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -12,15 +14,55 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kMinimumMargin = 4;
 constexpr int kGap = 6;
+// In a dialog the column keeps clear of the row of buttons at its foot.
+constexpr int kDialogActionsHeight = 64;
 }  // namespace
 
 AppMessageOverlay::AppMessageOverlay(QWidget* page, QWidget* parent, platform::ProviderContainer* container)
-    : QWidget(parent), page_(page), binding_(this, [this] { refresh(); }, container) {
+    : QWidget(parent),
+      page_(page),
+      binding_(
+          this, [this] { refresh(); }, container) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (page_) layout->addWidget(page_);
 
-  column_ = new QWidget(this);
+  // A dialog opening or closing moves the focus: the messages follow to where the user looks.
+  focusFollow_ = connect(qApp, &QApplication::focusChanged, this, [this] {
+    if (column_ && column_->parentWidget() != host()) refresh();
+  });
+  followHost();
+  binding_.rebuild();
+}
+
+// The connection ends here, not with QObject: the window's teardown that follows (a dialog over
+// the page going, its children) moves the focus while this is no longer an overlay.
+AppMessageOverlay::~AppMessageOverlay() {
+  disconnect(focusFollow_);
+  if (column_ && column_->parentWidget() != this) column_->parentWidget()->removeEventFilter(this);
+}
+
+QWidget* AppMessageOverlay::host() const {
+  // An overlay out of sight (a shell being replaced) keeps its messages to itself: only the shown
+  // one brings them over a dialog.
+  if (!isVisible()) return const_cast<AppMessageOverlay*>(this);
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!dialog || !dialog->isVisible()) return const_cast<AppMessageOverlay*>(this);
+  // A dialog of this window, also one opened over another of its dialogs.
+  for (QWidget* owner = dialog->parentWidget(); owner; owner = owner->parentWidget())
+    if (owner->window() == window()) return dialog;
+  return const_cast<AppMessageOverlay*>(this);
+}
+
+void AppMessageOverlay::followHost() {
+  QWidget* target = host();
+  if (column_ && column_->parentWidget() == target) return;
+  // The cards are made again in the new place; the messages themselves live in the bus.
+  if (column_) {
+    column_->hide();
+    column_->deleteLater();
+  }
+  column_ = new QWidget(target);
   column_->setAttribute(Qt::WA_TranslucentBackground);
   columnLayout_ = new QVBoxLayout(column_);
   // Room for the cards' shadows around them.
@@ -28,21 +70,24 @@ AppMessageOverlay::AppMessageOverlay(QWidget* page, QWidget* parent, platform::P
   columnLayout_->setSpacing(0);
   column_->hide();
   column_->installEventFilter(this);
-  binding_.rebuild();
+  if (target != this) target->installEventFilter(this);
 }
 
 QList<AppMessageCard*> AppMessageOverlay::cards() const {
+  if (!column_) return {};
   return column_->findChildren<AppMessageCard*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void AppMessageOverlay::refresh() {
+  followHost();
   const QList<AppMessage> all = binding_.watch(appMessageBusProvider);
   const QList<AppMessage> shown = all.mid(std::max<qsizetype>(0, all.size() - kShownMessages));
 
   // Keep the cards of messages still shown (their widgets and state), drop the others.
   QList<AppMessageCard*> existing = cards();
   for (AppMessageCard* card : existing) {
-    const bool stays = std::any_of(shown.begin(), shown.end(), [&](const AppMessage& m) { return m.id == card->messageId(); });
+    const bool stays = std::any_of(shown.begin(), shown.end(),
+                                   [&](const AppMessage& m) { return m.id == card->messageId(); });
     if (!stays) {
       columnLayout_->removeWidget(card);
       card->hide();
@@ -75,13 +120,18 @@ void AppMessageOverlay::refresh() {
 }
 
 void AppMessageOverlay::placeColumn() {
-  if (!column_->isVisible()) return;
+  if (!column_ || !column_->isVisible()) return;
+  QWidget* area = column_->parentWidget();
+  const bool inDialog = area != this;
   column_->adjustSize();
-  const QSize size = column_->sizeHint().boundedTo(this->size());
-  const QMargins safe = contentsMargins();
-  const int right = std::max(kMinimumMargin, kMargin + safe.right()) - columnLayout_->contentsMargins().right();
-  const int bottom = std::max(kMinimumMargin, kMargin + safe.bottom()) - columnLayout_->contentsMargins().bottom();
-  column_->setGeometry(width() - right - size.width(), height() - bottom - size.height(), size.width(), size.height());
+  const QSize size = column_->sizeHint().boundedTo(area->size());
+  const QMargins safe = inDialog ? QMargins() : contentsMargins();
+  const int right =
+      std::max(kMinimumMargin, kMargin + safe.right()) - columnLayout_->contentsMargins().right();
+  int bottom = std::max(kMinimumMargin, kMargin + safe.bottom()) - columnLayout_->contentsMargins().bottom();
+  if (inDialog) bottom = std::min(bottom + kDialogActionsHeight, std::max(0, area->height() - size.height()));
+  column_->setGeometry(area->width() - right - size.width(), area->height() - bottom - size.height(),
+                       size.width(), size.height());
   column_->raise();
 }
 
@@ -92,6 +142,20 @@ void AppMessageOverlay::resizeEvent(QResizeEvent* event) {
 
 bool AppMessageOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == column_ && event->type() == QEvent::LayoutRequest) placeColumn();
+  if (column_ && watched == column_->parentWidget() && watched != this) {
+    // The dialog the messages show in: they follow its size, and go back to the page when it closes.
+    if (event->type() == QEvent::Resize) placeColumn();
+    if (event->type() == QEvent::Hide) {
+      watched->removeEventFilter(this);
+      QPointer<AppMessageOverlay> self(this);
+      QMetaObject::invokeMethod(
+          this,
+          [self] {
+            if (self) self->refresh();
+          },
+          Qt::QueuedConnection);
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

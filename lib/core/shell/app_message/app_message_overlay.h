@@ -15,17 +15,22 @@ class AppMessageCard;
 
 // Wraps the signed-in page and shows the last three messages of the bus in the bottom-right
 // corner, above the page. Without messages the column is hidden and lets every click through.
+// While a modal dialog of the window is open the messages show over that dialog, where the user
+// looks, and go back to the page when it closes.
 class AppMessageOverlay : public QWidget {
   Q_OBJECT
  public:
   // The provider container is looked up from the widget's ancestors unless given.
   explicit AppMessageOverlay(QWidget* page, QWidget* parent = nullptr,
                              platform::ProviderContainer* container = nullptr);
+  ~AppMessageOverlay() override;
 
   static constexpr int kShownMessages = 3;
 
   QWidget* page() const { return page_; }
   QWidget* column() const { return column_; }
+  // Where the messages show: the open modal dialog of the window, else this overlay.
+  QWidget* host() const;
   QList<AppMessageCard*> cards() const;
 
  protected:
@@ -35,11 +40,15 @@ class AppMessageOverlay : public QWidget {
  private:
   void refresh();
   void placeColumn();
+  void followHost();
 
   QPointer<QWidget> page_;
-  QWidget* column_ = nullptr;
+  // Owned by the host it shows in: a dialog that goes takes its column along.
+  QPointer<QWidget> column_;
   QVBoxLayout* columnLayout_ = nullptr;
   platform::ConsumerBinding binding_;
+  // The application's focus changes, followed while this overlay is whole.
+  QMetaObject::Connection focusFollow_;
 };
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 
 #include "core/providers/app_info_provider.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/services/grpc/providers/connection_outage_provider.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/localized_text.h"
@@ -61,6 +62,21 @@ AppStatusBar::AppStatusBar(platform::ProviderContainer* container, QWidget* pare
                   [this](const platform::AsyncValue<int64_t>*, const platform::AsyncValue<int64_t>& next) {
                     if (next.hasValue() && !next.isLoading()) onHeartbeat();
                   });
+  binding_.listen(connectionOutageProvider, [this](const std::optional<ConnectionOutage>* previous,
+                                                   const std::optional<ConnectionOutage>& next) {
+    answeredAfterOutage_ = !next && previous && previous->has_value();
+    refresh();
+  });
+  binding_.listen(gatewayStatusProvider, [this](const platform::AsyncValue<GatewayConnectionStatus>*,
+                                                const platform::AsyncValue<GatewayConnectionStatus>& next) {
+    // What the stream says counts again once it is connected: its attempts to come back that
+    // fail meanwhile do not undo an answered call (a call that fails does, as a new outage).
+    const auto* status = next.valueOrNull();
+    if (answeredAfterOutage_ && !next.hasError() && status && *status == GatewayConnectionStatus::connected) {
+      answeredAfterOutage_ = false;
+      refresh();
+    }
+  });
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
   binding_.rebuild();
 }
@@ -119,9 +135,11 @@ void AppStatusBar::refresh() {
   if (const auto* value = session.valueOrNull(); value && !session.hasError()) tenant = value->activeTenantId;
   tenant_->setText(shownServerText(tenantLabel(binding_.watch(tenantsProvider), tenant)));
 
+  auto status = binding_.watch(gatewayStatusProvider);
+  if (answeredAfterOutage_)
+    status = platform::AsyncValue<GatewayConnectionStatus>::data(GatewayConnectionStatus::connected);
   const ConnectionLook look =
-      connectionLook(binding_.watch(gatewayStatusProvider), blinking_, theme.brightness(),
-                     binding_.watch(appLocalizationsProvider));
+      connectionLook(status, blinking_, theme.brightness(), binding_.watch(appLocalizationsProvider));
   status_->setText(look.text);
   dotColor_ = look.color;
   const qreal ratio = devicePixelRatioF();

@@ -66,6 +66,9 @@ class AppStatusBar : public QWidget {
   QLabel* version_ = nullptr;
   QTimer* blinkTimer_ = nullptr;
   bool blinking_ = false;
+  // A call was answered after an outage while the live stream had not reconnected yet: the
+  // backend is reachable again, whatever the stream says until it is connected.
+  bool answeredAfterOutage_ = false;
   QColor dotColor_;
   platform::ConsumerBinding binding_;
 };

@@ -95,6 +95,7 @@ PersonSearchDialog::PersonSearchDialog(PersonSearchController::Backend backend, 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   header_ = new PersonSearchHeader(windowTitle(), say("Schließen", "Close", "Fermer", "Chiudi"), this);
+  makeDialogDragHandle(header_);
   connect(header_, &PersonSearchHeader::closeRequested, this, [this] { finish(std::nullopt); });
   column->addWidget(header_);
   column->addWidget(appDialogDivider(this));

@@ -19,6 +19,7 @@
 #include "modules/documents/services/document_app.h"
 #include "platform/router/router.h"
 #include "platform/state/provider_container.h"
+#include "platform/state/scope_handle.h"
 #include "shared/layout/empty_selection_placeholder.h"
 
 namespace velmora {
@@ -41,10 +42,38 @@ QString selectMessage(const AppLocalizations& l10n) {
 }
 
 // The detail of the route's document: its preview, for the active tenant.
+// A document opened from elsewhere (a search hit) shows where it lies: its folder chosen in the
+// tree and the document in the folder's list, as the user's clicks would leave them.
+QCoro::Task<void> revealDocument(platform::ProviderContainer* container, int64_t tenantId,
+                                 DocumentModel document) {
+  const platform::ScopeHandle scope(container);
+  try {
+    co_await container->future(documentTreeUiProvider(tenantId));
+  } catch (...) {
+    co_return;
+  }
+  platform::ProviderContainer* live = scope.container();
+  if (!live || readActiveTenantId(*live) != tenantId) co_return;
+  const auto tree = live->read(documentTreeUiProvider(tenantId));
+  const DocumentTreeUiState* state = tree.valueOrNull();
+  const bool shown = state && state->selectedNodeType == DocumentTreeNodeType::folder &&
+                     state->selectedNodeId == document.folderId;
+  if (!shown && !live->notifier(documentTreeUiProvider(tenantId)).revealFolder(document.folderId)) co_return;
+  const std::optional<ResultDocumentModel> selected =
+      live->read(documentResultListSelectionProvider(tenantId));
+  if (!selected || selected->model().id != document.id)
+    live->notifier(documentResultListSelectionProvider(tenantId))
+        .selectResult(ResultDocumentModel::fromModel(document));
+}
+
 QWidget* buildDetail(const DocumentDetailArgs& args, platform::ProviderContainer* container) {
   auto* pane = new DocumentPreviewPane(*container);
   const int64_t tenantId = readActiveTenantId(*container);
   pane->showDocument(tenantId, args.document, args.documentId, args.ending, args.contentType);
+  if (args.document && args.document->folderId != 0 && tenantId != 0) {
+    auto task = revealDocument(container, tenantId, *args.document);
+    (void)task;
+  }
   return pane;
 }
 

@@ -23,7 +23,7 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncCoordinator::open
     std::shared_ptr<DocumentSyncChoices> choices, DocumentSyncMessages messages) {
   auto result = co_await service_->open(repository, document);
   if (!result) {
-    coordinatorShow(messages.info, texts.couldNotOpen);
+    coordinatorShow(messages.error, texts.couldNotOpen);
     co_return std::nullopt;
   }
   if (!result->hasConflict) co_return result;
@@ -58,11 +58,11 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncCoordinator::open
                          {.data = {{QStringLiteral("documentId"), QVariant::fromValue<qint64>(document.id)}},
                           .source = QStringLiteral("DocumentSyncCoordinator/openWithConflictHandling"),
                           .error = QString::fromUtf8(error.what())});
-        coordinatorShow(messages.info, texts.couldNotOpen);
+        coordinatorShow(messages.error, texts.couldNotOpen);
         co_return std::nullopt;
       }
       auto reopened = co_await service_->open(repository, document);
-      if (!reopened) coordinatorShow(messages.info, texts.couldNotOpen);
+      if (!reopened) coordinatorShow(messages.error, texts.couldNotOpen);
       co_return reopened;
     }
     case DocumentConflictChoice::cancel:

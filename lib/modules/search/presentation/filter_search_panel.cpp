@@ -17,6 +17,7 @@
 #include "core/store/store_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/field_label_localizer.h"
+#include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "modules/search/domain/search_field_type.h"
 #include "modules/search/domain/search_filter_value_text.h"
@@ -47,7 +48,7 @@ const AppLocalizations* l10nOf(platform::ProviderContainer* container) {
 // A field's label in the current language: its system name's translation, else the server's label.
 QString fieldLabelOf(platform::ProviderContainer* container, const FieldModel& field) {
   const AppLocalizations* l10n = l10nOf(container);
-  return l10n ? FieldLabelLocalizer::resolve(*l10n, field.fieldSys, field.fieldLabel) : field.fieldLabel;
+  return l10n ? FieldLabelLocalizer::resolveField(*l10n, field.fieldSys, field.fieldLabel) : field.fieldLabel;
 }
 
 QLabel* plain(const QString& text, QWidget* parent) {
@@ -443,8 +444,13 @@ QWidget* FilterSearchPanel::makeInput(Row& row) {
       return box;
     }
     case SearchFieldType::date: {
-      auto* field = new SearchFilterInlineDateField(fieldLabelOf(container_, row.field),
+      // The server's label decides where the calendar opens: a birth date's label names it
+      // in German whatever language the row's label is shown in.
+      auto* field = new SearchFilterInlineDateField(row.field.fieldLabel,
                                                     row.value ? row.value->date() : std::nullopt, rowsArea_);
+      if (const AppLocalizations* l10n = l10nOf(container_))
+        field->edit()->setPlaceholderText(
+            localizedText(*l10n, "TT.MM.JJJJ", "DD.MM.YYYY", "JJ.MM.AAAA", "GG.MM.AAAA"));
       field->setOnChanged([field, setValue] {
         setValue(field->value() ? std::optional(SearchFilterValue::ofDate(*field->value()))
                                 : std::optional(SearchFilterValue::empty()));
@@ -542,8 +548,10 @@ void FilterSearchPanel::focusFirstField() {
 
 void FilterSearchPanel::commit() {
   SearchInputNotifier* n = notifier();
-  if (!n || !n->current() || !category_) return;
-  const SearchCategory category = *category_;
+  if (!n || !n->current()) return;
+  // Without a chosen category (all of them) the contained and excluded texts still count: they
+  // were the whole search, and dropping them ran the old one instead.
+  const SearchCategory category = category_.value_or(SearchCategory::all);
   if (category != SearchCategory::all) {
     const SearchInputState& state = *n->current();
     std::vector<int64_t> inState;

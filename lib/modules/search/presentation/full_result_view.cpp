@@ -1,5 +1,7 @@
 #include "modules/search/presentation/full_result_view.h"
 
+#include "modules/documents/models/result_document_model.h"
+
 #include "modules/search/presentation/search_icons.h"
 
 #include <QHBoxLayout>
@@ -293,7 +295,13 @@ void FullResultView::openResult(const ResultModel& result) {
                     LogArgs{{}, QStringLiteral("FullResultView")});
     return;
   }
-  if (platform::Router* router = platform::Router::of(this)) router->push(*location);
+  platform::Router* router = platform::Router::of(this);
+  if (!router) return;
+  // A document travels with its location: the documents tab shows it in its folder.
+  if (const auto* document = dynamic_cast<const ResultDocumentModel*>(&result))
+    router->push(*location, QVariant::fromValue(document->model()));
+  else
+    router->push(*location);
 }
 
 void FullResultView::keyPressEvent(QKeyEvent* event) {

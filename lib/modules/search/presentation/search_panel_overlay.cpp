@@ -374,10 +374,16 @@ void SearchPanelOverlay::changeEvent(QEvent* event) {
 }
 
 void SearchPanelOverlay::forceRequestFocus() {
+  // The shortcut is for typing: the box keeps the keyboard, so the quick-result face shows even
+  // when filters are set (the filter face would move the focus into its first field).
+  if (const SearchInputState* s = state();
+      s && panel() && s->isOverlayOpen && s->activePanel == SearchOverlayPanel::filters) {
+    if (SearchInputNotifier* n = notifier()) n->showQuickResultsPanel();
+  }
   input_->setFocus(Qt::ShortcutFocusReason);
 }
 
-void SearchPanelOverlay::openForEntry() {
+void SearchPanelOverlay::openForEntry(bool forTyping) {
   SearchInputNotifier* n = notifier();
   const SearchInputState* s = state();
   // Before the search input has its first state the panel opens once it has.
@@ -393,7 +399,7 @@ void SearchPanelOverlay::openForEntry() {
     s = state();
     if (!s) return;
   }
-  if (s->hasActiveFilters()) {
+  if (s->hasActiveFilters() && !forTyping) {
     openFilterPanel();
   } else {
     n->openQuickResultsOverlay();
@@ -679,8 +685,9 @@ bool SearchPanelOverlay::eventFilter(QObject* watched, QEvent* event) {
         updateHint();
         if (const SearchInputState* s = state(); !panel() && !(s && s->isOverlayOpen)) {
           // A click gives the focus before it arrives: that click opened the panel.
-          pressOpened_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-          openForEntry();
+          const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+          pressOpened_ = reason == Qt::MouseFocusReason;
+          openForEntry(reason == Qt::ShortcutFocusReason);
         }
         break;
       case QEvent::FocusOut: {

@@ -72,7 +72,9 @@ class SearchPanelOverlay : public QWidget {
   const SearchInputState* state();
   void refresh();
   void syncFromState();
-  void openForEntry();
+  // Opens the panel for entry: the filter face when filters are set, unless the box was reached
+  // for typing (Ctrl+E), which shows the quick-result face and keeps the keyboard in the box.
+  void openForEntry(bool forTyping = false);
   QCoro::Task<void> openFilterPanel();
   void showPanel(bool show);
   void rebuildPanel();

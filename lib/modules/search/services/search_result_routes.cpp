@@ -1,5 +1,6 @@
 #include "modules/search/services/search_result_routes.h"
 
+#include "modules/documents/models/result_document_model.h"
 #include "platform/router/route_path.h"
 
 namespace velmora {
@@ -14,6 +15,11 @@ std::optional<QString> SearchResultRoutes::routeForResult(const ResultModel& res
     case SearchCategory::events:
       return QStringLiteral("/events");
     case SearchCategory::documents:
+      // The document's own page in the documents tab: "/documents/:id/:ext".
+      if (const auto* document = dynamic_cast<const ResultDocumentModel*>(&result))
+        return QStringLiteral("/documents/") + platform::encodeRouteParameter(result.entityId) +
+               QLatin1Char('/') +
+               platform::encodeRouteParameter(document->model().ending.value_or(QString()));
       return QStringLiteral("/documents");
     case SearchCategory::all:
       break;

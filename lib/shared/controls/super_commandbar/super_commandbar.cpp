@@ -4,11 +4,35 @@
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/layout/measure_size.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <optional>
 
 namespace velmora {
+
+namespace {
+
+// The action the bar keeps the keyboard for while its items are made anew.
+constexpr char kPendingFocusKey[] = "pendingFocusKey";
+
+// Gives the keyboard back to the action's control once it shows (a few turns at most).
+void refocusAction(QPointer<SuperCommandbar> bar, CommandBarKey key, int attempts) {
+  QTimer::singleShot(0, bar, [bar, key, attempts] {
+    if (!bar || !bar->hasFocus()) return;
+    SuperCommandbarItem* item = bar->itemFor(key);
+    if (item && item->control() && item->control()->isVisible()) {
+      bar->setProperty(kPendingFocusKey, QVariant());
+      item->control()->setFocus(Qt::TabFocusReason);
+    } else if (item && attempts > 1) {
+      refocusAction(bar, key, attempts - 1);
+    }
+  });
+}
+
+}  // namespace
 
 SuperCommandbar::SuperCommandbar(SuperCommandBarController* controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
@@ -42,6 +66,20 @@ SuperCommandbarItem* SuperCommandbar::itemFor(CommandBarKey key) const {
 }
 
 void SuperCommandbar::rebuild() {
+  // The keyboard stays on its action: hiding the focused item would hand the focus to the next
+  // stop of the window (another pane's control), so the bar holds it while the items are made anew.
+  std::optional<CommandBarKey> focusedKey;
+  if (QWidget* focused = QApplication::focusWidget()) {
+    for (auto* item : items_)
+      if (item == focused || item->isAncestorOf(focused)) focusedKey = item->action()->key;
+  }
+  // A rebuild that follows before the focus went back keeps the action it was on.
+  if (!focusedKey && hasFocus() && property(kPendingFocusKey).isValid())
+    focusedKey = CommandBarKey(property(kPendingFocusKey).toInt());
+  if (focusedKey) {
+    setFocus(Qt::OtherFocusReason);
+    setProperty(kPendingFocusKey, focusedKey->value());
+  }
   for (auto* item : items_) {
     item->hide();
     item->setParent(nullptr);
@@ -62,6 +100,10 @@ void SuperCommandbar::rebuild() {
   }
   overflowGap_->setVisible(OverflowMenuButton::hasOverflowActions(controller_->actions()));
   applySpacing();
+  if (!focusedKey) return;
+  // Once the new items show (a layout shows the widgets added to it on the next turn).
+  const CommandBarKey key = *focusedKey;
+  refocusAction(QPointer<SuperCommandbar>(this), key, 3);
 }
 
 void SuperCommandbar::applySpacing() {

@@ -3,6 +3,7 @@
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -12,17 +13,19 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "shared/theme/app_icons.h"
-#include "shared/theme/app_theme.h"
 #include "shared/components/app_buttons.h"
+#include "shared/components/date_time_fields.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/extensions/text_style_extensions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 
 TimeWheel::TimeWheel(QWidget* parent) : QWidget(parent) {
   setFixedSize(80, 200);
+  setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::SizeVerCursor);
   animation_ = new QVariantAnimation(this);
   animation_->setDuration(120);
@@ -85,6 +88,23 @@ void TimeWheel::paintEvent(QPaintEvent*) {
                QStringLiteral("%1").arg(entries_.at(i).value, 2, 10, QLatin1Char('0')));
     p.restore();
   }
+  if (hasFocus()) {
+    // The wheel the arrow keys turn: a ring in the primary colour around the middle entry.
+    p.setClipping(false);
+    p.setPen(QPen(currentTheme().colorScheme.primary, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(2, centerY - kEntryHeight / 2.0, width() - 4, kEntryHeight), 8, 8);
+  }
+}
+
+void TimeWheel::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TimeWheel::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void TimeWheel::wheelEvent(QWheelEvent* event) {
@@ -175,9 +195,8 @@ SuperTimePicker::SuperTimePicker(int interval, TimeOfDay initial, std::function<
   // A floating button over the body's lower right corner (placed in resizeEvent): it takes no
   // height of its own, so title, wheels and button all fit the dialog's 400.
   confirm_->raise();
-  connect(confirm_, &QToolButton::clicked, this, [this] {
-    if (onConfirm_) onConfirm_(state_.selectedTime());
-  });
+  connect(confirm_, &QToolButton::clicked, this, [this] { confirm(); });
+  setFocusProxy(hourWheel_);
 
   hourWheel_->setEntries(state_.hours().validTimes, state_.currentHourIndex());
   minuteWheel_->setEntries(state_.minutes().validTimes, state_.currentMinuteIndex());
@@ -197,6 +216,78 @@ void SuperTimePicker::scrollHourBy(int delta) {
 void SuperTimePicker::scrollMinuteBy(int delta) {
   if (state_.scrollMinuteBy(delta)) minuteWheel_->animateTo(state_.currentMinuteIndex());
   syncWheels();
+}
+
+void SuperTimePicker::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!hourWheel_->hasFocus() && !minuteWheel_->hasFocus()) hourWheel_->setFocus(Qt::OtherFocusReason);
+}
+
+void SuperTimePicker::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool onMinutes = minuteWheel_->hasFocus();
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      typed_.clear();
+      const int delta = key == Qt::Key_Up ? -1 : 1;
+      if (onMinutes)
+        scrollMinuteBy(delta);
+      else
+        scrollHourBy(delta);
+      event->accept();
+      return;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      (key == Qt::Key_Left ? hourWheel_ : minuteWheel_)->setFocus(Qt::OtherFocusReason);
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!typed_.isEmpty()) {
+        const std::optional<QTime> time = TimeField::parseTime(typed_, true);
+        typed_.clear();
+        // A text that names no time confirms nothing: the wheels still show the time before.
+        if (!time) {
+          event->accept();
+          return;
+        }
+        showTime(TimeOfDay{time->hour(), time->minute()});
+      }
+      event->accept();
+      confirm();
+      return;
+    case Qt::Key_Backspace:
+      typed_.chop(1);
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  const QString text = event->text();
+  if (text.size() == 1 &&
+      (text.at(0).isDigit() || text.at(0) == QLatin1Char(':') || text.at(0) == QLatin1Char('.'))) {
+    typed_ += text;
+    // A text that already names one time turns the wheels at once; "9" waits for more.
+    if (const std::optional<QTime> time = TimeField::parseTime(typed_, false))
+      showTime(TimeOfDay{time->hour(), time->minute()});
+    if (typed_.size() > 5) typed_ = typed_.right(5);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void SuperTimePicker::showTime(TimeOfDay time) {
+  state_ = SuperTimePickerState(state_.interval(), time);
+  hourWheel_->setEntries(state_.hours().validTimes, state_.currentHourIndex());
+  minuteWheel_->setEntries(state_.minutes().validTimes, state_.currentMinuteIndex());
+  syncWheels();
+}
+
+void SuperTimePicker::confirm() {
+  if (onConfirm_) onConfirm_(state_.selectedTime());
 }
 
 void SuperTimePicker::syncWheels() {

@@ -36,6 +36,8 @@ class TimeWheel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -50,7 +52,9 @@ class TimeWheel : public QWidget {
 };
 
 // The time picker page: title, hour and minute wheels, arrow buttons on wide screens and a
-// check button that reports the selected time.
+// check button that reports the selected time. The keyboard works it too: Up and Down turn the
+// wheel with the focus, Left and Right move between the wheels, a typed time ("0930", "9:30")
+// turns both wheels to it, and Enter reports the selected time (what was typed, once complete).
 class SuperTimePicker : public QWidget {
   Q_OBJECT
  public:
@@ -64,17 +68,25 @@ class SuperTimePicker : public QWidget {
 
   void scrollHourBy(int delta);
   void scrollMinuteBy(int delta);
+  // What was typed and not yet taken by Enter.
+  QString typedText() const { return typed_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The confirm button's distance from the right and bottom edges.
   static constexpr int kConfirmMargin = 16;
 
   void syncWheels();
+  // Turns both wheels to `time`, which becomes the selected time.
+  void showTime(TimeOfDay time);
+  void confirm();
 
   SuperTimePickerState state_;
+  QString typed_;
   std::function<void(TimeOfDay)> onConfirm_;
   TimeWheel* hourWheel_ = nullptr;
   TimeWheel* minuteWheel_ = nullptr;

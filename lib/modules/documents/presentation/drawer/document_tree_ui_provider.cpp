@@ -272,6 +272,22 @@ void DocumentTreeUi::setSelectedNode(const SuperTreeNode& node) {
   if (changed) clearListSelection();
 }
 
+bool DocumentTreeUi::revealFolder(int64_t folderId) {
+  const DocumentTreeUiState* value = state().valueOrNull();
+  SuperTreeviewController* controller = value ? value->controller.get() : nullptr;
+  const SuperNodeKey key{folderId, kFolderType};
+  const SuperTreeNode* node = controller ? controller->nodePtr(key) : nullptr;
+  if (!node) return false;
+  for (auto parent = node->parentKey(); parent;
+       parent = controller->nodePtr(*parent) ? controller->nodePtr(*parent)->parentKey() : std::nullopt) {
+    if (const SuperTreeNode* above = controller->nodePtr(*parent); above && !above->isExpanded)
+      controller->toggleExpanded(*parent);
+  }
+  controller->selectNode(key);
+  if (const std::optional<SuperTreeNode> selected = controller->getNode(key)) setSelectedNode(*selected);
+  return true;
+}
+
 const platform::AsyncNotifierProviderFamily<DocumentTreeUi, int64_t> documentTreeUiProvider(
     platform::ProviderOptions{.name = "documentTreeUiProvider", .keepAlive = true});
 

@@ -66,6 +66,9 @@ class DocumentTreeUi : public platform::AsyncNotifier<DocumentTreeUiState> {
   void deleteFolderNode(const DocumentFolder& folder);
   // Stores the node as the selection; a changed selection clears the tenant's list selection.
   void setSelectedNode(const SuperTreeNode& node);
+  // Selects the folder in the tree, opening the way down to it; false when the tree has no such
+  // folder.
+  bool revealFolder(int64_t folderId);
 
   // The selection of the tree after a rebuild: the previous selection when it still exists and
   // is not a root, else its nearest ancestor (as the previous tree recorded them) that exists

@@ -1,8 +1,6 @@
 #include "modules/documents/presentation/folder_rights/folder_rights_dialog.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -11,62 +9,28 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "modules/documents/presentation/folder_rights/folder_rights_content.h"
-#include "platform/router/after_frame.h"
 #include "platform/state/provider_container.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
-#include "shared/dialogs/confirmation_dialog.h"
 #include "shared/extensions/text_style_extensions.h"
 
 namespace velmora {
 
 FolderRightsNavigationGuard::FolderRightsNavigationGuard(AppDialog* dialog, FolderRightsContent* content,
                                                          platform::ProviderContainer* container)
-    : QObject(dialog), dialog_(dialog), content_(content), container_(container) {
-  dialog->installEventFilter(this);
-}
-
-bool FolderRightsNavigationGuard::eventFilter(QObject* watched, QEvent* event) {
-  // Only key presses and closes matter; other events also come while the dialog is torn down.
-  const bool escape =
-      event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
-  if (!escape && event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
-  if (watched != parent() || !dialog_ || dialog_->isPopped()) return QObject::eventFilter(watched, event);
-  event->ignore();
-  auto task = requestClose();
-  (void)task;
-  return true;
-}
-
-QCoro::Task<void> FolderRightsNavigationGuard::requestClose() {
-  if (asking_ || !dialog_) co_return;
-  const QPointer<AppDialog> dialog = dialog_;
-  if (!content_ || !content_->hasChanges()) {
-    dialog->pop();
-    co_return;
-  }
-  asking_ = true;
-  const QPointer<FolderRightsNavigationGuard> self(this);
-  const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
-  const QString title =
-      localizedText(l10n, "Ungespeicherte Änderungen verwerfen?", "Discard unsaved changes?",
-                    "Ignorer les modifications non enregistrées ?", "Ignorare le modifiche non salvate?");
-  const QString message =
-      localizedText(l10n, "Die Änderungen an den Ordnerberechtigungen wurden noch nicht gespeichert.",
-                    "The folder permission changes have not been saved yet.",
-                    "Les modifications des autorisations du dossier n’ont pas encore été enregistrées.",
-                    "Le modifiche alle autorizzazioni della cartella non sono ancora state salvate.");
-  const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
-  const QString discard = localizedText(l10n, "Verwerfen", "Discard", "Ignorer", "Ignora");
-  const bool yes = co_await showConfirmationDialog(dialog, title, message, cancel, discard);
-  if (!self || !dialog) co_return;
-  asking_ = false;
-  if (!yes) co_return;
-  platform::runAfterFrame(dialog, [dialog] {
-    if (dialog) dialog->pop();
-  });
-}
+    : UnsavedChangesGuard(
+          dialog,
+          [content = QPointer<FolderRightsContent>(content)] { return content && content->hasChanges(); },
+          [container] {
+            return localizedText(
+                *container->read(appLocalizationsProvider),
+                "Die Änderungen an den Ordnerberechtigungen wurden noch nicht gespeichert.",
+                "The folder permission changes have not been saved yet.",
+                "Les modifications des autorisations du dossier n’ont pas encore été enregistrées.",
+                "Le modifiche alle autorizzazioni della cartella non sono ancora state salvate.");
+          },
+          [container]() -> const AppLocalizations& { return *container->read(appLocalizationsProvider); }) {}
 
 QCoro::Task<void> showFolderRightsDialog(QWidget* context, platform::ProviderContainer* container,
                                          int64_t tenantId, DocumentFolder folder) {

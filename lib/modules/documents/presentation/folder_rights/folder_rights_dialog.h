@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
-#include <QObject>
-#include <QPointer>
-
 #include <qcoro/qcorotask.h>
 
 #include "modules/documents/models/document_folder.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 
 class QWidget;
 
@@ -22,23 +20,11 @@ class ProviderContainer;
 
 // Asks before the permissions dialog closes while it holds unsaved changes: its close button,
 // Escape and the window's close all come here. Discarding closes after the current frame.
-class FolderRightsNavigationGuard : public QObject {
+class FolderRightsNavigationGuard : public UnsavedChangesGuard {
   Q_OBJECT
  public:
   FolderRightsNavigationGuard(AppDialog* dialog, FolderRightsContent* content,
                               platform::ProviderContainer* container);
-
-  // Closes the dialog, asking first when there are unsaved changes.
-  QCoro::Task<void> requestClose();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  QPointer<AppDialog> dialog_;
-  QPointer<FolderRightsContent> content_;
-  platform::ProviderContainer* container_;
-  bool asking_ = false;
 };
 
 // The permissions of one folder in a dialog; completes when it has closed.

@@ -75,9 +75,7 @@ AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* co
   top->addStretch();
   close_ = createIconButton(kAppointmentCloseIcon, QString(), this);
   close_->setObjectName(QStringLiteral("appointmentCloseButton"));
-  connect(close_, &QToolButton::clicked, this, [this] {
-    if (done_) done_();
-  });
+  connect(close_, &QToolButton::clicked, this, &AppointmentInputContent::closeRequested);
   top->addWidget(close_);
   layout->addLayout(top);
 
@@ -167,7 +165,11 @@ void AppointmentInputContent::refresh() {
     form_->showState(*state, readOnly, stored, l10n);
   else
     form_->showLoading();
-  if (state) presetRoom(*state);
+  if (state) {
+    // What the editor opened with, taken before anything can be typed.
+    if (!initial_) initial_ = comparable(*state);
+    presetRoom(*state);
+  }
 
   if (key_.appointmentId == 0) {
     detail_->showLink(std::nullopt, l10n);
@@ -203,12 +205,35 @@ void AppointmentInputContent::presetRoom(const AppointmentInputState& state) {
     const int64_t txtId = entry.appointmentTypeTxtId;  // the request entry comes first
     QPointer<AppointmentInputContent> self(this);
     QTimer::singleShot(0, this, [self, roomId, txtId] {
-      if (self)
-        self->binding_.notifier(appointmentInputNotifierProvider(self->key_))
-            .updateSelectedRoom(roomId, txtId);
+      if (!self) return;
+      self->binding_.notifier(appointmentInputNotifierProvider(self->key_)).updateSelectedRoom(roomId, txtId);
+      self->takePresetRoomIntoInitial();
     });
     return;
   }
+}
+
+AppointmentInputState AppointmentInputContent::comparable(AppointmentInputState state) {
+  state.availableRooms.clear();
+  return state;
+}
+
+// The room the editor was opened for is part of what the user found; what was typed meanwhile
+// is not.
+void AppointmentInputContent::takePresetRoomIntoInitial() {
+  const auto value = binding_.read(appointmentInputNotifierProvider(key_));
+  const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull();
+  if (!state || !initial_) return;
+  initial_->selectedRoomId = state->selectedRoomId;
+  initial_->txtAppointmentTyp = state->txtAppointmentTyp;
+  initial_->color = state->color;
+}
+
+bool AppointmentInputContent::hasChanges() {
+  if (finished_ || !initial_) return false;
+  const auto value = binding_.read(appointmentInputNotifierProvider(key_));
+  const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull();
+  return state && comparable(*state) != *initial_;
 }
 
 void AppointmentInputContent::finishRunning() {

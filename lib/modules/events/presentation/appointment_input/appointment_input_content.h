@@ -39,14 +39,23 @@ class AppointmentInputContent : public QWidget {
   QPushButton* deleteButton() const { return delete_; }
   QToolButton* closeButton() const { return close_; }
   bool isSaving() const { return saving_; }
+  // Whether the form differs from what it showed first (what was typed would be lost on close).
+  bool hasChanges();
 
   QCoro::Task<void> save();
   QCoro::Task<void> remove();
+
+ signals:
+  // The close button was pressed; the dialog decides whether to ask first.
+  void closeRequested();
 
  private:
   void refresh();
   void refreshButtons(const AppointmentInputState* state, bool readOnly);
   void presetRoom(const AppointmentInputState& state);
+  // The form as the user found it, compared without the room list (which reloads).
+  static AppointmentInputState comparable(AppointmentInputState state);
+  void takePresetRoomIntoInitial();
   // Sends the form and tells the outcome. The editor's own save sends it again after a failure
   // (the editor is window-modal: a link on the window behind it could not be reached); the
   // failure's message goes once a later save succeeded.
@@ -59,6 +68,7 @@ class AppointmentInputContent : public QWidget {
   std::function<void()> done_;
   bool saving_ = false;
   bool finished_ = false;
+  std::optional<AppointmentInputState> initial_;
   // The message of the last failed save, while it may still be shown.
   int failureMessage_ = -1;
   QTabWidget* tabs_ = nullptr;

@@ -4,9 +4,11 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "core/providers/app_localizations_provider.h"
 #include "modules/events/presentation/appointment_input/appointment_input_content.h"
 #include "platform/state/consumer_binding.h"
 #include "shared/dialogs/app_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 
 namespace velmora {
 
@@ -33,6 +35,16 @@ DialogContentBuilder appointmentEditorContent(platform::ProviderContainer* conta
         &dialog);
     content->setMinimumSize(320, 200);
     content->setMaximumWidth(900);
+    // Escape, the window's close and the editor's own close button ask before typed data goes.
+    const QPointer<AppointmentInputContent> shown(content);
+    auto* guard = new UnsavedChangesGuard(
+        &dialog, [shown] { return shown && shown->hasChanges(); },
+        [container] { return unsavedChangesMessage(*container->read(appLocalizationsProvider)); },
+        [container]() -> const AppLocalizations& { return *container->read(appLocalizationsProvider); });
+    QObject::connect(content, &AppointmentInputContent::closeRequested, guard, [guard] {
+      auto task = guard->requestClose();
+      (void)task;
+    });
     return content;
   };
 }

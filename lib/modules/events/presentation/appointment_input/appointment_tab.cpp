@@ -17,6 +17,7 @@
 #include "core/utils/color_super_utils.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "modules/events/domain/event_calendar_items.h"
 #include "modules/events/domain/room_booking_conflict.h"
 #include "modules/events/state/appointment_input_texts.h"
 #include "shared/components/app_buttons.h"
@@ -42,6 +43,21 @@ QLocale appointmentLocale(const AppLocalizations& l10n) {
       break;
   }
   return QLocale(QLocale::German, QLocale::Switzerland);
+}
+
+// The locale's pattern for day, month and year (the "yMd" skeleton) in the form a date field
+// takes: ICU's "y" is the year in full, which the field writes "yyyy".
+QString appointmentDateFormat(const AppLocalizations& l10n) {
+  const QString pattern =
+      eventSkeletonPattern(QStringLiteral("yMd"), languageOf(l10n), QStringLiteral("d.M.y"));
+  QString format;
+  for (qsizetype i = 0; i < pattern.size();) {
+    qsizetype run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == pattern[i]) ++run;
+    format += pattern[i] == QLatin1Char('y') && run != 2 ? QStringLiteral("yyyy") : pattern.mid(i, run);
+    i += run;
+  }
+  return format;
 }
 
 // The 12 x 12 circle in the kind's colour before an entry's text.
@@ -263,7 +279,7 @@ void AppointmentTab::retranslateLabels(const AppLocalizations& l10n) {
   seriesHeading_->setText(texts::seriesInformation(l10n));
   retryButton_->setText(texts::retryLabel(l10n));
   const QLocale locale = appointmentLocale(l10n);
-  const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+  const QString dateFormat = appointmentDateFormat(l10n);
   const QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
   for (DateField* edit : {startDate_, endDate_}) {
     edit->setLocale(locale);
@@ -311,7 +327,7 @@ void AppointmentTab::showState(const AppointmentInputState& state, bool readOnly
         stored ? stored->description.value_or(QString()) : state.description.value_or(QString());
     const QLocale locale = appointmentLocale(l10n);
     const auto when = [&](const ZoneTime& t) {
-      return locale.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+      return locale.toString(t.date(), appointmentDateFormat(l10n)) + QLatin1Char(' ') +
              locale.toString(t.time(), QLocale::ShortFormat);
     };
     QStringList lines;

@@ -22,6 +22,7 @@
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/key_management/presentation/command_bar/key_management_command_bars.h"
+#include "modules/key_management/presentation/form/key_management_form.h"
 #include "modules/key_management/presentation/key_management_view_support.h"
 #include "modules/key_management/presentation/settings/key_configuration_dialog.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
@@ -416,7 +417,23 @@ void KeyManagementDrawer::refresh() {
 void KeyManagementDrawer::selectRow(int row) {
   const KeyTileRow* tile = model_->rowAt(row);
   if (!tile || tenant_ == 0 || tile->selected) return;
-  container_->notifier(keyManagementDrawerProvider(tenant_)).selectKey(tile->key);
+  chooseKey(tile->key);
+}
+
+void KeyManagementDrawer::chooseKey(const std::optional<KeyModel>& key) {
+  if (tenant_ == 0) return;
+  const int64_t tenant = tenant_;
+  const platform::ScopeGuard<KeyManagementDrawer> scope(container_, this);
+  // Another key set replaces the open form: what was typed there goes only when the user agrees.
+  leaveKeyFormThen(
+      this,
+      [scope, tenant, key] {
+        if (platform::ProviderContainer* container = scope.container())
+          container->notifier(keyManagementDrawerProvider(tenant)).selectKey(key);
+      },
+      [scope] {
+        if (KeyManagementDrawer* self = scope.get()) self->binding_.rebuild();
+      });
 }
 
 void KeyManagementDrawer::openMenu(int row, QPoint globalPos) {
@@ -429,9 +446,14 @@ void KeyManagementDrawer::openMenu(int row, QPoint globalPos) {
       l10n, distributions_, [self, container](const KeyModel& key, KeyTileAction action) {
         if (!self) return;
         switch (action) {
-          case KeyTileAction::newDistribution:
-            key_drawer_handlers::newDistributionFor(container, key);
+          case KeyTileAction::newDistribution: {
+            const platform::ScopeHandle scope(container);
+            leaveKeyFormThen(self, [scope, key] {
+              if (platform::ProviderContainer* live = scope.container())
+                key_drawer_handlers::newDistributionFor(live, key);
+            });
             break;
+          }
           case KeyTileAction::edit:
             key_views::runQuietly(key_drawer_handlers::editKeySet(self->window(), container, key));
             break;
@@ -452,13 +474,13 @@ bool KeyManagementDrawer::eventFilter(QObject* watched, QEvent* event) {
   if (watched == header_) {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      if (tenant_ != 0) container_->notifier(keyManagementDrawerProvider(tenant_)).selectKey(std::nullopt);
+      chooseKey(std::nullopt);
       return true;
     }
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        if (tenant_ != 0) container_->notifier(keyManagementDrawerProvider(tenant_)).selectKey(std::nullopt);
+        chooseKey(std::nullopt);
         return true;
       }
       if (key == Qt::Key_Down && expanded_ && model_->rowCount() > 0) {

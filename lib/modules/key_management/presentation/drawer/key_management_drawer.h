@@ -111,6 +111,8 @@ class KeyManagementDrawer : public QWidget {
   void attachCommandBar();
   void setExpanded(bool expanded);
   void selectRow(int row);
+  // Selects the key set (none: all), once an open form with typed data may be left.
+  void chooseKey(const std::optional<KeyModel>& key);
   void openMenu(int row, QPoint globalPos);
 
   platform::ProviderContainer* container_;

@@ -45,6 +45,7 @@
 #include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "modules/key_management/state/key_management_providers.h"
 #include "shared/components/app_buttons.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
 
@@ -466,6 +467,50 @@ std::optional<int64_t> keyFormReturn(const KeyDistribution& d) {
 }
 
 }  // namespace
+
+bool KeyDistributionForm::hasChanges() const {
+  if (!shown_) return false;
+  const KeyDistribution& shown = *shown_;
+  for (const auto& [name, text] : keyFormTexts(shown))
+    if (textOf(name).trimmed() != text.trimmed()) return true;
+  if (typeOfUseId_ != shown.txtIdBenutzungsart) return true;
+  if (shown.schluesselausgabeAusgabe > 0 && issueMs_ != shown.schluesselausgabeAusgabe) return true;
+  return returnMs_ != keyFormReturn(shown);
+}
+
+QCoro::Task<bool> confirmLeavingKeyForm(QWidget* context) {
+  static bool asking = false;
+  if (asking) co_return false;
+  KeyDistributionForm* changed = nullptr;
+  if (QWidget* window = context ? context->window() : nullptr)
+    for (KeyDistributionForm* form : window->findChildren<KeyDistributionForm*>())
+      if (form->isVisible() && form->hasChanges()) changed = form;
+  if (!changed) co_return true;
+  asking = true;
+  const QString message = unsavedChangesMessage(changed->l10n());
+  auto asked = confirmDiscardChanges(changed, changed->l10n(), message);
+  const bool discard = co_await std::move(asked);
+  asking = false;
+  co_return discard;
+}
+
+namespace {
+
+QCoro::Task<void> leaveKeyFormAsked(QPointer<QWidget> context, std::function<void()> leave,
+                                    std::function<void()> stay) {
+  auto asked = confirmLeavingKeyForm(context);
+  const bool go = co_await std::move(asked);
+  if (!context) co_return;
+  if (go && leave) leave();
+  if (!go && stay) stay();
+}
+
+}  // namespace
+
+void leaveKeyFormThen(QWidget* context, std::function<void()> leave, std::function<void()> stay) {
+  auto task = leaveKeyFormAsked(QPointer<QWidget>(context), std::move(leave), std::move(stay));
+  (void)task;
+}
 
 void KeyDistributionForm::fill(const KeyDistribution& d) {
   for (const auto& [name, text] : keyFormTexts(d)) setText(name, text);

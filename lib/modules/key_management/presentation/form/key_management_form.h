@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -67,6 +68,9 @@ class KeyDistributionForm : public QWidget {
   KeyDistribution buildDistribution(const KeyModel& key) const;
   // Validates every field and shows the errors; true when all pass.
   bool validate();
+  // Whether anything typed or picked differs from the distribution as the form last showed it.
+  bool hasChanges() const;
+  const AppLocalizations& l10n() const { return l10n_; }
 
  signals:
   // A save or a person search ended (for tests waiting on the flow).
@@ -125,6 +129,14 @@ class KeyDistributionForm : public QWidget {
   std::optional<int64_t> returnMs_;
   bool saving_ = false;
 };
+
+// Asks before a navigation drops what was typed into an open distribution form of `context`'s
+// window: true when the navigation may go on (nothing typed, or the user discards it). While the
+// question shows, further navigations are refused.
+QCoro::Task<bool> confirmLeavingKeyForm(QWidget* context);
+// Runs `leave` once the open form may be left (at once when nothing was typed), else `stay`; neither
+// runs when `context` is gone meanwhile.
+void leaveKeyFormThen(QWidget* context, std::function<void()> leave, std::function<void()> stay = {});
 
 // The content of the key-management routes for the active tenant: the overview of all key sets,
 // the summary of the selected key set, or the form of the selected distribution.

@@ -19,6 +19,7 @@
 #include "modules/key_management/data/key_management_repository.h"
 #include "modules/key_management/presentation/command_bar/key_management_command_bars.h"
 #include "modules/key_management/presentation/export/key_export.h"
+#include "modules/key_management/presentation/form/key_management_form.h"
 #include "modules/key_management/presentation/key_management_view_support.h"
 #include "modules/key_management/presentation/settings/key_settings_slide_in.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
@@ -371,13 +372,28 @@ void KeyManagementResultView::selectRow(int row) {
   const KeyCardRow* card = model_->rowAt(row);
   if (!card || tenant_ == 0) return;
   const KeyDistribution distribution = card->distribution;
-  if (!card->selected)
-    container_->notifier(keyManagementDrawerProvider(tenant_)).selectDistribution(distribution);
-  if (navigateOnSelection_) {
-    if (auto* router = platform::Router::of(this))
-      router->pushNamed(QStringLiteral("key_management_detail"),
-                        {{QStringLiteral("id"), QString::number(distribution.schluesselausgabeId)}});
+  const bool selected = card->selected;
+  const int64_t tenant = tenant_;
+  const platform::ScopeGuard<KeyManagementResultView> scope(container_, this);
+  const auto open = [scope, distribution, selected, tenant] {
+    KeyManagementResultView* self = scope.get();
+    if (!self) return;
+    if (!selected)
+      scope.container()->notifier(keyManagementDrawerProvider(tenant)).selectDistribution(distribution);
+    if (self->navigateOnSelection_) {
+      if (auto* router = platform::Router::of(self))
+        router->pushNamed(QStringLiteral("key_management_detail"),
+                          {{QStringLiteral("id"), QString::number(distribution.schluesselausgabeId)}});
+    }
+  };
+  if (selected) {
+    open();
+    return;
   }
+  // Another distribution replaces the open form: what was typed there goes only when the user agrees.
+  leaveKeyFormThen(this, open, [scope] {
+    if (KeyManagementResultView* self = scope.get()) self->binding_.rebuild();
+  });
 }
 
 void KeyManagementResultView::openMenu(int row, QPoint globalPos) {
@@ -416,8 +432,14 @@ void KeyManagementResultView::newDistribution() {
   const auto drawer = container_->read(keyManagementDrawerProvider(tenant_));
   const KeyManagementDrawerState* state = drawer.valueOrNull();
   if (!state || !state->selectedKey) return;
-  container_->notifier(keyManagementDrawerProvider(tenant_))
-      .startNewDistributionDraft(KeyManagementDrawerNotifier::newDraftFor(*state->selectedKey));
+  const KeyModel key = *state->selectedKey;
+  const int64_t tenant = tenant_;
+  const platform::ScopeHandle scope(container_);
+  leaveKeyFormThen(this, [scope, key, tenant] {
+    if (platform::ProviderContainer* container = scope.container())
+      container->notifier(keyManagementDrawerProvider(tenant))
+          .startNewDistributionDraft(KeyManagementDrawerNotifier::newDraftFor(key));
+  });
 }
 
 void KeyManagementResultView::exportList() {

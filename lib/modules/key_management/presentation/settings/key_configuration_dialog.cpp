@@ -23,6 +23,7 @@
 #include "shared/components/app_buttons.h"
 #include "shared/components/app_switch.h"
 #include "shared/dialogs/app_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
 
@@ -278,6 +279,11 @@ KeyDialogParts buildKeyDialog(QWidget* context, KeyConfigurationDialogConfig con
     QTimer::singleShot(0, content, [first] {
       if (first) first->setFocus(Qt::OtherFocusReason);
     });
+    // Escape and the window's close ask before what was typed goes ("Abbrechen" is the user's own
+    // choice to drop it).
+    const AppLocalizations* l10n = texts;
+    new UnsavedChangesGuard(&dialog, fieldChangesSince(content), [l10n] { return unsavedChangesMessage(*l10n); },
+                            [l10n]() -> const AppLocalizations& { return *l10n; });
     return content;
   };
   return parts;

@@ -14,6 +14,7 @@
 #include "platform/state/consumer_binding.h"
 #include "shared/components/app_buttons.h"
 #include "shared/dialogs/app_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 
 namespace velmora {
 
@@ -137,6 +138,11 @@ TxtDialogParts buildTxtDialog(QWidget* context, QString kind, const QString& lab
     QTimer::singleShot(0, content, [first] {
       if (first) first->setFocus(Qt::OtherFocusReason);
     });
+    // Escape and the window's close ask before what was typed goes ("Abbrechen" is the user's own
+    // choice to drop it).
+    const AppLocalizations* l10n = texts;
+    new UnsavedChangesGuard(&dialog, fieldChangesSince(content), [l10n] { return unsavedChangesMessage(*l10n); },
+                            [l10n]() -> const AppLocalizations& { return *l10n; });
     return content;
   };
   return parts;

@@ -1,5 +1,6 @@
 #include "modules/members/presentation/main/members_main_page.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QStackedWidget>
@@ -278,11 +279,21 @@ void MembersMain::showState(const MembersMainState& state) {
   if (shown_ && tabs_ && shown_->family == state.family && shown_->resolvedViewFields == state.resolvedViewFields &&
       shown_->txtMap == state.txtMap && shown_->genders == state.genders && shown_->hhbwStates == state.hhbwStates) {
     QWidget* old = tabs_->widget(0);
+    // The keyboard stays where it was (the people list after a click on a person): hiding the old
+    // tab would hand it to the next stop of the window, outside the page.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused && old->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
     QWidget* fresh = personDataTab(state, ContextExtensions::isDesktopLayout());
     tabs_->insertWidget(0, fresh);
+    tabs_->setCurrentIndex(currentTab_);
+    if (hadFocus) {
+      QWidget* target = focusedName.isEmpty() ? nullptr : fresh->findChild<QWidget*>(focusedName);
+      if (!target) target = fresh->findChild<QWidget*>(QStringLiteral("membersPersonsList"));
+      if (target) target->setFocus(Qt::OtherFocusReason);
+    }
     tabs_->removeWidget(old);
     old->deleteLater();
-    tabs_->setCurrentIndex(currentTab_);
     shown_ = state;
     return;
   }

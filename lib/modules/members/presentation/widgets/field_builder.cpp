@@ -14,7 +14,7 @@
 namespace velmora {
 
 QString FieldBuilder::label(const FieldModel& field, const AppLocalizations& l10n) {
-  return FieldLabelLocalizer::resolve(l10n, field.fieldSys, field.fieldLabel);
+  return FieldLabelLocalizer::resolveField(l10n, field.fieldSys, field.fieldLabel);
 }
 
 QString FieldBuilder::formatDate(const QString& value) {

@@ -353,7 +353,8 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
   grid_->setObjectName(QStringLiteral("worktimeEntriesGrid"));
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Rows are navigated (the current row, for the keys and the menu), never selected.
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setShowGrid(true);
   grid_->setWordWrap(false);
@@ -374,7 +375,6 @@ WorktimeEntriesTab::WorktimeEntriesTab(platform::ProviderContainer* container, Q
       grid_->setColumnWidth(c, c == HoursDataSource::commentColumn ? 150 : 80);
   }
   grid_->installEventFilter(this);
-  // The current row is drawn selected whether or not the grid has the focus: the grid shows it.
   FocusRing::attach(grid_);
   grid_->viewport()->installEventFilter(this);
   connect(grid_, &QTableView::activated, this, [this] { editCurrent(); });

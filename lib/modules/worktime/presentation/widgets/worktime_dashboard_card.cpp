@@ -57,7 +57,13 @@ WorktimeDashboardCard::WorktimeDashboardCard(platform::ProviderContainer* contai
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("worktimeDashboardCard"));
   stack_ = new QStackedLayout(this);
+  // Without the live capture the card says so rather than showing its title alone.
   empty_ = new QWidget(this);
+  auto* emptyColumn = new QVBoxLayout(empty_);
+  notEnabled_ = cardLabel(empty_, QStringLiteral("worktimeDashboardNotEnabled"));
+  notEnabled_->setWordWrap(true);
+  emptyColumn->addWidget(notEnabled_);
+  emptyColumn->addStretch(1);
   stack_->addWidget(empty_);
   busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
@@ -148,6 +154,10 @@ void WorktimeDashboardCard::refresh() {
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
   const WorktimeAuthorizations rights = binding_.watch(worktimeAuthorizationsProvider(tenantId_));
   if (rights.startStop == WorktimeAuthorizationLevel::none) {
+    notEnabled_->setText(worktimeText(l10n, "Die Live-Zeiterfassung ist für dich nicht freigeschaltet.",
+                                      "Live time capture is not enabled for you.",
+                                      "La saisie du temps en direct n’est pas activée pour vous.",
+                                      "La rilevazione del tempo in diretta non è attivata per te."));
     stack_->setCurrentWidget(empty_);
     return;
   }

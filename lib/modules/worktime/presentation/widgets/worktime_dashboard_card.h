@@ -52,6 +52,7 @@ class WorktimeDashboardCard : public QWidget {
   std::optional<ZoneTime> lastTick_;
   QStackedLayout* stack_ = nullptr;
   QWidget* empty_ = nullptr;
+  QLabel* notEnabled_ = nullptr;
   QWidget* busy_ = nullptr;
   QWidget* errorBox_ = nullptr;
   QLabel* errorText_ = nullptr;

@@ -30,6 +30,7 @@
 #include "platform/state/scope_handle.h"
 #include "shared/controls/super_time_picker/super_time_picker.h"
 #include "shared/dialogs/app_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
@@ -58,6 +59,19 @@ bool isWork(const ProjectArticleModel& a) {
   return a.txtSysProductiv == QLatin1String("produktiv") || a.txtSysProductiv == QLatin1String("unproduktiv");
 }
 
+// The user's choices of a form state: the lists, the rules' message and the configuration go.
+WorktimeInputState worktimeChoice(WorktimeInputState state) {
+  state.projectList.clear();
+  state.projectStructureList.clear();
+  state.projectSegmentList.clear();
+  state.projectArticleList.clear();
+  state.validationMessage.reset();
+  state.config.reset();
+  state.maxWorkHoursPerDay = 0;
+  state.isEditable = true;
+  return state;
+}
+
 }  // namespace
 
 WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* container, int64_t tenantId,
@@ -74,6 +88,14 @@ WorktimeInputContent::WorktimeInputContent(platform::ProviderContainer* containe
           this, [this] { render(); }, container) {
   setObjectName(QStringLiteral("worktimeInputContent"));
   const AppLocalizations& l10n = *container->read(appLocalizationsProvider);
+  if (dialog) {
+    // Escape and the dialog's close ask before what was entered goes.
+    const QPointer<WorktimeInputContent> self(this);
+    new UnsavedChangesGuard(
+        dialog, [self] { return self && !self->saving_ && self->hasChanges(); },
+        [container] { return unsavedChangesMessage(*container->read(appLocalizationsProvider)); },
+        [container]() -> const AppLocalizations& { return *container->read(appLocalizationsProvider); });
+  }
   stack_ = new QStackedLayout(this);
   busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
@@ -307,8 +329,17 @@ QCoro::Task<void> WorktimeInputContent::start() {
     self->remark_->setPlainText(s->initialComment);
     self->remarkValue_ = s->initialComment;
   }
+  if (const WorktimeInputState* s = input.current()) self->loadedChoice_ = worktimeChoice(*s);
   self->loaded_ = true;
   self->render();
+}
+
+bool WorktimeInputContent::hasChanges() const {
+  if (!loaded_ || !loadedChoice_) return false;
+  const WorktimeInputState* s = container_->notifier(worktimeInputProvider(tenantId_)).current();
+  if (!s) return false;
+  return worktimeChoice(*s) != *loadedChoice_ || km_value_ != loadedChoice_->initialKm ||
+         remarkValue_ != loadedChoice_->initialComment;
 }
 
 void WorktimeInputContent::pickTime(int which, TimeOfDay time) {
@@ -413,7 +444,10 @@ void WorktimeInputContent::renderTimeOff(const WorktimeInputState& state) {
     // The form starts on the opened date.
     rangeSeeded_ = true;
     calendar_->setSelectedDate(date_.date());
-    container_->notifier(worktimeInputProvider(tenantId_)).selectDateRange(date_, date_);
+    auto& input = container_->notifier(worktimeInputProvider(tenantId_));
+    input.selectDateRange(date_, date_);
+    // The range the form starts on is part of what it was opened with.
+    if (loadedChoice_ && input.current()) loadedChoice_ = worktimeChoice(*input.current());
     return;
   }
   const QString fromCaption =

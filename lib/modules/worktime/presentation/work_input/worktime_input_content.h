@@ -9,6 +9,7 @@
 #include "core/utils/time_of_day.h"
 #include "core/utils/zone_time.h"
 #include "modules/worktime/models/hour_entry_type.h"
+#include "modules/worktime/state/worktime_input_state.h"
 #include "platform/state/consumer_binding.h"
 
 class QCalendarWidget;
@@ -23,7 +24,6 @@ namespace velmora {
 
 class AppDialog;
 class WorktimeProjectSelector;
-struct WorktimeInputState;
 
 // The entry form of a tenant for one entry (id 0: a new one) on a date: the project choice, then
 // the work fields (times or a total, lunch, kilometres, remark) or the time-off fields (a date
@@ -49,6 +49,8 @@ class WorktimeInputContent : public QWidget {
   QLabel* noArticleLabel() const { return noArticle_; }
   // Picking a time as the picker does.
   void pickTime(int which, TimeOfDay time);
+  // Whether anything chosen or typed differs from the entry as the form was loaded.
+  bool hasChanges() const;
   QCoro::Task<void> submit();
 
  private:
@@ -69,6 +71,8 @@ class WorktimeInputContent : public QWidget {
   std::optional<ZoneTime> rangeAnchor_;
   int km_value_ = 0;
   QString remarkValue_;
+  // What the user chose, as loaded (without the lists and what the rules add).
+  std::optional<WorktimeInputState> loadedChoice_;
 
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;

@@ -1,0 +1,112 @@
+#include "shared/dialogs/unsaved_changes_guard.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "core/utils/localized_text.h"
+#include "platform/router/after_frame.h"
+#include "shared/dialogs/app_dialog.h"
+#include "shared/dialogs/confirmation_dialog.h"
+
+namespace velmora {
+
+QCoro::Task<bool> confirmDiscardChanges(QWidget* context, const AppLocalizations& l10n,
+                                        const QString& message) {
+  const QString title =
+      localizedText(l10n, "Ungespeicherte Änderungen verwerfen?", "Discard unsaved changes?",
+                    "Ignorer les modifications non enregistrées ?", "Ignorare le modifiche non salvate?");
+  const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
+  const QString discard = localizedText(l10n, "Verwerfen", "Discard", "Ignorer", "Ignora");
+  auto asked = showConfirmationDialog(context, title, message, cancel, discard);
+  co_return co_await std::move(asked);
+}
+
+QString unsavedChangesMessage(const AppLocalizations& l10n) {
+  return localizedText(
+      l10n, "Die Änderungen wurden noch nicht gespeichert.", "The changes have not been saved yet.",
+      "Les modifications n’ont pas encore été enregistrées.", "Le modifiche non sono ancora state salvate.");
+}
+
+namespace {
+
+QStringList fieldValues(const QWidget* form) {
+  QStringList values;
+  for (const QWidget* field : form->findChildren<QWidget*>()) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) {
+      values << edit->text();
+    } else if (const auto* area = qobject_cast<const QPlainTextEdit*>(field)) {
+      values << area->toPlainText();
+    } else if (const auto* box = qobject_cast<const QComboBox*>(field)) {
+      values << QString::number(box->currentIndex());
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(field);
+               button && button->isCheckable()) {
+      values << QString::number(button->isChecked());
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+std::function<bool()> fieldChangesSince(QWidget* form) {
+  const QPointer<QWidget> watched(form);
+  const QStringList before = fieldValues(form);
+  return [watched, before] { return watched && fieldValues(watched) != before; };
+}
+
+UnsavedChangesGuard::UnsavedChangesGuard(AppDialog* dialog, std::function<bool()> hasChanges,
+                                         std::function<QString()> message,
+                                         std::function<const AppLocalizations&()> l10n)
+    : QObject(dialog),
+      dialog_(dialog),
+      hasChanges_(std::move(hasChanges)),
+      message_(std::move(message)),
+      l10n_(std::move(l10n)) {
+  dialog->installEventFilter(this);
+  // The dialog's own ✕ in its title row closes through the same question.
+  if (auto* close = dialog->findChild<QToolButton*>(QStringLiteral("dialogClose"))) {
+    QObject::disconnect(close, &QToolButton::clicked, dialog, nullptr);
+    connect(close, &QToolButton::clicked, this, [this] {
+      auto task = requestClose();
+      (void)task;
+    });
+  }
+}
+
+bool UnsavedChangesGuard::eventFilter(QObject* watched, QEvent* event) {
+  // Only key presses and closes matter; other events also come while the dialog is torn down.
+  const bool escape =
+      event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+  if (!escape && event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+  if (watched != parent() || !dialog_ || dialog_->isPopped()) return QObject::eventFilter(watched, event);
+  event->ignore();
+  auto task = requestClose();
+  (void)task;
+  return true;
+}
+
+QCoro::Task<void> UnsavedChangesGuard::requestClose() {
+  if (asking_ || !dialog_) co_return;
+  const QPointer<AppDialog> dialog = dialog_;
+  if (!hasChanges_ || !hasChanges_()) {
+    dialog->pop();
+    co_return;
+  }
+  asking_ = true;
+  const QPointer<UnsavedChangesGuard> self(this);
+  auto asked = confirmDiscardChanges(dialog, l10n_(), message_());
+  const bool discard = co_await std::move(asked);
+  if (!self || !dialog) co_return;
+  asking_ = false;
+  if (!discard) co_return;
+  platform::runAfterFrame(dialog, [dialog] {
+    if (dialog) dialog->pop();
+  });
+}
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+#pragma once
+// The questions the application asks (its dialogs with a title), answered from a queue as a user
+// clicks: each answered question is kept with its title, and with the dialog, so that a test can
+// check that the question went after the answer. Dialogs without a queued answer are left alone.
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "shared/components/elided_label.h"
+#include "shared/dialogs/app_dialog.h"
+
+namespace velmora::test {
+
+class QuestionAnswers {
+ public:
+  QuestionAnswers() {
+    AppDialog::setResponder([this](AppDialog* dialog) {
+      const auto* title = dialog->findChild<ElidedLabel*>(QStringLiteral("dialogTitle"));
+      if (answers_.empty() || !title) return;
+      QAbstractButton* button = dialog->button(answers_.front());
+      if (!button || button->window() != dialog) return;
+      answers_.pop_front();
+      titles_ << title->text();
+      dialogs_.emplace_back(dialog);
+      button->click();
+    });
+  }
+  ~QuestionAnswers() { AppDialog::setResponder(nullptr); }
+  QuestionAnswers(const QuestionAnswers&) = delete;
+  QuestionAnswers& operator=(const QuestionAnswers&) = delete;
+
+  // The button the next question is answered with.
+  void answer(const QString& button) { answers_.push_back(button); }
+  // The titles of the questions answered so far.
+  const QStringList& asked() const { return titles_; }
+  // Whether every answered question has gone.
+  bool allGone() const {
+    for (const QPointer<AppDialog>& dialog : dialogs_)
+      if (dialog && dialog->isVisible()) return false;
+    return true;
+  }
+  bool pending() const { return !answers_.empty(); }
+
+ private:
+  std::deque<QString> answers_;
+  QStringList titles_;
+  std::vector<QPointer<AppDialog>> dialogs_;
+};
+
+}  // namespace velmora::test
