@@ -153,7 +153,7 @@ void BM_KeyHistoryClick100k(benchmark::State& state) {
   state.counters["grid_rows"] = history ? history->grid()->model()->rowCount() : -1;
   state.counters["grid_height"] = history ? history->grid()->height() : -1;
 }
-BENCHMARK(BM_KeyHistoryClick100k)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_KeyHistoryClick100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The reference's model: the same rows as plain texts.
 class BareHistoryModel : public QAbstractTableModel {

@@ -16,6 +16,7 @@
 
 #include "core/models/txt_model.h"
 #include "core/utils/active_data_view_mode.h"
+#include "core/utils/shared_list.h"
 #include "modules/key_management/models/key_distribution.h"
 #include "modules/key_management/models/key_model.h"
 
@@ -86,9 +87,11 @@ QString keyHistoryPerson(const KeyDistribution& distribution, const QString& unk
 // The distinct persons, sorted.
 QStringList keyHistoryPersons(const QList<KeyDistribution>& distributions, const QString& unknownText);
 // A history prepared once for filtering as one types: each row's person and its lower-cased
-// search texts.
+// search texts. The rows point into `source`, which the index keeps: a history of a hundred
+// thousand distributions is not copied.
 struct KeyHistoryIndex {
-  QList<KeyDistribution> distributions;
+  SharedList<KeyDistribution> source;
+  std::vector<const KeyDistribution*> distributions;  // the history, in order
   QStringList persons;
   QStringList personsLower;
   QStringList functionsLower;
@@ -97,6 +100,10 @@ struct KeyHistoryIndex {
 };
 KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
                                 const std::map<int64_t, QString>& typeOfUse, const QString& unknownText);
+// The same for the history of the key set among all distributions (keyHistoryDistributions).
+KeyHistoryIndex keyHistoryIndex(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
+                                ActiveDataViewMode mode, const std::map<int64_t, QString>& typeOfUse,
+                                const QString& unknownText);
 // The positions of the rows that pass search, status, person and both date ranges, in order.
 QList<int> keyHistoryRowPositions(const KeyHistoryIndex& index, const KeyGridFilters& filters,
                                   const QString& lentOutText, const QString& returnedText);
