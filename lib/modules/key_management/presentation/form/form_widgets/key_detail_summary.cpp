@@ -109,7 +109,7 @@ void KeyHistoryGrid::setData(QList<KeyDistribution> distributions, ActiveDataVie
 
 void KeyHistoryGrid::setData(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
                              ActiveDataViewMode mode, std::map<int64_t, QString> typeOfUse) {
-  KeyHistoryIndex index = keyHistoryIndex(key, distributions, mode, typeOfUse, unknownText(l10n_));
+  KeyHistoryIndex index = keyHistoryIndex(key, distributions, mode, unknownText(l10n_));
   setIndex(std::move(index), mode, key.schluesselNummer, key.schluesselBeschreibung, std::move(typeOfUse));
 }
 
@@ -180,6 +180,12 @@ void KeyHistoryGrid::refresh() {
   const QString unknown = unknownText(l10n_);
   const QString lent = keyLentOutText(l10n_);
   const QString returned = keyReturnedText(l10n_);
+  // The texts a search or the person filter compares, made the first time one is set.
+  if ((!filters_.search.isEmpty() || !filters_.options.isEmpty()) && !index_->searchable()) {
+    auto searchable = std::make_shared<KeyHistoryIndex>(*index_);
+    makeKeyHistorySearchable(*searchable, typeOfUse_, unknown);
+    index_ = std::move(searchable);
+  }
   positions_ = keyHistoryRowPositions(*index_, filters_, lent, returned);
   const auto columns = grid_->gridModel()->columns();
   const std::shared_ptr<const KeyHistoryIndex> index = index_;
@@ -201,7 +207,7 @@ void KeyHistoryGrid::refresh() {
         else if (name == QLatin1String("bezeichnung"))
           text = description;
         else if (name == QLatin1String("name"))
-          text = index->persons[positions[row]];
+          text = keyHistoryPerson(d, unknown);
         else if (name == QLatin1String("funktion"))
           text = d.schluesselausgabeFunktion.isEmpty() ? QStringLiteral("–") : d.schluesselausgabeFunktion;
         else if (name == QLatin1String("benutzungsart")) {

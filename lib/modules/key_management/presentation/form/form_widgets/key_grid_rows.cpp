@@ -165,30 +165,44 @@ QStringList keyHistoryPersons(const QList<KeyDistribution>& distributions, const
 
 namespace {
 
-// Fills the index's texts for its rows.
-void describeHistory(KeyHistoryIndex& index, const std::map<int64_t, QString>& typeOfUse,
-                     const QString& unknownText) {
+// The distinct persons of the rows, sorted. Each name is made once per distinct pair of first and
+// last name, not once per row.
+QStringList distinctPersons(const std::vector<const KeyDistribution*>& distributions, const QString& unknownText) {
+  QSet<std::pair<QString, QString>> pairs;
+  QSet<QString> seen;
+  QStringList persons;
+  for (const KeyDistribution* d : distributions) {
+    const std::pair<QString, QString> pair{d->schluesselausgabeVorname, d->schluesselausgabeNachname};
+    if (pairs.contains(pair)) continue;
+    pairs.insert(pair);
+    const QString person = keyHistoryPerson(*d, unknownText);
+    if (!seen.contains(person)) {
+      seen.insert(person);
+      persons.append(person);
+    }
+  }
+  std::sort(persons.begin(), persons.end());
+  return persons;
+}
+
+}  // namespace
+
+void makeKeyHistorySearchable(KeyHistoryIndex& index, const std::map<int64_t, QString>& typeOfUse,
+                              const QString& unknownText) {
+  if (index.searchable()) return;
   const auto n = static_cast<qsizetype>(index.distributions.size());
   index.persons.reserve(n);
   index.personsLower.reserve(n);
   index.functionsLower.reserve(n);
   index.typesLower.reserve(n);
-  QSet<QString> seen;
   for (const KeyDistribution* d : index.distributions) {
     const QString person = keyHistoryPerson(*d, unknownText);
     index.persons.append(person);
     index.personsLower.append(person.toLower());
     index.functionsLower.append(d->schluesselausgabeFunktion.toLower());
     index.typesLower.append(keyTypeLabelOf(typeOfUse, d->txtIdBenutzungsart).toLower());
-    if (!seen.contains(person)) {
-      seen.insert(person);
-      index.personOptions.append(person);
-    }
   }
-  std::sort(index.personOptions.begin(), index.personOptions.end());
 }
-
-}  // namespace
 
 KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
                                 const std::map<int64_t, QString>& typeOfUse, const QString& unknownText) {
@@ -196,17 +210,17 @@ KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
   index.source = std::vector<KeyDistribution>(distributions.begin(), distributions.end());
   index.distributions.reserve(index.source.size());
   for (const KeyDistribution& d : index.source) index.distributions.push_back(&d);
-  describeHistory(index, typeOfUse, unknownText);
+  index.personOptions = distinctPersons(index.distributions, unknownText);
+  makeKeyHistorySearchable(index, typeOfUse, unknownText);
   return index;
 }
 
 KeyHistoryIndex keyHistoryIndex(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
-                                ActiveDataViewMode mode, const std::map<int64_t, QString>& typeOfUse,
-                                const QString& unknownText) {
+                                ActiveDataViewMode mode, const QString& unknownText) {
   KeyHistoryIndex index;
   index.source = distributions;
   index.distributions = ownDistributions(key, index.source, mode);
-  describeHistory(index, typeOfUse, unknownText);
+  index.personOptions = distinctPersons(index.distributions, unknownText);
   return index;
 }
 

@@ -86,25 +86,31 @@ QList<KeyDistribution> keyHistoryDistributions(const KeyModel& key,
 QString keyHistoryPerson(const KeyDistribution& distribution, const QString& unknownText);
 // The distinct persons, sorted.
 QStringList keyHistoryPersons(const QList<KeyDistribution>& distributions, const QString& unknownText);
-// A history prepared once for filtering as one types: each row's person and its lower-cased
-// search texts. The rows point into `source`, which the index keeps: a history of a hundred
-// thousand distributions is not copied.
+// A history prepared once for filtering as one types. The rows point into `source`, which the
+// index keeps: a history of a hundred thousand distributions is not copied. The texts the search
+// and the person filter compare (each row's person and its lower-cased search texts) are made
+// when first needed (makeKeyHistorySearchable).
 struct KeyHistoryIndex {
   SharedList<KeyDistribution> source;
   std::vector<const KeyDistribution*> distributions;  // the history, in order
+  QStringList personOptions;                          // the distinct persons, sorted
   QStringList persons;
   QStringList personsLower;
   QStringList functionsLower;
   QStringList typesLower;
-  QStringList personOptions;  // the distinct persons, sorted
+  bool searchable() const { return persons.size() == static_cast<qsizetype>(distributions.size()); }
 };
+// A searchable index of the distributions.
 KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
                                 const std::map<int64_t, QString>& typeOfUse, const QString& unknownText);
-// The same for the history of the key set among all distributions (keyHistoryDistributions).
+// The index of the key set's history among all distributions (keyHistoryDistributions), not yet
+// searchable.
 KeyHistoryIndex keyHistoryIndex(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
-                                ActiveDataViewMode mode, const std::map<int64_t, QString>& typeOfUse,
-                                const QString& unknownText);
-// The positions of the rows that pass search, status, person and both date ranges, in order.
+                                ActiveDataViewMode mode, const QString& unknownText);
+void makeKeyHistorySearchable(KeyHistoryIndex& index, const std::map<int64_t, QString>& typeOfUse,
+                              const QString& unknownText);
+// The positions of the rows that pass search, status, person and both date ranges, in order. A
+// search or a person filter needs a searchable index.
 QList<int> keyHistoryRowPositions(const KeyHistoryIndex& index, const KeyGridFilters& filters,
                                   const QString& lentOutText, const QString& returnedText);
 // The rows that pass search, status, person and both date ranges, in order.
