@@ -226,7 +226,8 @@ void BM_DocumentSearchKeystrokePainted(benchmark::State& state) {
   QLineEdit* input = box->input();
   AppTime::setClock(&clock);
   input->setFocus(Qt::ShortcutFocusReason);
-  QTest::keyClicks(input, QStringLiteral("r"));
+  // Two letters; each turn goes back to the first and types a second one.
+  QTest::keyClicks(input, QStringLiteral("ri"));
   pumpUntil([&] { return box->panel() != nullptr; }, 5000);
   // "ri", "ro": each keystroke a new query with hits among the documents (Bericht, Briefvorlage;
   // Protokoll).
