@@ -2,8 +2,9 @@
 // in-process fake backend (1280 × 820), against the same documents with their ordinary names in
 // the same run: a click on a document of the folder's list until the answer is shown and the
 // window painted, and one keystroke in the title bar's search box until its document hits are
-// shown and painted (the typing pause runs on a virtual clock and the backend's own time is left
-// out, as in the search box's benchmark). Target: both under 100 ms, and no slower than with
+// shown and painted (the typing pause runs on a virtual clock; the keystroke's time is the UI
+// thread's processor time, which leaves the backend's own work out; `wall_ms` is the wall time
+// with it). Target: both under 100 ms, and no slower than with
 // ordinary names by more than a few milliseconds. Arguments: 0 ordinary names, 1 names of a
 // megabyte. Next to them, the references: a bare QListView over the same rows as shown (the names
 // cut as every list cuts them), a click on a row until painted, and the rows set anew and painted.
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <ctime>
 
 #include "app/app.h"
 #include "core/models/app_tab_id.h"
@@ -74,6 +76,13 @@ bool enlargeNames(benchmark::State& state) {
     enlarged = true;
   }
   return true;
+}
+
+// The processor time the calling thread has used, in nanoseconds.
+int64_t threadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void settle(int baseline) {
@@ -234,37 +243,39 @@ void BM_DocumentSearchKeystrokePainted(benchmark::State& state) {
   const QString seconds = QStringLiteral("io");
   int turn = 0;
   size_t hits = 0;
+  double wallMs = 0;
   for (auto _ : state) {
     QTest::keyClick(input, Qt::Key_Backspace);
     pumpUntil([&] { return input->text().size() == 1 && !box->topResults(); }, 5000);
     QApplication::processEvents();
     const QString letter = seconds.mid(turn++ % seconds.size(), 1);
 
-    QElapsedTimer timer;
-    timer.start();
+    // The client's cost is the UI thread's processor time from the key to the painted hits: the
+    // backend answers on threads of its own, and the UI thread sleeps while it waits.
+    QElapsedTimer wall;
+    wall.start();
+    const int64_t cpuBefore = threadCpuNs();
     QTest::keyClicks(input, letter);
     QApplication::processEvents();
-    qint64 clientNs = timer.nsecsElapsed();
-
     const int baseline = GrpcCallRegister::openCount();
     clock.advance(250);
-    pumpUntil([&] { return GrpcCallRegister::openCount() > baseline || box->topResults(); }, 5000);
-    QElapsedTimer backendTime;
-    backendTime.start();
-    while (GrpcCallRegister::openCount() > baseline && backendTime.elapsed() < 10000) QThread::usleep(200);
-
-    timer.restart();
-    const bool hitsShown =
-        pumpUntil([&] { return box->topResults() && !box->topResults()->hits().empty(); }, 5000);
+    const bool hitsShown = pumpUntil(
+        [&] {
+          return GrpcCallRegister::openCount() <= baseline && box->topResults() &&
+                 !box->topResults()->hits().empty();
+        },
+        20000);
     if (box->panel()) box->panel()->repaint();
-    clientNs += timer.nsecsElapsed();
+    const int64_t cpuNs = threadCpuNs() - cpuBefore;
+    wallMs += static_cast<double>(wall.nsecsElapsed()) / 1e6;
     if (!hitsShown) {
       state.SkipWithError("no hits shown");
       break;
     }
     hits = box->topResults()->hits().size();
-    state.SetIterationTime(static_cast<double>(clientNs) / 1e9);
+    state.SetIterationTime(static_cast<double>(cpuNs) / 1e9);
   }
+  state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
   state.counters["hits"] = static_cast<double>(hits);
   AppTime::setClock(nullptr);
 }
