@@ -1,9 +1,11 @@
 // A key set with 100,000 distributions in its history, in the whole application signed in to the
 // fake backend (1280 × 820): a click on the key set's tile in the drawer until the page with its
 // summary, its history grid and the list of its distributions is shown and painted. Target: under
-// 100 ms. Next to it in the same run, the reference: a bare QTableView in the same window given a
-// model of the same 100,000 rows and painted. `grid_rows` is the number of rows the history grid
-// holds, `grid_height` its height on the page (it scrolls its rows itself).
+// 100 ms. Argument 0: the open distributions only (a third of them), as the tab opens; 1: all
+// data, every distribution in the grid and the list. Next to it in the same run, the reference: a
+// bare QTableView in the same window given a model of the same 100,000 rows and painted.
+// `grid_rows` is the number of rows the history grid holds, `grid_height` its height on the page
+// (it scrolls its rows itself).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
@@ -26,6 +28,7 @@
 #include "modules/key_management/presentation/drawer/key_management_drawer.h"
 #include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
+#include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "platform/router/router.h"
 #include "support/signed_in_app.h"
 #include "testing/fake_backend/data_store.h"
@@ -135,6 +138,10 @@ void BM_KeyHistoryClick100k(benchmark::State& state) {
     return;
   }
   const int baseline = 1;  // the live stream
+  if (state.range(0) == 1)
+    root->container()
+        .notifier(keyManagementDrawerProvider(kTenant))
+        .setActiveDataViewMode(ActiveDataViewMode::allData);
   settle(baseline);
   window.grab();
   KeyHistoryGrid* history = nullptr;
@@ -153,7 +160,7 @@ void BM_KeyHistoryClick100k(benchmark::State& state) {
   state.counters["grid_rows"] = history ? history->grid()->model()->rowCount() : -1;
   state.counters["grid_height"] = history ? history->grid()->height() : -1;
 }
-BENCHMARK(BM_KeyHistoryClick100k)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_KeyHistoryClick100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The reference's model: the same rows as plain texts.
 class BareHistoryModel : public QAbstractTableModel {

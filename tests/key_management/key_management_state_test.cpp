@@ -138,8 +138,12 @@ TEST_F(KeyManagementStateTest, ADraftIsIssuedAndReturnedAtTheClocksInstant) {
   EXPECT_LT(issued.schluesselausgabeId, 1000);  // the backend's id, not the draft's
   EXPECT_EQ(drawerState().distributions.size(), 5u);
 
+  // A state taken before keeps its lists: every copy shares them, and a change makes new ones.
+  const KeyManagementDrawerState beforeReturn = drawerState();
   clock.advance(3600 * 1000);
   ASSERT_TRUE(completes(drawer().returnDistribution(issued)));
+  EXPECT_EQ(beforeReturn.distributions.back().schluesselausgabeZurueck, 0);
+  EXPECT_EQ(beforeReturn.distributions.size(), 5u);
   const auto& s = drawerState();
   ASSERT_TRUE(s.selectedDistribution);
   EXPECT_EQ(s.selectedDistribution->schluesselausgabeZurueck, clock.now().toMSecsSinceEpoch());

@@ -1,6 +1,7 @@
-// A key set with a long history in the whole application at 1280 × 820: a click on its tile shows
-// the history grid about as high as the page, scrolling its rows itself, and every row is there
-// down to the last; the columns of fixed width keep their widths and their texts whole.
+// A key set with a history of 100,000 distributions in the whole application at 1280 × 820: a
+// click on its tile shows the history grid about as high as the page, scrolling its rows itself,
+// and every row is there down to the last; the columns of fixed width keep their widths and their
+// texts whole.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -21,7 +22,8 @@
 namespace velmora::test {
 namespace {
 
-constexpr int kLongHistory = 3000;
+// With the demo's two distributions of the key set, a history of 100,000.
+constexpr int kLongHistory = 99'998;
 
 class KeyHistoryGridRoad : public KeyManagementAppFixture {
  protected:
@@ -68,7 +70,8 @@ TEST_F(KeyHistoryGridRoad, ALongHistoryScrollsToItsLastRowWithItsFixedColumnsWho
   clickTile(QStringLiteral("SZ-12"));
   ASSERT_TRUE(pumpUntil(
       [&] { return summary() && summary()->history()->grid()->model()->rowCount() == kLongHistory + 2; },
-      15000));
+      120000));
+  EXPECT_EQ(summary()->history()->grid()->model()->rowCount(), 100'000);
   KeyHistoryGrid* history = summary()->history();
   KeyDataGrid* grid = history->grid();
   auto* page = shown<QScrollArea>(QStringLiteral("keyManagementScroll"));

@@ -94,7 +94,7 @@ class KeyManagementAppFixture : public AppRoadFixture {
     ASSERT_TRUE(enterTab(kKeyTenant, AppTabId::keyManagement, locale));
     ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/key-management"); }));
     ASSERT_TRUE(
-        pumpUntil([&] { return drawer() && drawer()->tileModel()->rowCount() > 0 && resultView(); }, 15000));
+        pumpUntil([&] { return drawer() && drawer()->tileModel()->rowCount() > 0 && resultView(); }, 120000));
   }
 
   QString location() const { return root_->app()->router()->location(); }

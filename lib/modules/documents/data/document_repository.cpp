@@ -95,13 +95,24 @@ DocumentRepository::DocumentRepository(std::shared_ptr<GrpcGatewayService> gatew
 
 QCoro::Task<RepoResult<std::vector<DocumentFolder>>> DocumentRepository::queryStreamDocumentFoldersByTenantAsync(
     int64_t tenantId) {
-  const QString op = QStringLiteral("queryStreamDocumentFoldersByTenantAsync");
+  co_return co_await queryFoldersByTenant(tenantId, QStringLiteral("queryStreamDocumentFoldersByTenantAsync"),
+                                          &DocumentMapper::mapDocumentFolder);
+}
+
+QCoro::Task<RepoResult<std::vector<DocumentFolder>>> DocumentRepository::queryDocumentFolderPlacesByTenant(
+    int64_t tenantId) {
+  co_return co_await queryFoldersByTenant(tenantId, QStringLiteral("queryDocumentFolderPlacesByTenant"),
+                                          &DocumentMapper::mapDocumentFolderPlace);
+}
+
+QCoro::Task<RepoResult<std::vector<DocumentFolder>>> DocumentRepository::queryFoldersByTenant(
+    int64_t tenantId, QString op, DocumentFolder (*map)(const document::ProtoDocumentFolder&)) {
   co_return co_await guarded<std::vector<DocumentFolder>>(
       docRepoFailureLog(op, repo::tenantData(tenantId)), QStringLiteral("Dokumentordner konnten nicht geladen werden."),
       [&]() -> QCoro::Task<RepoResult<std::vector<DocumentFolder>>> {
         co_return co_await repo::readList<DocumentFolder, document::ProtoDocumentFolder>(
             *gateway_, makeQuery(communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT, document::ProtoDocumentFolder()),
-            tenantId, [](const document::ProtoDocumentFolder& m) { return DocumentMapper::mapDocumentFolder(m); });
+            tenantId, map);
       });
 }
 

@@ -52,6 +52,8 @@ class DocumentRepository {
 
   // ---- folders and documents ----
   QCoro::Task<RepoResult<std::vector<DocumentFolder>>> queryStreamDocumentFoldersByTenantAsync(int64_t tenantId);
+  // The same folders with their places in the tree only (DocumentMapper::mapDocumentFolderPlace).
+  QCoro::Task<RepoResult<std::vector<DocumentFolder>>> queryDocumentFolderPlacesByTenant(int64_t tenantId);
   QCoro::Task<RepoResult<std::vector<DocumentModel>>> queryDocumentsByFolder(int64_t tenantId, int64_t folderId);
   QCoro::Task<RepoResult<std::vector<DocumentModel>>> queryTemplatesByRootFolder(int64_t tenantId,
                                                                                  int64_t rootFolderId);
@@ -143,6 +145,9 @@ class DocumentRepository {
 
  private:
   struct TicketOutcome;
+  // The tenant's folders, each mapped by `map`; `op` names the read in the log.
+  QCoro::Task<RepoResult<std::vector<DocumentFolder>>> queryFoldersByTenant(
+      int64_t tenantId, QString op, DocumentFolder (*map)(const document::ProtoDocumentFolder&));
   // Starts the PUT of an upload's body on the routed client.
   using UploadSend = std::function<QNetworkReply*(RoutedHttpClient&, QNetworkRequest)>;
   QCoro::Task<RepoResult<DocumentModel>> uploadBody(int64_t tenantId, UploadSend send, int64_t folderId,

@@ -111,6 +111,16 @@ DocumentFolder DocumentMapper::mapDocumentFolder(const document::ProtoDocumentFo
   return folder;
 }
 
+DocumentFolder DocumentMapper::mapDocumentFolderPlace(const document::ProtoDocumentFolder& m) {
+  DocumentFolder folder;
+  folder.id = m.id();
+  folder.tenantId = m.tenantid();
+  if (m.has_parentid()) folder.parentId = m.parentid();
+  folder.right = m.right();
+  folder.deleted = m.deleted();
+  return folder;
+}
+
 document::ProtoDocumentFolder DocumentMapper::mapProtoDocumentFolder(const DocumentFolder& folder) {
   document::ProtoDocumentFolder m;
   m.set_id(wireId(folder.id));

@@ -28,6 +28,10 @@ class DocumentMapper {
   static document::ProtoDocument mapDocumentToProto(const DocumentModel& model);
 
   static DocumentFolder mapDocumentFolder(const document::ProtoDocumentFolder& message);
+  // The folder's place in the tree alone (id, parent, tenant, right, deleted), its texts left
+  // empty: a server may send names of any length, and a caller that only walks the tree never
+  // reads them.
+  static DocumentFolder mapDocumentFolderPlace(const document::ProtoDocumentFolder& message);
   // Every field but the tenant name; absent values stay unset. Throws std::out_of_range like
   // mapDocumentToProto.
   static document::ProtoDocumentFolder mapProtoDocumentFolder(const DocumentFolder& folder);

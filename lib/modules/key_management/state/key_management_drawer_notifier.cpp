@@ -13,6 +13,14 @@ int64_t nowMs() {
   return AppTime::now().millisecondsSinceEpoch();
 }
 
+// The list with `changed` in place of the distribution of the same id.
+void replaceDistribution(KeyManagementDrawerState& state, const KeyDistribution& changed) {
+  state.distributions.edit([&](std::vector<KeyDistribution>& list) {
+    for (KeyDistribution& d : list)
+      if (d.schluesselausgabeId == changed.schluesselausgabeId) d = changed;
+  });
+}
+
 }  // namespace
 
 QCoro::Task<KeyManagementDrawerState> KeyManagementDrawerNotifier::build() {
@@ -69,7 +77,7 @@ QCoro::Task<KeyModel> KeyManagementDrawerNotifier::addKey(KeyModel key) {
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
   const KeyModel created = co_await repository->addKey(std::move(key), tenantId_);
-  apply([&](KeyManagementDrawerState& s) { s.keys.push_back(created); });
+  apply([&](KeyManagementDrawerState& s) { s.keys.edit([&](std::vector<KeyModel>& keys) { keys.push_back(created); }); });
   co_return created;
 }
 
@@ -78,8 +86,10 @@ QCoro::Task<void> KeyManagementDrawerNotifier::updateKey(KeyModel key) {
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
   const KeyModel updated = co_await repository->updateKey(std::move(key), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
-    for (KeyModel& k : s.keys)
-      if (k.schluesselId == updated.schluesselId) k = updated;
+    s.keys.edit([&](std::vector<KeyModel>& keys) {
+      for (KeyModel& k : keys)
+        if (k.schluesselId == updated.schluesselId) k = updated;
+    });
   });
 }
 
@@ -99,7 +109,9 @@ QCoro::Task<void> KeyManagementDrawerNotifier::removeKey(KeyModel key) {
   const int64_t id = key.schluesselId;
   co_await repository->removeKey(std::move(key), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
-    std::erase_if(s.keys, [id](const KeyModel& k) { return k.schluesselId == id; });
+    s.keys.edit([id](std::vector<KeyModel>& keys) {
+      std::erase_if(keys, [id](const KeyModel& k) { return k.schluesselId == id; });
+    });
     if (s.selectedKey && s.selectedKey->schluesselId == id) {
       s.selectedKey.reset();
       s.selectedDistribution.reset();
@@ -112,7 +124,7 @@ QCoro::Task<void> KeyManagementDrawerNotifier::addDistribution(KeyDistribution d
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
   const KeyDistribution created = co_await repository->addDistribution(std::move(distribution), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
-    s.distributions.push_back(created);
+    s.distributions.edit([&](std::vector<KeyDistribution>& list) { list.push_back(created); });
     s.selectedDistribution = created;
     s.isDraftNewDistribution = false;
   });
@@ -123,8 +135,7 @@ QCoro::Task<void> KeyManagementDrawerNotifier::updateDistribution(KeyDistributio
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
   const KeyDistribution updated = co_await repository->updateDistribution(std::move(distribution), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
-    for (KeyDistribution& d : s.distributions)
-      if (d.schluesselausgabeId == updated.schluesselausgabeId) d = updated;
+    replaceDistribution(s, updated);
     s.selectedDistribution = updated;
     s.isDraftNewDistribution = false;
   });
@@ -136,8 +147,7 @@ QCoro::Task<void> KeyManagementDrawerNotifier::returnDistribution(KeyDistributio
   KeyDistribution returning = distribution.withZurueck(nowMs());
   const KeyDistribution returned = co_await repository->returnDistribution(std::move(returning), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
-    for (KeyDistribution& d : s.distributions)
-      if (d.schluesselausgabeId == returned.schluesselausgabeId) d = returned;
+    replaceDistribution(s, returned);
     s.selectedDistribution = returned;
     s.activeDataViewMode = ActiveDataViewMode::allData;
     s.isDraftNewDistribution = false;

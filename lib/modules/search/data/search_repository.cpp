@@ -314,7 +314,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
     }
     if (!folders) {
       const RepoResult<std::vector<DocumentFolder>> read =
-          co_await documents->queryStreamDocumentFoldersByTenantAsync(tenantId);
+          co_await documents->queryDocumentFolderPlacesByTenant(tenantId);
       if (read.isFailure() || !read.data())
         throw DocumentSearchError(read.message().value_or(searchLoadFailedHint_));
       folders = reachableDocumentFolders(*read.data());

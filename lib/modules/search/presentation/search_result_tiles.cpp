@@ -10,6 +10,7 @@
 #include "core/results/presentation/result_tile_builder.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
+#include "core/utils/server_text.h"
 #include "modules/documents/models/result_document_model.h"
 #include "modules/documents/presentation/widgets/file_type_icon.h"
 #include "modules/events/models/result_appointment_model.h"
@@ -137,6 +138,9 @@ QString SearchResultTiles::documentTitle(const ResultModel& item) {
   if (ending.isEmpty()) return item.title;
   const QString withDot = QLatin1Char('.') + ending;
   if (item.title.endsWith(withDot, Qt::CaseInsensitive)) return item.title;
+  // A title longer than a tile shows is cut before the ending anyway: only its shown part is
+  // copied, not a megabyte a server may send.
+  if (item.title.size() > kShownServerTextLimit) return item.title.left(kShownServerTextLimit) + withDot;
   return item.title + withDot;
 }
 

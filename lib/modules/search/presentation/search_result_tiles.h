@@ -30,7 +30,8 @@ class SearchResultTiles {
   // as instants of the application zone; when they cannot be read, the two texts joined by " - ".
   static QString appointmentSubtitle(const ResultModel& item, const AppLocalizations* l10n);
   // The name of a document with its ending appended after a "." unless the name ends with it
-  // (any letter case): the ending, else the type, trimmed.
+  // (any letter case): the ending, else the type, trimmed. A name longer than a tile shows
+  // (kShownServerTextLimit) is cut to that length before the ending.
   static QString documentTitle(const ResultModel& item);
 };
 

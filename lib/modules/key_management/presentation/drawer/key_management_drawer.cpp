@@ -160,7 +160,7 @@ void KeyItemTile::paint(QPainter* painter, const QStyleOptionViewItem& option,
 }
 
 KeyTileContextMenuDataSource::KeyTileContextMenuDataSource(
-    const AppLocalizations& l10n, std::vector<KeyDistribution> distributions,
+    const AppLocalizations& l10n, SharedList<KeyDistribution> distributions,
     std::function<void(const KeyModel&, KeyTileAction)> onSelected)
     : l10n_(l10n), distributions_(std::move(distributions)), onSelected_(std::move(onSelected)) {}
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "core/utils/active_data_view_mode.h"
+#include "core/utils/shared_list.h"
 #include "modules/key_management/models/key_distribution.h"
 #include "modules/key_management/models/key_model.h"
 #include "platform/state/consumer_binding.h"
@@ -66,7 +67,7 @@ enum class KeyTileAction { newDistribution, edit, toggleActive, remove };
 // The tile's context menu.
 class KeyTileContextMenuDataSource : public SuperContextMenuDataSource<KeyModel, KeyTileAction> {
  public:
-  KeyTileContextMenuDataSource(const AppLocalizations& l10n, std::vector<KeyDistribution> distributions,
+  KeyTileContextMenuDataSource(const AppLocalizations& l10n, SharedList<KeyDistribution> distributions,
                                std::function<void(const KeyModel&, KeyTileAction)> onSelected);
   void onActionSelected(const std::optional<KeyModel>& item, KeyTileAction actionId) override;
   QList<SuperContextMenuAction<KeyTileAction>> actionsForContext(
@@ -74,7 +75,7 @@ class KeyTileContextMenuDataSource : public SuperContextMenuDataSource<KeyModel,
 
  private:
   const AppLocalizations& l10n_;
-  std::vector<KeyDistribution> distributions_;
+  SharedList<KeyDistribution> distributions_;
   std::function<void(const KeyModel&, KeyTileAction)> onSelected_;
 };
 
@@ -128,7 +129,7 @@ class KeyManagementDrawer : public QWidget {
   bool expanded_ = true;
   bool headerHighlighted_ = false;
   int64_t tenant_ = 0;
-  std::vector<KeyDistribution> distributions_;
+  SharedList<KeyDistribution> distributions_;
   std::shared_ptr<SuperCommandBarController> attachedBar_;
   platform::ConsumerBinding binding_;
 };

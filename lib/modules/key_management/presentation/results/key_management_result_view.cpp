@@ -51,14 +51,14 @@ QString keyCardShortDate(int64_t milliseconds) {
 
 }  // namespace
 
-std::vector<KeyDistribution> keyResultDistributions(const std::vector<KeyDistribution>& distributions,
-                                                    const std::optional<KeyModel>& selectedKey,
-                                                    ActiveDataViewMode mode) {
-  std::vector<KeyDistribution> out;
+std::vector<const KeyDistribution*> keyResultDistributions(const std::vector<KeyDistribution>& distributions,
+                                                           const std::optional<KeyModel>& selectedKey,
+                                                           ActiveDataViewMode mode) {
+  std::vector<const KeyDistribution*> out;
   for (const KeyDistribution& d : distributions) {
     if (selectedKey && !d.belongsTo(*selectedKey)) continue;
     if (mode == ActiveDataViewMode::activeOnly && !d.isActiveDistributionData()) continue;
-    out.push_back(d);
+    out.push_back(&d);
   }
   return out;
 }
@@ -92,23 +92,27 @@ QString keyCardSubtitle(const AppLocalizations& l10n, const KeyDistribution& dis
   return text;
 }
 
-void KeyCardModel::setCards(std::vector<KeyCardRow> rows, const AppLocalizations& l10n) {
+void KeyCardModel::setCards(SharedList<KeyDistribution> distributions, std::vector<KeyCardRow> rows,
+                            const AppLocalizations& l10n) {
   const bool retranslated = l10n_ != &l10n;
   l10n_ = &l10n;
   const auto before = rowCount();
+  // The rows compare by where their distributions are: the list they point into stays alive until
+  // the new rows have been compared with them, so no new distribution can take an old one's place.
   setRows(std::move(rows));
+  distributions_ = std::move(distributions);
   // The same cards in another language: their texts change in place.
   if (retranslated && before == rowCount() && before > 0) emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 QString KeyCardModel::title(int row) const {
   const KeyCardRow* card = rowAt(row);
-  return card && l10n_ ? shownServerText(keyCardTitle(*l10n_, card->distribution)) : QString();
+  return card && l10n_ ? shownServerText(keyCardTitle(*l10n_, *card->distribution)) : QString();
 }
 
 QString KeyCardModel::subtitle(int row) const {
   const KeyCardRow* card = rowAt(row);
-  return card && l10n_ ? shownServerText(keyCardSubtitle(*l10n_, card->distribution, card->number))
+  return card && l10n_ ? shownServerText(keyCardSubtitle(*l10n_, *card->distribution, card->number))
                        : QString();
 }
 
@@ -313,7 +317,7 @@ void KeyManagementResultView::refresh() {
       key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n, "KeyManagementResultView");
   if (!state) return;
   const bool all = state->activeDataViewMode == ActiveDataViewMode::allData;
-  std::vector<KeyDistribution> shown =
+  const std::vector<const KeyDistribution*> shown =
       keyResultDistributions(state->distributions, state->selectedKey, state->activeDataViewMode);
   if (shown.empty()) {
     QString text;
@@ -352,17 +356,17 @@ void KeyManagementResultView::refresh() {
   std::vector<KeyCardRow> rows;
   rows.reserve(shown.size());
   int selectedRow = -1;
-  for (KeyDistribution& d : shown) {
+  for (const KeyDistribution* d : shown) {
     KeyCardRow row;
-    row.number = keyCardNumber(d, state->keys, state->selectedKey);
+    row.number = keyCardNumber(*d, state->keys, state->selectedKey);
     row.selected = state->selectedDistribution &&
-                   state->selectedDistribution->schluesselausgabeId == d.schluesselausgabeId;
-    row.returned = !d.isActiveDistributionData();
-    row.distribution = std::move(d);
+                   state->selectedDistribution->schluesselausgabeId == d->schluesselausgabeId;
+    row.returned = !d->isActiveDistributionData();
+    row.distribution = d;
     if (row.selected) selectedRow = static_cast<int>(rows.size());
     rows.push_back(std::move(row));
   }
-  model_->setCards(std::move(rows), l10n);
+  model_->setCards(state->distributions, std::move(rows), l10n);
   showKeyListRow(list_, selectedRow);
   list_->viewport()->update();
   stack_->setCurrentWidget(listPage_);
@@ -371,7 +375,7 @@ void KeyManagementResultView::refresh() {
 void KeyManagementResultView::selectRow(int row) {
   const KeyCardRow* card = model_->rowAt(row);
   if (!card || tenant_ == 0) return;
-  const KeyDistribution distribution = card->distribution;
+  const KeyDistribution distribution = *card->distribution;
   const bool selected = card->selected;
   const int64_t tenant = tenant_;
   const platform::ScopeGuard<KeyManagementResultView> scope(container_, this);
@@ -410,7 +414,7 @@ void KeyManagementResultView::openMenu(int row, QPoint globalPos) {
         switch (action) {
           case KeyCardAction::edit:
             for (int i = 0; i < self->model_->rowCount(); ++i)
-              if (self->model_->rowAt(i)->distribution.schluesselausgabeId == d.schluesselausgabeId)
+              if (self->model_->rowAt(i)->distribution->schluesselausgabeId == d.schluesselausgabeId)
                 self->selectRow(i);
             break;
           case KeyCardAction::returnKey: {
@@ -423,7 +427,7 @@ void KeyManagementResultView::openMenu(int row, QPoint globalPos) {
             break;
         }
       });
-  auto task = runCardMenu(CardMenu(source), list_, globalPos, card->distribution);
+  auto task = runCardMenu(CardMenu(source), list_, globalPos, *card->distribution);
   (void)task;
 }
 

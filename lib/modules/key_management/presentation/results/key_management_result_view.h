@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/utils/active_data_view_mode.h"
+#include "core/utils/shared_list.h"
 #include "modules/key_management/models/key_distribution.h"
 #include "modules/key_management/models/key_model.h"
 #include "modules/key_management/presentation/settings/key_settings_slide_in.h"
@@ -31,7 +32,7 @@ class SuperCommandBarController;
 // One card: a distribution with the key number it shows. Its texts are made when a view asks for
 // them, so a key set of a hundred thousand distributions lists as quickly as one of ten.
 struct KeyCardRow {
-  KeyDistribution distribution;
+  const KeyDistribution* distribution = nullptr;  // in the list the model holds
   QString number;
   bool selected = false;
   bool returned = false;
@@ -40,9 +41,9 @@ struct KeyCardRow {
 
 // The distributions the result view lists: those of the selected key set (all without one),
 // open ones only in activeOnly; in the state's order.
-std::vector<KeyDistribution> keyResultDistributions(const std::vector<KeyDistribution>& distributions,
-                                                    const std::optional<KeyModel>& selectedKey,
-                                                    ActiveDataViewMode mode);
+std::vector<const KeyDistribution*> keyResultDistributions(const std::vector<KeyDistribution>& distributions,
+                                                           const std::optional<KeyModel>& selectedKey,
+                                                           ActiveDataViewMode mode);
 // The number a card shows: the selected key set's, else that of the distribution's key set (by
 // schluesselId, then keyId), else the schluesselId.
 QString keyCardNumber(const KeyDistribution& distribution, const std::vector<KeyModel>& keys,
@@ -55,8 +56,10 @@ QString keyCardTitle(const AppLocalizations& l10n, const KeyDistribution& distri
 class KeyCardModel : public KeyRowListModel<KeyCardRow> {
  public:
   using KeyRowListModel::KeyRowListModel;
-  // The cards with their texts in the language of `l10n` (kept alive by the caller).
-  void setCards(std::vector<KeyCardRow> rows, const AppLocalizations& l10n);
+  // The cards, each pointing into `distributions` (which the model keeps), with their texts in
+  // the language of `l10n` (kept alive by the caller).
+  void setCards(SharedList<KeyDistribution> distributions, std::vector<KeyCardRow> rows,
+                const AppLocalizations& l10n);
   // What the card of the row shows: the person and the number with the dates (empty: no such row).
   QString title(int row) const;
   QString subtitle(int row) const;
@@ -64,6 +67,7 @@ class KeyCardModel : public KeyRowListModel<KeyCardRow> {
 
  private:
   const AppLocalizations* l10n_ = nullptr;
+  SharedList<KeyDistribution> distributions_;
 };
 
 // Paints a distribution card: title, subtitle, a menu button at the right; highlighted when

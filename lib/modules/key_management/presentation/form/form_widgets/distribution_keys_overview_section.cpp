@@ -101,8 +101,8 @@ DistributionKeysOverviewSection::DistributionKeysOverviewSection(const AppLocali
 }
 
 void DistributionKeysOverviewSection::setData(QString recipientName, int64_t keyId,
-                                              std::vector<KeyDistribution> distributions,
-                                              std::vector<KeyModel> keys,
+                                              SharedList<KeyDistribution> distributions,
+                                              const std::vector<KeyModel>& keys,
                                               std::map<int64_t, QString> typeOfUse) {
   name_ = std::move(recipientName);
   keyId_ = keyId;

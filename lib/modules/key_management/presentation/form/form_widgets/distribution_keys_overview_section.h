@@ -22,8 +22,8 @@ class DistributionKeysOverviewSection : public QWidget {
  public:
   DistributionKeysOverviewSection(const AppLocalizations& l10n, QWidget* parent = nullptr);
 
-  void setData(QString recipientName, int64_t keyId, std::vector<KeyDistribution> distributions,
-               std::vector<KeyModel> keys, std::map<int64_t, QString> typeOfUse);
+  void setData(QString recipientName, int64_t keyId, SharedList<KeyDistribution> distributions,
+               const std::vector<KeyModel>& keys, std::map<int64_t, QString> typeOfUse);
 
   QLabel* title() const { return title_; }
   QLabel* notice() const { return notice_; }
@@ -50,7 +50,7 @@ class DistributionKeysOverviewSection : public QWidget {
 
   QString name_;
   int64_t keyId_ = 0;
-  std::vector<KeyDistribution> distributions_;
+  SharedList<KeyDistribution> distributions_;
   std::map<int64_t, QString> keyNumbers_;
   std::map<int64_t, QString> typeOfUse_;
   QList<KeyDistribution> matches_;

@@ -64,7 +64,7 @@ KeyHistoryGrid::KeyHistoryGrid(const AppLocalizations& l10n, QWidget* parent) : 
   column->addWidget(noEntries_);
   connect(header_, &GridSectionHeader::searchChanged, this, [this](const QString& text) { setSearch(text); });
   connect(grid_, &KeyDataGrid::rowChosen, this, [this](int row) {
-    if (row >= 0 && row < positions_.size()) emit distributionChosen(index_->distributions[positions_[row]]);
+    if (row >= 0 && row < positions_.size()) emit distributionChosen(*index_->distributions[positions_[row]]);
   });
 }
 
@@ -103,11 +103,24 @@ void KeyHistoryGrid::setSearch(const QString& text) {
 
 void KeyHistoryGrid::setData(QList<KeyDistribution> distributions, ActiveDataViewMode mode, QString keyNumber,
                              QString keyDescription, std::map<int64_t, QString> typeOfUse) {
+  KeyHistoryIndex index = keyHistoryIndex(std::move(distributions), typeOfUse, unknownText(l10n_));
+  setIndex(std::move(index), mode, std::move(keyNumber), std::move(keyDescription), std::move(typeOfUse));
+}
+
+void KeyHistoryGrid::setData(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
+                             ActiveDataViewMode mode, std::map<int64_t, QString> typeOfUse) {
+  KeyHistoryIndex index = keyHistoryIndex(key, distributions, mode, unknownText(l10n_));
+  setIndex(std::move(index), mode, key.schluesselNummer, key.schluesselBeschreibung, std::move(typeOfUse));
+}
+
+void KeyHistoryGrid::setIndex(KeyHistoryIndex index, ActiveDataViewMode mode, QString keyNumber,
+                              QString keyDescription, std::map<int64_t, QString> typeOfUse) {
   keyNumber_ = std::move(keyNumber);
   keyDescription_ = std::move(keyDescription);
   typeOfUse_ = std::move(typeOfUse);
-  index_ = std::make_shared<const KeyHistoryIndex>(
-      keyHistoryIndex(std::move(distributions), typeOfUse_, unknownText(l10n_)));
+  index_ = std::make_shared<const KeyHistoryIndex>(std::move(index));
+  openRows_ = static_cast<int>(std::count_if(index_->distributions.begin(), index_->distributions.end(),
+                                             [](const KeyDistribution* d) { return d->isActiveDistributionData(); }));
   if (!columnsSet_ || mode != mode_) {
     mode_ = mode;
     columnsSet_ = true;
@@ -159,7 +172,7 @@ void KeyHistoryGrid::updateHeader() {
 
 QList<KeyDistribution> KeyHistoryGrid::rows() const {
   QList<KeyDistribution> out;
-  for (const int i : positions_) out.append(index_->distributions[i]);
+  for (const int i : positions_) out.append(*index_->distributions[i]);
   return out;
 }
 
@@ -167,6 +180,12 @@ void KeyHistoryGrid::refresh() {
   const QString unknown = unknownText(l10n_);
   const QString lent = keyLentOutText(l10n_);
   const QString returned = keyReturnedText(l10n_);
+  // The texts a search or the person filter compares, made the first time one is set.
+  if ((!filters_.search.isEmpty() || !filters_.options.isEmpty()) && !index_->searchable()) {
+    auto searchable = std::make_shared<KeyHistoryIndex>(*index_);
+    makeKeyHistorySearchable(*searchable, typeOfUse_, unknown);
+    index_ = std::move(searchable);
+  }
   positions_ = keyHistoryRowPositions(*index_, filters_, lent, returned);
   const auto columns = grid_->gridModel()->columns();
   const std::shared_ptr<const KeyHistoryIndex> index = index_;
@@ -175,7 +194,7 @@ void KeyHistoryGrid::refresh() {
   const QString number = keyNumber_;
   const QString description = keyDescription_.isEmpty() ? QStringLiteral("–") : keyDescription_;
   grid_->setRows(static_cast<int>(positions.size()), [=](int row, int column, int role) -> QVariant {
-    const KeyDistribution& d = index->distributions[positions[row]];
+    const KeyDistribution& d = *index->distributions[positions[row]];
     const QString& name = columns[column].name;
     const bool isLent = d.isActiveDistributionData();
     const ColorScheme& scheme = currentTheme().colorScheme;
@@ -188,7 +207,7 @@ void KeyHistoryGrid::refresh() {
         else if (name == QLatin1String("bezeichnung"))
           text = description;
         else if (name == QLatin1String("name"))
-          text = index->persons[positions[row]];
+          text = keyHistoryPerson(d, unknown);
         else if (name == QLatin1String("funktion"))
           text = d.schluesselausgabeFunktion.isEmpty() ? QStringLiteral("–") : d.schluesselausgabeFunktion;
         else if (name == QLatin1String("benutzungsart")) {
@@ -262,12 +281,11 @@ QList<QPair<QString, QString>> KeyDetailSummary::figures() const {
   return out;
 }
 
-void KeyDetailSummary::setData(const KeyModel& key, const std::vector<KeyDistribution>& distributions,
+void KeyDetailSummary::setData(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
                                ActiveDataViewMode mode, std::map<int64_t, QString> typeOfUse) {
-  const QList<KeyDistribution> own = keyHistoryDistributions(key, distributions, mode);
-  int open = 0;
-  for (const auto& d : own) open += d.isActiveDistributionData() ? 1 : 0;
-  const int total = static_cast<int>(own.size());
+  history_->setData(key, distributions, mode, std::move(typeOfUse));
+  const int total = history_->historyRows();
+  const int open = history_->openRows();
   title_->setText(localizedText(l10n_, "Schlüssel – ", "Key – ", "Clé – ", "Chiave – ") +
                   shownServerText(key.schluesselNummer));
   description_->setText(shownServerText(key.schluesselBeschreibung));
@@ -325,9 +343,8 @@ void KeyDetailSummary::setData(const KeyModel& key, const std::vector<KeyDistrib
           : localizedText(l10n_, "Keine aktiven Ausgaben für diesen Schlüssel.",
                           "No active distributions for this key.", "Aucune remise active pour cette clé.",
                           "Nessuna consegna attiva per questa chiave."));
-  empty_->setVisible(own.isEmpty());
-  history_->setVisible(!own.isEmpty());
-  history_->setData(own, mode, key.schluesselNummer, key.schluesselBeschreibung, std::move(typeOfUse));
+  empty_->setVisible(total == 0);
+  history_->setVisible(total > 0);
 }
 
 }  // namespace velmora

@@ -31,6 +31,12 @@ class KeyHistoryGrid : public QWidget {
 
   void setData(QList<KeyDistribution> distributions, ActiveDataViewMode mode, QString keyNumber,
                QString keyDescription, std::map<int64_t, QString> typeOfUse);
+  // The history of the key set among all distributions, read where they are.
+  void setData(const KeyModel& key, const SharedList<KeyDistribution>& distributions, ActiveDataViewMode mode,
+               std::map<int64_t, QString> typeOfUse);
+  // The distributions of the history before filtering, and how many of them are open.
+  int historyRows() const { return static_cast<int>(index_->distributions.size()); }
+  int openRows() const { return openRows_; }
 
   GridSectionHeader* header() const { return header_; }
   KeyDataGrid* grid() const { return grid_; }
@@ -49,6 +55,8 @@ class KeyHistoryGrid : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void setIndex(KeyHistoryIndex index, ActiveDataViewMode mode, QString keyNumber, QString keyDescription,
+                std::map<int64_t, QString> typeOfUse);
   void refresh();
   void updateHeader();
   void followPage();
@@ -59,6 +67,7 @@ class KeyHistoryGrid : public QWidget {
   KeyDataGrid* grid_ = nullptr;
   QLabel* noEntries_ = nullptr;
   std::shared_ptr<const KeyHistoryIndex> index_ = std::make_shared<const KeyHistoryIndex>();
+  int openRows_ = 0;
   ActiveDataViewMode mode_ = ActiveDataViewMode::activeOnly;
   bool columnsSet_ = false;
   QString keyNumber_;
@@ -76,7 +85,7 @@ class KeyDetailSummary : public QWidget {
   KeyDetailSummary(platform::ProviderContainer& providers, int64_t tenantId, const KeyModel& key,
                    QWidget* parent = nullptr);
 
-  void setData(const KeyModel& key, const std::vector<KeyDistribution>& distributions,
+  void setData(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
                ActiveDataViewMode mode, std::map<int64_t, QString> typeOfUse);
 
   int64_t keyId() const { return keyId_; }

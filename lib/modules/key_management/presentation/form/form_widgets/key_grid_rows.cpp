@@ -119,19 +119,28 @@ int keyOverviewGridHeight(int rows) {
   return std::min(std::max(rows, 1), 10) * 32 + 34;
 }
 
-QList<KeyDistribution> keyHistoryDistributions(const KeyModel& key,
-                                               const std::vector<KeyDistribution>& distributions,
-                                               ActiveDataViewMode mode) {
-  // Sorted by reference and copied once: a history may hold a hundred thousand distributions.
+namespace {
+
+// The key set's distributions for the mode, lent out first, newest first, sorted by reference.
+std::vector<const KeyDistribution*> ownDistributions(const KeyModel& key,
+                                                     const std::vector<KeyDistribution>& distributions,
+                                                     ActiveDataViewMode mode) {
   std::vector<const KeyDistribution*> own;
   for (const KeyDistribution& d : distributions)
     if (d.belongsTo(key) && (mode == ActiveDataViewMode::allData || keyIsLentOut(d))) own.push_back(&d);
   const QList<const KeyDistribution*> sorted = sortedWithActiveDataFirst(
       own, [](const KeyDistribution* d) { return keyIsLentOut(*d); },
       [](const KeyDistribution* a, const KeyDistribution* b) { return newerIssueFirst(*a, *b); });
+  return {sorted.begin(), sorted.end()};
+}
+
+}  // namespace
+
+QList<KeyDistribution> keyHistoryDistributions(const KeyModel& key,
+                                               const std::vector<KeyDistribution>& distributions,
+                                               ActiveDataViewMode mode) {
   QList<KeyDistribution> out;
-  out.reserve(sorted.size());
-  for (const KeyDistribution* d : sorted) out.append(*d);
+  for (const KeyDistribution* d : ownDistributions(key, distributions, mode)) out.append(*d);
   return out;
 }
 
@@ -154,28 +163,64 @@ QStringList keyHistoryPersons(const QList<KeyDistribution>& distributions, const
   return persons;
 }
 
-KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
-                                const std::map<int64_t, QString>& typeOfUse, const QString& unknownText) {
-  KeyHistoryIndex index;
-  const auto n = distributions.size();
+namespace {
+
+// The distinct persons of the rows, sorted. Each name is made once per distinct pair of first and
+// last name, not once per row.
+QStringList distinctPersons(const std::vector<const KeyDistribution*>& distributions, const QString& unknownText) {
+  QSet<std::pair<QString, QString>> pairs;
+  QSet<QString> seen;
+  QStringList persons;
+  for (const KeyDistribution* d : distributions) {
+    const std::pair<QString, QString> pair{d->schluesselausgabeVorname, d->schluesselausgabeNachname};
+    if (pairs.contains(pair)) continue;
+    pairs.insert(pair);
+    const QString person = keyHistoryPerson(*d, unknownText);
+    if (!seen.contains(person)) {
+      seen.insert(person);
+      persons.append(person);
+    }
+  }
+  std::sort(persons.begin(), persons.end());
+  return persons;
+}
+
+}  // namespace
+
+void makeKeyHistorySearchable(KeyHistoryIndex& index, const std::map<int64_t, QString>& typeOfUse,
+                              const QString& unknownText) {
+  if (index.searchable()) return;
+  const auto n = static_cast<qsizetype>(index.distributions.size());
   index.persons.reserve(n);
   index.personsLower.reserve(n);
   index.functionsLower.reserve(n);
   index.typesLower.reserve(n);
-  QSet<QString> seen;
-  for (const KeyDistribution& d : distributions) {
-    const QString person = keyHistoryPerson(d, unknownText);
+  for (const KeyDistribution* d : index.distributions) {
+    const QString person = keyHistoryPerson(*d, unknownText);
     index.persons.append(person);
     index.personsLower.append(person.toLower());
-    index.functionsLower.append(d.schluesselausgabeFunktion.toLower());
-    index.typesLower.append(keyTypeLabelOf(typeOfUse, d.txtIdBenutzungsart).toLower());
-    if (!seen.contains(person)) {
-      seen.insert(person);
-      index.personOptions.append(person);
-    }
+    index.functionsLower.append(d->schluesselausgabeFunktion.toLower());
+    index.typesLower.append(keyTypeLabelOf(typeOfUse, d->txtIdBenutzungsart).toLower());
   }
-  std::sort(index.personOptions.begin(), index.personOptions.end());
-  index.distributions = std::move(distributions);
+}
+
+KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
+                                const std::map<int64_t, QString>& typeOfUse, const QString& unknownText) {
+  KeyHistoryIndex index;
+  index.source = std::vector<KeyDistribution>(distributions.begin(), distributions.end());
+  index.distributions.reserve(index.source.size());
+  for (const KeyDistribution& d : index.source) index.distributions.push_back(&d);
+  index.personOptions = distinctPersons(index.distributions, unknownText);
+  makeKeyHistorySearchable(index, typeOfUse, unknownText);
+  return index;
+}
+
+KeyHistoryIndex keyHistoryIndex(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
+                                ActiveDataViewMode mode, const QString& unknownText) {
+  KeyHistoryIndex index;
+  index.source = distributions;
+  index.distributions = ownDistributions(key, index.source, mode);
+  index.personOptions = distinctPersons(index.distributions, unknownText);
   return index;
 }
 
@@ -189,7 +234,7 @@ QList<int> keyHistoryRowPositions(const KeyHistoryIndex& index, const KeyGridFil
         !index.functionsLower[i].contains(filters.search) && !index.typesLower[i].contains(filters.search))
       continue;
     if (!filters.options.isEmpty() && !filters.options.contains(index.persons[i])) continue;
-    const KeyDistribution& d = index.distributions[i];
+    const KeyDistribution& d = *index.distributions[i];
     if (!passesKeyStatus(filters.status, keyIsLentOut(d), lentOutText, returnedText)) continue;
     if (!passesKeyDates(d, filters)) continue;
     rows.append(i);
@@ -204,7 +249,7 @@ QList<KeyDistribution> keyHistoryRows(const QList<KeyDistribution>& distribution
   const KeyHistoryIndex index = keyHistoryIndex(distributions, typeOfUse, unknownText);
   QList<KeyDistribution> rows;
   for (const int i : keyHistoryRowPositions(index, filters, lentOutText, returnedText))
-    rows.append(index.distributions[i]);
+    rows.append(*index.distributions[i]);
   return rows;
 }
 

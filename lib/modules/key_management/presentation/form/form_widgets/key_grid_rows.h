@@ -16,6 +16,7 @@
 
 #include "core/models/txt_model.h"
 #include "core/utils/active_data_view_mode.h"
+#include "core/utils/shared_list.h"
 #include "modules/key_management/models/key_distribution.h"
 #include "modules/key_management/models/key_model.h"
 
@@ -85,19 +86,31 @@ QList<KeyDistribution> keyHistoryDistributions(const KeyModel& key,
 QString keyHistoryPerson(const KeyDistribution& distribution, const QString& unknownText);
 // The distinct persons, sorted.
 QStringList keyHistoryPersons(const QList<KeyDistribution>& distributions, const QString& unknownText);
-// A history prepared once for filtering as one types: each row's person and its lower-cased
-// search texts.
+// A history prepared once for filtering as one types. The rows point into `source`, which the
+// index keeps: a history of a hundred thousand distributions is not copied. The texts the search
+// and the person filter compare (each row's person and its lower-cased search texts) are made
+// when first needed (makeKeyHistorySearchable).
 struct KeyHistoryIndex {
-  QList<KeyDistribution> distributions;
+  SharedList<KeyDistribution> source;
+  std::vector<const KeyDistribution*> distributions;  // the history, in order
+  QStringList personOptions;                          // the distinct persons, sorted
   QStringList persons;
   QStringList personsLower;
   QStringList functionsLower;
   QStringList typesLower;
-  QStringList personOptions;  // the distinct persons, sorted
+  bool searchable() const { return persons.size() == static_cast<qsizetype>(distributions.size()); }
 };
+// A searchable index of the distributions.
 KeyHistoryIndex keyHistoryIndex(QList<KeyDistribution> distributions,
                                 const std::map<int64_t, QString>& typeOfUse, const QString& unknownText);
-// The positions of the rows that pass search, status, person and both date ranges, in order.
+// The index of the key set's history among all distributions (keyHistoryDistributions), not yet
+// searchable.
+KeyHistoryIndex keyHistoryIndex(const KeyModel& key, const SharedList<KeyDistribution>& distributions,
+                                ActiveDataViewMode mode, const QString& unknownText);
+void makeKeyHistorySearchable(KeyHistoryIndex& index, const std::map<int64_t, QString>& typeOfUse,
+                              const QString& unknownText);
+// The positions of the rows that pass search, status, person and both date ranges, in order. A
+// search or a person filter needs a searchable index.
 QList<int> keyHistoryRowPositions(const KeyHistoryIndex& index, const KeyGridFilters& filters,
                                   const QString& lentOutText, const QString& returnedText);
 // The rows that pass search, status, person and both date ranges, in order.

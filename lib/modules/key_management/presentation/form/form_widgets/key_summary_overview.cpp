@@ -120,7 +120,7 @@ QLabel* KeySummaryOverview::emptyText() const {
   return nullptr;
 }
 
-void KeySummaryOverview::setData(std::vector<KeyModel> keys, std::vector<KeyDistribution> distributions,
+void KeySummaryOverview::setData(SharedList<KeyModel> keys, SharedList<KeyDistribution> distributions,
                                  ActiveDataViewMode mode) {
   keys_ = std::move(keys);
   distributions_ = std::move(distributions);

@@ -21,7 +21,7 @@ class KeySummaryOverview : public QWidget {
  public:
   KeySummaryOverview(const AppLocalizations& l10n, QWidget* parent = nullptr);
 
-  void setData(std::vector<KeyModel> keys, std::vector<KeyDistribution> distributions,
+  void setData(SharedList<KeyModel> keys, SharedList<KeyDistribution> distributions,
                ActiveDataViewMode mode);
 
   GridSectionHeader* header() const { return header_; }
@@ -41,8 +41,8 @@ class KeySummaryOverview : public QWidget {
   QWidget* noKeySets_ = nullptr;
   QLabel* noKeySetsText_ = nullptr;
   QLabel* noEntries_ = nullptr;
-  std::vector<KeyModel> keys_;
-  std::vector<KeyDistribution> distributions_;
+  SharedList<KeyModel> keys_;
+  SharedList<KeyDistribution> distributions_;
   ActiveDataViewMode mode_ = ActiveDataViewMode::activeOnly;
   KeyGridFilters filters_;
   KeyOverviewData data_;
