@@ -24,11 +24,13 @@
 #include "core/providers/super_global_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/shell/titlebar/title_bar_right.h"
+#include "core/utils/app_time.h"
 #include "features/dashboard/presentations/dashboard_page.h"
 #include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
 #include "features/dashboard/presentations/members_birthday/members_bithday.h"
 #include "features/dashboard/presentations/members_movements/members_movements.h"
 #include "modules/worktime/presentation/widgets/worktime_dashboard_card.h"
+#include "platform/time/clock.h"
 #include "shared/controls/super_dashboard/super_dashboard.h"
 #include "shared/controls/super_dashboard/widgets/super_dashboard_card.h"
 #include "shared/theme/app_theme.h"
@@ -379,7 +381,24 @@ TEST_F(DashboardRoad, FailedLoadShowsTheDefaultsOnceAndFertigKeepsTheSavedLayout
 
 // Each parish's dashboard shows its own cards' contents, in its own arrangement, however often the
 // user switches between the two parishes through the account menu.
-TEST_F(DashboardRoad, EachParishShowsItsOwnCardsAfterEverySwitch) {
+// The round of switches takes minutes on a busy machine: on the real clock an appointment of today
+// could end between two visits and leave the list. "Now" stands still at ten this morning.
+class DashboardParishRoad : public DashboardRoad {
+ protected:
+  void SetUp() override {
+    const QDate today = AppTime::now().date();
+    clock_.setNow(AppTime::parse(today.toString(Qt::ISODate) + QStringLiteral("T10:00:00")).toUtc());
+    AppTime::setClock(&clock_);
+    DashboardRoad::SetUp();
+  }
+  void TearDown() override {
+    DashboardRoad::TearDown();
+    AppTime::setClock(nullptr);
+  }
+  platform::FakeClock clock_;
+};
+
+TEST_F(DashboardParishRoad, EachParishShowsItsOwnCardsAfterEverySwitch) {
   ASSERT_TRUE(openDashboard());
   const int64_t first = *shell()->activeTenantId();
   const int64_t second = first == 101 ? 102 : 101;
