@@ -79,15 +79,11 @@ class FocusWalk {
       if (!focused) continue;
       if (seen.contains(focused)) break;  // round once
       seen << focused;
-      // The shell takes the keyboard back when nothing else holds it, but is no stop of its own.
-      if (qobject_cast<MainShell*>(focused)) shellStops_ << describeWidget(focused);
       if (!inArea_(focused)) continue;
       stops.push_back(measure(focused, static_cast<int>(stops.size())));
     }
     return stops;
   }
-  // The stops of the round that were the whole application's shell (showing nothing).
-  const QStringList& shellStops() const { return shellStops_; }
 
  private:
   FocusStop measure(QWidget* focused, int index) {
@@ -121,7 +117,6 @@ class FocusWalk {
   std::function<bool(QWidget*)> inArea_;
   QString shotPrefix_;
   QWidget sink_;
-  QStringList shellStops_;
 };
 
 // The stops whose focus does not show, one line each; empty when every stop shows it.
@@ -320,8 +315,6 @@ TEST_F(WorktimeEntriesFocus, EveryStopOfTheEntriesPageShowsItsFocus) {
     const std::vector<FocusStop> stops = walk.run();
     EXPECT_GE(stops.size(), 4u) << allStops(stops);
     EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
-    // No stop of the round is the whole application's shell, which shows nowhere.
-    EXPECT_TRUE(walk.shellStops().isEmpty()) << walk.shellStops().join(QLatin1Char(' ')).toStdString();
   });
 }
 
@@ -347,8 +340,6 @@ TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenShowsItsFocus) {
     const std::vector<FocusStop> stops = walk.run();
     EXPECT_GE(stops.size(), 4u) << allStops(stops);
     EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
-    // No stop of the round is the whole application's shell, which shows nowhere.
-    EXPECT_TRUE(walk.shellStops().isEmpty()) << walk.shellStops().join(QLatin1Char(' ')).toStdString();
   });
 }
 

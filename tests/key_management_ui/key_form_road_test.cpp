@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -297,7 +298,7 @@ TEST_F(KeyFormRoad, TheWheelOverAnUnfocusedDropDownScrollsTheFormAndChangesNothi
   EXPECT_EQ(types->currentIndex(), 0);
 }
 
-TEST_F(KeyFormRoad, EnterInTheRoomDialogConfirmsTheChoice) {
+TEST_F(KeyFormRoad, TheRoomDialogHasOneTitleBarAndEnterConfirmsTheChoice) {
   openKeyManagement();
   clickTile(QStringLiteral("SZ-12"));
   KeyDetailSummary* summary = nullptr;
@@ -311,6 +312,18 @@ TEST_F(KeyFormRoad, EnterInTheRoomDialogConfirmsTheChoice) {
     dialog = window_->findChild<AddRoomAssignmentDialog*>();
     return dialog && dialog->isVisible();
   }));
+  // One title bar, its own: the window manager adds none, and dragging the title moves the dialog.
+  EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+  auto* title = dialog->findChild<QLabel*>(QStringLiteral("roomDialogTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), QStringLiteral("Raum zuweisen"));
+  const QPoint before = dialog->pos();
+  QTest::mousePress(title, Qt::LeftButton, {}, QPoint(10, 10));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(70, 50), title->mapToGlobal(QPointF(70, 50)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(title, &drag);
+  QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(70, 50));
+  EXPECT_EQ(dialog->pos(), before + QPoint(60, 40));
   // A building with a room still free, then that room, chosen with the keys.
   dialog->buildingBox()->setFocus(Qt::TabFocusReason);
   for (int i = 0; i < dialog->buildingBox()->count() && dialog->roomBox()->count() == 0; ++i)

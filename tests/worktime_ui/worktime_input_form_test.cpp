@@ -2,6 +2,8 @@
 // everything entered and shows the rule's sentence; a valid save books the entry and closes it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -268,9 +270,11 @@ TEST_F(WorktimeInputFormRoad, ASaveTheBackendRefusesIsToldOnce) {
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
     EXPECT_EQ(callCount(communicator::WT_COMMAND_HOUR_DATA), before + 1);
     EXPECT_EQ(messages().count(shown), 1) << messages().join('|').toStdString();
+    // Told over the dialog the user looks at, once.
     int cards = 0;
-    for (AppMessageCard* card : root_->findChildren<AppMessageCard*>())
-      if (card->isVisible() && card->message().message == shown) ++cards;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (AppMessageCard* card : top->findChildren<AppMessageCard*>())
+        if (card->isVisible() && card->message().message == shown) ++cards;
     EXPECT_EQ(cards, 1);
     const auto log = container().read(errorLogProvider);
     EXPECT_EQ(static_cast<int>(log.size()), logged + 1) << "the refusal is kept in the error log";

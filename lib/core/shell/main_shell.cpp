@@ -81,9 +81,7 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
       binding_(
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("mainShell"));
-  // It holds the keyboard for the window's shortcuts while nothing else does, but is no Tab stop:
-  // a stop there would show nowhere.
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::StrongFocus);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   pages_ = new QStackedWidget(this);

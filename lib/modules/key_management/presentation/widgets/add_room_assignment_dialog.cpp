@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "modules/key_management/presentation/widgets/key_form_widgets/key_form_validators.h"
 #include "platform/state/consumer_binding.h"
 #include "shared/components/app_buttons.h"
+#include "shared/dialogs/app_dialog.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
 
@@ -55,8 +57,12 @@ AddRoomAssignmentDialog::AddRoomAssignmentDialog(const AppLocalizations& l10n, Q
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(0);
+  // Its title is its title bar: no second one from the window manager; dragging it moves the dialog.
+  setWindowFlag(Qt::FramelessWindowHint);
   auto* title = new QLabel(windowTitle(), this);
+  title->setObjectName(QStringLiteral("roomDialogTitle"));
   title->setTextFormat(Qt::PlainText);
+  makeDialogDragHandle(title);
   VelmoraTextStylesX::apply(title, UITextRole::title, UIRegion::dialog);
   column->addWidget(title);
   column->addSpacing(16);
@@ -155,6 +161,14 @@ void AddRoomAssignmentDialog::trySave() {
   assignment.raumschluesselBem = remark_->toPlainText().trimmed();
   answer_ = assignment;
   accept();
+}
+
+void AddRoomAssignmentDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // Without the window manager's frame the dialog draws its own edge.
+  QPainter painter(this);
+  painter.setPen(currentTheme().colorScheme.outline);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 AddRoomAssignmentDialog::~AddRoomAssignmentDialog() {

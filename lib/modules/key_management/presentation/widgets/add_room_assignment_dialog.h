@@ -46,6 +46,9 @@ class AddRoomAssignmentDialog : public QDialog {
   // Every way out (save, cancel, Escape, the window's close) ends here and hides the dialog.
   void done(int code) override;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void fillRooms();
   void trySave();
