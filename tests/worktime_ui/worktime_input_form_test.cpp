@@ -268,7 +268,7 @@ TEST_F(WorktimeInputFormRoad, ASaveTheBackendRefusesIsToldOnce) {
     int cards = 0;
     for (QWidget* top : QApplication::topLevelWidgets())
       for (AppMessageCard* card : top->findChildren<AppMessageCard*>())
-        if (card->isVisible() && card->message().message == shown) ++cards;
+        if (card->window() == top && card->isVisible() && card->message().message == shown) ++cards;
     EXPECT_EQ(cards, 1);
     const auto log = container().read(errorLogProvider);
     EXPECT_EQ(static_cast<int>(log.size()), logged + 1) << "the refusal is kept in the error log";
