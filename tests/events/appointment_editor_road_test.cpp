@@ -307,13 +307,7 @@ TEST_F(AppointmentEditorRoad, ClosingWithTypedDataAsksToKeepOrDiscard) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    const int before = static_cast<int>(questions.asked().size());
-    questions.answer(QStringLiteral("Abbrechen"));
-    way.close();
-    ASSERT_TRUE(pumpUntil([&] { return static_cast<int>(questions.asked().size()) == before + 1; }));
-    EXPECT_EQ(questions.asked().back(), QStringLiteral("Ungespeicherte Änderungen verwerfen?"));
-    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    ASSERT_TRUE(questions.cancelledDiscardOn(way.close)) << questions.asked().join('|').toStdString();
     ASSERT_EQ(editor(), content) << "the editor stays";
     EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), QStringLiteral("Taufe Gerber"));
     EXPECT_EQ(field<QAbstractSpinBox>("appointmentStartTime")->text(), QStringLiteral("09:30"));

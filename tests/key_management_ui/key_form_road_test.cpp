@@ -160,14 +160,7 @@ TEST_F(KeyFormRoad, LeavingAFormWithTypedChangesAsksFirst) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    const int before = static_cast<int>(questions.asked().size());
-    questions.answer(QStringLiteral("Abbrechen"));
-    way.leave();
-    ASSERT_TRUE(pumpUntil([&] { return static_cast<int>(questions.asked().size()) == before + 1; }));
-    EXPECT_EQ(questions.asked().back(), QStringLiteral("Ungespeicherte Änderungen verwerfen?"));
-    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
-    EXPECT_EQ(static_cast<int>(questions.asked().size()), before + 1) << "asked once";
+    ASSERT_TRUE(questions.cancelledDiscardOn(way.leave)) << questions.asked().join('|').toStdString();
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->lineEdit(QStringLiteral("funktion"))->text(), QStringLiteral("Sakristanin"));
     EXPECT_EQ(state()->selectedDistribution->schluesselausgabeId, opened);

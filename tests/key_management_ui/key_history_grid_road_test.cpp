@@ -19,8 +19,14 @@
 namespace velmora::test {
 namespace {
 
-// With the demo's two distributions of the key set, a history of 100,000.
+// With the demo's two distributions of the key set, a history of 100,000. The sanitized build
+// compiles without optimisation and checks every access, which makes loading and mapping so many
+// records take minutes: there the history is 20,000 long, the same behaviour at a fifth of the size.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLongHistory = 19'998;
+#else
 constexpr int kLongHistory = 99'998;
+#endif
 
 class KeyHistoryGridRoad : public KeyManagementAppFixture {
  protected:
@@ -68,7 +74,7 @@ TEST_F(KeyHistoryGridRoad, ALongHistoryScrollsToItsLastRowWithItsFixedColumnsWho
   ASSERT_TRUE(pumpUntil(
       [&] { return summary() && summary()->history()->grid()->model()->rowCount() == kLongHistory + 2; },
       120000));
-  EXPECT_EQ(summary()->history()->grid()->model()->rowCount(), 100'000);
+  EXPECT_EQ(summary()->history()->grid()->model()->rowCount(), kLongHistory + 2);
   KeyHistoryGrid* history = summary()->history();
   KeyDataGrid* grid = history->grid();
   auto* page = shown<QScrollArea>(QStringLiteral("keyManagementScroll"));

@@ -4,13 +4,16 @@
 // check that the question went after the answer. Dialogs without a queued answer are left alone.
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
+#include "testing/fake_backend/event_pump.h"
 
 namespace velmora::test {
 
@@ -43,6 +46,20 @@ class QuestionAnswers {
     return true;
   }
   bool pending() const { return !answers_.empty(); }
+
+  // Does `leave` with "Abbrechen" queued for the question it raises: whether exactly one question,
+  // "Ungespeicherte Änderungen verwerfen?", came and has gone again (the caller then checks that
+  // what was typed stayed).
+  bool cancelledDiscardOn(const std::function<void()>& leave) {
+    const qsizetype before = titles_.size();
+    answer(QStringLiteral("Abbrechen"));
+    leave();
+    if (!fake::pumpUntil([&] { return titles_.size() == before + 1; })) return false;
+    if (titles_.back() != QStringLiteral("Ungespeicherte Änderungen verwerfen?")) return false;
+    if (!fake::pumpUntil([&] { return allGone(); })) return false;
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    return titles_.size() == before + 1;
+  }
 
  private:
   std::deque<QString> answers_;

@@ -212,13 +212,7 @@ TEST_F(WorktimeInputFormRoad, ClosingWithEnteredDataAsksToKeepOrDiscard) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    const int before = static_cast<int>(questions.asked().size());
-    questions.answer(QStringLiteral("Abbrechen"));
-    way.close();
-    ASSERT_TRUE(pumpUntil([&] { return static_cast<int>(questions.asked().size()) == before + 1; }));
-    EXPECT_EQ(questions.asked().back(), QStringLiteral("Ungespeicherte Änderungen verwerfen?"));
-    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    ASSERT_TRUE(questions.cancelledDiscardOn(way.close)) << questions.asked().join('|').toStdString();
     ASSERT_TRUE(dialog && dialog->isVisible()) << "the form stays";
     EXPECT_EQ(form->remarkField()->toPlainText(), QStringLiteral("Predigt"));
   }
@@ -274,7 +268,7 @@ TEST_F(WorktimeInputFormRoad, ASaveTheBackendRefusesIsToldOnce) {
     int cards = 0;
     for (QWidget* top : QApplication::topLevelWidgets())
       for (AppMessageCard* card : top->findChildren<AppMessageCard*>())
-        if (card->isVisible() && card->message().message == shown) ++cards;
+        if (card->window() == top && card->isVisible() && card->message().message == shown) ++cards;
     EXPECT_EQ(cards, 1);
     const auto log = container().read(errorLogProvider);
     EXPECT_EQ(static_cast<int>(log.size()), logged + 1) << "the refusal is kept in the error log";
