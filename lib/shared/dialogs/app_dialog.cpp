@@ -93,6 +93,12 @@ void makeDialogDragHandle(QWidget* handle) {
   if (handle) handle->installEventFilter(new DialogDragFilter(handle));
 }
 
+void paintDialogEdge(QWidget* dialog) {
+  QPainter painter(dialog);
+  painter.setPen(currentTheme().colorScheme.outline);
+  painter.drawRect(dialog->rect().adjusted(0, 0, -1, -1));
+}
+
 AppDialogWidth appDialogWidthRange(int windowWidth) {
   const int usable = windowWidth > 32 ? windowWidth - 32 : windowWidth;
   return {std::min(420, usable), std::min(700, usable)};
@@ -261,11 +267,7 @@ void AppDialog::closeEvent(QCloseEvent* event) {
 
 void AppDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
-  if (!(windowFlags() & Qt::FramelessWindowHint)) return;
-  // Without the window manager's frame the dialog draws its own edge.
-  QPainter painter(this);
-  painter.setPen(currentTheme().colorScheme.outline);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (windowFlags() & Qt::FramelessWindowHint) paintDialogEdge(this);
 }
 
 void AppDialog::showEvent(QShowEvent* event) {

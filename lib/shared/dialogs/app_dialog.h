@@ -33,6 +33,10 @@ QFrame* appDialogDivider(QWidget* parent);
 // manager moves it where it can, else the dialog follows the mouse.
 void makeDialogDragHandle(QWidget* handle);
 
+// Draws the one-pixel edge a frameless dialog has in place of the window manager's frame; for its
+// paintEvent, after the dialog's own painting.
+void paintDialogEdge(QWidget* dialog);
+
 using DialogContentBuilder = std::function<QWidget*(AppDialog& dialog)>;
 using DialogActionsBuilder = std::function<QList<QWidget*>(AppDialog& dialog)>;
 

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -165,10 +164,7 @@ void AddRoomAssignmentDialog::trySave() {
 
 void AddRoomAssignmentDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
-  // Without the window manager's frame the dialog draws its own edge.
-  QPainter painter(this);
-  painter.setPen(currentTheme().colorScheme.outline);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  paintDialogEdge(this);
 }
 
 AddRoomAssignmentDialog::~AddRoomAssignmentDialog() {
