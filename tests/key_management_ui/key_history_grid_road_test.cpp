@@ -10,7 +10,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/app_start.h"
 #include "key_management_ui/key_management_app_fixture.h"
+#include "modules/key_management/presentation/form/form_widgets/distribution_keys_overview_section.h"
 #include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/key_management_form.h"
@@ -56,6 +58,29 @@ class KeyHistoryGridRoad : public KeyManagementAppFixture {
                       {QStringLiteral("ts"), QStringLiteral("AQ==")}});
     }
     backend().store().put(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"), records);
+  }
+  static int columnTitled(KeyDataGrid* grid, const char* title) {
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+      if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf8(title))
+        return c;
+    return -1;
+  }
+  // Each fixed column has its width, and every cell's text fits between the paddings of 8.
+  static void expectFixedColumnsWhole(KeyDataGrid* grid, std::initializer_list<std::pair<const char*, int>> fixed) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    for (const auto& [title, width] : fixed) {
+      SCOPED_TRACE(title);
+      const int column = columnTitled(grid, title);
+      ASSERT_GE(column, 0);
+      EXPECT_EQ(grid->horizontalHeader()->sectionSize(column), width);
+      for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QModelIndex index = grid->model()->index(row, column);
+        const QFontMetrics cells(index.data(Qt::FontRole).value<QFont>());
+        EXPECT_LE(cells.horizontalAdvance(index.data().toString()) + 16, width)
+            << index.data().toString().toStdString();
+      }
+    }
   }
   KeyDetailSummary* summary() const {
     auto* page = shown<KeyManagementPage>();
@@ -122,31 +147,35 @@ TEST_F(KeyHistoryGridRoad, TheFixedColumnsKeepTheirWidthsAndShowTheirTextsWhole)
   clickTile(QStringLiteral("SZ-12"));
   ASSERT_TRUE(
       pumpUntil([&] { return summary() && summary()->history()->grid()->model()->rowCount() == 2; }, 15000));
-  KeyDataGrid* grid = summary()->history()->grid();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  QCoreApplication::processEvents();
+  expectFixedColumnsWhole(summary()->history()->grid(),
+                          {{"Nr.", 64}, {"Ausgabe", 110}, {"Rückgabe", 110}, {"Status", 130}});
+}
+
+// The keys the form's recipient holds, under the form in the smallest window: the fixed columns keep
+// their widths there too (the pane is narrower than they are together), and the grid scrolls sideways
+// to its last column instead of cutting it.
+TEST_F(KeyHistoryGridRoad, TheRecipientsKeysUnderTheFormKeepTheirWidthsInTheSmallestWindow) {
+  openKeyManagement();
+  window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+  window_->resize(WindowOptions::kMinWidth, WindowOptions::kMinHeight);
+  clickTile(QStringLiteral("KR-21"));
+  ASSERT_TRUE(pumpUntil([&] { return cardRow(QStringLiteral("Peter Meier")) >= 0; }));
+  QTest::mouseClick(resultView()->cardList()->viewport(), Qt::LeftButton, {},
+                    cardRect(QStringLiteral("Peter Meier")).center());
+  KeyDataGrid* grid = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* page = shown<KeyManagementPage>();
+    KeyDistributionForm* form = page ? page->form() : nullptr;
+    grid = form ? form->recipientKeys()->grid() : nullptr;
+    return grid && grid->isVisible() && grid->model()->rowCount() > 0;
+  }));
+  expectFixedColumnsWhole(grid, {{"Nr.", 48}, {"Ausgabe", 92}, {"Rückgabe", 92}, {"Status", 120}});
+  const int status = columnTitled(grid, "Status");
   QHeaderView* header = grid->horizontalHeader();
-  const struct {
-    const char* title;
-    int width;
-  } fixed[] = {{"Nr.", 64}, {"Ausgabe", 110}, {"Rückgabe", 110}, {"Status", 130}};
-  for (const auto& [title, width] : fixed) {
-    SCOPED_TRACE(title);
-    int column = -1;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-      if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
-          QString::fromUtf8(title))
-        column = c;
-    ASSERT_GE(column, 0);
-    EXPECT_EQ(header->sectionSize(column), width);
-    // Every cell's text fits between the paddings of 8.
-    for (int row = 0; row < grid->model()->rowCount(); ++row) {
-      const QModelIndex index = grid->model()->index(row, column);
-      const QFontMetrics cells(index.data(Qt::FontRole).value<QFont>());
-      EXPECT_LE(cells.horizontalAdvance(index.data().toString()) + 16, width)
-          << index.data().toString().toStdString();
-    }
-  }
+  ASSERT_TRUE(grid->horizontalScrollBar()->isVisible());
+  grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+  EXPECT_LE(header->sectionViewportPosition(status) + header->sectionSize(status), grid->viewport()->width());
+  EXPECT_GE(header->sectionViewportPosition(status), 0);
 }
 
 }  // namespace

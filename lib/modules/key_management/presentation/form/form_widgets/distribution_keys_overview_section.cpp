@@ -87,6 +87,9 @@ DistributionKeysOverviewSection::DistributionKeysOverviewSection(const AppLocali
        localizedText(l10n, "Rückgabe", "Returned", "Restitution", "Restituzione"), 92},
       {QStringLiteral("status"), localizedText(l10n, "Status", "Status", "Statut", "Stato"), 120},
   });
+  // Under the form the pane is often narrower than the columns together: the fixed ones keep their
+  // widths and the grid scrolls sideways, as the key set's history does.
+  grid_->setFixedWidthsHold(true);
   gridColumn->addWidget(grid_);
   noEntries_ = keyFadedLabel(gridBox_, keyNoEntriesText(l10n), 0.5);
   noEntries_->setObjectName(QStringLiteral("keyNoEntries"));
