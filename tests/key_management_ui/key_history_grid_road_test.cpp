@@ -12,8 +12,7 @@
 #include <limits>
 
 #include "app/app_start.h"
-#include "core/diagnostic/debug_log_model.h"
-#include "core/logging/app_logger.h"
+#include "core/diagnostic/state/debug_log_notifier.h"
 #include "key_management_ui/key_management_app_fixture.h"
 #include "modules/key_management/presentation/form/form_widgets/distribution_keys_overview_section.h"
 #include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
@@ -184,7 +183,7 @@ TEST_F(KeyHistoryGridRoad, TheRecipientsKeysUnderTheFormKeepTheirWidthsInTheSmal
 // A distribution with dates at the ends of what the wire carries in the key lists' answer (issued
 // at the earliest instant a date carries, returned at the largest value of the wire): its instants
 // are clamped to what the client represents, so it shows with the key set's other distributions,
-// nothing is left out and no list fails.
+// nothing is left out and no list fails; the log names the record whose dates were held.
 TEST_F(KeyHistoryGridRoad, ADistributionWithDatesOutOfRangeLeavesTheOthersShown) {
   QJsonArray records =
       backend().store().records(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"));
@@ -201,14 +200,6 @@ TEST_F(KeyHistoryGridRoad, ADistributionWithDatesOutOfRangeLeavesTheOthersShown)
                              {QStringLiteral("schluesselausgabeNachname"), QStringLiteral("der Zeit")},
                              {QStringLiteral("ts"), QStringLiteral("AQ==")}});
   backend().store().put(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"), records);
-  QStringList skipped;
-  AppLogger::attachDebugSink(this, [&](const DebugLogEntry& entry) {
-    if (entry.message.contains(QStringLiteral("übersprungen"))) skipped << entry.source;
-  });
-  const struct SinkDetach {
-    const void* owner;
-    ~SinkDetach() { AppLogger::detachDebugSink(owner); }
-  } detach{this};
   openKeyManagement();
   container()
       .notifier(keyManagementDrawerProvider(kKeyTenant))
@@ -222,7 +213,21 @@ TEST_F(KeyHistoryGridRoad, ADistributionWithDatesOutOfRangeLeavesTheOthersShown)
   EXPECT_EQ(names, (QStringList{QStringLiteral("Verena Meier"), QStringLiteral("Thomas Schmid"),
                                  QStringLiteral("Ausserhalb der Zeit")}));
   EXPECT_EQ(tiles().size(), 4) << tiles().join('|').toStdString();
-  EXPECT_TRUE(skipped.isEmpty()) << skipped.join('|').toStdString();
+  // The debug console names the record whose dates were held, and leaves out none.
+  QList<qint64> clampedIds;
+  for (const DebugLogEntry& entry : container().read(debugLogProvider)) {
+    EXPECT_FALSE(entry.message.contains(QStringLiteral("übersprungen"))) << entry.source.toStdString();
+    if (entry.message.contains(QStringLiteral("Datum angepasst")) && entry.data)
+      clampedIds << entry.data->value(QStringLiteral("schluesselausgabeId")).toLongLong();
+  }
+  // Issued at the earliest date a key list's date can mean, returned at its latest.
+  KeyDataGrid* shown = summary()->history()->grid();
+  const QModelIndex issued = grid->index(2, columnTitled(shown, "Ausgabe"));
+  const QModelIndex returned = grid->index(2, columnTitled(shown, "Rückgabe"));
+  EXPECT_TRUE(issued.data().toString().endsWith(QStringLiteral(".0001"))) << issued.data().toString().toStdString();
+  EXPECT_TRUE(returned.data().toString().endsWith(QStringLiteral(".9999"))) << returned.data().toString().toStdString();
+  ASSERT_FALSE(clampedIds.isEmpty());
+  for (const qint64 id : clampedIds) EXPECT_EQ(id, 9100);
 }
 
 }  // namespace
