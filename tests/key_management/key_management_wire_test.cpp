@@ -63,6 +63,30 @@ TEST(KeyTicks, ReadingAcceptsMillisecondsAndTicks) {
     EXPECT_EQ(key_ticks::fromWire(key_ticks::toWire(ms)), ms) << ms;
 }
 
+// A date is held to what a date can mean (0001-01-02 to 9999-12-30, UTC), and the caller told.
+TEST(KeyTicks, ReadingHoldsADateToTheRangeItCanMean) {
+  const struct {
+    int64_t wire;
+    int64_t epochMs;
+    bool clamped;
+  } cases[] = {
+      {0, 0, false},
+      {1704556800000LL, 1704556800000LL, false},
+      {key_ticks::kEarliestMs, key_ticks::kEarliestMs, false},
+      {key_ticks::kLatestMs, key_ticks::kLatestMs, false},
+      {key_ticks::kEarliestMs - 1, key_ticks::kEarliestMs, true},
+      {-8640000000000000LL, key_ticks::kEarliestMs, true},
+      {key_ticks::kEpochTicks, 0, false},  // ticks
+      {kMax, key_ticks::kLatestMs, true},
+      {kMin, key_ticks::kEarliestMs, true},
+  };
+  for (const auto& c : cases) {
+    bool clamped = false;
+    EXPECT_EQ(key_ticks::fromWireClamped(c.wire, clamped), c.epochMs) << c.wire;
+    EXPECT_EQ(clamped, c.clamped) << c.wire;
+  }
+}
+
 TEST(KeyManagementMappers, AKeySetTakesTheCallersTenantAndItsIdOnlyWhenNotAdded) {
   KeyModel key;
   key.schluesselId = 17;

@@ -9,8 +9,10 @@
 #include <QJsonObject>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <limits>
 
 #include "app/app_start.h"
+#include "core/diagnostic/state/debug_log_notifier.h"
 #include "key_management_ui/key_management_app_fixture.h"
 #include "modules/key_management/presentation/form/form_widgets/distribution_keys_overview_section.h"
 #include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
@@ -176,6 +178,56 @@ TEST_F(KeyHistoryGridRoad, TheRecipientsKeysUnderTheFormKeepTheirWidthsInTheSmal
   grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
   EXPECT_LE(header->sectionViewportPosition(status) + header->sectionSize(status), grid->viewport()->width());
   EXPECT_GE(header->sectionViewportPosition(status), 0);
+}
+
+// A distribution with dates at the ends of what the wire carries in the key lists' answer (issued
+// at the earliest instant a date carries, returned at the largest value of the wire): its instants
+// are clamped to what the client represents, so it shows with the key set's other distributions,
+// nothing is left out and no list fails; the log names the record whose dates were held.
+TEST_F(KeyHistoryGridRoad, ADistributionWithDatesOutOfRangeLeavesTheOthersShown) {
+  QJsonArray records =
+      backend().store().records(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"));
+  records.append(QJsonObject{{QStringLiteral("schluesselausgabeId"), 9100},
+                             {QStringLiteral("pfarreiId"), static_cast<int>(kKeyTenant)},
+                             {QStringLiteral("keyId"), 2},
+                             {QStringLiteral("schluesselId"), 2},
+                             {QStringLiteral("schluesselausgabeLaufnummer"), 9},
+                             {QStringLiteral("txtIdBenutzungsart"), 60},
+                             {QStringLiteral("schluesselausgabeAusgabe"), QStringLiteral("-8640000000000000")},
+                             {QStringLiteral("schluesselausgabeZurueck"),
+                              QString::number(std::numeric_limits<qint64>::max())},
+                             {QStringLiteral("schluesselausgabeVorname"), QStringLiteral("Ausserhalb")},
+                             {QStringLiteral("schluesselausgabeNachname"), QStringLiteral("der Zeit")},
+                             {QStringLiteral("ts"), QStringLiteral("AQ==")}});
+  backend().store().put(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"), records);
+  openKeyManagement();
+  container()
+      .notifier(keyManagementDrawerProvider(kKeyTenant))
+      .setActiveDataViewMode(ActiveDataViewMode::allData);
+  clickTile(QStringLiteral("SZ-12"));
+  ASSERT_TRUE(pumpUntil([&] { return summary() && summary()->history()->grid()->model()->rowCount() >= 2; }, 15000));
+  QCoreApplication::processEvents();
+  const QAbstractItemModel* grid = summary()->history()->grid()->model();
+  QStringList names;
+  for (int row = 0; row < grid->rowCount(); ++row) names << grid->index(row, 2).data().toString();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Verena Meier"), QStringLiteral("Thomas Schmid"),
+                                 QStringLiteral("Ausserhalb der Zeit")}));
+  EXPECT_EQ(tiles().size(), 4) << tiles().join('|').toStdString();
+  // The debug console names the record whose dates were held, and leaves out none.
+  QList<qint64> clampedIds;
+  for (const DebugLogEntry& entry : container().read(debugLogProvider)) {
+    EXPECT_FALSE(entry.message.contains(QStringLiteral("übersprungen"))) << entry.source.toStdString();
+    if (entry.message.contains(QStringLiteral("Datum angepasst")) && entry.data)
+      clampedIds << entry.data->value(QStringLiteral("schluesselausgabeId")).toLongLong();
+  }
+  // Issued at the earliest date a key list's date can mean, returned at its latest.
+  KeyDataGrid* shown = summary()->history()->grid();
+  const QModelIndex issued = grid->index(2, columnTitled(shown, "Ausgabe"));
+  const QModelIndex returned = grid->index(2, columnTitled(shown, "Rückgabe"));
+  EXPECT_TRUE(issued.data().toString().endsWith(QStringLiteral(".0001"))) << issued.data().toString().toStdString();
+  EXPECT_TRUE(returned.data().toString().endsWith(QStringLiteral(".9999"))) << returned.data().toString().toStdString();
+  ASSERT_FALSE(clampedIds.isEmpty());
+  for (const qint64 id : clampedIds) EXPECT_EQ(id, 9100);
 }
 
 }  // namespace

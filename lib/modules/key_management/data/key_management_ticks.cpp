@@ -17,4 +17,17 @@ int64_t fromWire(int64_t value) {
   return static_cast<int64_t>((static_cast<__int128>(value) - kEpochTicks) / 10000);
 }
 
+int64_t fromWireClamped(int64_t value, bool& clamped) {
+  const int64_t ms = fromWire(value);
+  if (ms < kEarliestMs) {
+    clamped = true;
+    return kEarliestMs;
+  }
+  if (ms > kLatestMs) {
+    clamped = true;
+    return kLatestMs;
+  }
+  return ms;
+}
+
 }  // namespace velmora::key_ticks

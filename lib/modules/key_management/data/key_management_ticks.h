@@ -16,4 +16,12 @@ int64_t toWire(int64_t epochMs);
 // zero); no value overflows.
 int64_t fromWire(int64_t value);
 
+// The instants a key list's date can mean, in epoch milliseconds: from 0001-01-02 to the end of
+// 9999-12-30, UTC (the ticks start at 0001-01-01; a day's margin keeps the year of four digits in
+// every time zone).
+inline constexpr int64_t kEarliestMs = -62135510400000LL;
+inline constexpr int64_t kLatestMs = 253402214399999LL;
+// fromWire held to [kEarliestMs, kLatestMs]; `clamped` is set when the value lay outside.
+int64_t fromWireClamped(int64_t value, bool& clamped);
+
 }  // namespace velmora::key_ticks

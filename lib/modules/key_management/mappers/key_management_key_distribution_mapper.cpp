@@ -1,5 +1,6 @@
 #include "modules/key_management/mappers/key_management_key_distribution_mapper.h"
 
+#include "core/logging/app_logger.h"
 #include "key_management.pb.h"
 #include "modules/key_management/data/key_management_ticks.h"
 #include "modules/key_management/mappers/key_management_wire_id.h"
@@ -60,8 +61,21 @@ KeyDistribution KeyManagementKeyDistributionMapper::fromProtoSchluesselausgabe(
   d.schluesselausgabeFunktion = text(p.schluesselausgabefunktion());
   d.txtIdBenutzungsart = p.txtidbenutzungsart();
   d.schluesselausgabeDepot = p.schluesselausgabedepot();
-  d.schluesselausgabeAusgabe = key_ticks::fromWire(p.schluesselausgabeausgabe());
-  d.schluesselausgabeZurueck = key_ticks::fromWire(p.schluesselausgabezurueck());
+  // A date outside what a date can mean is held to the nearest one it can, and the record shows
+  // with the others; the log names it once.
+  bool clamped = false;
+  d.schluesselausgabeAusgabe = key_ticks::fromWireClamped(p.schluesselausgabeausgabe(), clamped);
+  d.schluesselausgabeZurueck = key_ticks::fromWireClamped(p.schluesselausgabezurueck(), clamped);
+  if (clamped) {
+    AppLogger::warning(
+        QStringLiteral("Schlüsselausgabe mit Datum außerhalb des darstellbaren Bereichs: Datum angepasst"),
+        {.data = {{QStringLiteral("schluesselausgabeId"), QVariant::fromValue<qint64>(p.schluesselausgabeid())},
+                  {QStringLiteral("schluesselausgabeAusgabe"),
+                   QString::number(p.schluesselausgabeausgabe())},
+                  {QStringLiteral("schluesselausgabeZurueck"),
+                   QString::number(p.schluesselausgabezurueck())}},
+         .source = QStringLiteral("KeyManagementKeyDistributionMapper")});
+  }
   d.schluesselausgabeBemerkung = text(p.schluesselausgabebemerkung());
   d.schluesselausgabeAnrede = text(p.schluesselausgabeanrede());
   d.schluesselausgabeVorname = text(p.schluesselausgabevorname());
