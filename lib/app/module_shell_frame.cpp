@@ -1,5 +1,6 @@
 #include "app/module_shell_frame.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include "app/app_modules.h"
@@ -45,6 +46,7 @@ ModuleShellFrame::ModuleShellFrame(AppTabId tab, QWidget* mainView, platform::Pr
   const std::shared_ptr<const ModuleList> modules = container->read(appModulesProvider);
   const ModuleDescriptor* module = modules ? findModule(*modules, item.permissionKey) : nullptr;
   const TabViewFactories views = module ? module->views : TabViewFactories{};
+  tabStaysInPage_ = module && module->tabStaysInPage;
 
   FeatureShellGuard::Options options;
   options.moduleKey = item.permissionKey;
@@ -108,6 +110,37 @@ void ModuleShellFrame::followGrant() {
   } else {
     platform::releaseBindings(guard_);
   }
+}
+
+bool ModuleShellFrame::takesTabFrom(QWidget* candidate, QWidget* current, bool next) const {
+  if (!isAncestorOf(candidate) || !candidate->isEnabled() || !candidate->isVisibleTo(window())) return false;
+  // A compound control (a spin box and its field) is one stop: the one its focus goes to, met
+  // from the side Tab enters it by.
+  QWidget* proxy = candidate->focusProxy();
+  while (proxy && proxy->focusProxy()) proxy = proxy->focusProxy();
+  QWidget* taker = proxy ? proxy : candidate;
+  if (!taker->isEnabled() || (taker->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) return false;
+  if (proxy && (next ? proxy->isAncestorOf(candidate) : candidate->isAncestorOf(proxy))) return false;
+  return proxy != current;
+}
+
+bool ModuleShellFrame::focusNextPrevChild(bool next) {
+  // Also asked when the control with the keyboard is hidden: a frame going out of sight, or
+  // nothing left to take the keyboard in it, leaves that to the window.
+  QWidget* current = QApplication::focusWidget();
+  if (!tabStaysInPage_ || !isVisible() || !current || !isAncestorOf(current))
+    return QWidget::focusNextPrevChild(next);
+  // The window's Tab chain, walked once round from the focused control: the next stop of the
+  // frame, or for Shift+Tab the last one before the focused control.
+  QWidget* chosen = nullptr;
+  for (QWidget* test = current->nextInFocusChain(); test && test != current; test = test->nextInFocusChain()) {
+    if (!takesTabFrom(test, current, next)) continue;
+    chosen = test;
+    if (next) break;
+  }
+  if (!chosen) return QWidget::focusNextPrevChild(next);
+  chosen->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 BaseFeatureShellLayout* ModuleShellFrame::layout() const {

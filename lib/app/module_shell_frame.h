@@ -29,13 +29,20 @@ class ModuleShellFrame : public QWidget {
   // The page frame while the module is permitted, else null.
   BaseFeatureShellLayout* layout() const;
 
+ protected:
+  bool focusNextPrevChild(bool next) override;
+
  private:
   void refresh();
+  // Whether the widget is a stop of this frame that Tab (or Shift+Tab, `next` false) may move to
+  // from `current`, by the rules the window's own Tab chain follows.
+  bool takesTabFrom(QWidget* candidate, QWidget* current, bool next) const;
   bool grantsActiveTenant() const;
   void followGrant();
 
   AppTabId tab_;
   platform::ProviderContainer* container_;
+  bool tabStaysInPage_ = false;
   bool seeded_ = false;
   std::optional<int64_t> lastTenant_;
   std::shared_ptr<const void> lastPermissions_;

@@ -343,5 +343,50 @@ TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenShowsItsFocus) {
   });
 }
 
+// Tab goes round the documents screen and stays on it: from its last stop back to its first, and
+// Shift+Tab the same stops backwards. The window's shell behind the page, which shows no focus, is
+// never one of them.
+TEST_F(DocumentsFocus, TabGoesRoundTheScreenAndShiftTabGoesBack) {
+  openDocuments();
+  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
+  clickTreeRow(QStringLiteral("2024"));
+  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 15000)) << listTitles().join('|').toStdString();
+  putSearchAway(shell());
+  activate(window_.get());
+  QWidget* start = QApplication::focusWidget();
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(inModule(start, AppTabId::documents)) << describeWidget(start).toStdString();
+
+  // The stops one key reaches from the start until the focus is back on it (or the presses run out).
+  const auto round = [&](Qt::KeyboardModifiers modifiers) {
+    QList<QPointer<QWidget>> stops;
+    for (int press = 0; press < 60; ++press) {
+      QWidget* focused = QApplication::focusWidget();
+      QTest::keyClick(focused ? focused : window_.get(), Qt::Key_Tab, modifiers);
+      focused = QApplication::focusWidget();
+      if (focused == start) break;
+      stops << focused;
+    }
+    return stops;
+  };
+  const auto names = [](const QList<QPointer<QWidget>>& stops) {
+    std::string out;
+    for (const QPointer<QWidget>& stop : stops)
+      out += "\n  " + (stop ? describeWidget(stop).toStdString() : std::string("<no focus>"));
+    return out;
+  };
+
+  const QList<QPointer<QWidget>> forward = round(Qt::NoModifier);
+  ASSERT_EQ(QApplication::focusWidget(), start) << "Tab does not come back to the start:" << names(forward);
+  EXPECT_GE(forward.size(), 3) << names(forward);
+  for (const QPointer<QWidget>& stop : forward)
+    EXPECT_TRUE(stop && inModule(stop, AppTabId::documents)) << "a stop off the screen:" << names(forward);
+
+  const QList<QPointer<QWidget>> backward = round(Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), start) << "Shift+Tab does not come back to the start:" << names(backward);
+  QList<QPointer<QWidget>> reversed(forward.rbegin(), forward.rend());
+  EXPECT_EQ(backward, reversed) << "forward:" << names(forward) << "\nbackward:" << names(backward);
+}
+
 }  // namespace
 }  // namespace velmora::test

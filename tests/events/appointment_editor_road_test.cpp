@@ -477,6 +477,76 @@ TEST_F(AppointmentEditorRoad, AFailedSaveKeepsTheFormAndSavingAgainSendsTheSameR
   EXPECT_TRUE(pumpUntil([&] { return failureCard() == nullptr; }));
 }
 
+// A failed save is told where the user looks: the card shows over the open editor, inside it and
+// on top of its fields, and not in the main window behind it. The editor is a window of its own
+// under the main window, so each card is counted once, in the window it is drawn in.
+TEST_F(AppointmentEditorRoad, AFailedSaveIsToldOverTheEditorOnly) {
+  struct Case {
+    const char* name;
+    fake::ActionFault fault;
+  };
+  const std::vector<Case> cases = {
+      {"a transport failure", {.grpcStatus = grpc::StatusCode::INTERNAL, .grpcMessage = "down", .times = 1}},
+      {"the backend's refusal",
+       {.errorCode = communicator::VALIDATION_FAILED, .errorMessage = "Termin gesperrt", .times = 1}},
+  };
+  const QString failedText = QStringLiteral("Der Termin konnte nicht gespeichert werden.");
+  openEvents();
+  QuestionAnswers questions;
+  int hour = 8;  // a slot of its own per case: the room is free for each
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppointmentInputContent* content =
+        openEditor({.startDate = at(2026, 5, 7, hour), .endDate = at(2026, 5, 7, hour + 1)});
+    hour += 2;
+    ASSERT_NE(content, nullptr);
+    QPointer<QWidget> dialog = content->window();
+    ASSERT_NE(dialog.data(), window_.get()) << "the editor is a window of its own";
+    typeTitle(QStringLiteral("Elternabend"));
+    pickRoom(QStringLiteral("Kirchenraum (Anfrage)"));
+    backend().faults().setActionFault(communicator::EVT_COMMAND_APPOINTMENT, c.fault);
+    clickSave();
+
+    // The failure's cards per window: each card counted in the one window it is drawn in.
+    const auto cardsIn = [&](QWidget* window) {
+      QList<AppMessageCard*> found;
+      for (AppMessageCard* card : window->findChildren<AppMessageCard*>())
+        if (card->window() == window && card->isVisible() && card->message().message == failedText)
+          found << card;
+      return found;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !cardsIn(dialog).isEmpty() && !content->isSaving(); }))
+        << "no card over the editor";
+    container().flush();
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    ASSERT_EQ(editor(), content) << "the editor stays open";
+    int elsewhere = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != dialog) elsewhere += static_cast<int>(cardsIn(top).size());
+    EXPECT_EQ(elsewhere, 0) << "the card shows in a window behind the editor too";
+    const QList<AppMessageCard*> over = cardsIn(dialog);
+    ASSERT_EQ(over.size(), 1);
+    AppMessageCard* card = over.front();
+    // Inside the editor, whole, and on top of what lies under it.
+    const QRect box(card->mapTo(dialog, QPoint(0, 0)), card->size());
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_TRUE(dialog->rect().contains(box))
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " in " << dialog->width()
+        << "x" << dialog->height();
+    QWidget* atCentre = dialog->childAt(box.center());
+    EXPECT_TRUE(atCentre == card || card->isAncestorOf(atCentre))
+        << (atCentre ? atCentre->metaObject()->className() : "nothing") << " covers the card";
+
+    // The next case starts without this one's message and editor.
+    for (const AppMessage& m : container().read(appMessageBusProvider))
+      container().notifier(appMessageBusProvider).dismiss(m.id);
+    questions.answer(QStringLiteral("Verwerfen"));
+    QTest::keyClick(content->window(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); })) << "Escape closes the editor";
+  }
+  EXPECT_EQ(commands().size(), cases.size());
+}
+
 // A sign-out ends the application's state while a save waits for the server; the late answer must
 // touch nothing of the ended state.
 TEST_F(AppointmentEditorRoad, ASaveAnsweredAfterTheApplicationEndedTouchesNothingOfIt) {

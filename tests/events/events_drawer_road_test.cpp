@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <set>
+
 #include "app/app_road_fixture.h"
 #include "core/shell/main_shell.h"
 #include "event.pb.h"
@@ -63,6 +65,63 @@ class EventsDrawerRoad : public AppRoadFixture {
     tree()->scrollTo(index);
     const QRect row = tree()->visualRect(index);
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at.value_or(row.center()));
+  }
+  // Switches overlay mode with Space on the drawer's switch and waits until the switch says so.
+  void switchOverlayMode(bool on) {
+    ASSERT_TRUE(pumpUntil([&] { return bar() && bar()->itemFor(EventDrawerCommandKey::isOverlaySwitch); }));
+    auto* toggle = qobject_cast<QCheckBox*>(bar()->itemFor(EventDrawerCommandKey::isOverlaySwitch)->control());
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(toggle->isChecked(), on);
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([&] {
+      auto* now = bar() ? qobject_cast<QCheckBox*>(bar()->itemFor(EventDrawerCommandKey::isOverlaySwitch)->control())
+                        : nullptr;
+      const auto drawer = container().read(eventsDrawerProvider(tenant_));
+      return now && now->isChecked() == on && drawer.valueOrNull() &&
+             drawer.valueOrNull()->showRoomOverlay == on && !drawer.valueOrNull()->isSavingOverlay &&
+             (!on || showsCheckBoxes());
+    }));
+  }
+  // A click on the check box of the row with the title.
+  void tick(const QString& title) {
+    const QModelIndex row = rowTitled(title);
+    click(row, SuperTreeNodeTile::checkBoxRect(tree()->visualRect(row)).center());
+  }
+  // Every row of the tree, parents before their children.
+  QModelIndexList allRows(const QModelIndex& parent = {}) const {
+    QModelIndexList rows;
+    for (int row = 0; row < tree()->model()->rowCount(parent); ++row) {
+      const QModelIndex index = tree()->model()->index(row, 0, parent);
+      rows << index << allRows(index);
+    }
+    return rows;
+  }
+  // What the tree shows of the filter: the rooms whose row shows a tick (none while the rows have
+  // no check boxes), and the titles of the rows drawn as chosen.
+  std::set<int64_t> tickedRoomRows() const {
+    std::set<int64_t> ticked;
+    for (const QModelIndex& row : allRows()) {
+      const SuperTreeNode* node = tree()->treeModel()->nodeAt(row);
+      const QVariant tick = row.data(Qt::CheckStateRole);
+      if (node && node->type == static_cast<int>(EventTreeNodeTypes::room) && tick.isValid() &&
+          tick.toInt() == Qt::Checked)
+        ticked.insert(node->id);
+    }
+    return ticked;
+  }
+  QStringList chosenRows() const {
+    QStringList chosen;
+    for (const QModelIndex& row : allRows())
+      if (const SuperTreeNode* node = tree()->treeModel()->nodeAt(row); node && node->isSelected) chosen << node->title;
+    return chosen;
+  }
+  bool showsCheckBoxes() const { return tree()->model()->data(tree()->model()->index(0, 0), Qt::CheckStateRole).isValid(); }
+  // The rooms of the appointments the calendar shows.
+  std::set<int64_t> shownRooms() {
+    std::set<int64_t> rooms;
+    for (const AppointmentModel& appointment : calendar().appointments) rooms.insert(appointment.roomId);
+    return rooms;
   }
   EventsMainState calendar() {
     const auto value = container().read(eventsMainProvider(tenant_));
@@ -172,6 +231,54 @@ TEST_F(EventsDrawerRoad, TheTreeChoosesTheRoomsAndANewOverlayIsNamedAndSaved) {
     return chooser && chooser->currentText() == QStringLiteral("Nur Kirche");
   }));
   EXPECT_EQ(calendar().selectedRoomIds, std::vector<int64_t>{21});
+}
+
+// Leaving overlay mode leaves the calendar on the ticked rooms. The tree shows that filter and no
+// other: fewer than every room keep their ticks on show with no node chosen; every room is the
+// tenant's node. Afterwards a click on any node, the one chosen before included, chooses it.
+TEST_F(EventsDrawerRoad, AfterOverlayModeTheTreeShowsTheFilterTheCalendarApplies) {
+  openEvents();
+  const QString tenantTitle = tree()->model()->index(0, 0).data().toString();
+  ASSERT_TRUE(pumpUntil([&] { return calendar().showAllTenantAppointments; }));
+  ASSERT_TRUE(pumpUntil([&] { return shownRooms().size() > 1; })) << "the demo has appointments in several rooms";
+  ASSERT_TRUE(shownRooms().count(21)) << "the demo has appointments in the church";
+
+  // The church's room alone: the ticks that say so stay on show, and no node claims the calendar.
+  switchOverlayMode(true);
+  tick(QStringLiteral("Pfarreizentrum St. Martin"));
+  ASSERT_TRUE(pumpUntil([&] { return tickedRoomRows() == std::set<int64_t>{21}; }))
+      << tickedRoomRows().size() << " rooms ticked of " << allRows().size() << " rows";
+  switchOverlayMode(false);
+  ASSERT_TRUE(pumpUntil([&] { return calendar().selectedRoomIds == std::vector<int64_t>{21}; }));
+  EXPECT_FALSE(calendar().showAllTenantAppointments);
+  EXPECT_EQ(shownRooms(), std::set<int64_t>{21});
+  EXPECT_EQ(tickedRoomRows(), std::set<int64_t>{21});
+  EXPECT_EQ(chosenRows().join('|').toStdString(), "");
+
+  // A click on the tenant, chosen before overlay mode, shows everything again; the ticks go.
+  click(rowTitled(tenantTitle));
+  ASSERT_TRUE(pumpUntil([&] { return calendar().showAllTenantAppointments; }));
+  EXPECT_GT(shownRooms().size(), 1u);
+  EXPECT_TRUE(pumpUntil([&] { return !showsCheckBoxes(); }));
+  EXPECT_EQ(chosenRows().join('|').toStdString(), tenantTitle.toStdString());
+
+  // The church chosen, then overlay mode on and off with every room ticked: everything shows, and
+  // the tree says so with the tenant chosen.
+  click(rowTitled(QStringLiteral("Kirche St. Martin")));
+  ASSERT_TRUE(pumpUntil([&] { return calendar().selectedRoomIds == std::vector<int64_t>{21}; }));
+  switchOverlayMode(true);
+  tick(QStringLiteral("Pfarreizentrum St. Martin"));
+  ASSERT_TRUE(pumpUntil([&] { return tickedRoomRows() == std::set<int64_t>{11, 12, 21}; }));
+  switchOverlayMode(false);
+  ASSERT_TRUE(pumpUntil([&] { return calendar().showAllTenantAppointments; }));
+  EXPECT_GT(shownRooms().size(), 1u);
+  EXPECT_TRUE(pumpUntil([&] { return !showsCheckBoxes(); }));
+  EXPECT_EQ(chosenRows().join('|').toStdString(), tenantTitle.toStdString());
+  // The church, chosen before, chooses its room again.
+  click(rowTitled(QStringLiteral("Kirche St. Martin")));
+  ASSERT_TRUE(pumpUntil([&] { return calendar().selectedRoomIds == std::vector<int64_t>{21}; }));
+  EXPECT_EQ(shownRooms(), std::set<int64_t>{21});
+  EXPECT_EQ(chosenRows().join('|').toStdString(), "Kirche St. Martin");
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ ModuleDescriptor documentsModule() {
   module.tab = AppTabId::documents;
   module.branchIndex = tabById(AppTabId::documents).branchIndex;
   module.routes = &documentRoutes;
+  module.tabStaysInPage = true;
   module.views.drawer = [](platform::ProviderContainer* container, int64_t) -> QWidget* {
     return new DocumentDrawer(container);
   };

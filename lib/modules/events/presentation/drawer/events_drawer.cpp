@@ -89,7 +89,8 @@ void EventsDrawer::refresh() {
       }
     };
   }
-  tree_->setShowCheckboxes(value->showRoomOverlay);
+  // The ticks show while they are edited and while they filter the calendar.
+  tree_->setShowCheckboxes(value->showRoomOverlay || value->ticksFilter);
   // While an overlay is saved the ticks must not change under it.
   tree_->setEnabled(!value->isSavingOverlay);
   showTree();

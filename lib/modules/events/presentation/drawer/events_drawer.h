@@ -18,7 +18,8 @@ class SuperTreeviewController;
 
 // The events drawer: the active tenant's locations as a tree (tenant, buildings, rooms). Choosing a
 // node chooses what the calendar shows; in overlay mode the tree shows check boxes, and while an
-// overlay is saved it takes no input.
+// overlay is saved it takes no input. The ticks that overlay mode leaves the calendar filtered by
+// stay on show until a chosen node takes their place.
 class EventsDrawer : public TreeDrawer {
   Q_OBJECT
  public:

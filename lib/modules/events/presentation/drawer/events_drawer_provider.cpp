@@ -436,7 +436,7 @@ QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
   if (!last_ || last_->isSavingOverlay) co_return;
   const platform::ScopeHandle scope(&ref().container());
   if (enabled) {
-    last_ = last_->copyWith(true);
+    last_ = last_->copyWith(true, std::nullopt, false);
     publish();
     syncOverlayActions();
     co_return;
@@ -464,11 +464,18 @@ QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
   const bool everyRoom = std::all_of(rooms.begin(), rooms.end(), [&](const RoomModel& r) {
     return std::find(tickedRooms.begin(), tickedRooms.end(), r.id) != tickedRooms.end();
   });
-  if (everyRoom)
+  // The tree shows what the calendar shows: every room is the tenant's node; fewer are the ticks,
+  // which then stay on show with no node chosen (a click on any node, the one chosen before
+  // included, chooses it again).
+  SuperTreeviewController* controller = tree();
+  if (everyRoom) {
+    controller->selectNode({tenantId_, kTenantType});
     showAllOfTenant();
-  else
+  } else {
+    controller->clearSelection();
     container->notifier(eventsMainProvider(tenantId_)).loadAppointmentsFromSelectedRooms(tickedRooms);
-  last_ = last_->copyWith(false, false);
+  }
+  last_ = last_->copyWith(false, false, !everyRoom);
   publish();
   syncOverlayActions();
 }
@@ -542,6 +549,11 @@ void EventsDrawerNotifier::showStoredOverlay(int overlayId) {
 }
 
 void EventsDrawerNotifier::nodeSelected(const SuperTreeNode& node) {
+  // A chosen node takes the place of the ticks that filtered the calendar.
+  if (last_ && last_->ticksFilter) {
+    last_ = last_->copyWith(std::nullopt, std::nullopt, false);
+    publish();
+  }
   auto& main = ref().notifier(eventsMainProvider(tenantId_));
   switch (node.type) {
     case kTenantType:

@@ -19,16 +19,20 @@ namespace velmora {
 class SuperCommandBarController;
 class SuperTreeviewController;
 
-// The location drawer of a tenant: whether the tree edits an overlay, and whether one is being saved.
+// The location drawer of a tenant: whether the tree edits an overlay, whether one is being saved,
+// and whether the calendar shows the ticked rooms (what overlay mode left it on): then the ticks stay
+// on show, no node is chosen, and a chosen node takes their place.
 struct EventsDrawerState {
   bool showRoomOverlay = false;
   bool isSavingOverlay = false;
+  bool ticksFilter = false;
 
-  EventsDrawerState copyWith(std::optional<bool> overlayMode,
-                             std::optional<bool> saving = std::nullopt) const {
+  EventsDrawerState copyWith(std::optional<bool> overlayMode, std::optional<bool> saving = std::nullopt,
+                             std::optional<bool> filterByTicks = std::nullopt) const {
     EventsDrawerState next = *this;
     if (overlayMode) next.showRoomOverlay = *overlayMode;
     if (saving) next.isSavingOverlay = *saving;
+    if (filterByTicks) next.ticksFilter = *filterByTicks;
     return next;
   }
   bool operator==(const EventsDrawerState&) const = default;
