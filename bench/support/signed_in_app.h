@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -30,12 +31,18 @@
 
 namespace velmora::bench {
 
+// Runs the event loop until `condition` holds. The loop sleeps while there is nothing to do, as the
+// application's own loop does: a loop that polls without waiting would count its own turning, while
+// the backend works, as the UI thread's processor time. The short timer wakes it for conditions
+// that change without an event on this thread.
 inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
+  QTimer wake;
+  wake.start(5);
   while (!condition()) {
     if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
