@@ -221,33 +221,20 @@ void BM_DocumentSearchKeystrokePainted(benchmark::State& state) {
   AppRoot* root = nullptr;
   MainShell* shell = openDocuments(window, root, state);
   if (!shell) return;
-  SearchPanelOverlay* box = nullptr;
-  if (!pumpUntil(
-          [&] {
-            box = shell->titleBar()->findChild<SearchPanelOverlay*>();
-            return box && box->isEnabled() && box->inputKey() && box->isReady();
-          },
-          20000)) {
+  SearchPanelOverlay* box = bench::readySearchBox(window, shell, clock, QStringLiteral("ri"));
+  if (!box) {
     state.SkipWithError("the search box did not get ready");
     return;
   }
-  window.activateWindow();
   QLineEdit* input = box->input();
-  AppTime::setClock(&clock);
-  input->setFocus(Qt::ShortcutFocusReason);
-  // Two letters; each turn goes back to the first and types a second one.
-  QTest::keyClicks(input, QStringLiteral("ri"));
-  pumpUntil([&] { return box->panel() != nullptr; }, 5000);
-  // "ri", "ro": each keystroke a new query with hits among the documents (Bericht, Briefvorlage;
-  // Protokoll).
+  // Each turn goes back to the first letter and types a second one: "ri", "ro", each keystroke a
+  // new query with hits among the documents (Bericht, Briefvorlage; Protokoll).
   const QString seconds = QStringLiteral("io");
   int turn = 0;
   size_t hits = 0;
   double wallMs = 0;
   for (auto _ : state) {
-    QTest::keyClick(input, Qt::Key_Backspace);
-    pumpUntil([&] { return input->text().size() == 1 && !box->topResults(); }, 5000);
-    QApplication::processEvents();
+    bench::backToFirstLetter(box);
     const QString letter = seconds.mid(turn++ % seconds.size(), 1);
 
     // The client's cost is the UI thread's processor time from the key to the painted hits: the

@@ -57,35 +57,21 @@ void BM_KeystrokeToQuickResultsPainted(benchmark::State& state) {
     return;
   }
   shell->onTabSelected(static_cast<int>(members - tabs.begin()));
-  SearchPanelOverlay* box = nullptr;
-  if (!pumpUntil(
-          [&] {
-            box = shell->titleBar()->findChild<SearchPanelOverlay*>();
-            return box && box->isEnabled() && box->inputKey() && box->isReady() &&
-                   root->app()->router()->location().startsWith(QStringLiteral("/members"));
-          },
-          20000)) {
+  SearchPanelOverlay* box = bench::readySearchBox(window, shell, clock, QStringLiteral("Ma"), [&] {
+    return root->app()->router()->location().startsWith(QStringLiteral("/members"));
+  });
+  if (!box) {
     state.SkipWithError("the search box did not get ready");
     return;
   }
-  window.activateWindow();
   QLineEdit* input = box->input();
-  AppTime::setClock(&clock);
-  input->setFocus(Qt::ShortcutFocusReason);
-  // Two letters; each turn goes back to the first and types a second one.
-  QTest::keyClicks(input, QStringLiteral("Ma"));
-  pumpUntil([&] { return box->panel() != nullptr; }, 5000);
-
-  // Second letters that give hits among the generated names ("Me", "Mo", "Mi", ...): each keystroke
-  // is a new query.
+  // Each turn goes back to the first letter and types a second one that gives hits among the
+  // generated names ("Me", "Mo", "Mi", ...): each keystroke is a new query.
   const QString seconds = QStringLiteral("eoia");
   int turn = 0;
   size_t hits = 0;
   for (auto _ : state) {
-    // Back to the one letter; its panel (recent searches) settles untimed.
-    QTest::keyClick(input, Qt::Key_Backspace);
-    pumpUntil([&] { return input->text().size() == 1 && !box->topResults(); }, 5000);
-    QApplication::processEvents();
+    bench::backToFirstLetter(box);
     const QString letter = seconds.mid(turn++ % seconds.size(), 1);
 
     QElapsedTimer timer;

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -19,17 +22,27 @@
 #include "core/config/config.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/app_time.h"
+#include "modules/search/presentation/search_hit_list.h"
+#include "modules/search/presentation/search_panel_overlay.h"
+#include "platform/time/clock.h"
 #include "testing/fake_backend/fake_backend.h"
 
 namespace velmora::bench {
 
+// Runs the event loop until `condition` holds. The loop sleeps while there is nothing to do, as the
+// application's own loop does: a loop that polls without waiting would count its own turning, while
+// the backend works, as the UI thread's processor time. The short timer wakes it for conditions
+// that change without an event on this thread.
 inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;
   timer.start();
+  QTimer wake;
+  wake.start(5);
   while (!condition()) {
     if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -77,6 +90,35 @@ inline MainShell* openSignedIn(fake::FakeBackend& backend, QMainWindow& window, 
                                const QString& user = QStringLiteral("anna.muster")) {
   openSignedOut(backend, window, root);
   return signIn(backend, root, user);
+}
+
+// The title bar's search box once it takes input (and `alsoReady` holds), focused, with the
+// application clock on `clock` (the typing pause passes when the benchmark says so) and
+// `firstLetters` typed in until its panel shows; null when the box did not get ready.
+inline SearchPanelOverlay* readySearchBox(QMainWindow& window, MainShell* shell, platform::FakeClock& clock,
+                                          const QString& firstLetters,
+                                          const std::function<bool()>& alsoReady = {}) {
+  SearchPanelOverlay* box = nullptr;
+  if (!pumpUntil(
+          [&] {
+            box = shell->titleBar()->findChild<SearchPanelOverlay*>();
+            return box && box->isEnabled() && box->inputKey() && box->isReady() && (!alsoReady || alsoReady());
+          },
+          20000))
+    return nullptr;
+  window.activateWindow();
+  AppTime::setClock(&clock);
+  box->input()->setFocus(Qt::ShortcutFocusReason);
+  QTest::keyClicks(box->input(), firstLetters);
+  pumpUntil([&] { return box->panel() != nullptr; }, 5000);
+  return box;
+}
+
+// Back to the first letter typed: its panel (recent searches) settles, untimed.
+inline void backToFirstLetter(SearchPanelOverlay* box) {
+  QTest::keyClick(box->input(), Qt::Key_Backspace);
+  pumpUntil([&] { return box->input()->text().size() == 1 && !box->topResults(); }, 5000);
+  QApplication::processEvents();
 }
 
 // A benchmark program's main: an offscreen application with settings of its own and the fake backend

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <thread>
 
 #include "backend_access_test_support.h"
 #include "core/services/grpc/helper/grpc_retry_handler.h"
@@ -336,6 +337,34 @@ TEST_F(GrpcGatewayServiceTest, AStreamRenewedAfter16DoesNotRepeatDeliveredItems)
   for (const auto& i : items) ids.push_back(i.getid());
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(callsFor(backend(), 125).size(), 2u);
+}
+
+// An answer that has reached the client in full is read to its end however long it is: the
+// reader does not take each waiting item on the stack of the one before.
+TEST_F(GrpcGatewayServiceTest, ALongAnswerThatHasArrivedInFullIsReadToItsEnd) {
+  signIn();
+  constexpr int kItems = 60'000;
+  serveItems(backend(), 126, kItems);
+  auto read = [](QCoro::AsyncGenerator<ProtoQuery> stream) -> QCoro::Task<std::vector<int>> {
+    std::vector<int> ids;
+    auto it = co_await stream.begin();
+    // The UI thread is busy until the whole answer has come in, so the rest waits in one piece.
+    QElapsedTimer waited;
+    waited.start();
+    while (GrpcCallRegister::openCount() > 0 && waited.elapsed() < 60'000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    while (it != stream.end()) {
+      ids.push_back((*it).getid());
+      co_await ++it;
+    }
+    co_return ids;
+  };
+  const auto ids = run(read(gateway().queryStream(queryFor(126), 101)));
+  ASSERT_EQ(ids.size(), static_cast<size_t>(kItems));
+  EXPECT_EQ(ids.front(), 1);
+  EXPECT_EQ(ids.back(), kItems);
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
 }
 
 TEST_F(GrpcGatewayServiceTest, WithoutAnyTokenNothingIsSent) {

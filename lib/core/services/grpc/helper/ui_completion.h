@@ -119,6 +119,12 @@ class SharedResult {
 // The producer pushes under a lock. The UI thread is woken at once for an item that comes after a
 // quiet spell; while items keep coming, it collects them once per batching window instead of
 // being woken for each (the end of the stream is handed over at once).
+//
+// Items that are already there are handed over without suspending, but only kItemsPerTurn of
+// them in a row: then the consumer is resumed from the event loop. A consumer that reads through
+// generators passes each item on by resuming the next coroutine from the one before, and where
+// the compiler does not turn that into a jump (no optimisation, sanitizers) every item read
+// without suspending adds to the stack; a long answer that has arrived in full would overflow it.
 template <typename T>
 class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
  public:
@@ -126,6 +132,7 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
   // queue wakes per batch again).
   using Later = std::function<bool(std::function<void()>)>;
   static constexpr std::chrono::milliseconds kBatchWindow{2};
+  static constexpr int kItemsPerTurn = 256;
 
   UiStreamQueue()
       : later_([](std::function<void()> fn) { return UiDispatcher::postAfter(kBatchWindow, std::move(fn)); }) {}
@@ -159,13 +166,22 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
   struct Awaiter {
     std::shared_ptr<UiStreamQueue> q;
     std::coroutine_handle<> handle{};
-    bool await_ready() { return q->readyLocal(); }
-    void await_suspend(std::coroutine_handle<> h) {
+    bool await_ready() { return q->readyLocal() && q->handedInTurn_ < kItemsPerTurn; }
+    bool await_suspend(std::coroutine_handle<> h) {
       handle = h;
       q->waiter_ = h;
+      // Items are waiting, but this turn has handed over its share: the rest from the next turn.
+      if (q->readyLocal() && !q->resumeNextTurn()) {
+        q->waiter_ = {};
+        handle = {};
+        q->handedInTurn_ = 0;
+        return false;
+      }
+      return true;
     }
     std::optional<T> await_resume() {
       handle = {};
+      ++q->handedInTurn_;
       return q->takeLocal();
     }
     ~Awaiter() {
@@ -182,6 +198,20 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
     };
   }
   void postWake() { postToUiThread(drainLater()); }
+  // Resumes the waiting consumer at the next turn of the event loop, on a fresh stack; false when
+  // the dispatcher takes nothing any more.
+  bool resumeNextTurn() {
+    std::weak_ptr<UiStreamQueue> weak = this->shared_from_this();
+    return UiDispatcher::post([weak] {
+      if (auto self = weak.lock()) self->resumeWaiter();
+    });
+  }
+  // UI thread, from the event loop: a new turn, whose share of items starts afresh.
+  void resumeWaiter() {
+    handedInTurn_ = 0;
+    if (!readyLocal()) return;
+    if (auto h = std::exchange(waiter_, {})) h.resume();
+  }
   // UI thread: takes what has come. When something came and more is expected, the next items
   // are collected after the batching window rather than announced one by one.
   void drain() {
@@ -209,8 +239,7 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
       if (post) postWake();
     }
     // A window that ended without new items leaves the consumer waiting.
-    if (!readyLocal()) return;
-    if (auto h = std::exchange(waiter_, {})) h.resume();
+    resumeWaiter();
   }
   bool readyLocal() {
     if (!local_.empty() || localFinished_) return true;
@@ -238,6 +267,7 @@ class UiStreamQueue : public std::enable_shared_from_this<UiStreamQueue<T>> {
   bool localFinished_ = false;
   std::exception_ptr localError_;
   std::coroutine_handle<> waiter_{};
+  int handedInTurn_ = 0;  // items handed over since the consumer was last resumed from the event loop
 };
 
 }  // namespace velmora
