@@ -188,6 +188,33 @@ TEST(EventAppointmentTileTest, EachTileShowsItsOwnTimesThoughTheTextsAreRemember
   }
 }
 
+// The compact line's title is whole where it fits the room left beside the time and elided to that
+// room where it does not, at every width and whichever width the same title was laid out at before
+// (widening and narrowing the same tile), a title ending in a blank included.
+TEST(EventAppointmentTileTest, ACompactTitleIsWholeExactlyWhereItFits) {
+  AppTime::initialize();
+  const QFontMetricsF metrics(EventAppointmentTile::titleFont());
+  for (const char* name : {"Probe des Kirchenchors", "Probe des Kirchenchors "}) {
+    AppointmentModel appointment = tileAppointment("#2196F3");
+    appointment.name = QString::fromLatin1(name);
+    std::vector<int> widths;
+    for (int width = 60; width <= 260; ++width) widths.push_back(width);
+    for (int width = 260; width >= 60; --width) widths.push_back(width);
+    for (const int width : widths) {
+      const auto placement =
+          EventAppointmentTile::place(QRectF(0, 0, width, 24), appointment, CalendarViewType::month, AppLanguage::de,
+                                      {.title = appointment.name, .weekLabel = {}});
+      ASSERT_EQ(placement.title.size(), 1u) << width;
+      const EventAppointmentTile::PlacedText& title = placement.title.front();
+      // The line's room: from where the title begins to the padding on the right.
+      const double room = placement.frame.right() - 4 - title.box.left();
+      const bool fits = metrics.horizontalAdvance(appointment.name) <= room;
+      EXPECT_EQ(title.text, fits ? appointment.name : metrics.elidedText(appointment.name, Qt::ElideRight, room))
+          << "\"" << name << "\" at " << width << " px (room " << room << ")";
+    }
+  }
+}
+
 // A line of tile text the user can read: drawn whole (no "…"), inside the tile's body, clear of
 // the other lines.
 void expectApart(const EventAppointmentTile::Placement& placement, const char* what) {

@@ -64,6 +64,9 @@ class ZoneRules {
     const int64_t localSeconds = floorDiv(localMicros, kMicrosPerSecond);
     const int before = offsetAtUtcSeconds(localSeconds - 86400);
     const int after = offsetAtUtcSeconds(localSeconds + 86400);
+    // One offset around it (no change of the clocks near): whichever way it is checked, the
+    // instant is the wall-clock time less that offset.
+    if (before == after) return localMicros - int64_t{before} * kMicrosPerSecond;
     std::optional<int64_t> earliest;
     for (const int offset : {before, after}) {
       if (offsetAtUtcSeconds(localSeconds - offset) != offset) continue;

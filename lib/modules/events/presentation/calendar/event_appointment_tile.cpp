@@ -57,9 +57,15 @@ double tileWrappedHeight(const QString& text, const QFont& font, double width) {
 // and characters the font lacks come from fonts whose lines may be higher: no bound then.
 double tileWrappedHeightAtMost(const QString& text, const QFont& font) {
   if (text.isEmpty()) return 0;
-  thread_local std::optional<std::pair<QFont, QRawFont>> drawing;
-  if (!drawing || !(drawing->first == font)) drawing.emplace(font, QRawFont::fromFont(font, QFontDatabase::Latin));
-  const QRawFont& raw = drawing->second;
+  // The fonts asked for take turns (the time's and the title's): each keeps its raw font.
+  thread_local std::vector<std::pair<QFont, QRawFont>> drawing;
+  auto found = std::find_if(drawing.begin(), drawing.end(), [&font](const auto& entry) { return entry.first == font; });
+  if (found == drawing.end()) {
+    if (drawing.size() >= 4) drawing.erase(drawing.begin());
+    drawing.emplace_back(font, QRawFont::fromFont(font, QFontDatabase::Latin));
+    found = drawing.end() - 1;
+  }
+  const QRawFont& raw = found->second;
   for (const char32_t c : text.toUcs4()) {
     const QChar::Script script = QChar::script(c);
     if ((script != QChar::Script_Latin && script != QChar::Script_Common) || !raw.supportsCharacter(c))
@@ -78,11 +84,7 @@ class TileTextLine {
  public:
   TileTextLine(const QString& text, const QFont& font, Qt::LayoutDirection direction)
       : text_(text), layout_(text, font) {
-    // drawText reworks line breaks, tabs and length variants first: such a text keeps that path.
-    plain_ = std::none_of(text.begin(), text.end(), [](QChar c) {
-      return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
-             c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
+    plain_ = isPlain(text);
     if (!plain_ || text.isEmpty()) {
       const QFontMetricsF metrics(font);
       width_ = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
@@ -101,6 +103,14 @@ class TileTextLine {
     layout_.endLayout();
     height_ = line.ascent() + line.descent();
     width_ = line.naturalTextWidth();
+  }
+
+  // drawText reworks line breaks, tabs and length variants first: such a text keeps that path.
+  static bool isPlain(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+      return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+             c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
   }
 
   const QString& text() const { return text_; }
@@ -178,16 +188,17 @@ class TileTexts {
     return width;
   }
 
-  // The text as it is, or elided on the right to `elideWidth` (when not negative).
+  // The text as it is, or elided on the right to `elideWidth` (when not negative). Eliding gives a
+  // plain text that fits back as it is: such a text is laid out once, whatever width it is drawn
+  // at (a new title is shaped for its advance and for its line, not a third time to elide it).
   const TileTextLine& line(const QString& text, TileFont which, double elideWidth = -1) {
     const Key key{text, elideWidth, 0, which};
-    auto found = lines_.find(key);
-    if (found == lines_.end()) {
-      const QString shown =
-          elideWidth < 0 ? text : QFontMetricsF(font(which)).elidedText(text, Qt::ElideRight, elideWidth);
-      found = lines_.emplace(key, std::make_unique<TileTextLine>(shown, font(which), direction_)).first;
-    }
-    return *found->second;
+    if (const auto found = lines_.find(key); found != lines_.end()) return *found->second;
+    if (elideWidth >= 0 && TileTextLine::isPlain(text) && advance(text, which) <= elideWidth)
+      return line(text, which);
+    const QString shown =
+        elideWidth < 0 ? text : QFontMetricsF(font(which)).elidedText(text, Qt::ElideRight, elideWidth);
+    return *lines_.emplace(key, std::make_unique<TileTextLine>(shown, font(which), direction_)).first->second;
   }
 
   // The height of a line in the time font.
