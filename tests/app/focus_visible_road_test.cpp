@@ -323,16 +323,23 @@ TEST_F(WorktimeEntriesFocus, EveryStopOfTheEntriesPageShowsItsFocus) {
 class DocumentsFocus : public DocumentsAppFixture {
  public:
   using AppRoadFixture::container;
+
+ protected:
+  // The documents screen with the folder 2024 listed, the search put away and the window active.
+  void openDocumentsWithAList() {
+    openDocuments();
+    ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
+    clickTreeRow(QStringLiteral("2024"));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 15000)) << listTitles().join('|').toStdString();
+    putSearchAway(shell());
+    activate(window_.get());
+  }
 };
 
 // The folder tree with its command bar, the document list with its command bar.
 TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenShowsItsFocus) {
-  openDocuments();
-  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
-  clickTreeRow(QStringLiteral("2024"));
-  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 15000)) << listTitles().join('|').toStdString();
-  putSearchAway(shell());
-  activate(window_.get());
+  openDocumentsWithAList();
+  if (HasFatalFailure()) return;
   inBothThemes(*this, [&](const QString& theme) {
     FocusWalk walk(
         window_.get(), [](QWidget* w) { return inModule(w, AppTabId::documents); },
@@ -347,12 +354,8 @@ TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenShowsItsFocus) {
 // Shift+Tab the same stops backwards. The window's shell behind the page, which shows no focus, is
 // never one of them.
 TEST_F(DocumentsFocus, TabGoesRoundTheScreenAndShiftTabGoesBack) {
-  openDocuments();
-  ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
-  clickTreeRow(QStringLiteral("2024"));
-  ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, 15000)) << listTitles().join('|').toStdString();
-  putSearchAway(shell());
-  activate(window_.get());
+  openDocumentsWithAList();
+  if (HasFatalFailure()) return;
   QWidget* start = QApplication::focusWidget();
   ASSERT_NE(start, nullptr);
   ASSERT_TRUE(inModule(start, AppTabId::documents)) << describeWidget(start).toStdString();
