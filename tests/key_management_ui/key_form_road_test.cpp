@@ -171,9 +171,12 @@ TEST_F(KeyFormRoad, LeavingAFormWithTypedChangesAsksFirst) {
   ASSERT_TRUE(pumpUntil([&] {
     return state()->selectedDistribution && state()->selectedDistribution->schluesselausgabeId != opened;
   }));
-  ASSERT_TRUE(pumpUntil([&] { return questions.allGone() && form() != nullptr; }));
-  EXPECT_EQ(form()->lineEdit(QStringLiteral("funktion"))->text(),
-            state()->selectedDistribution->schluesselausgabeFunktion);
+  // The other distribution's form replaces the discarded one once the selection has changed.
+  ASSERT_TRUE(pumpUntil([&] {
+    return questions.allGone() && form() != nullptr &&
+           form()->lineEdit(QStringLiteral("funktion"))->text() ==
+               state()->selectedDistribution->schluesselausgabeFunktion;
+  })) << (form() ? form()->lineEdit(QStringLiteral("funktion"))->text().toStdString() : std::string("no form"));
   EXPECT_TRUE(sentDistributions().empty());
 
   // Nothing typed: the click goes through without a question.
