@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <thread>
 
 #include "backend_access_test_support.h"
 #include "core/services/grpc/helper/grpc_retry_handler.h"
@@ -349,11 +348,7 @@ TEST_F(GrpcGatewayServiceTest, ALongAnswerThatHasArrivedInFullIsReadToItsEnd) {
     std::vector<int> ids;
     auto it = co_await stream.begin();
     // The UI thread is busy until the whole answer has come in, so the rest waits in one piece.
-    QElapsedTimer waited;
-    waited.start();
-    while (GrpcCallRegister::openCount() > 0 && waited.elapsed() < 60'000) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    GrpcCallRegister::waitUntilNoneOpenForTest();
     while (it != stream.end()) {
       ids.push_back((*it).getid());
       co_await ++it;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -63,6 +64,7 @@ struct CallRegisterState {
   std::map<GrpcCallRegister::Id, std::function<void()>> open;
   GrpcCallRegister::Id nextId = 1;
   bool closed = false;
+  std::condition_variable_any allClosed;  // told when the last open call closes
 };
 
 CallRegisterState& callRegister() {
@@ -158,6 +160,7 @@ void GrpcCallRegister::close(Id id) {
     if (it == s.open.end()) return;
     cancel = std::move(it->second);
     s.open.erase(it);
+    if (s.open.empty()) s.allClosed.notify_all();
   }
 }
 
@@ -188,6 +191,12 @@ int GrpcCallRegister::openCount() {
   auto& s = callRegister();
   std::lock_guard lock(s.mutex);
   return static_cast<int>(s.open.size());
+}
+
+void GrpcCallRegister::waitUntilNoneOpenForTest() {
+  auto& s = callRegister();
+  std::unique_lock lock(s.mutex);
+  s.allClosed.wait(lock, [&] { return s.open.empty(); });
 }
 
 void GrpcCallRegister::reopenForTest() {

@@ -51,6 +51,8 @@ class GrpcCallRegister {
   static void cancelAll(bool refuseNew);
   static bool isClosed();
   static int openCount();
+  // Tests only: blocks the calling thread until no call is open (calls close on their own threads).
+  static void waitUntilNoneOpenForTest();
   // Tests only: opens the register again after a shutdown of it.
   static void reopenForTest();
 };
