@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -128,6 +129,40 @@ TEST(DebugConsolePanelTest, ListsNewestFirstFiltersCopiesAndClearsOnlyTheConsole
   EXPECT_TRUE(container.read(debugLogProvider).empty());
   EXPECT_TRUE(panel.emptyLabel()->isVisibleTo(&panel));
   EXPECT_EQ(ClientLogSender::instance().bufferedCount(), queued);
+}
+
+// The console is hidden until opened: meanwhile it renders nothing, however many records come,
+// and once opened it lists every one of them. Closed again, it stops rendering; opened again, it
+// shows what came meanwhile, with the filter chosen meanwhile.
+TEST(DebugConsolePanelTest, RendersOnlyWhileOpenAndShowsEveryRecordOnceOpened) {
+  platform::ProviderContainer container;
+  QWidget shellPanel;  // the shell's debug panel, hidden until the console is opened
+  shellPanel.resize(600, 400);
+  auto* panel = new DebugConsolePanel(&container, &shellPanel);
+  const auto log = [&container](const QString& message) {
+    AppLogger::info(message, {.source = QStringLiteral("Console")});
+    container.flush();
+  };
+  const auto rendered = [panel] { return !panel->view()->document()->isEmpty(); };
+
+  log(QStringLiteral("first"));
+  log(QStringLiteral("second"));
+  EXPECT_FALSE(rendered()) << "a hidden console renders nothing";
+  shellPanel.show();
+  EXPECT_EQ(shownMessages(*panel), (QStringList{"second", "first"}));
+  log(QStringLiteral("third"));
+  EXPECT_EQ(shownMessages(*panel), (QStringList{"third", "second", "first"}));
+
+  shellPanel.hide();
+  panel->view()->clear();  // what is rendered from here on shows below
+  log(QStringLiteral("fourth"));
+  container.notifier(debugLogFilterProvider).setState(DebugLogFilter{LogLevel::info});
+  container.flush();
+  EXPECT_FALSE(rendered());
+  shellPanel.show();
+  EXPECT_EQ(shownMessages(*panel), (QStringList{"fourth", "third", "second", "first"}));
+  EXPECT_TRUE(panel->chip(LogLevel::info)->isChecked());
+  EXPECT_FALSE(panel->chip(LogLevel::warning)->isChecked());
 }
 
 // ---- Status bar ------------------------------------------------------------------------------

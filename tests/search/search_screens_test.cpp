@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/app_time.h"
+#include "core/widgets/linear_progress_indicator.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/presentation/preview/document_preview_pane.h"
 #include "modules/documents/presentation/results/document_result_view_provider.h"
@@ -367,6 +369,63 @@ TEST_F(SearchScreens, TheOpenPanelRepaintsWithoutThePageUnderIt) {
     const QColor shown = shot.pixelColor(corner);
     EXPECT_NE(shown, colors.surfaceContainerLowest) << corner.x() << "," << corner.y();
     EXPECT_NE(shown, colors.outlineVariant) << corner.x() << "," << corner.y();
+  }
+}
+
+// While the search runs, the panel shows a thin bar that moves as long as it shows: a frame
+// (stepped here by hand, not by its timer) moves its segment and repaints the bar, a sweep brings
+// the segment back, and once the hits show the bar is gone and its frames have stopped.
+TEST_F(SearchScreens, TheSpinnerMovesWhileTheSearchRunsAndStopsWithIt) {
+  openSignedIn();
+  input()->setFocus(Qt::ShortcutFocusReason);
+  type(QStringLiteral("We"));
+  LinearProgressIndicator* bar = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    bar = box()->panel()
+              ? box()->panel()->findChild<LinearProgressIndicator*>(QStringLiteral("searchPanelSpinner"))
+              : nullptr;
+    return bar && bar->isVisible();
+  })) << describe(box()->panel() ? box()->panel()->findChild<QWidget*>(QStringLiteral("searchPanelSpinner"))
+                                 : nullptr)
+             .toStdString();
+  EXPECT_TRUE(bar->isAnimating());
+  EXPECT_GT(bar->width(), bar->height() * 20) << "a thin bar across the panel";
+  pumpUntil([] { return false; }, 0);
+
+  // The bar's paints, counted as a frame is painted.
+  class BarPaints : public QObject {
+   public:
+    explicit BarPaints(QWidget* bar) : bar_(bar) { bar->installEventFilter(this); }
+    int count = 0;
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched == bar_ && event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+
+   private:
+    QWidget* bar_;
+  } paints(bar);
+  const QRect segment = bar->segmentRect();
+  const int step = bar->step();
+  bar->advance();
+  EXPECT_EQ(bar->step(), (step + 1) % LinearProgressIndicator::kStepsPerSweep);
+  EXPECT_NE(bar->segmentRect(), segment) << "a frame moves the segment";
+  ASSERT_TRUE(pumpUntil([&] { return paints.count > 0; }));
+
+  const int before = bar->step();
+  const QRect beforeSegment = bar->segmentRect();
+  for (int i = 0; i < LinearProgressIndicator::kStepsPerSweep; ++i) bar->advance();
+  EXPECT_EQ(bar->step(), before);
+  EXPECT_EQ(bar->segmentRect(), beforeSegment);
+
+  const QPointer<LinearProgressIndicator> gone(bar);
+  clock_.advance(250);
+  ASSERT_TRUE(pumpUntil([&] { return box()->topResults() != nullptr; }, 10000));
+  EXPECT_TRUE(!gone || !gone->isVisible());
+  if (gone) {
+    EXPECT_FALSE(gone->isAnimating()) << "a hidden bar stops its frames";
   }
 }
 

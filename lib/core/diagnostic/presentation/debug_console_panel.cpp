@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -178,9 +179,29 @@ QString DebugConsolePanel::copyText() const {
 }
 
 void DebugConsolePanel::refresh() {
+  // Read (and so watched) whether shown or not: a change while hidden still calls refresh.
   const std::vector<DebugLogEntry> entries =
       source_.entries ? source_.entries() : std::vector<DebugLogEntry>{};
   const DebugLogFilter filter = source_.filter ? source_.filter() : allDebugLogLevels();
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
+  render(entries, filter);
+}
+
+void DebugConsolePanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!stale_) return;
+  if (binding_) {
+    binding_->rebuild();
+  } else {
+    refresh();
+  }
+}
+
+void DebugConsolePanel::render(const std::vector<DebugLogEntry>& entries, const DebugLogFilter& filter) {
+  stale_ = false;
   for (auto& [level, chip] : chips_) chip->setChecked(filter.count(level) > 0);
   const auto shown = filterDebugLog(entries, filter);
   if (shown.empty()) {

@@ -33,6 +33,8 @@ class DebugConsolePanel : public QWidget {
   // Bound to a given source; call refresh() after it changed.
   explicit DebugConsolePanel(Source source, QWidget* parent = nullptr);
 
+  // Takes the records and the filter in. The records are rendered only while the panel shows: a
+  // hidden console renders nothing, however many records come, and renders them all once shown.
   void refresh();
 
   static QString chipText(LogLevel level);  // "Debug", "Info", "Warn", "Error"
@@ -47,8 +49,12 @@ class DebugConsolePanel : public QWidget {
   // The text "Copy" puts on the clipboard.
   QString copyText() const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void build();
+  void render(const std::vector<DebugLogEntry>& entries, const DebugLogFilter& filter);
 
   Source source_;
   std::map<LogLevel, QToolButton*> chips_;
@@ -58,6 +64,7 @@ class DebugConsolePanel : public QWidget {
   QTextBrowser* view_ = nullptr;
   QLabel* empty_ = nullptr;
   std::unique_ptr<platform::ConsumerBinding> binding_;
+  bool stale_ = false;  // records came while hidden
 };
 
 }  // namespace velmora

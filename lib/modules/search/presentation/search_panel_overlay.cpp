@@ -27,6 +27,7 @@
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/store/store_provider.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/linear_progress_indicator.h"
 #include "modules/search/domain/search_text.h"
 #include "modules/search/presentation/filter_search_panel.h"
 #include "modules/search/presentation/search_hit_list.h"
@@ -566,11 +567,9 @@ void SearchPanelOverlay::buildQuickFace(const SearchInputState& s) {
   }
   if (SearchText::trim(s.query).size() >= 2) {
     if (s.isLoading) {
-      auto* spinner = new QProgressBar(panel_);
+      // While the backend searches, the bar's frames are all the panel paints.
+      auto* spinner = new LinearProgressIndicator(4, panel_);
       spinner->setObjectName(QStringLiteral("searchPanelSpinner"));
-      spinner->setRange(0, 0);
-      spinner->setTextVisible(false);
-      spinner->setFixedHeight(6);
       panelColumn_->addWidget(spinner);
       return;
     }
