@@ -95,7 +95,9 @@ struct FailedLoadCase {
   Fault fault;
   QString failure;     // the sentence the view shows
   QString errorText;   // what the error bus tells
-  QString afterRetry;  // a text the view shows once loaded again (empty: the failure goes)
+  // A text the view shows once loaded again (empty: the failure goes); for the members, the hint to
+  // pick a person of the group the drawer chose.
+  QString afterRetry;
 };
 
 class FailedLoadRoad : public FailedLoadFixture, public ::testing::WithParamInterface<FailedLoadCase> {};
@@ -127,14 +129,30 @@ TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
   ASSERT_TRUE(retry->isVisible());
   EXPECT_EQ(retry->text(), QStringLiteral("Erneut versuchen"));
   QTest::mouseClick(retry, Qt::LeftButton);
-  ASSERT_TRUE(pumpUntil([&] { return callsOf(c.refused.front()) > callsBefore && shownFailure() == nullptr; },
-                        15000))
+  // Nor while it loads again: each state the view passes through is checked on the way.
+  QStringList emptySeen;
+  const auto noteEmpty = [&] {
+    for (const QString& empty : kEmptyContentTexts)
+      if (!emptySeen.contains(empty) && shownTexts().contains(empty)) emptySeen << empty;
+  };
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        noteEmpty();
+        return callsOf(c.refused.front()) > callsBefore && shownFailure() == nullptr;
+      },
+      15000))
       << shownTexts().join('|').toStdString();
   if (!c.afterRetry.isEmpty()) {
-    EXPECT_TRUE(pumpUntil([&] { return shownTexts().contains(c.afterRetry); }, 15000))
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          noteEmpty();
+          return shownTexts().contains(c.afterRetry);
+        },
+        15000))
         << shownTexts().join('|').toStdString();
   }
   EXPECT_EQ(shownFailure(), nullptr);
+  EXPECT_TRUE(emptySeen.isEmpty()) << emptySeen.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,14 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
                        Fault::internal,
                        QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
                        QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
-                       QStringLiteral("Bitte eine Gruppe auswählen.")},
+                       QStringLiteral("Keine Person ausgewählt.")},
         FailedLoadCase{"MembersGroupsDenied",
                        AppTabId::members,
                        {communicator::MEM_QUERY_STREAM_GROUP_HEADERS_BY_TENANT},
                        Fault::permissionDenied,
                        QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
                        QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
-                       QStringLiteral("Bitte eine Gruppe auswählen.")},
+                       QStringLiteral("Keine Person ausgewählt.")},
         FailedLoadCase{"WorktimeEntriesInternal",
                        AppTabId::worktime,
                        {communicator::WT_QUERY_STREAM_HOUR_DATA},

@@ -47,9 +47,11 @@ void retryModuleLoad(const TenantScope& scope, BootModule module) {
   if (!container) return;
   const auto& boot = bootProviderFor(module)(scope.tenantId());
   if (container->read(boot).isLoading()) return;
-  container->notifier(moduleLoadFailureProvider(module)(scope.tenantId())).clear();
+  // The start runs again before the failure is forgotten: a view that sees no failure sees the
+  // start running, never a finished start with nothing loaded.
   container->invalidate(boot);
   (void)container->read(boot);
+  container->notifier(moduleLoadFailureProvider(module)(scope.tenantId())).clear();
 }
 
 }  // namespace velmora

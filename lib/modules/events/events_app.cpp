@@ -31,13 +31,17 @@ QCoro::Task<bool> loadIfEmpty(platform::Ref& ref, const Provider& provider, int6
   if (!ref.mounted()) co_return false;
   Store& store = ref.notifier(provider(tenantId));
   // The views say so while they are shown, not an empty calendar.
-  ref.notifier(moduleLoadFailureProvider(BootModule::events)(tenantId)).setFailed(list, result.isFailure());
+  auto& failure = ref.notifier(moduleLoadFailureProvider(BootModule::events)(tenantId));
   if (result.isFailure()) {
+    failure.setFailed(list, true);
     store.abandonLoad();
     if (!repo::isUnreachable(result)) messages.showError(failureText);
     co_return true;
   }
+  // The list is in before an earlier failure of it is forgotten: a view never sees it empty and
+  // not failed in between.
   store.finishLoad(result.data().value_or(std::remove_cvref_t<decltype(store.state())>{}));
+  failure.setFailed(list, false);
   co_return true;
 }
 

@@ -227,8 +227,11 @@ void EventsUpcoming::refresh() {
   // The appointments could not be loaded: not "no upcoming events".
   failed_ = binding_.watch(moduleLoadFailureProvider(BootModule::events)(tenantId_))
                 .contains(QString::fromLatin1(kEventsAppointmentsList));
-  // The events start that is still running reports what it loads; the button waits for it.
-  const bool starting = failed_ && binding_.watch(eventsBootstrapProvider(tenantId_)).isLoading();
+  // The events start that is still running reports what it loads; the button waits for it. (Only a
+  // start that runs already is watched: the card does not start the module.)
+  const auto& boot = eventsBootstrapProvider(tenantId_);
+  const bool loading = container_->exists(boot) && binding_.watch(boot).isLoading();
+  const bool starting = failed_ && loading;
   failure_->setTexts(l10n->eventsAppointmentsLoadFailed(), l10n->loadRetry(), !starting);
   const ZoneTime now = AppTime::now();
   rows_.clear();
@@ -239,8 +242,11 @@ void EventsUpcoming::refresh() {
   for (const auto& occurrence : EventsUpcomingRules::buildUpcomingOccurrences(appointments, now, limit_)) {
     rows_.push_back(EventsUpcomingRules::toRow(*l10n, occurrence, now, rooms, addresses));
   }
-  empty_->setText(dashboardText(*l10n, "Keine anstehenden Ereignisse", "No upcoming events",
-                                "Aucun événement à venir", "Nessun evento in arrivo"));
+  // While the appointments (re)load, no rows yet is not "no upcoming events": the place stays blank.
+  empty_->setText(loading && rows_.empty()
+                      ? QString()
+                      : dashboardText(*l10n, "Keine anstehenden Ereignisse", "No upcoming events",
+                                      "Aucun événement à venir", "Nessun evento in arrivo"));
   rebuildRows();
 }
 

@@ -89,12 +89,18 @@ void MembersResultView::refresh() {
       binding_.watch(membersSelectedGroupKeyProvider(sessionValue->activeTenantId));
   const TenantScope scope(container_, sessionValue->activeTenantId);
   const int64_t tenantId = scope.tenantId();
+  const auto drawer = binding_.watch(membersDrawerProvider(tenantId));
   if (!binding_.watch(moduleLoadFailureProvider(BootModule::members)(tenantId)).isEmpty() ||
-      (!key && binding_.watch(membersDrawerProvider(tenantId)).hasError())) {
+      (!key && drawer.hasError())) {
     // The groups could not be loaded: no group to choose, and nothing that looks like one.
     failure_->setTexts(l10n.membersListLoadFailed(), l10n.loadRetry());
     retry_ = [scope] { reloadMemberGroups(scope); };
     stack_->setCurrentWidget(failure_);
+    return;
+  }
+  if (!key && drawer.isLoading()) {
+    // The groups are (re)loading: the drawer chooses a group once they are there.
+    stack_->setCurrentWidget(busy_);
     return;
   }
   if (!key) {
