@@ -350,6 +350,26 @@ TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenShowsItsFocus) {
   });
 }
 
+// The same with a document chosen: its preview, the preview's buttons and its information.
+TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenWithAPreviewShowsItsFocus) {
+  openDocumentsWithAList();
+  if (HasFatalFailure()) return;
+  clickListRow(listTitles().front());
+  ASSERT_TRUE(pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/")); }, 15000))
+      << location().toStdString();
+  ASSERT_TRUE(pumpUntil([&] { return shown<QWidget>(QStringLiteral("documentPreviewPane")) != nullptr; }, 15000));
+  putSearchAway(shell());
+  activate(window_.get());
+  inBothThemes(*this, [&](const QString& theme) {
+    FocusWalk walk(
+        window_.get(), [](QWidget* w) { return inModule(w, AppTabId::documents); },
+        QStringLiteral("documents-preview-") + theme);
+    const std::vector<FocusStop> stops = walk.run();
+    EXPECT_GE(stops.size(), 6u) << allStops(stops);
+    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
+  });
+}
+
 // Tab goes round the documents screen and stays on it: from its last stop back to its first, and
 // Shift+Tab the same stops backwards. The window's shell behind the page, which shows no focus, is
 // never one of them.

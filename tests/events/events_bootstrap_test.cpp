@@ -5,7 +5,9 @@
 #include "core/modules/module_core.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/boot_providers.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/session_scope_fixture.h"
 #include "event.pb.h"
 #include "core/utils/app_time.h"
@@ -108,10 +110,15 @@ TEST_F(EventsBootstrapTest, AFailedListShowsItsTextAndTheOthersStillLoad) {
   EXPECT_TRUE(scope().read(roomNotifierProvider(101)).empty());
   EXPECT_EQ(scope().read(addressNotifierProvider(101)).size(), 2u);
   EXPECT_EQ(appointmentIds(101).size(), 5u);
+  // The views say the lists could not be loaded, not that there are none.
+  EXPECT_EQ(scope().read(moduleLoadFailureProvider(BootModule::events)(101)),
+            QStringList{QString::fromLatin1(kEventsRoomsList)});
+  EXPECT_TRUE(scope().read(moduleLoadFailureProvider(BootModule::events)(102)).isEmpty());
 
-  // The next start of the tenant loads the list that stayed empty, and only that one.
-  scope().invalidate(eventsBootstrapProvider(101));
+  // Loading again (the views' button) loads the list that stayed empty, and only that one.
+  retryModuleLoad(TenantScope(&scope(), 101), BootModule::events);
   ASSERT_TRUE(boot(101));
+  EXPECT_TRUE(scope().read(moduleLoadFailureProvider(BootModule::events)(101)).isEmpty());
   EXPECT_EQ(scope().read(roomNotifierProvider(101)).size(), 3u);
   EXPECT_EQ(callsOf(communicator::EVT_QUERY_STREAM_ROOMS), 2);
   EXPECT_EQ(callsOf(communicator::EVT_QUERY_STREAM_ADDRESSES), 1);

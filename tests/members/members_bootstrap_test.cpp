@@ -5,6 +5,7 @@
 
 #include "app/app_modules.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/session_scope_fixture.h"
 #include "core/utils/localized_text.h"
@@ -77,7 +78,7 @@ TEST_F(MembersBootstrapTest, BootstrapLoadsTheGroupsAndBuildsTheTree) {
   EXPECT_EQ(headerCalls, 1u);
 }
 
-TEST_F(MembersBootstrapTest, AFailedQueryIsShownAndLeavesItsPartOfTheTreeEmpty) {
+TEST_F(MembersBootstrapTest, AFailedQueryIsShownAndNotedAsTheLoadFailure) {
   signIn();
   auto subscription = listenErrors();
   fake::ActionFault unavailable;
@@ -99,6 +100,9 @@ TEST_F(MembersBootstrapTest, AFailedQueryIsShownAndLeavesItsPartOfTheTreeEmpty) 
   // Folders only: the person root's folders are there, no group is.
   EXPECT_EQ(tree.size(), 2u + 6u);
   EXPECT_TRUE(tree.groupHeaderIdsOf({2, MembersTreeNodeTypes::groupFolderRoot}).empty());
+  // The views say the groups could not be loaded, not that there are none.
+  EXPECT_EQ(scope().read(moduleLoadFailureProvider(BootModule::members)(101)),
+            QStringList{QStringLiteral("groupHeaders")});
 }
 
 }  // namespace

@@ -5,18 +5,26 @@
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QJsonObject>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
+#include <limits>
 
+#include "core/diagnostic/debug_log_model.h"
+#include "core/diagnostic/state/debug_log_notifier.h"
+#include "core/providers/module_load_failure.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/app_date.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/widgets/timer_monitor_card.h"
 #include "modules/worktime/state/worktime_derived_providers.h"
+#include "modules/worktime/state/worktime_stores.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/dialogs/app_dialog.h"
+#include "testing/fake_backend/action_registry.h"
 #include "testing/fake_backend/data_store.h"
 #include "wire/any_packing.h"
 #include "worktime.pb.h"
@@ -256,6 +264,62 @@ TEST_F(WorktimeGridRoad, TheWeekShowsOneCardPerRequiredDayAndItsTilesDelete) {
   QTest::keyClick(dialog, Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }));
 }
+
+// One entry of the hours' answer that the client cannot represent (a date no clock reaches, at
+// either end of what the wire carries): it is left out and logged once, and the day shows its
+// other entries, with no failure.
+class WorktimeOutOfRangeEntry : public WorktimeGridRoad, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(WorktimeOutOfRangeEntry, IsLeftOutAndTheOthersShow) {
+  worktime::ProtoHourData planted;
+  planted.set_id(990);
+  planted.mutable_date()->set_seconds(GetParam());
+  planted.set_workhours(1.0);
+  planted.set_projectarticlename("Ausserhalb der Zeit");
+  backend().registry().onQuery(
+      communicator::WT_QUERY_STREAM_HOUR_DATA,
+      [planted](const fake::RequestContext& context, const communicator::ProtoQuery& request) {
+        std::vector<communicator::ProtoQuery> items = fake::reply::collection<worktime::ProtoHourData>(
+            context, request, QStringLiteral("hours"),
+            [&](const QJsonObject& record) { return record.value("userId").toInteger() == context.userId; });
+        items.insert(items.begin(), fake::reply::item(request, planted));
+        return items;
+      });
+  // The answer waits until the application's log record is there to take what it logs.
+  fake::ActionFault held;
+  held.hang = true;
+  held.times = 1;
+  backend().faults().setActionFault(communicator::WT_QUERY_STREAM_HOUR_DATA, held);
+  openApp();
+  ASSERT_TRUE(enterTab(kWorktimeTenant, AppTabId::worktime, QLocale(QStringLiteral("de_CH"))));
+  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 15000));
+  (void)container().read(debugLogProvider);
+  backend().faults().releaseHangs();
+  ASSERT_TRUE(pumpUntil([&] { return tab() != nullptr; }, 15000));
+  // Tuesday's holiday entry shows, after the entry left out.
+  const auto tuesday = AppTime::parse(QStringLiteral("2025-03-25T00:00:00"));
+  container().notifier(selectedWorktimeEntryDateProvider(kWorktimeTenant)).set(tuesday);
+  ASSERT_TRUE(pumpUntil([&] {
+    const HourModel* first = tab()->entriesModel()->hourAt(0);
+    return tab()->entriesModel()->rowCount() == 1 && first && AppDate::isSameDay(first->date, tuesday) &&
+           tab()->entries()->isVisible();
+  }));
+  EXPECT_EQ(tab()->entries()->model()->index(0, 4).data().toString(), QStringLiteral("Verwaltung / Ferien"));
+  std::vector<int64_t> ids;
+  for (const HourModel& hour : container().read(hoursProvider(kWorktimeTenant))) ids.push_back(hour.id);
+  EXPECT_EQ(ids, (std::vector<int64_t>{501, 502, 503}));
+  EXPECT_TRUE(container().read(moduleLoadFailureProvider(BootModule::worktime)(kWorktimeTenant)).isEmpty());
+  EXPECT_EQ(shown<LoadFailurePanel>(), nullptr);
+  // Logged once, for the one answer that carried it.
+  EXPECT_EQ(callCount(communicator::WT_QUERY_STREAM_HOUR_DATA), 1);
+  QStringList skipped;
+  for (const DebugLogEntry& entry : container().read(debugLogProvider))
+    if (entry.message.contains(QStringLiteral("übersprungen"))) skipped << entry.source;
+  EXPECT_EQ(skipped, QStringList{QStringLiteral("WorktimeMapper")}) << skipped.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, WorktimeOutOfRangeEntry,
+                         ::testing::Values(std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()));
 
 }  // namespace
 }  // namespace velmora::test

@@ -4,6 +4,7 @@
 
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/session/providers/tenant_scope.h"
 #include "modules/events/data/events_repository.h"
@@ -17,7 +18,7 @@ namespace {
 // Loads one list when it is empty. False when the scope went meanwhile.
 template <typename Store, typename Provider, typename Load>
 QCoro::Task<bool> loadIfEmpty(platform::Ref& ref, const Provider& provider, int64_t tenantId, Load load,
-                              QString failureText) {
+                              QString failureText, QString list) {
   if (!ref.mounted()) co_return false;
   {
     Store& store = ref.notifier(provider(tenantId));
@@ -29,12 +30,18 @@ QCoro::Task<bool> loadIfEmpty(platform::Ref& ref, const Provider& provider, int6
   auto result = co_await load();
   if (!ref.mounted()) co_return false;
   Store& store = ref.notifier(provider(tenantId));
+  // The views say so while they are shown, not an empty calendar.
+  auto& failure = ref.notifier(moduleLoadFailureProvider(BootModule::events)(tenantId));
   if (result.isFailure()) {
+    failure.setFailed(list, true);
     store.abandonLoad();
     if (!repo::isUnreachable(result)) messages.showError(failureText);
     co_return true;
   }
+  // The list is in before an earlier failure of it is forgotten: a view never sees it empty and
+  // not failed in between.
   store.finishLoad(result.data().value_or(std::remove_cvref_t<decltype(store.state())>{}));
+  failure.setFailed(list, false);
   co_return true;
 }
 
@@ -46,19 +53,19 @@ QCoro::Task<void> EventsApp::bootstrap(platform::Ref& ref, int64_t tenantId) {
 
   if (!co_await loadIfEmpty<AddressNotifier>(
           ref, addressNotifierProvider, tenantId, [&] { return repository->queryStreamAddresses(tenantId); },
-          texts->eventsAddressesLoadFailed()))
+          texts->eventsAddressesLoadFailed(), kEventsAddressesList))
     co_return;
   if (!co_await loadIfEmpty<RoomNotifier>(
           ref, roomNotifierProvider, tenantId, [&] { return repository->queryStreamRooms(tenantId); },
-          texts->eventsRoomsLoadFailed()))
+          texts->eventsRoomsLoadFailed(), kEventsRoomsList))
     co_return;
   if (!co_await loadIfEmpty<RoomOverlayNotifier>(
           ref, roomOverlayNotifierProvider, tenantId, [&] { return repository->queryStreamRoomOverlays(tenantId); },
-          texts->eventsRoomOverlaysLoadFailed()))
+          texts->eventsRoomOverlaysLoadFailed(), kEventsRoomOverlaysList))
     co_return;
   co_await loadIfEmpty<AppointmentNotifier>(
       ref, appointmentNotifierProvider, tenantId, [&] { return repository->queryStreamAppointments(tenantId); },
-      texts->eventsAppointmentsLoadFailed());
+      texts->eventsAppointmentsLoadFailed(), kEventsAppointmentsList);
 }
 
 const platform::FutureProviderFamily<QString, AppointmentDetailLinkKey> appointmentDetailLinkProvider(

@@ -6,6 +6,7 @@
 
 #include "core/data/repository_helpers.h"
 #include "core/logging/app_logger.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/session/providers/tenant_scope.h"
 #include "modules/worktime/state/live_timer_lifecycle_provider.h"
@@ -36,6 +37,9 @@ QCoro::Task<void> worktimeBootList(platform::Ref& ref, int64_t tenantId, const F
   if (!ref.mounted()) co_return;
   using List = std::decay_t<decltype(*result.data())>;
   List list;
+  // The views say so while they are shown, not an empty day (the step is noted by its text).
+  ref.notifier(moduleLoadFailureProvider(BootModule::worktime)(tenantId))
+      .setFailed(QString::fromUtf8(fallback), result.isFailure());
   if (result.isFailure()) {
     if (!repo::isUnreachable(result)) messages.showError(worktimeBootFailureText(result.message(), fallback));
   } else {

@@ -14,6 +14,13 @@ namespace velmora {
 
 class EventsRepository;
 
+// The names under which the events start notes a list it could not load
+// (moduleLoadFailureProvider of the events).
+inline constexpr char kEventsAddressesList[] = "addresses";
+inline constexpr char kEventsRoomsList[] = "rooms";
+inline constexpr char kEventsRoomOverlaysList[] = "roomOverlays";
+inline constexpr char kEventsAppointmentsList[] = "appointments";
+
 // The tenant's buildings.
 class AddressNotifier : public EventsListStore<AddressModel> {
  public:

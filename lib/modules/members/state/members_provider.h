@@ -14,10 +14,11 @@ namespace velmora {
 // The members repository over the scope's gateway.
 extern const platform::FutureProvider<std::shared_ptr<MembersRepository>> membersRepositoryProvider;
 
-// Loads the group tree of a tenant: the groups and the folders (a failed query is shown on the
-// error bus and counts as an empty list), stores them in groupHeaderNotifierProvider and
-// groupFolderNotifierProvider, and builds the tree from those holders; orphans are logged as a
-// warning. Fails only when the repository itself cannot be had.
+// Loads the group tree of a tenant: the groups and the folders, stores them in
+// groupHeaderNotifierProvider and groupFolderNotifierProvider, and builds the tree from those
+// holders; orphans are logged as a warning. A failed query is shown on the error bus, counts as an
+// empty list and is noted as the members' load failure of the tenant (moduleLoadFailureProvider),
+// which the views show with a way to load again. Fails only when the repository itself cannot be had.
 QCoro::Task<MemberGroupTree> loadMemberGroupTree(platform::Ref& ref, int64_t tenantId);
 
 // The group tree of each tenant, loaded on first read and again when the language changes (the

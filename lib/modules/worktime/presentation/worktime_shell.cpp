@@ -6,10 +6,13 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/boot_providers.h"
+#include "core/providers/module_load_failure.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/worktime_drawer.h"
@@ -40,6 +43,11 @@ WorktimeShell::WorktimeShell(QWidget* child, platform::ProviderContainer* contai
   stack_->addWidget(loading_);
   error_ = makeMessagePage(this, QStringLiteral("worktimeShellError"));
   stack_->addWidget(error_);
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this, container] {
+    if (tenant_ != 0) retryModuleLoad(TenantScope(container, tenant_), BootModule::worktime);
+  });
+  stack_->addWidget(failure_);
   if (child_) stack_->addWidget(child_);
   binding_.rebuild();
 }
@@ -68,6 +76,15 @@ void WorktimeShell::refresh() {
                                         QStringLiteral("Chargement du temps de travail..."),
                                         QStringLiteral("Caricamento orario di lavoro...")));
     stack_->setCurrentWidget(loading_);
+    return;
+  }
+  tenant_ = value->activeTenantId;
+  if (!binding_.watch(moduleLoadFailureProvider(BootModule::worktime)(value->activeTenantId)).isEmpty()) {
+    // Not an empty day: the start could not load all of the module's lists.
+    failure_->setTexts(
+        localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + l10n.worktimeDataLoadFailed(),
+        l10n.loadRetry());
+    stack_->setCurrentWidget(failure_);
     return;
   }
   stack_->setCurrentWidget(child_ ? child_.data() : empty_);

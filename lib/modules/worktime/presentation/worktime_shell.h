@@ -12,8 +12,11 @@ class QStackedLayout;
 
 namespace velmora {
 
+class LoadFailurePanel;
+
 // The main view of the work-time module: waits for the tenant's work-time start (a progress
-// indicator with the loading text, or the error), then shows the routed tab.
+// indicator with the loading text, or the error), then shows the routed tab; while the start
+// could not load the entries, their load failure with a button to load again.
 class WorktimeShell : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +32,8 @@ class WorktimeShell : public QWidget {
   QWidget* loading_ = nullptr;
   QLabel* loadingText_ = nullptr;
   QLabel* error_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
+  int64_t tenant_ = 0;
   platform::ConsumerBinding binding_;
 };
 

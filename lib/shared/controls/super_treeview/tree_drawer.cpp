@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "shared/controls/super_treeview/super_treeview.h"
 
 namespace velmora {
@@ -29,6 +30,11 @@ TreeDrawer::TreeDrawer(const QString& treeName, const QString& messageName, QWid
   stack_->addWidget(busy_);
   message_ = makeMessagePage(this, messageName);
   stack_->addWidget(message_);
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this] {
+    if (retry_) retry_();
+  });
+  stack_->addWidget(failure_);
   tree_ = new SuperTreeView(this);
   tree_->setObjectName(treeName);
   tree_->setDragAndDropEnabled(false);
@@ -73,6 +79,13 @@ void TreeDrawer::showBusy() {
 void TreeDrawer::showMessage(const QString& text) {
   message_->setText(text);
   stack_->setCurrentWidget(message_);
+}
+
+void TreeDrawer::showFailure(const QString& message, const QString& retryLabel, std::function<void()> retry,
+                             bool retryEnabled) {
+  failure_->setTexts(message, retryLabel, retryEnabled);
+  retry_ = std::move(retry);
+  stack_->setCurrentWidget(failure_);
 }
 
 void TreeDrawer::showTree() {

@@ -9,10 +9,13 @@
 #include <algorithm>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/app_date.h"
 #include "core/utils/app_time.h"
 #include "core/utils/color_super_utils.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "features/dashboard/presentations/dashboard_texts.h"
 #include "modules/events/domain/occurrences.h"
 #include "modules/events/state/events_stores.h"
@@ -175,6 +178,7 @@ QWidget* buildUpcomingRow(const UpcomingEventRow& row, QWidget* parent) {
 EventsUpcoming::EventsUpcoming(platform::ProviderContainer* container, int64_t tenantId, int limit,
                                QWidget* parent)
     : QWidget(parent),
+      container_(container),
       tenantId_(tenantId),
       limit_(limit),
       binding_(
@@ -191,6 +195,11 @@ EventsUpcoming::EventsUpcoming(platform::ProviderContainer* container, int64_t t
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setFixedHeight(120);
   outer->addWidget(empty_);
+  failure_ = new LoadFailurePanel(this);
+  failure_->setFixedHeight(160);
+  connect(failure_, &LoadFailurePanel::retryRequested, this,
+          [this] { retryModuleLoad(TenantScope(container_, tenantId_), BootModule::events); });
+  outer->addWidget(failure_);
   outer->addStretch(1);
   // The rows draw in the theme's colours: a switch to other colours builds them again once it is in
   // force (not on each palette change while it is applied, when other widgets are still being gone
@@ -215,13 +224,29 @@ void EventsUpcoming::refresh() {
   const auto addresses = binding_.watch(addressNotifierProvider(tenantId_));
   const AppLocalizations* l10n = binding_.watch(appLocalizationsProvider);
   if (!l10n) return;
+  // The appointments could not be loaded: not "no upcoming events".
+  failed_ = binding_.watch(moduleLoadFailureProvider(BootModule::events)(tenantId_))
+                .contains(QString::fromLatin1(kEventsAppointmentsList));
+  // The events start that is still running reports what it loads; the button waits for it. (Only a
+  // start that runs already is watched: the card does not start the module.)
+  const auto& boot = eventsBootstrapProvider(tenantId_);
+  const bool loading = container_->exists(boot) && binding_.watch(boot).isLoading();
+  const bool starting = failed_ && loading;
+  failure_->setTexts(l10n->eventsAppointmentsLoadFailed(), l10n->loadRetry(), !starting);
   const ZoneTime now = AppTime::now();
   rows_.clear();
+  if (failed_) {
+    rebuildRows();
+    return;
+  }
   for (const auto& occurrence : EventsUpcomingRules::buildUpcomingOccurrences(appointments, now, limit_)) {
     rows_.push_back(EventsUpcomingRules::toRow(*l10n, occurrence, now, rooms, addresses));
   }
-  empty_->setText(dashboardText(*l10n, "Keine anstehenden Ereignisse", "No upcoming events",
-                                "Aucun événement à venir", "Nessun evento in arrivo"));
+  // While the appointments (re)load, no rows yet is not "no upcoming events": the place stays blank.
+  empty_->setText(loading && rows_.empty()
+                      ? QString()
+                      : dashboardText(*l10n, "Keine anstehenden Ereignisse", "No upcoming events",
+                                      "Aucun événement à venir", "Nessun evento in arrivo"));
   rebuildRows();
 }
 
@@ -246,7 +271,8 @@ void EventsUpcoming::rebuildRows() {
     }
     list_->addWidget(buildUpcomingRow(rows_[i], this));
   }
-  empty_->setVisible(rows_.empty());
+  empty_->setVisible(rows_.empty() && !failed_);
+  failure_->setVisible(failed_);
   if (isVisible()) {
     // Shown and laid out now; a widget being shown asks to be painted by a posted event, which
     // would come only after the window's next frame: those requests are made now as well.

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
 // One coming occurrence of an appointment (a series contributes one per start).
 struct UpcomingOccurrence {
@@ -60,8 +61,10 @@ class EventsUpcoming : public QWidget {
   EventsUpcoming(platform::ProviderContainer* container, int64_t tenantId, int limit = 5,
                  QWidget* parent = nullptr);
 
-  // The rows on show (empty when the card shows its empty text).
+  // The rows on show (empty when the card shows its empty text or its load failure).
   const std::vector<UpcomingEventRow>& rows() const { return rows_; }
+  // Shown in place of the rows and the empty text while the appointments could not be loaded.
+  LoadFailurePanel* failurePanel() const { return failure_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -70,11 +73,14 @@ class EventsUpcoming : public QWidget {
   void refresh();
   void rebuildRows();
 
+  platform::ProviderContainer* container_;
   int64_t tenantId_;
   int limit_;
+  bool failed_ = false;
   std::vector<UpcomingEventRow> rows_;
   QVBoxLayout* list_ = nullptr;
   QLabel* empty_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   platform::ConsumerBinding binding_;
 };
 

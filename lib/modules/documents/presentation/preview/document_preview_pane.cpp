@@ -265,6 +265,9 @@ DocumentPreviewPane::DocumentPreviewPane(platform::ProviderContainer& scope, QWi
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // No Tab stop of its own (it has no frame to show the focus on): Tab goes to the buttons inside,
+  // and the area scrolls to the one that takes the focus.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* column = new QWidget(scroll_);
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->setSpacing(16);

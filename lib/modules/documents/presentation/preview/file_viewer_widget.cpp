@@ -8,6 +8,7 @@
 
 #include "core/utils/localized_text.h"
 #include "shared/controls/zoomable_image_view.h"
+#include "shared/theme/app_theme.h"
 
 namespace velmora {
 namespace {
@@ -55,13 +56,22 @@ FileViewerWidget::FileViewerWidget(QString address, QString contentType, Fetch f
       // The page fills the page frame: no margin and no grey desk around it.
       pdfView_->setDocumentMargins(QMargins(0, 0, 0, 0));
       pdfView_->setPageSpacing(0);
-      pdfView_->setFrameShape(QFrame::NoFrame);
+      // Its frame is the focus border below, drawn only while the view has the keyboard.
+      pdfView_->setFrameShape(QFrame::StyledPanel);
       {
         QPalette palette = pdfView_->palette();
         palette.setColor(QPalette::Dark, Qt::white);
         palette.setColor(QPalette::Base, Qt::white);
         pdfView_->setPalette(palette);
       }
+      // The arrow and page keys scroll the pages: the view shows when it has the keyboard. The
+      // pages are white in either theme, so the border takes the light theme's colour.
+      setThemedStyleSheet(pdfView_, [](const AppTheme&) {
+        static const QColor onPage = buildLightTheme().colorScheme.primary;
+        return QStringLiteral("QPdfView { border: 2px solid transparent; }"
+                              "QPdfView:focus { border-color: %1; }")
+            .arg(onPage.name());
+      });
       pdfView_->setDocument(pdf_);
       stack_->addWidget(pdfView_);
       connect(pdf_, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {

@@ -5,12 +5,15 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/events/models/event_tree_node_types.h"
 #include "modules/events/presentation/drawer/events_drawer_provider.h"
 #include "modules/events/presentation/events_texts.h"
+#include "modules/events/state/events_stores.h"
 #include "platform/state/scope_handle.h"
 #include "shared/controls/super_commandbar/controller/super_commandbar_controller.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
@@ -55,6 +58,17 @@ void EventsDrawer::refresh() {
   }
   if (!value) {
     showBusy();
+    return;
+  }
+  QStringList failedLists = binding_.watch(moduleLoadFailureProvider(BootModule::events)(*tenant));
+  failedLists.removeAll(QString::fromLatin1(kEventsAppointmentsList));
+  if (!failedLists.isEmpty()) {
+    // The buildings or rooms could not be loaded: not a parish without rooms.
+    const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
+    const bool starting = binding_.watch(eventsBootstrapProvider(*tenant)).isLoading();
+    showFailure(events_texts::loadFailed(l10n), l10n.loadRetry(),
+                [scope = TenantScope(container_, *tenant)] { retryModuleLoad(scope, BootModule::events); },
+                !starting);
     return;
   }
   const std::shared_ptr<SuperTreeviewController> controller =

@@ -5,8 +5,11 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
 #include "modules/events/presentation/calendar/event_calendar_widget.h"
 #include "modules/events/presentation/events_texts.h"
@@ -26,7 +29,10 @@ EventsMain::EventsMain(platform::ProviderContainer* container, QWidget* parent)
   stack_->setContentsMargins(0, 0, 0, 0);
   busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
-  failure_ = makeMessagePage(this, QStringLiteral("eventsMainFailure"));
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this] {
+    if (retry_) retry_();
+  });
   stack_->addWidget(failure_);
   binding_.rebuild();
 }
@@ -42,8 +48,20 @@ void EventsMain::refresh() {
     return;
   }
   const auto state = binding_.watch(eventsMainProvider(tenant));
-  if (state.hasError()) {
-    failure_->setText(events_texts::loadFailed(*binding_.watch(appLocalizationsProvider)));
+  const bool listsFailed = !binding_.watch(moduleLoadFailureProvider(BootModule::events)(tenant)).isEmpty();
+  if (state.hasError() || listsFailed) {
+    // Not an empty week: the calendar could not be loaded.
+    const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
+    // The start that is still running reports what it loads; the button waits for it.
+    const bool starting = listsFailed && binding_.watch(eventsBootstrapProvider(tenant)).isLoading();
+    failure_->setTexts(events_texts::loadFailed(l10n), l10n.loadRetry(), !starting);
+    retry_ = [scope = TenantScope(container_, tenant), listsFailed] {
+      if (listsFailed) {
+        retryModuleLoad(scope, BootModule::events);
+      } else if (platform::ProviderContainer* container = scope.container()) {
+        container->invalidate(eventsMainProvider(scope.tenantId()));
+      }
+    };
     stack_->setCurrentWidget(failure_);
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QPointer>
@@ -10,14 +11,15 @@
 #include "platform/state/consumer_binding.h"
 
 class QStackedLayout;
-class QLabel;
 
 namespace velmora {
 
 class EventCalendarWidget;
+class LoadFailurePanel;
 
 // The events page's main area: a progress indicator until the active tenant and its calendar state
-// are there, the load-failure text when the state failed, else the tenant's calendar.
+// are there, the load-failure text with a button to load again when the state or the module's
+// lists failed, else the tenant's calendar.
 class EventsMain : public QWidget {
   Q_OBJECT
  public:
@@ -30,7 +32,8 @@ class EventsMain : public QWidget {
   platform::ProviderContainer* container_;
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
-  QLabel* failure_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
+  std::function<void()> retry_;
   QPointer<EventCalendarWidget> calendar_;
   int64_t calendarTenant_ = 0;
   platform::ConsumerBinding binding_;

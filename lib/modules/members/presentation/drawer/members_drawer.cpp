@@ -5,9 +5,11 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/results/search_box_link.h"
 #include "core/results/search_family_key.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/presentation/drawer/members_drawer_provider.h"
@@ -106,6 +108,16 @@ MembersDrawer::MembersDrawer(platform::ProviderContainer* container, QWidget* pa
   binding_.rebuild();
 }
 
+void MembersDrawer::showLoadFailure(int64_t tenantId) {
+  const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+  showFailure(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
+                            QStringLiteral("Member management could not be loaded."),
+                            QStringLiteral("La gestion des membres n’a pas pu être chargée."),
+                            QStringLiteral("Non è stato possibile caricare la gestione dei membri.")),
+              l10n.loadRetry(),
+              [scope = TenantScope(container_, tenantId)] { reloadMemberGroups(scope); });
+}
+
 void MembersDrawer::refresh() {
   const std::optional<int64_t> tenant = membersActiveTenant(binding_);
   if (!tenant) {
@@ -119,11 +131,11 @@ void MembersDrawer::refresh() {
   }
   const MembersDrawerState* value = drawer.valueOrNull();
   if (drawer.hasError() || !value) {
-    const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
-    showMessage(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
-                              QStringLiteral("Member management could not be loaded."),
-                              QStringLiteral("La gestion des membres n’a pas pu être chargée."),
-                              QStringLiteral("Non è stato possibile caricare la gestione dei membri.")));
+    showLoadFailure(*tenant);
+    return;
+  }
+  if (!binding_.watch(moduleLoadFailureProvider(BootModule::members)(*tenant)).isEmpty()) {
+    showLoadFailure(*tenant);
     return;
   }
   if (shownController_ != value->controller) {

@@ -25,6 +25,8 @@ class MembersDrawer : public TreeDrawer {
 
  private:
   void refresh();
+  // The groups could not be loaded: the failure and a button that loads them again.
+  void showLoadFailure(int64_t tenantId);
 
   platform::ProviderContainer* container_;
   std::shared_ptr<SuperTreeviewController> shownController_;

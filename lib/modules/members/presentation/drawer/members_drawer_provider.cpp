@@ -3,7 +3,9 @@
 #include <variant>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "modules/members/state/members_provider.h"
 
@@ -43,6 +45,7 @@ QCoro::Task<MembersDrawerState> MembersDrawerNotifier::build() {
   tree_ = tree;
   MembersDrawerState state;
   state.controller = MembersDrawerTree::controllerFor(tree);
+  state.groupsFailed = !ref().read(moduleLoadFailureProvider(BootModule::members)(tenantId_)).isEmpty();
   if (const std::optional<SuperTreeNode> selected = state.controller->selectedNode()) {
     const auto type = static_cast<MembersTreeNodeTypes>(selected->type);
     state.selectedNodeId = selected->id;
@@ -70,6 +73,11 @@ void MembersDrawerNotifier::reload() {
   ref().container().invalidate(memberGroupTreeProvider(tenantId_));
 }
 
+void reloadMemberGroups(const TenantScope& scope) {
+  if (platform::ProviderContainer* container = scope.container())
+    container->notifier(membersDrawerProvider(scope.tenantId())).reload();
+}
+
 void MembersDrawerNotifier::checkState() {
   if (state().hasError()) reload();
 }
@@ -81,7 +89,7 @@ const platform::ProviderFamily<std::optional<ResultViewKey>, int64_t> membersSel
     [](platform::Ref& ref, const int64_t& tenantId) -> std::optional<ResultViewKey> {
       const auto drawer = ref.watch(membersDrawerProvider(tenantId));
       const MembersDrawerState* value = drawer.valueOrNull();
-      if (!value || !value->selectedNodeId) return std::nullopt;
+      if (!value || value->groupsFailed || !value->selectedNodeId) return std::nullopt;
       return ResultViewKey::fromDrawer(tenantId, *value->selectedNodeId, 0,
                                        value->selectedGroupHeaderIds.value_or(std::vector<int64_t>{}),
                                        value->selectedTitle.value_or(QString()),

@@ -20,6 +20,7 @@
 namespace velmora {
 
 class AppLocalizations;
+class TenantScope;
 
 // The drawer's tree and what is selected in it.
 struct MembersDrawerState {
@@ -28,6 +29,9 @@ struct MembersDrawerState {
   std::optional<std::vector<int64_t>> selectedGroupHeaderIds;
   std::optional<QString> selectedTitle;
   std::optional<MembersTreeNodeTypes> selectedNodeType;
+  // The tree was built without the groups or folders that could not be loaded: its selection
+  // stands for no list (a list made from it would keep the missing groups' place once they load).
+  bool groupsFailed = false;
 
   bool operator==(const MembersDrawerState&) const = default;
 };
@@ -62,6 +66,10 @@ class MembersDrawerNotifier : public platform::AsyncNotifier<MembersDrawerState>
 };
 
 extern const platform::AsyncNotifierProviderFamily<MembersDrawerNotifier, int64_t> membersDrawerProvider;
+
+// Loads the groups of the scope's tenant again (the views' button after a failed load); nothing
+// once the scope has gone or another parish is shown.
+void reloadMemberGroups(const TenantScope& scope);
 
 // The member list's key for the node selected in the tenant's drawer, or none.
 extern const platform::ProviderFamily<std::optional<ResultViewKey>, int64_t> membersSelectedGroupKeyProvider;

@@ -9,10 +9,12 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/device_info_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/results/search_box_link.h"
 #include "core/results/search_category.h"
 #include "core/results/search_family_key.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "modules/members/domain/member_detail_route.h"
@@ -62,6 +64,12 @@ MembersResultView::MembersResultView(platform::ProviderContainer* container, QWi
   message_ = makeMessagePage(this, QStringLiteral("membersListMessage"));
   stack_->addWidget(message_);
 
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this] {
+    if (retry_) retry_();
+  });
+  stack_->addWidget(failure_);
+
   list_ = new ListView({}, this);
   list_->setObjectName(QStringLiteral("membersResultList"));
   stack_->addWidget(list_);
@@ -79,6 +87,22 @@ void MembersResultView::refresh() {
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
   const std::optional<ResultViewKey> key =
       binding_.watch(membersSelectedGroupKeyProvider(sessionValue->activeTenantId));
+  const TenantScope scope(container_, sessionValue->activeTenantId);
+  const int64_t tenantId = scope.tenantId();
+  const auto drawer = binding_.watch(membersDrawerProvider(tenantId));
+  if (!binding_.watch(moduleLoadFailureProvider(BootModule::members)(tenantId)).isEmpty() ||
+      (!key && drawer.hasError())) {
+    // The groups could not be loaded: no group to choose, and nothing that looks like one.
+    failure_->setTexts(l10n.membersListLoadFailed(), l10n.loadRetry());
+    retry_ = [scope] { reloadMemberGroups(scope); };
+    stack_->setCurrentWidget(failure_);
+    return;
+  }
+  if (!key && drawer.isLoading()) {
+    // The groups are (re)loading: the drawer chooses a group once they are there.
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
   if (!key) {
     message_->setText(
         localizedText(l10n, QStringLiteral("Bitte eine Gruppe auswählen."), QStringLiteral("Select a group."),
@@ -103,8 +127,12 @@ void MembersResultView::refresh() {
     return;
   }
   if (list.hasError() || !list.hasValue()) {
-    message_->setText(l10n.membersListLoadFailed());
-    stack_->setCurrentWidget(message_);
+    failure_->setTexts(l10n.membersListLoadFailed(), l10n.loadRetry());
+    retry_ = [scope, wanted = *key] {
+      if (platform::ProviderContainer* container = scope.container())
+        container->invalidate(membersResultViewProvider(wanted));
+    };
+    stack_->setCurrentWidget(failure_);
     return;
   }
   const MembersResultViewState& state = *list.valueOrNull();

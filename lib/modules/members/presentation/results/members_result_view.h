@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QWidget>
 
 #include "core/results/presentation/inside_result_view.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/members/state/members_result_view_provider.h"
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_subscription.h"
@@ -46,6 +48,8 @@ class MembersResultView : public QWidget {
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
+  std::function<void()> retry_;
   ListView* list_ = nullptr;
   std::optional<ResultViewKey> key_;
   platform::ProviderSubscription selectionSubscription_;
