@@ -238,12 +238,12 @@ class TileTexts {
       const QString trimmed = piece.simplified();
       // A line before the last is shown as it stands when `trimmed` fits, else elided. The
       // whole layout's line tells which is likely, and the likely case goes first: a line that
-      // fits is laid out to be drawn and its advance decides; for one that runs over (a word
-      // longer than the line), eliding gives the text back unchanged only when it fits. Either
-      // way the text is shaped once fewer than when measured first.
+      // fits is laid out to be drawn and its advance decides; one that runs over (a word longer
+      // than the line, a tile narrower than its padding) is elided at once, and only when that
+      // gives it back unchanged is it measured. Either way the text is shaped once fewer.
       const QString whole = which == TileFont::title ? piece.trimmed() : piece;
-      if (!last && width > 0 && trimmed.size() > 1 && TileTextLine::isPlain(trimmed)) {
-        if (whole == trimmed && textLine.naturalTextWidth() <= width) {
+      if (!last && TileTextLine::isPlain(trimmed)) {
+        if (whole == trimmed && width > 0 && textLine.naturalTextWidth() <= width) {
           auto shown = std::make_unique<TileTextLine>(trimmed, shownFont, direction_);
           pieces.push_back(shown->advance() > width ? std::make_unique<TileTextLine>(
                                                         metrics.elidedText(trimmed, Qt::ElideRight, width),
@@ -251,7 +251,8 @@ class TileTexts {
                                                   : std::move(shown));
         } else {
           const QString elided = metrics.elidedText(trimmed, Qt::ElideRight, width);
-          pieces.push_back(std::make_unique<TileTextLine>(elided == trimmed ? whole : elided, shownFont, direction_));
+          const bool fits = elided == trimmed && metrics.horizontalAdvance(trimmed) <= width;
+          pieces.push_back(std::make_unique<TileTextLine>(fits ? whole : elided, shownFont, direction_));
         }
         continue;
       }
