@@ -1,6 +1,9 @@
 // Import of a dropped tree of 1,000 small files (10 folders of 100 files of 1 KiB) into a folder
 // of the fake backend over loopback, as a ratio to `cp -r` of the same tree to a local folder in
-// the same run (ratio = cp's time / ours; 1.0 is as fast as cp), with the time per file.
+// the same run (ratio = cp's time / ours; 1.0 is as fast as cp), with the time per file, the CPU
+// time of the whole process (the fake backend's threads included) and its context switches per file.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 
 #include "core/auth/data/auth_repository.h"
 #include "core/services/grpc/clients/grpc_data_client.h"
@@ -31,6 +35,20 @@ namespace {
 
 constexpr int kFolders = 10;
 constexpr int kFilesPerFolder = 100;
+
+// The whole process: CPU seconds and context switches (voluntary and not) so far.
+struct ProcessUsage {
+  double cpuSeconds = 0;
+  double switches = 0;
+  static ProcessUsage now() {
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9,
+            static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw)};
+  }
+};
 
 struct ImportBenchTree {
   QTemporaryDir dir;
@@ -100,18 +118,27 @@ void BM_ImportTreeOf1000Files(benchmark::State& state) {
   ImportBenchBackend world;
   const auto drop = DocumentFileSystemDropData::fromPaths({tree.root});
   double seconds = 0;
+  double processCpu = 0;
+  double switches = 0;
   for (auto _ : state) {
     DocumentFileSystemImportService service(world.repository);
     QElapsedTimer timer;
+    const ProcessUsage before = ProcessUsage::now();
     timer.start();
     const auto result = test::run(service.importDrop(drop, {}, 101, 2, 1));
     seconds += timer.nsecsElapsed() / 1e9;
+    const ProcessUsage after = ProcessUsage::now();
+    processCpu += after.cpuSeconds - before.cpuSeconds;
+    switches += after.switches - before.switches;
     if (result.fileCount != kFolders * kFilesPerFolder || result.hasErrors())
       state.SkipWithError("import incomplete");
   }
   state.counters["cp_r_s"] = tree.cpSeconds;
   state.counters["import_s"] = seconds / state.iterations();
   state.counters["ms_per_file"] = seconds / state.iterations() / (kFolders * kFilesPerFolder) * 1e3;
+  constexpr double kFiles = kFolders * kFilesPerFolder;
+  state.counters["process_cpu_s"] = processCpu / state.iterations();
+  state.counters["switches_per_file"] = switches / state.iterations() / kFiles;
   state.counters["ratio_vs_cp_r"] = tree.cpSeconds / (seconds / state.iterations());
 }
 BENCHMARK(BM_ImportTreeOf1000Files)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -263,13 +263,20 @@ BENCHMARK(BM_PaintWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintMonth)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepMonth)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// A shared machine's load shows in single runs: the figure is the median of five (CPU time beside
+// the wall clock's).
 BENCHMARK(BM_PageStepMonthToNewPage)
     ->Arg(2000)
     ->Arg(20000)
     ->Iterations(12)
-    ->Repetitions(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageStepWeekToNewPage)->Iterations(40)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepWeekToNewPage)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeekWildSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -88,6 +88,7 @@ class TileTextLine {
     if (!plain_ || text.isEmpty()) {
       const QFontMetricsF metrics(font);
       width_ = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+      advance_ = width_;
       height_ = text.isEmpty() ? 0 : metrics.height();
       return;
     }
@@ -103,6 +104,7 @@ class TileTextLine {
     layout_.endLayout();
     height_ = line.ascent() + line.descent();
     width_ = line.naturalTextWidth();
+    advance_ = line.horizontalAdvance();
   }
 
   // drawText reworks line breaks, tabs and length variants first: such a text keeps that path.
@@ -117,6 +119,9 @@ class TileTextLine {
   // The laid-out line's width and height (those of the font's metrics for a reworked text).
   double width() const { return width_; }
   double height() const { return height_; }
+  // The sum of the shaped advances, as QFontMetricsF::horizontalAdvance gives it (the width may
+  // reach further by the last glyph's overhang).
+  double advance() const { return advance_; }
 
   // Draws the line into `rect`, centred vertically or at its top.
   void draw(QPainter& painter, const QRectF& rect, bool centred) const {
@@ -142,6 +147,7 @@ class TileTextLine {
   bool plain_ = true;
   double height_ = 0;
   double width_ = 0;
+  double advance_ = 0;
 };
 
 enum class TileFont { time, title };
@@ -230,10 +236,30 @@ class TileTexts {
       const bool last = i == count - 1;
       const QString piece = text.mid(textLine.textStart(), last ? -1 : textLine.textLength());
       const QString trimmed = piece.simplified();
+      // A line before the last is shown as it stands when `trimmed` fits, else elided. The
+      // whole layout's line tells which is likely, and the likely case goes first: a line that
+      // fits is laid out to be drawn and its advance decides; one that runs over (a word longer
+      // than the line, a tile narrower than its padding) is elided at once, and only when that
+      // gives it back unchanged is it measured. Either way the text is shaped once fewer.
+      const QString whole = which == TileFont::title ? piece.trimmed() : piece;
+      if (!last && TileTextLine::isPlain(trimmed)) {
+        if (whole == trimmed && width > 0 && textLine.naturalTextWidth() <= width) {
+          auto shown = std::make_unique<TileTextLine>(trimmed, shownFont, direction_);
+          pieces.push_back(shown->advance() > width ? std::make_unique<TileTextLine>(
+                                                        metrics.elidedText(trimmed, Qt::ElideRight, width),
+                                                        shownFont, direction_)
+                                                  : std::move(shown));
+        } else {
+          const QString elided = metrics.elidedText(trimmed, Qt::ElideRight, width);
+          const bool fits = elided == trimmed && metrics.horizontalAdvance(trimmed) <= width;
+          pieces.push_back(std::make_unique<TileTextLine>(fits ? whole : elided, shownFont, direction_));
+        }
+        continue;
+      }
       pieces.push_back(
           std::make_unique<TileTextLine>(last || metrics.horizontalAdvance(trimmed) > width
                                              ? metrics.elidedText(trimmed, Qt::ElideRight, width)
-                                             : (which == TileFont::title ? piece.trimmed() : piece),
+                                             : whole,
                                          shownFont, direction_));
     }
     layout.endLayout();
@@ -463,8 +489,11 @@ double EventAppointmentTile::neededHeight(const AppointmentModel& appointment, d
 }
 
 double EventAppointmentTile::neededHeightAtMost(const AppointmentModel& appointment, double) {
-  return tileWrappedHeightAtMost(kMeasuredTime, timeFont()) +
-         tileWrappedHeightAtMost(shownServerText(appointment.name.trimmed()), titleFont()) + 8;
+  // The time line is the same for every tile: bounded once per time font.
+  thread_local std::optional<std::pair<QFont, double>> timeBound;
+  const QFont time = timeFont();
+  if (!timeBound || timeBound->first != time) timeBound.emplace(time, tileWrappedHeightAtMost(kMeasuredTime, time));
+  return timeBound->second + tileWrappedHeightAtMost(shownServerText(appointment.name.trimmed()), titleFont()) + 8;
 }
 
 double EventAppointmentTile::compactLineHeight() {
