@@ -48,9 +48,16 @@ std::vector<DocumentFolder> benchFolders(int count) {
   return folders;
 }
 
+using SharedFolders = std::shared_ptr<const std::vector<DocumentFolder>>;
+
+// The folders as the tree's provider hands them over: the loaded list, shared by the nodes.
+SharedFolders sharedBenchFolders(int count) {
+  return std::make_shared<const std::vector<DocumentFolder>>(benchFolders(count));
+}
+
 // From the loaded folders to the first painted frame of the tree: nodes, controller, view. The
 // time to that frame, in milliseconds; the tree is taken down after it (not timed).
-double buildAndPaintTree(const std::vector<DocumentFolder>& folders, QPixmap& canvas) {
+double buildAndPaintTree(const SharedFolders& folders, QPixmap& canvas) {
   QElapsedTimer timer;
   timer.start();
   auto controller = std::make_shared<SuperTreeviewController>();
@@ -68,7 +75,7 @@ double buildAndPaintTree(const std::vector<DocumentFolder>& folders, QPixmap& ca
 }
 
 void BM_DocumentTreeBuildAndPaint(benchmark::State& state) {
-  const std::vector<DocumentFolder> folders = benchFolders(static_cast<int>(state.range(0)));
+  const SharedFolders folders = sharedBenchFolders(static_cast<int>(state.range(0)));
   QPixmap canvas(320, 800);
   for (auto _ : state) {
     state.SetIterationTime(buildAndPaintTree(folders, canvas) / 1e3);
@@ -165,15 +172,15 @@ BENCHMARK(BM_DocumentTreeBuildAndPaintBareTreeView)
 constexpr const char* kFirstBuildOption = "--first-tree-build=";
 
 int firstBuildChild(const QString& which, int count) {
-  const std::vector<DocumentFolder> folders = benchFolders(count);
+  const SharedFolders folders = sharedBenchFolders(count);
   QPixmap canvas(320, 800);
   {
     // Fonts and styles are loaded by a tree of one folder first: the heap and the tree are what is
     // fresh, not the toolkit.
-    const std::vector<DocumentFolder> one = benchFolders(1);
-    which == QLatin1String("bare") ? buildAndPaintBareTree(one, canvas) : buildAndPaintTree(one, canvas);
+    const SharedFolders one = sharedBenchFolders(1);
+    which == QLatin1String("bare") ? buildAndPaintBareTree(*one, canvas) : buildAndPaintTree(one, canvas);
   }
-  const double ms = which == QLatin1String("bare") ? buildAndPaintBareTree(folders, canvas)
+  const double ms = which == QLatin1String("bare") ? buildAndPaintBareTree(*folders, canvas)
                                                    : buildAndPaintTree(folders, canvas);
   std::printf("%.3f\n", ms);
   return 0;
@@ -232,15 +239,15 @@ BENCHMARK(BM_DocumentTreeFirstBuildInFreshProcess)
 // Ours and the bare tree built again and again in this process, alternately, after one warm-up of
 // each; counters as above.
 void BM_DocumentTreeRepeatedBuild(benchmark::State& state) {
-  const std::vector<DocumentFolder> folders = benchFolders(static_cast<int>(state.range(0)));
+  const SharedFolders folders = sharedBenchFolders(static_cast<int>(state.range(0)));
   QPixmap canvas(320, 800);
   buildAndPaintTree(folders, canvas);
-  buildAndPaintBareTree(folders, canvas);
+  buildAndPaintBareTree(*folders, canvas);
   std::vector<double> ours;
   std::vector<double> bare;
   for (auto _ : state) {
     ours.push_back(buildAndPaintTree(folders, canvas));
-    bare.push_back(buildAndPaintBareTree(folders, canvas));
+    bare.push_back(buildAndPaintBareTree(*folders, canvas));
     state.SetIterationTime(ours.back() / 1e3);
   }
   reportBeside(state, std::move(ours), std::move(bare));

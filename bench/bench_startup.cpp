@@ -12,7 +12,9 @@
 // started by these pages. The program talks to a fake backend of the benchmark (in place of its
 // track's servers). The children get a probe library (bench/support/startup_probe.cpp) through
 // LD_PRELOAD. They use the windowing system of the run: with a display (xvfb-run) that is X11, else
-// offscreen.
+// offscreen. VELMORA_BENCH_HOST_PROGRAM names another build's program to measure in place of this
+// build's, e.g. the release build of scripts/run (static libraries inside the application library,
+// as shipped), while this benchmark is built as the test builds are.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -175,7 +177,9 @@ double median(std::vector<double> values) {
 
 void BM_ProgramAgainstBareWindow(benchmark::State& state) {
   const QString bareWindow = QStringLiteral(VELMORA_BARE_WINDOW_PROGRAM);
-  const QString host = QStringLiteral(VELMORA_HOST_PROGRAM);
+  const QString host = qEnvironmentVariableIsEmpty("VELMORA_BENCH_HOST_PROGRAM")
+                           ? QStringLiteral(VELMORA_HOST_PROGRAM)
+                           : qEnvironmentVariable("VELMORA_BENCH_HOST_PROGRAM");
   // The signed-in program talks to a fake backend of its own: its track's servers are replaced by
   // the backend's loopback addresses (the probe does that), whatever the track of the build.
   fake::FakeBackend backend;

@@ -22,6 +22,17 @@ function(velmora_glob_sources out)
 endfunction()
 
 
+# Binds every function the given shared libraries call when they are loaded (the linker's
+# "-z now" on these libraries alone): a function missing from the installed dependencies stops
+# the start with the loader's message instead of ending the program at its first call, in the
+# middle of a session. The libraries they bring along bind their own calls lazily, on first use,
+# which keeps the start short.
+function(velmora_bind_at_load)
+  foreach(target IN LISTS ARGN)
+    target_link_options(${target} PRIVATE "LINKER:-z,now")
+  endforeach()
+endfunction()
+
 # Compiles the given libraries with hidden symbols, so that a shared library they are linked
 # into exports only what it marks for export. Built as shared libraries themselves (the test
 # builds), they export what their users link against.

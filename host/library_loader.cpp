@@ -19,8 +19,11 @@ QString startAppLibrary(const QString& path, const platform::HostContext& contex
 
   // Kept loaded for the life of the process: owned by the application object, whose end
   // deletes the handle without unloading the library.
+  // Loaded without resolving every symbol of everything it brings along: the library itself is
+  // linked to bind its own calls at load (a function missing from an installed dependency fails
+  // here, with the loader's message), while Qt's, gRPC's and the other dependencies' calls among
+  // themselves are bound on first use, which would cost the start several tens of milliseconds.
   auto* library = new QLibrary(path, QCoreApplication::instance());
-  library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
   if (!library->load()) {
     const QString error = library->errorString();
     delete library;

@@ -114,6 +114,41 @@ TEST(DocumentTreeSelection, ARebuildKeepsTheNearestSurvivingNode) {
   }
 }
 
+// The folder nodes refer to the folders of the list handed over, which they keep alive, in
+// batches of the controller's size; the tenant nodes come first.
+TEST(DocumentTreeNodes, FolderNodesShareTheHandedOverList) {
+  const qsizetype count = SuperTreeviewController::kNodesPerBatch + 5;
+  auto list = std::make_shared<std::vector<DocumentFolder>>();
+  for (qsizetype i = 0; i < count; ++i)
+    list->push_back(folder(1000 + i, i == 0 ? std::nullopt : std::optional<int64_t>(1000)));
+  const DocumentFolder* firstFolder = &list->front();
+  const DocumentFolder* lastFolder = &list->back();
+  SuperTreeviewController::NodeBatches batches = DocumentTreeviewMapper::buildNodes(
+      std::shared_ptr<const std::vector<DocumentFolder>>(std::move(list)), 101);
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0].size(), SuperTreeviewController::kNodesPerBatch);
+  EXPECT_EQ(batches[1].size(), 6);  // the tenant node and the folders make count + 1
+  EXPECT_EQ(batches[0][0].key(), SuperNodeKey(101, DocumentTreeNodeType::tenant));
+  EXPECT_EQ(DocumentTreeviewMapper::folderOf(batches[0][0]), nullptr);
+  EXPECT_EQ(DocumentTreeviewMapper::folderOf(batches[0][1]), firstFolder);
+  EXPECT_EQ(DocumentTreeviewMapper::folderOf(batches[1].back()), lastFolder);
+
+  SuperTreeviewController controller;
+  controller.initializeNodes(std::move(batches));
+  const std::optional<SuperTreeNode> last = controller.getNode({1000 + count - 1, DocumentTreeNodeType::folder});
+  ASSERT_TRUE(last.has_value());
+  const DocumentFolder* kept = DocumentTreeviewMapper::folderOf(*last);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->id, 1000 + count - 1);
+  EXPECT_EQ(kept->name, QStringLiteral("F%1").arg(1000 + count - 1));
+  EXPECT_EQ(controller.childrenOf({1000, DocumentTreeNodeType::folder}).size(), count - 1);
+  // A single folder's node holds a folder of its own.
+  const DocumentFolder alone = folder(7, std::nullopt);
+  const SuperTreeNode single = DocumentTreeviewMapper::mapDocumentFolderToTreeNode(alone);
+  ASSERT_NE(DocumentTreeviewMapper::folderOf(single), nullptr);
+  EXPECT_EQ(*DocumentTreeviewMapper::folderOf(single), alone);
+}
+
 TEST(DocumentTreeSelection, TenantsComeActiveFirst) {
   const std::vector<DocumentFolder> folders = {folder(20, std::nullopt, 102), folder(1, std::nullopt, 101),
                                                folder(30, std::nullopt, 103), folder(21, 20, 102)};

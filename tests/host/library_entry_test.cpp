@@ -54,5 +54,19 @@ TEST(LibraryEntry, RefusesLibrariesItCannotStart) {
       startAppLibrary(dir.filePath(QStringLiteral("libvelmora_app.so")), context).contains("missing"));
 }
 
+// The host binds the library's calls lazily; a function the library calls that no loaded library
+// defines must still stop the start with a message, not end the program when it is first called.
+TEST(LibraryEntry, RefusesALibraryCallingAFunctionNoLibraryDefines) {
+#ifndef VELMORA_TEST_MISSING_FUNCTION_LIBRARY
+  FAIL() << "built without the path of the library with a missing function";
+#else
+  platform::HostContext context;
+  context.abiVersion = platform::kHostAbiVersion;
+  const QString error = startAppLibrary(QStringLiteral(VELMORA_TEST_MISSING_FUNCTION_LIBRARY), context);
+  EXPECT_TRUE(error.startsWith(QStringLiteral("The application library could not be loaded"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("velmora_test_function_no_library_defines"))) << error.toStdString();
+#endif
+}
+
 }  // namespace
 }  // namespace velmora::host

@@ -82,6 +82,25 @@ TEST_P(TreeOrphans, ReportsAndLeavesOut) {
   }
 }
 
+// The same nodes handed over in batches (of every size, with an empty one among them) make the
+// same tree as in one list: a repeated key, a parent or a loop may span batches.
+TEST_P(TreeOrphans, BatchesAreReadAsOneList) {
+  const auto& tc = GetParam();
+  for (qsizetype size = 1; size <= tc.nodes.size(); ++size) {
+    SuperTreeviewController::NodeBatches batches(1);
+    for (const SuperTreeNode& n : tc.nodes) {
+      if (batches.back().size() == size) batches.emplace_back();
+      batches.back().append(n);
+    }
+    batches.insert(batches.begin() + 1, QList<SuperTreeNode>());
+    SuperTreeviewController c;
+    QString reported = "-";
+    c.initializeNodes(std::move(batches), [&](const QList<SuperNodeKey>& keys) { reported = keysText(keys); });
+    EXPECT_EQ(reported, QString::fromUtf8(tc.orphans)) << "batches of " << size;
+    EXPECT_EQ(shape(c), QString::fromUtf8(tc.tree)) << "batches of " << size;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeOrphans,
     ::testing::Values(

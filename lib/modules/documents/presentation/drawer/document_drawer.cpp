@@ -47,8 +47,8 @@ QString quoted(const QString& text) {
 }
 
 std::optional<DocumentFolder> folderOf(const std::optional<SuperTreeNode>& node) {
-  if (!node || node->type != kFolderNodeType) return std::nullopt;
-  if (const auto* folder = std::any_cast<DocumentFolder>(&node->data)) return *folder;
+  if (!node) return std::nullopt;
+  if (const DocumentFolder* folder = DocumentTreeviewMapper::folderOf(*node)) return *folder;
   return std::nullopt;
 }
 

@@ -38,9 +38,9 @@ void collectExpanded(const SuperTreeviewController& tree, const QList<SuperTreeN
   }
 }
 
-}  // namespace
-
-SuperTreeNode DocumentTreeviewMapper::mapDocumentFolderToTreeNode(const DocumentFolder& folder) {
+// The node of the folder `shared` points at; the node keeps that pointer (and what it shares) as its data.
+SuperTreeNode folderNode(std::shared_ptr<const DocumentFolder> shared) {
+  const DocumentFolder& folder = *shared;
   SuperTreeNode node;
   node.id = folder.id;
   node.type = kFolderType;
@@ -52,10 +52,22 @@ SuperTreeNode DocumentTreeviewMapper::mapDocumentFolderToTreeNode(const Document
     node.parentType = kFolderType;
   }
   node.title = folder.name;
-  node.data = folder;
-  node.icon = kFolderIcon;
+  node.icon = DocumentTreeviewMapper::kFolderIcon;
   node.iconColor = folder.isRoot() ? kRootFolderColor : kSubFolderColor;
+  node.data = std::move(shared);
   return node;
+}
+
+}  // namespace
+
+SuperTreeNode DocumentTreeviewMapper::mapDocumentFolderToTreeNode(const DocumentFolder& folder) {
+  return folderNode(std::make_shared<const DocumentFolder>(folder));
+}
+
+const DocumentFolder* DocumentTreeviewMapper::folderOf(const SuperTreeNode& node) {
+  if (node.type != kFolderType) return nullptr;
+  const auto* folder = std::any_cast<std::shared_ptr<const DocumentFolder>>(&node.data);
+  return folder ? folder->get() : nullptr;
 }
 
 SuperTreeNode DocumentTreeviewMapper::mapTenantToTreeNode(const TenantInfo& tenant) {
@@ -82,14 +94,29 @@ std::vector<TenantInfo> DocumentTreeviewMapper::uniqueTenants(const std::vector<
   return tenants;
 }
 
-QList<SuperTreeNode> DocumentTreeviewMapper::buildNodes(const std::vector<DocumentFolder>& folders,
-                                                        int64_t activeTenantId) {
-  QList<SuperTreeNode> nodes;
-  nodes.reserve(static_cast<qsizetype>(folders.size()) + 2);
-  for (const TenantInfo& tenant : uniqueTenants(folders, activeTenantId))
-    nodes.push_back(mapTenantToTreeNode(tenant));
-  for (const DocumentFolder& folder : folders) nodes.push_back(mapDocumentFolderToTreeNode(folder));
-  return nodes;
+SuperTreeviewController::NodeBatches DocumentTreeviewMapper::buildNodes(
+    std::shared_ptr<const std::vector<DocumentFolder>> folders, int64_t activeTenantId) {
+  constexpr qsizetype kBatch = SuperTreeviewController::kNodesPerBatch;
+  const std::vector<TenantInfo> tenants = uniqueTenants(*folders, activeTenantId);
+  qsizetype left = static_cast<qsizetype>(tenants.size() + folders->size());
+  SuperTreeviewController::NodeBatches batches;
+  batches.reserve(static_cast<size_t>(left / kBatch + 1));
+  const auto add = [&batches, &left](SuperTreeNode node) {
+    if (batches.empty() || batches.back().size() == kBatch)
+      batches.emplace_back().reserve(std::min<qsizetype>(left, SuperTreeviewController::kNodesPerBatch));
+    batches.back().push_back(std::move(node));
+    --left;
+  };
+  for (const TenantInfo& tenant : tenants) add(mapTenantToTreeNode(tenant));
+  // Each folder's pointer shares the ownership of the whole list.
+  for (const DocumentFolder& folder : *folders)
+    add(folderNode(std::shared_ptr<const DocumentFolder>(folders, &folder)));
+  return batches;
+}
+
+SuperTreeviewController::NodeBatches DocumentTreeviewMapper::buildNodes(const std::vector<DocumentFolder>& folders,
+                                                                        int64_t activeTenantId) {
+  return buildNodes(std::make_shared<const std::vector<DocumentFolder>>(folders), activeTenantId);
 }
 
 std::optional<SuperNodeKey> DocumentTreeUi::keptSelection(const SuperTreeviewController* previous,
@@ -114,7 +141,9 @@ QCoro::Task<DocumentTreeUiState> DocumentTreeUi::build() {
   auto self = keepSelf();
   const std::optional<DocumentTreeUiState> previous =
       state().valueOrNull() ? std::optional<DocumentTreeUiState>(*state().valueOrNull()) : std::nullopt;
-  const std::vector<DocumentFolder> folders = co_await ref().future(foldersByTenantProvider(tenantId_));
+  // The tree's folder nodes share this copy of the loaded folders.
+  const auto folders = std::make_shared<const std::vector<DocumentFolder>>(
+      co_await ref().future(foldersByTenantProvider(tenantId_)));
   const int64_t active = activeTenantOf(ref(), tenantId_);
   auto controller = std::make_shared<SuperTreeviewController>();
   controller->initializeNodes(DocumentTreeviewMapper::buildNodes(folders, active));

@@ -41,15 +41,24 @@ class DocumentTreeviewMapper {
   static constexpr char32_t kFolderIcon = 0xE2A3;
   static constexpr char32_t kTenantIcon = 0xF04CD;
 
-  // A folder below the folder of its parent id, or below its tenant's node for a root folder.
+  // A folder below the folder of its parent id, or below its tenant's node for a root folder. The
+  // node's data holds the folder (see folderOf).
   static SuperTreeNode mapDocumentFolderToTreeNode(const DocumentFolder& folder);
   static SuperTreeNode mapTenantToTreeNode(const TenantInfo& tenant);
   // The tenants of the folders, the active one first, the others in the order of their first
   // folder.
   static std::vector<TenantInfo> uniqueTenants(const std::vector<DocumentFolder>& folders,
                                                int64_t activeTenantId);
-  // The tenant nodes, then the folder nodes in list order.
-  static QList<SuperTreeNode> buildNodes(const std::vector<DocumentFolder>& folders, int64_t activeTenantId);
+  // The tenant nodes, then the folder nodes in list order. The folder nodes share the list handed
+  // over (each refers to its folder there and keeps the list alive) instead of holding a copy of
+  // their folder each; the nodes come in batches of the controller's size.
+  static SuperTreeviewController::NodeBatches buildNodes(
+      std::shared_ptr<const std::vector<DocumentFolder>> folders, int64_t activeTenantId);
+  // The same over a copy of the folders.
+  static SuperTreeviewController::NodeBatches buildNodes(const std::vector<DocumentFolder>& folders,
+                                                         int64_t activeTenantId);
+  // The folder behind a folder node; null for any other node.
+  static const DocumentFolder* folderOf(const SuperTreeNode& node);
 };
 
 // The tree of the tenant's folders, rebuilt whenever the folder store changes; the selection

@@ -49,6 +49,12 @@ SuperTreeNode SuperTreeviewController::copyOf(const Entry* entry) const {
 }
 
 void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const OrphansCallback& onOrphans) {
+  NodeBatches batches;
+  batches.push_back(std::move(nodes));
+  initializeNodes(std::move(batches), onOrphans);
+}
+
+void SuperTreeviewController::initializeNodes(NodeBatches nodes, const OrphansCallback& onOrphans) {
   emit structureAboutToChange();
   store_.clear();
   childLists_.clear();
@@ -64,21 +70,24 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
   // order: each key is looked up once (its parent's), so a large tree costs the same per folder
   // as a small one.
   records_ = std::move(nodes);
-  SuperTreeNode* records = records_.data();
-  const size_t count = static_cast<size_t>(records_.size());
+  size_t count = 0;
+  for (const QList<SuperTreeNode>& batch : records_) count += static_cast<size_t>(batch.size());
   entries_.reserve(count);
   store_.reserve(static_cast<qsizetype>(count));
-  for (size_t i = 0; i < count; ++i) {
-    SuperTreeNode& node = records[i];
-    node.children.clear();
-    node.isSelectable = true;
-    if (!node.pathSegments.isEmpty()) node.pathSegments = QStringList();
-    Entry*& slot = store_[node.key()];
-    if (!slot) {
-      entries_.emplace_back(node);
-      slot = &entries_.back();
-    } else {
-      slot->node = std::move(node);  // a repeated key: the last record wins, the first position stays
+  for (QList<SuperTreeNode>& batch : records_) {
+    SuperTreeNode* records = batch.data();
+    for (qsizetype i = 0, size = batch.size(); i < size; ++i) {
+      SuperTreeNode& node = records[i];
+      node.children.clear();
+      node.isSelectable = true;
+      if (!node.pathSegments.isEmpty()) node.pathSegments = QStringList();
+      Entry*& slot = store_[node.key()];
+      if (!slot) {
+        entries_.emplace_back(node);
+        slot = &entries_.back();
+      } else {
+        slot->node = std::move(node);  // a repeated key: the last record wins, the first position stays
+      }
     }
   }
   Entry* const first = entries_.data();

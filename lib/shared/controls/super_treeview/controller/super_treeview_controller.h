@@ -28,6 +28,12 @@ class SuperTreeviewController : public QObject {
 
  public:
   using OrphansCallback = std::function<void(const QList<SuperNodeKey>&)>;
+  // A flat list of nodes in several parts, read one after the other as one list. A large tree handed
+  // over this way needs no single block of memory for all of its records: blocks of a few hundred
+  // kilobytes are reused by the next build, where one of tens of megabytes would be mapped afresh
+  // (and every page of it touched anew) each time.
+  using NodeBatches = std::vector<QList<SuperTreeNode>>;
+  static constexpr qsizetype kNodesPerBatch = 1024;
 
   explicit SuperTreeviewController(QObject* parent = nullptr);
   ~SuperTreeviewController() override;
@@ -35,6 +41,7 @@ class SuperTreeviewController : public QObject {
   // Rebuilds everything from a flat list. Nodes whose parent is missing (and everything below them),
   // and nodes whose parent chain loops, are reported in input order and left out.
   void initializeNodes(QList<SuperTreeNode> nodes, const OrphansCallback& onOrphans = {});
+  void initializeNodes(NodeBatches nodes, const OrphansCallback& onOrphans = {});
   void addNode(const SuperTreeNode& node);
   void updateNode(const SuperTreeNode& node);
   // Both remove the node together with everything below it.
@@ -91,8 +98,8 @@ class SuperTreeviewController : public QObject {
     explicit Entry(SuperTreeNode& record) : node(record) {}
     SuperTreeNode& node;
     Entry* parent = nullptr;  // in the shown tree
-    int row = 0;
     std::vector<Entry*> shownChildren;
+    int row = 0;
     bool attached = false;
   };
 
@@ -111,7 +118,7 @@ class SuperTreeviewController : public QObject {
 
   // Records of the last full build (input order, never resized until the next one) and their
   // entries in one block; nodes added later live in the deques (stable addresses too).
-  QList<SuperTreeNode> records_;
+  NodeBatches records_;
   std::vector<Entry> entries_;
   std::deque<SuperTreeNode> addedRecords_;
   std::deque<Entry> addedEntries_;

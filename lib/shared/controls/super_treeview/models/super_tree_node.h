@@ -15,28 +15,30 @@ namespace velmora {
 
 // One node of a tree, as a module hands it to the tree controller: flat, naming its parent by key.
 // The controller fills in the computed fields (children, root, section root, path).
+// The fields are ordered by alignment, so that the record has no padding between them: a large tree
+// keeps one record per node.
 struct SuperTreeNode {
   int64_t id = 0;
-  std::optional<int64_t> parentId;
-  std::optional<int> parentType;
   int64_t rootId = 0;
-  int rootType = 0;
+  std::optional<int64_t> parentId;
   std::optional<int64_t> sectionRootId;
-  std::optional<int> sectionRootType;
-  std::optional<QString> sectionRootTitle;
   QString title;
-  std::optional<char32_t> icon;  // code point in the icon registry
-  std::optional<QColor> iconColor;
+  std::optional<QString> sectionRootTitle;
   std::any data;  // the module's record behind the node
-  int type = 0;
   // Keys of the child nodes in order (computed). Nodes refer to their children by key so that a
   // node value never holds copies of whole subtrees; look children up with the controller.
   QList<SuperNodeKey> children;
+  QStringList pathSegments;  // computed, on the copies the controller hands out
+  std::optional<int> parentType;
+  std::optional<int> sectionRootType;
+  std::optional<char32_t> icon;  // code point in the icon registry
+  std::optional<QColor> iconColor;
+  int rootType = 0;
+  int type = 0;
   bool isSelected = false;
   bool isSelectable = true;
   bool isChecked = false;
   bool isExpanded = false;
-  QStringList pathSegments;  // computed, on the copies the controller hands out
 
   SuperNodeKey key() const { return {id, type}; }
   std::optional<SuperNodeKey> parentKey() const {
