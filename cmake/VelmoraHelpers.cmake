@@ -75,6 +75,14 @@ function(velmora_add_gtest_shards target)
     endif()
   endforeach()
   list(APPEND rounds ${ARG_LONG_CASES})
+  # Time-outs catch a case that hangs, not a slow machine: the sanitized build runs each case
+  # several times slower, and at three runs a core a shard there took up to 300 s without hanging.
+  set(shard_timeout 300)
+  set(round_timeout 600)
+  if(VELMORA_SANITIZE)
+    set(shard_timeout 900)
+    set(round_timeout 1200)
+  endif()
   set(shard_environment ${ARG_ENVIRONMENT})
   set(apart ${rounds} ${ARG_DESKTOP_CASES})
   if(apart)
@@ -85,13 +93,13 @@ function(velmora_add_gtest_shards target)
     add_test(NAME "${target}.${round}"
       COMMAND bash "${PROJECT_SOURCE_DIR}/tests/support/run_on_desktop.sh" "$<TARGET_FILE:${target}>")
     set_tests_properties("${target}.${round}" PROPERTIES
-      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT 600
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT ${round_timeout}
       SKIP_RETURN_CODE 77)
   endforeach()
   foreach(round IN LISTS rounds)
     add_test(NAME "${target}.${round}" COMMAND ${target})
     set_tests_properties("${target}.${round}" PROPERTIES
-      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT 600)
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT ${round_timeout})
   endforeach()
   math(EXPR shards "(${cases} + ${ARG_CASES_PER_SHARD} - 1) / ${ARG_CASES_PER_SHARD}")
   if(shards LESS 1)
@@ -103,7 +111,7 @@ function(velmora_add_gtest_shards target)
     add_test(NAME "${name}" COMMAND ${target})
     set_tests_properties("${name}" PROPERTIES
       ENVIRONMENT "${shard_environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
-      LABELS "${target}")
+      LABELS "${target}" TIMEOUT ${shard_timeout})
   endforeach()
 endfunction()
 
