@@ -150,6 +150,18 @@ void inBothThemes(Fixture& fixture, Check check) {
   fixture.container().flush();
 }
 
+// Walks the stops `inArea` takes, in both themes: at least `fewest` of them, each showing its focus.
+template <typename Fixture>
+void expectEveryStopShowsFocus(Fixture& fixture, QWidget* window, const std::function<bool(QWidget*)>& inArea,
+                               const QString& shotPrefix, std::size_t fewest) {
+  inBothThemes(fixture, [&](const QString& theme) {
+    FocusWalk walk(window, inArea, shotPrefix + theme);
+    const std::vector<FocusStop> stops = walk.run();
+    EXPECT_GE(stops.size(), fewest) << allStops(stops);
+    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
+  });
+}
+
 void activate(QWidget* window) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -308,14 +320,9 @@ TEST_F(WorktimeEntriesFocus, EveryStopOfTheEntriesPageShowsItsFocus) {
   ASSERT_TRUE(pumpUntil([&] { return shown<QWidget>(QStringLiteral("worktimeEntriesGrid")) != nullptr; }, 15000));
   putSearchAway(shell());
   activate(window_.get());
-  inBothThemes(*this, [&](const QString& theme) {
-    FocusWalk walk(
-        window_.get(), [](QWidget* w) { return inModule(w, AppTabId::worktime); },
-        QStringLiteral("worktime-entries-") + theme);
-    const std::vector<FocusStop> stops = walk.run();
-    EXPECT_GE(stops.size(), 4u) << allStops(stops);
-    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
-  });
+  expectEveryStopShowsFocus(
+      *this, window_.get(), [](QWidget* w) { return inModule(w, AppTabId::worktime); },
+      QStringLiteral("worktime-entries-"), 4);
 }
 
 // ---- documents ------------------------------------------------------------------------------
@@ -340,14 +347,9 @@ class DocumentsFocus : public DocumentsAppFixture {
 TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenShowsItsFocus) {
   openDocumentsWithAList();
   if (HasFatalFailure()) return;
-  inBothThemes(*this, [&](const QString& theme) {
-    FocusWalk walk(
-        window_.get(), [](QWidget* w) { return inModule(w, AppTabId::documents); },
-        QStringLiteral("documents-") + theme);
-    const std::vector<FocusStop> stops = walk.run();
-    EXPECT_GE(stops.size(), 4u) << allStops(stops);
-    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
-  });
+  expectEveryStopShowsFocus(
+      *this, window_.get(), [](QWidget* w) { return inModule(w, AppTabId::documents); },
+      QStringLiteral("documents-"), 4);
 }
 
 // The same with a document chosen: its preview, the preview's buttons and its information.
@@ -360,14 +362,9 @@ TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenWithAPreviewShowsItsFocus) {
   ASSERT_TRUE(pumpUntil([&] { return shown<QWidget>(QStringLiteral("documentPreviewPane")) != nullptr; }, 15000));
   putSearchAway(shell());
   activate(window_.get());
-  inBothThemes(*this, [&](const QString& theme) {
-    FocusWalk walk(
-        window_.get(), [](QWidget* w) { return inModule(w, AppTabId::documents); },
-        QStringLiteral("documents-preview-") + theme);
-    const std::vector<FocusStop> stops = walk.run();
-    EXPECT_GE(stops.size(), 6u) << allStops(stops);
-    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
-  });
+  expectEveryStopShowsFocus(
+      *this, window_.get(), [](QWidget* w) { return inModule(w, AppTabId::documents); },
+      QStringLiteral("documents-preview-"), 6);
 }
 
 // Tab goes round the documents screen and stays on it: from its last stop back to its first, and
