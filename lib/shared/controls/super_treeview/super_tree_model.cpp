@@ -48,7 +48,7 @@ const std::vector<SuperTreeModel::Entry*>& SuperTreeModel::rowsUnder(const QMode
 
 const SuperTreeNode* SuperTreeModel::nodeAt(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != this || !controller_) return nullptr;
-  return &entryOf(index)->node;
+  return &controller_->recordOf(entryOf(index));
 }
 
 QModelIndex SuperTreeModel::indexForKey(const SuperNodeKey& key) const {
