@@ -57,7 +57,7 @@ class SuperTreeModel : public QAbstractItemModel {
  private:
   using Entry = SuperTreeviewController::Entry;
   static Entry* entryOf(const QModelIndex& index) { return static_cast<Entry*>(index.internalPointer()); }
-  const std::vector<Entry*>& rowsUnder(const QModelIndex& parent) const;
+  std::span<Entry* const> rowsUnder(const QModelIndex& parent) const;
 
   QPointer<SuperTreeviewController> controller_;
   bool checkable_ = false;

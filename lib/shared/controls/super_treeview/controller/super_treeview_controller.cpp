@@ -93,8 +93,8 @@ void SuperTreeviewController::fillChildren(Entry* entry) const {
   QList<SuperNodeKey>& children = entry->record->children;
   children.clear();
   if (entry->attached) {
-    children.reserve(static_cast<qsizetype>(entry->shownChildren.size()));
-    for (const Entry* child : entry->shownChildren) children.append(child->key);
+    children.reserve(entry->childCount);
+    for (const Entry* child : shownChildrenOf(entry)) children.append(child->key);
   } else if (childListsMade_) {
     const auto list = childLists_.constFind(entry->key);
     if (list == childLists_.constEnd()) return;
@@ -108,10 +108,10 @@ void SuperTreeviewController::ensureChildLists() const {
   childListsMade_ = true;
   // Until the first change the shown tree is the tree of the last full build.
   const auto add = [this](const Entry& entry) {
-    if (!entry.attached || entry.shownChildren.empty()) return;
+    if (!entry.attached || entry.childCount == 0) return;
     QList<SuperNodeKey> keys;
-    keys.reserve(static_cast<qsizetype>(entry.shownChildren.size()));
-    for (const Entry* child : entry.shownChildren) keys.append(child->key);
+    keys.reserve(entry.childCount);
+    for (const Entry* child : shownChildrenOf(&entry)) keys.append(child->key);
     childLists_.insert(entry.key, std::move(keys));
   };
   for (const Entry& entry : entries_) add(entry);
@@ -160,6 +160,7 @@ void SuperTreeviewController::initializeNodes(std::unique_ptr<SuperTreeNodeSourc
   childListsMade_ = false;
   roots_.clear();
   shownRoots_.clear();
+  shownChildren_ = std::vector<Entry*>();
   selectedKey_.reset();
   entries_ = std::vector<Entry>();
   addedEntries_.clear();
@@ -195,15 +196,14 @@ void SuperTreeviewController::initializeNodes(std::unique_ptr<SuperTreeNodeSourc
   }
   Entry* const first = entries_.data();
   const size_t size = entries_.size();
-  // Each entry's parent as named by its record; null for a top-level node and for a missing
-  // parent (marked in reach).
+  // Each entry's parent as named by its record, for now; null for a top-level node and for a
+  // missing parent (marked in reach).
   constexpr char unknown = 0, visiting = 1, reachesTop = 2, lost = 3, missing = 4;
-  std::vector<Entry*> named(size, nullptr);
   std::vector<char> reach(size, unknown);
   for (size_t i = 0; i < size; ++i) {
     if (const auto parent = source_->parentKey(first[i].source)) {
-      named[i] = find(*parent);
-      if (!named[i]) reach[i] = missing;
+      first[i].parent = find(*parent);
+      if (!first[i].parent) reach[i] = missing;
     }
   }
 
@@ -232,7 +232,7 @@ void SuperTreeviewController::initializeNodes(std::unique_ptr<SuperTreeNodeSourc
       }
       state = visiting;
       path.push_back(current);
-      const Entry* parent = named[current];
+      const Entry* parent = first[current].parent;
       if (!parent) {
         result = reachesTop;
         break;
@@ -247,29 +247,34 @@ void SuperTreeviewController::initializeNodes(std::unique_ptr<SuperTreeNodeSourc
     if (reach[i] == lost) orphans.append(first[i].key);
   if (!orphans.isEmpty() && onOrphans) onOrphans(orphans);
 
-  // Each parent's child list is sized once.
-  std::vector<int> childCount(size, 0);
-  for (size_t i = 0; i < size; ++i) {
-    if (reach[i] != reachesTop || !named[i]) continue;
-    ++childCount[static_cast<size_t>(named[i] - first)];
-  }
-
   // What is left is the whole shown tree: every node hangs below its named parent, in input order.
+  // Each parent's children take one run of the shared list, counted first.
   for (size_t i = 0; i < size; ++i) {
-    if (reach[i] != reachesTop) continue;
+    Entry& entry = first[i];
+    if (reach[i] != reachesTop) {
+      entry.parent = nullptr;
+      continue;
+    }
+    entry.attached = true;
+    if (entry.parent) ++entry.parent->childCount;
+  }
+  int runs = 0;
+  for (size_t i = 0; i < size; ++i) {
+    first[i].childBegin = runs;
+    runs += first[i].childCount;
+    first[i].childCount = 0;
+  }
+  shownChildren_.resize(static_cast<size_t>(runs));
+  for (size_t i = 0; i < size; ++i) {
     Entry* entry = first + i;
-    entry->attached = true;
-    Entry* parent = named[i];
-    if (!parent) {
+    if (!entry->attached) continue;
+    if (Entry* parent = entry->parent) {
+      entry->row = parent->childCount++;
+      shownChildren_[static_cast<size_t>(parent->childBegin + entry->row)] = entry;
+    } else {
       roots_.append(entry->key);
       entry->row = static_cast<int>(shownRoots_.size());
       shownRoots_.push_back(entry);
-    } else {
-      if (parent->shownChildren.empty())
-        parent->shownChildren.reserve(static_cast<size_t>(childCount[static_cast<size_t>(parent - first)]));
-      entry->parent = parent;
-      entry->row = static_cast<int>(parent->shownChildren.size());
-      parent->shownChildren.push_back(entry);
     }
   }
   for (const auto& key : orphans) store_.remove(key);
@@ -288,11 +293,13 @@ void SuperTreeviewController::relink() {
   ensureChildLists();
   for (Entry* entry : std::as_const(store_)) {
     entry->parent = nullptr;
-    entry->shownChildren.clear();
+    entry->childBegin = 0;
+    entry->childCount = 0;
     entry->attached = false;
     entry->row = 0;
   }
   shownRoots_.clear();
+  shownChildren_.clear();
   for (const auto& key : roots_) {
     Entry* entry = find(key);
     if (!entry || entry->attached) continue;
@@ -306,16 +313,17 @@ void SuperTreeviewController::relink() {
     stack.pop_back();
     const auto list = childLists_.constFind(entry->key);
     if (list == childLists_.constEnd()) continue;
+    entry->childBegin = static_cast<int>(shownChildren_.size());
     for (const auto& childKey : *list) {
       Entry* child = find(childKey);
       if (!child || child->attached) continue;
       child->attached = true;
       child->parent = entry;
-      child->row = static_cast<int>(entry->shownChildren.size());
-      entry->shownChildren.push_back(child);
+      child->row = entry->childCount++;
+      shownChildren_.push_back(child);
     }
-    for (auto it = entry->shownChildren.rbegin(); it != entry->shownChildren.rend(); ++it)
-      stack.push_back(*it);
+    for (int k = entry->childCount - 1; k >= 0; --k)
+      stack.push_back(shownChildren_[static_cast<size_t>(entry->childBegin + k)]);
   }
   for (Entry* entry : std::as_const(store_))
     if (entry->record) fillChildren(entry);
@@ -354,7 +362,7 @@ void SuperTreeviewController::assignRootInfo(Entry* start) {
         node->sectionRootTitle.reset();
       }
     }
-    for (Entry* child : item.entry->shownChildren)
+    for (Entry* child : shownChildrenOf(item.entry))
       stack.push_back({child, item.top, item.entry->parent ? item.section : child});
   }
 }
@@ -414,10 +422,10 @@ void SuperTreeviewController::updateNode(const SuperTreeNode& input) {
     assignRootInfo(entry);  // a rename changes the paths below the node too
   } else {
     // Only this node's own computed fields; its subtree is unchanged.
-    auto children = std::move(entry->shownChildren);
-    entry->shownChildren.clear();
+    const int children = entry->childCount;
+    entry->childCount = 0;
     assignRootInfo(entry);
-    entry->shownChildren = std::move(children);
+    entry->childCount = children;
   }
   emit nodeChanged(entry->key);
 }
@@ -447,7 +455,7 @@ void SuperTreeviewController::removeKeys(const QList<SuperNodeKey>& keys) {
     if (Entry* entry = find(key)) {
       // The slot stays until the next full build; what the record holds goes now.
       if (entry->record) *entry->record = SuperTreeNode();
-      entry->shownChildren = {};
+      entry->childCount = 0;
       entry->parent = nullptr;
       entry->attached = false;
     }
@@ -570,8 +578,8 @@ QList<SuperTreeNode> SuperTreeviewController::getCheckedNodes() const {
     const Entry* entry = stack.back();
     stack.pop_back();
     if (entry->record && entry->record->isChecked) result.append(copyOf(entry));
-    for (auto it = entry->shownChildren.rbegin(); it != entry->shownChildren.rend(); ++it)
-      stack.push_back(*it);
+    const auto children = shownChildrenOf(entry);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
   for (const Entry* entry : store_)
     if (!entry->attached && entry->record && entry->record->isChecked) result.append(copyOf(entry));

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -118,13 +119,18 @@ class SuperTreeviewController : public QObject {
     SuperNodeKey key;
     SuperTreeNode* record = nullptr;
     Entry* parent = nullptr;  // in the shown tree
-    std::vector<Entry*> shownChildren;
+    // The shown children: childCount entries of shownChildren_ from childBegin on.
+    int childBegin = 0;
+    int childCount = 0;
     int row = 0;
     int source = -1;  // position in the source of the last full build; -1 for a node added later
     bool attached = false;
   };
 
   Entry* find(const SuperNodeKey& key) const;
+  std::span<Entry* const> shownChildrenOf(const Entry* entry) const {
+    return {shownChildren_.data() + entry->childBegin, static_cast<size_t>(entry->childCount)};
+  }
   // The entry's record, made from the source the first time it is asked for.
   SuperTreeNode& recordOf(Entry* entry) const;
   QString titleOf(const Entry* entry) const;
@@ -157,6 +163,8 @@ class SuperTreeviewController : public QObject {
   mutable bool childListsMade_ = false;
   QList<SuperNodeKey> roots_;
   std::vector<Entry*> shownRoots_;
+  // The shown children of all entries, each entry's in one run (in their order).
+  std::vector<Entry*> shownChildren_;
   std::optional<SuperNodeKey> selectedKey_;
 };
 
