@@ -114,27 +114,29 @@ TEST(DocumentTreeSelection, ARebuildKeepsTheNearestSurvivingNode) {
   }
 }
 
-// The folder nodes refer to the folders of the list handed over, which they keep alive, in
-// batches of the controller's size; the tenant nodes come first.
+// The folder nodes are read from the list handed over, which the tree keeps alive; each node
+// refers to its folder there. The tenant nodes come first.
 TEST(DocumentTreeNodes, FolderNodesShareTheHandedOverList) {
-  const qsizetype count = SuperTreeviewController::kNodesPerBatch + 5;
+  const qsizetype count = 1029;
   auto list = std::make_shared<std::vector<DocumentFolder>>();
   for (qsizetype i = 0; i < count; ++i)
     list->push_back(folder(1000 + i, i == 0 ? std::nullopt : std::optional<int64_t>(1000)));
   const DocumentFolder* firstFolder = &list->front();
   const DocumentFolder* lastFolder = &list->back();
-  SuperTreeviewController::NodeBatches batches = DocumentTreeviewMapper::buildNodes(
+  std::unique_ptr<SuperTreeNodeSource> nodes = DocumentTreeviewMapper::buildNodes(
       std::shared_ptr<const std::vector<DocumentFolder>>(std::move(list)), 101);
-  ASSERT_EQ(batches.size(), 2u);
-  EXPECT_EQ(batches[0].size(), SuperTreeviewController::kNodesPerBatch);
-  EXPECT_EQ(batches[1].size(), 6);  // the tenant node and the folders make count + 1
-  EXPECT_EQ(batches[0][0].key(), SuperNodeKey(101, DocumentTreeNodeType::tenant));
-  EXPECT_EQ(DocumentTreeviewMapper::folderOf(batches[0][0]), nullptr);
-  EXPECT_EQ(DocumentTreeviewMapper::folderOf(batches[0][1]), firstFolder);
-  EXPECT_EQ(DocumentTreeviewMapper::folderOf(batches[1].back()), lastFolder);
+  ASSERT_EQ(nodes->size(), count + 1);
+  EXPECT_EQ(nodes->key(0), SuperNodeKey(101, DocumentTreeNodeType::tenant));
+  EXPECT_EQ(nodes->parentKey(0), std::nullopt);
+  EXPECT_EQ(nodes->parentKey(1), SuperNodeKey(101, DocumentTreeNodeType::tenant));
+  EXPECT_EQ(nodes->parentKey(2), SuperNodeKey(1000, DocumentTreeNodeType::folder));
+  EXPECT_EQ(nodes->title(count), QStringLiteral("F%1").arg(1000 + count - 1));
+  EXPECT_EQ(DocumentTreeviewMapper::folderOf(nodes->node(0)), nullptr);
+  EXPECT_EQ(DocumentTreeviewMapper::folderOf(nodes->node(1)), firstFolder);
+  EXPECT_EQ(DocumentTreeviewMapper::folderOf(nodes->node(count)), lastFolder);
 
   SuperTreeviewController controller;
-  controller.initializeNodes(std::move(batches));
+  controller.initializeNodes(std::move(nodes));
   const std::optional<SuperTreeNode> last = controller.getNode({1000 + count - 1, DocumentTreeNodeType::folder});
   ASSERT_TRUE(last.has_value());
   const DocumentFolder* kept = DocumentTreeviewMapper::folderOf(*last);

@@ -101,6 +101,35 @@ TEST_P(TreeOrphans, BatchesAreReadAsOneList) {
   }
 }
 
+// Nodes read from a source that keeps no records: each record is made when it is asked for.
+class MadeOnDemand : public SuperTreeNodeSource {
+ public:
+  explicit MadeOnDemand(QList<SuperTreeNode> nodes) : nodes_(std::move(nodes)) {}
+  qsizetype size() const override { return nodes_.size(); }
+  SuperNodeKey key(qsizetype index) const override { return nodes_[index].key(); }
+  std::optional<SuperNodeKey> parentKey(qsizetype index) const override { return nodes_[index].parentKey(); }
+  QString title(qsizetype index) const override { return nodes_[index].title; }
+  SuperTreeNode node(qsizetype index) const override {
+    ++*made_;
+    return nodes_[index];
+  }
+  std::shared_ptr<int> made() const { return made_; }
+
+ private:
+  QList<SuperTreeNode> nodes_;
+  std::shared_ptr<int> made_ = std::make_shared<int>(0);
+};
+
+TEST_P(TreeOrphans, ASourceIsReadAsTheList) {
+  const auto& tc = GetParam();
+  SuperTreeviewController c;
+  QString reported = "-";
+  c.initializeNodes(std::make_unique<MadeOnDemand>(tc.nodes),
+                    [&](const QList<SuperNodeKey>& keys) { reported = keysText(keys); });
+  EXPECT_EQ(reported, QString::fromUtf8(tc.orphans));
+  EXPECT_EQ(shape(c), QString::fromUtf8(tc.tree));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeOrphans,
     ::testing::Values(
@@ -146,6 +175,85 @@ INSTANTIATE_TEST_SUITE_P(
                    "-",
                    "t9 t1(f3 f2)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Everything the controller tells of its nodes, as text: each node (copies, as handed out) in tree
+// order and then the ones not shown, the paths, the checked nodes and the selection.
+QString dump(const SuperTreeviewController& c, const QList<SuperNodeKey>& keys) {
+  QStringList lines;
+  for (const SuperNodeKey& key : keys) {
+    const auto n = c.getNode(key);
+    if (!n) continue;
+    lines << QStringLiteral("%1 '%2' parent=%3 children=[%4] root=%5/%6 section=%7/%8/'%9' path=%10 "
+                            "sel=%11 exp=%12 chk=%13")
+                 .arg(keysText({key}), n->title, n->parentKey() ? keysText({*n->parentKey()}) : "-",
+                      keysText(n->children))
+                 .arg(n->rootId)
+                 .arg(n->rootType)
+                 .arg(n->sectionRootId.value_or(-1))
+                 .arg(n->sectionRootType.value_or(-1))
+                 .arg(n->sectionRootTitle.value_or("-"), n->pathSegments.join('/'))
+                 .arg(n->isSelected)
+                 .arg(n->isExpanded)
+                 .arg(n->isChecked);
+  }
+  const auto paths = c.getPathByIdMap();
+  QStringList pathTexts;
+  for (auto it = paths.cbegin(); it != paths.cend(); ++it) pathTexts << QStringLiteral("%1=%2").arg(it.key()).arg(*it);
+  pathTexts.sort();
+  lines << pathTexts.join(", ");
+  QList<SuperNodeKey> checked;
+  for (const SuperTreeNode& n : c.getCheckedNodes()) checked << n.key();
+  lines << "checked: " + keysText(checked) << "selected: " + (c.selectedKey() ? keysText({*c.selectedKey()}) : "-")
+        << "shape: " + shape(c);
+  return lines.join('\n');
+}
+
+// A tree read from a source whose records are made on demand answers, step by step through
+// selection, expansion, renames, additions, moves, checks and deletions, exactly as the same nodes
+// handed over as a list; building it and listing its paths makes no record.
+TEST(TreeController, ASourceBuiltTreeAnswersAsAListBuiltOne) {
+  const QList<SuperTreeNode> nodes{
+      node(tenant(1), {}, "Parish"),         node(folder(2), tenant(1), "Letters"),
+      node(folder(3), folder(2), "2026"),    node(folder(4), folder(3), "January"),
+      node(folder(5), tenant(1), "Minutes"), node(folder(6), folder(99), "Lost"),
+      node(folder(7), folder(5), "  "),      node(folder(8), folder(7), "Council")};
+  const QList<SuperNodeKey> keys{tenant(1), folder(2), folder(3), folder(4), folder(5),
+                                 folder(6), folder(7), folder(8), folder(9), folder(10)};
+  SuperTreeviewController fromList;
+  SuperTreeviewController fromSource;
+  fromList.initializeNodes(nodes);
+  auto source = std::make_unique<MadeOnDemand>(nodes);
+  const std::shared_ptr<int> made = source->made();
+  fromSource.initializeNodes(std::move(source));
+  EXPECT_EQ(fromSource.getPathByIdMap(), fromList.getPathByIdMap());
+  EXPECT_EQ(*made, 0);
+
+  const std::vector<std::pair<const char*, std::function<void(SuperTreeviewController&)>>> steps{
+      {"built", [](SuperTreeviewController&) {}},
+      {"select deep", [](SuperTreeviewController& c) { c.selectNode(folder(4)); }},
+      {"expand", [](SuperTreeviewController& c) { c.toggleExpanded(folder(2)); }},
+      {"expand first root", [](SuperTreeviewController& c) { c.expandByIndexRoots(0); }},
+      {"rename section root",
+       [](SuperTreeviewController& c) { c.updateNode(c.getNode(folder(2))->copyWith({.title = QString("Mail")})); }},
+      {"rename, same title", [](SuperTreeviewController& c) { c.updateNode(*c.getNode(folder(3))); }},
+      {"add", [](SuperTreeviewController& c) { c.addNode(node(folder(9), folder(3), "February")); }},
+      {"add below a missing parent", [](SuperTreeviewController& c) { c.addNode(node(folder(10), folder(98))); }},
+      {"move", [](SuperTreeviewController& c) { c.moveNode(folder(5), folder(3)); }},
+      {"move to the top", [](SuperTreeviewController& c) { c.moveNode(std::nullopt, folder(7)); }},
+      {"check subtree", [](SuperTreeviewController& c) { c.toggleCheckedRecursive(folder(2), true); }},
+      {"select first child", [](SuperTreeviewController& c) { c.selectFirstChildOf(folder(3)); }},
+      {"delete", [](SuperTreeviewController& c) { c.deleteSubtree(folder(5)); }},
+      {"uncheck all", [](SuperTreeviewController& c) { c.toggleCheckedAll(false); }},
+      {"select by root", [](SuperTreeviewController& c) { c.selectByIndexParent(0, true); }},
+  };
+  for (const auto& [name, step] : steps) {
+    step(fromList);
+    step(fromSource);
+    EXPECT_EQ(dump(fromSource, keys), dump(fromList, keys)) << name;
+    EXPECT_EQ(fromSource.canMoveNode(folder(2), folder(4)).allowed, fromList.canMoveNode(folder(2), folder(4)).allowed)
+        << name;
+  }
+}
 
 TEST(TreeController, PathsAndSectionRoots) {
   SuperTreeviewController c;

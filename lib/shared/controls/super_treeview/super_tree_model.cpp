@@ -39,16 +39,15 @@ void SuperTreeModel::setCheckable(bool checkable) {
   endResetModel();
 }
 
-const std::vector<SuperTreeModel::Entry*>& SuperTreeModel::rowsUnder(const QModelIndex& parent) const {
-  static const std::vector<Entry*> kNone;
-  if (!controller_) return kNone;
+std::span<SuperTreeModel::Entry* const> SuperTreeModel::rowsUnder(const QModelIndex& parent) const {
+  if (!controller_) return {};
   if (!parent.isValid()) return controller_->shownRoots_;
-  return entryOf(parent)->shownChildren;
+  return controller_->shownChildrenOf(entryOf(parent));
 }
 
 const SuperTreeNode* SuperTreeModel::nodeAt(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != this || !controller_) return nullptr;
-  return &entryOf(index)->node;
+  return &controller_->recordOf(entryOf(index));
 }
 
 QModelIndex SuperTreeModel::indexForKey(const SuperNodeKey& key) const {
@@ -68,7 +67,7 @@ int SuperTreeModel::depthOf(const QModelIndex& index) const {
 
 QModelIndex SuperTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column != 0 || row < 0 || (parent.isValid() && parent.column() != 0)) return {};
-  const auto& rows = rowsUnder(parent);
+  const auto rows = rowsUnder(parent);
   if (row >= static_cast<int>(rows.size())) return {};
   return createIndex(row, 0, rows[static_cast<size_t>(row)]);
 }

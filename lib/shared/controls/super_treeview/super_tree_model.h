@@ -9,7 +9,7 @@ namespace velmora {
 
 // Presents a tree controller to Qt's item views. The controller stays the owner of the nodes and of
 // selection, expansion and check marks; the model only mirrors them. Each index points at the
-// controller's node record, so indexes are unique per node.
+// controller's entry of the node, so indexes are unique per node.
 class SuperTreeModel : public QAbstractItemModel {
   Q_OBJECT
 
@@ -57,7 +57,7 @@ class SuperTreeModel : public QAbstractItemModel {
  private:
   using Entry = SuperTreeviewController::Entry;
   static Entry* entryOf(const QModelIndex& index) { return static_cast<Entry*>(index.internalPointer()); }
-  const std::vector<Entry*>& rowsUnder(const QModelIndex& parent) const;
+  std::span<Entry* const> rowsUnder(const QModelIndex& parent) const;
 
   QPointer<SuperTreeviewController> controller_;
   bool checkable_ = false;

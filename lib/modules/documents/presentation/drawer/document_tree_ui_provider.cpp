@@ -94,27 +94,56 @@ std::vector<TenantInfo> DocumentTreeviewMapper::uniqueTenants(const std::vector<
   return tenants;
 }
 
-SuperTreeviewController::NodeBatches DocumentTreeviewMapper::buildNodes(
+namespace {
+
+// The tenants, then the folders of the shared list.
+class FolderNodeSource final : public SuperTreeNodeSource {
+ public:
+  FolderNodeSource(std::vector<TenantInfo> tenants, std::shared_ptr<const std::vector<DocumentFolder>> folders)
+      : tenants_(std::move(tenants)), folders_(std::move(folders)) {}
+
+  qsizetype size() const override { return static_cast<qsizetype>(tenants_.size() + folders_->size()); }
+  SuperNodeKey key(qsizetype index) const override {
+    if (const TenantInfo* tenant = tenantAt(index)) return {tenant->tenantId, kTenantType};
+    return {folderAt(index).id, kFolderType};
+  }
+  std::optional<SuperNodeKey> parentKey(qsizetype index) const override {
+    if (tenantAt(index)) return std::nullopt;
+    const DocumentFolder& folder = folderAt(index);
+    if (folder.isRoot()) return SuperNodeKey{folder.tenantId, kTenantType};
+    return SuperNodeKey{*folder.parentId, kFolderType};
+  }
+  QString title(qsizetype index) const override {
+    if (const TenantInfo* tenant = tenantAt(index)) return tenant->tenantName;
+    return folderAt(index).name;
+  }
+  SuperTreeNode node(qsizetype index) const override {
+    if (const TenantInfo* tenant = tenantAt(index)) return DocumentTreeviewMapper::mapTenantToTreeNode(*tenant);
+    // The node's pointer shares the ownership of the whole list.
+    return folderNode(std::shared_ptr<const DocumentFolder>(folders_, &folderAt(index)));
+  }
+
+ private:
+  const TenantInfo* tenantAt(qsizetype index) const {
+    return static_cast<size_t>(index) < tenants_.size() ? &tenants_[static_cast<size_t>(index)] : nullptr;
+  }
+  const DocumentFolder& folderAt(qsizetype index) const {
+    return (*folders_)[static_cast<size_t>(index) - tenants_.size()];
+  }
+
+  std::vector<TenantInfo> tenants_;
+  std::shared_ptr<const std::vector<DocumentFolder>> folders_;
+};
+
+}  // namespace
+
+std::unique_ptr<SuperTreeNodeSource> DocumentTreeviewMapper::buildNodes(
     std::shared_ptr<const std::vector<DocumentFolder>> folders, int64_t activeTenantId) {
-  constexpr qsizetype kBatch = SuperTreeviewController::kNodesPerBatch;
-  const std::vector<TenantInfo> tenants = uniqueTenants(*folders, activeTenantId);
-  qsizetype left = static_cast<qsizetype>(tenants.size() + folders->size());
-  SuperTreeviewController::NodeBatches batches;
-  batches.reserve(static_cast<size_t>(left / kBatch + 1));
-  const auto add = [&batches, &left](SuperTreeNode node) {
-    if (batches.empty() || batches.back().size() == kBatch)
-      batches.emplace_back().reserve(std::min<qsizetype>(left, SuperTreeviewController::kNodesPerBatch));
-    batches.back().push_back(std::move(node));
-    --left;
-  };
-  for (const TenantInfo& tenant : tenants) add(mapTenantToTreeNode(tenant));
-  // Each folder's pointer shares the ownership of the whole list.
-  for (const DocumentFolder& folder : *folders)
-    add(folderNode(std::shared_ptr<const DocumentFolder>(folders, &folder)));
-  return batches;
+  std::vector<TenantInfo> tenants = uniqueTenants(*folders, activeTenantId);
+  return std::make_unique<FolderNodeSource>(std::move(tenants), std::move(folders));
 }
 
-SuperTreeviewController::NodeBatches DocumentTreeviewMapper::buildNodes(const std::vector<DocumentFolder>& folders,
+std::unique_ptr<SuperTreeNodeSource> DocumentTreeviewMapper::buildNodes(const std::vector<DocumentFolder>& folders,
                                                                         int64_t activeTenantId) {
   return buildNodes(std::make_shared<const std::vector<DocumentFolder>>(folders), activeTenantId);
 }

@@ -49,13 +49,13 @@ class DocumentTreeviewMapper {
   // folder.
   static std::vector<TenantInfo> uniqueTenants(const std::vector<DocumentFolder>& folders,
                                                int64_t activeTenantId);
-  // The tenant nodes, then the folder nodes in list order. The folder nodes share the list handed
-  // over (each refers to its folder there and keeps the list alive) instead of holding a copy of
-  // their folder each; the nodes come in batches of the controller's size.
-  static SuperTreeviewController::NodeBatches buildNodes(
+  // The tenant nodes, then the folder nodes in list order, read from the list handed over (which
+  // the source keeps alive): a folder node's record is made only when the tree asks for it, and
+  // refers to its folder in that list instead of holding a copy.
+  static std::unique_ptr<SuperTreeNodeSource> buildNodes(
       std::shared_ptr<const std::vector<DocumentFolder>> folders, int64_t activeTenantId);
   // The same over a copy of the folders.
-  static SuperTreeviewController::NodeBatches buildNodes(const std::vector<DocumentFolder>& folders,
+  static std::unique_ptr<SuperTreeNodeSource> buildNodes(const std::vector<DocumentFolder>& folders,
                                                          int64_t activeTenantId);
   // The folder behind a folder node; null for any other node.
   static const DocumentFolder* folderOf(const SuperTreeNode& node);

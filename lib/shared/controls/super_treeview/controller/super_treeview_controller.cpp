@@ -20,30 +20,124 @@ SuperTreeviewController::SuperTreeviewController(QObject* parent) : QObject(pare
 
 SuperTreeviewController::~SuperTreeviewController() = default;
 
+namespace {
+
+// The nodes handed over as a list in parts, read as one list; the controller uses their records
+// in place.
+class BatchSource final : public SuperTreeNodeSource {
+ public:
+  explicit BatchSource(SuperTreeviewController::NodeBatches batches) : batches_(std::move(batches)) {
+    for (QList<SuperTreeNode>& batch : batches_)
+      for (SuperTreeNode& node : batch) records_.push_back(&node);
+  }
+  qsizetype size() const override { return static_cast<qsizetype>(records_.size()); }
+  SuperNodeKey key(qsizetype index) const override { return at(index).key(); }
+  std::optional<SuperNodeKey> parentKey(qsizetype index) const override { return at(index).parentKey(); }
+  QString title(qsizetype index) const override { return at(index).title; }
+  SuperTreeNode node(qsizetype index) const override { return at(index); }
+  SuperTreeNode* record(qsizetype index) override { return records_[static_cast<size_t>(index)]; }
+
+ private:
+  const SuperTreeNode& at(qsizetype index) const { return *records_[static_cast<size_t>(index)]; }
+  SuperTreeviewController::NodeBatches batches_;
+  std::vector<SuperTreeNode*> records_;
+};
+
+}  // namespace
+
 SuperTreeviewController::Entry* SuperTreeviewController::find(const SuperNodeKey& key) const {
   return store_.value(key, nullptr);
 }
 
+SuperTreeNode& SuperTreeviewController::recordOf(Entry* entry) const {
+  if (!entry->record) {
+    SuperTreeNode& made = madeRecords_.emplace_back(source_->node(entry->source));
+    made.children.clear();
+    made.isSelectable = true;
+    if (!made.pathSegments.isEmpty()) made.pathSegments = QStringList();
+    entry->record = &made;
+    fillChildren(entry);
+    if (entry->attached) {
+      // Its root and section root: the top of its chain of parents and the node just below it.
+      const Entry* top = entry;
+      const Entry* section = nullptr;
+      while (top->parent) {
+        section = top;
+        top = top->parent;
+      }
+      made.rootId = top->key.id;
+      made.rootType = top->key.type;
+      if (section) {
+        made.sectionRootId = section->key.id;
+        made.sectionRootType = section->key.type;
+        made.sectionRootTitle = titleOf(section);
+      } else {
+        made.sectionRootId.reset();
+        made.sectionRootType.reset();
+        made.sectionRootTitle.reset();
+      }
+    }
+  }
+  return *entry->record;
+}
+
+QString SuperTreeviewController::titleOf(const Entry* entry) const {
+  return entry->record ? entry->record->title : source_->title(entry->source);
+}
+
+std::optional<SuperNodeKey> SuperTreeviewController::parentKeyOf(const Entry* entry) const {
+  return entry->record ? entry->record->parentKey() : source_->parentKey(entry->source);
+}
+
+void SuperTreeviewController::fillChildren(Entry* entry) const {
+  QList<SuperNodeKey>& children = entry->record->children;
+  children.clear();
+  if (entry->attached) {
+    children.reserve(entry->childCount);
+    for (const Entry* child : shownChildrenOf(entry)) children.append(child->key);
+  } else if (childListsMade_) {
+    const auto list = childLists_.constFind(entry->key);
+    if (list == childLists_.constEnd()) return;
+    for (const auto& childKey : *list)
+      if (find(childKey)) children.append(childKey);
+  }
+}
+
+void SuperTreeviewController::ensureChildLists() const {
+  if (childListsMade_) return;
+  childListsMade_ = true;
+  // Until the first change the shown tree is the tree of the last full build.
+  const auto add = [this](const Entry& entry) {
+    if (!entry.attached || entry.childCount == 0) return;
+    QList<SuperNodeKey> keys;
+    keys.reserve(entry.childCount);
+    for (const Entry* child : shownChildrenOf(&entry)) keys.append(child->key);
+    childLists_.insert(entry.key, std::move(keys));
+  };
+  for (const Entry& entry : entries_) add(entry);
+  for (const Entry& entry : addedEntries_) add(entry);
+}
+
 void SuperTreeviewController::setNode(Entry* entry, SuperTreeNode node) {
-  entry->node = std::move(node);
-  emit nodeChanged(entry->node.key());
+  recordOf(entry) = std::move(node);
+  emit nodeChanged(entry->key);
 }
 
 QStringList SuperTreeviewController::pathOf(const Entry* entry) const {
-  if (!entry->attached) return entry->node.pathSegments;
+  if (!entry->attached) return entry->record ? entry->record->pathSegments : QStringList();
   std::vector<const Entry*> chain;
   for (const Entry* up = entry; up; up = up->parent) chain.push_back(up);
   QStringList path;
   path.reserve(static_cast<qsizetype>(chain.size()));
   for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
-    const QString trimmed = (*it)->node.title.trimmed();
+    const QString trimmed = titleOf(*it).trimmed();
     if (!trimmed.isEmpty()) path.append(trimmed);
   }
   return path;
 }
 
 SuperTreeNode SuperTreeviewController::copyOf(const Entry* entry) const {
-  SuperTreeNode node = entry->node;
+  SuperTreeNode node = recordOf(const_cast<Entry*>(entry));
   if (entry->attached) node.pathSegments = pathOf(entry);
   return node;
 }
@@ -55,58 +149,67 @@ void SuperTreeviewController::initializeNodes(QList<SuperTreeNode> nodes, const 
 }
 
 void SuperTreeviewController::initializeNodes(NodeBatches nodes, const OrphansCallback& onOrphans) {
+  initializeNodes(std::make_unique<BatchSource>(std::move(nodes)), onOrphans);
+}
+
+void SuperTreeviewController::initializeNodes(std::unique_ptr<SuperTreeNodeSource> source,
+                                              const OrphansCallback& onOrphans) {
   emit structureAboutToChange();
   store_.clear();
   childLists_.clear();
+  childListsMade_ = false;
   roots_.clear();
   shownRoots_.clear();
+  shownChildren_ = std::vector<Entry*>();
   selectedKey_.reset();
   entries_ = std::vector<Entry>();
   addedEntries_.clear();
   addedRecords_.clear();
+  madeRecords_.clear();
 
-  // The records stay in the list handed over (a shared list is copied once, here) and are never
-  // moved again; each entry refers to its record. Everything below works on the entries in input
-  // order: each key is looked up once (its parent's), so a large tree costs the same per folder
-  // as a small one.
-  records_ = std::move(nodes);
-  size_t count = 0;
-  for (const QList<SuperTreeNode>& batch : records_) count += static_cast<size_t>(batch.size());
-  entries_.reserve(count);
-  store_.reserve(static_cast<qsizetype>(count));
-  for (QList<SuperTreeNode>& batch : records_) {
-    SuperTreeNode* records = batch.data();
-    for (qsizetype i = 0, size = batch.size(); i < size; ++i) {
-      SuperTreeNode& node = records[i];
-      node.children.clear();
-      node.isSelectable = true;
-      if (!node.pathSegments.isEmpty()) node.pathSegments = QStringList();
-      Entry*& slot = store_[node.key()];
-      if (!slot) {
-        entries_.emplace_back(node);
-        slot = &entries_.back();
-      } else {
-        slot->node = std::move(node);  // a repeated key: the last record wins, the first position stays
-      }
+  // One small entry per node, in input order; a record is made only when the node is looked at
+  // (a source that keeps records lends them instead). Everything below works on the entries:
+  // each key is looked up once (its parent's), so a large tree costs the same per node as a
+  // small one.
+  source_ = std::move(source);
+  const qsizetype count = source_->size();
+  entries_.reserve(static_cast<size_t>(count));
+  store_.reserve(count);
+  bool records = false;
+  for (qsizetype i = 0; i < count; ++i) {
+    SuperTreeNode* record = source_->record(i);
+    if (record) {
+      records = true;
+      record->children.clear();
+      record->isSelectable = true;
+      if (!record->pathSegments.isEmpty()) record->pathSegments = QStringList();
+    }
+    const SuperNodeKey key = source_->key(i);
+    Entry*& slot = store_[key];
+    if (!slot) {
+      slot = &entries_.emplace_back(key, i, record);
+    } else {
+      // A repeated key: the last record wins, the first position stays.
+      slot->source = static_cast<int>(i);
+      slot->record = record;
     }
   }
   Entry* const first = entries_.data();
   const size_t size = entries_.size();
-  // Each entry's parent as named by its record; null for a top-level node and for a missing parent.
-  std::vector<Entry*> named(size, nullptr);
-  std::vector<char> missing(size, 0);
+  // Each entry's parent as named by its record, for now; null for a top-level node and for a
+  // missing parent (marked in reach).
+  constexpr char unknown = 0, visiting = 1, reachesTop = 2, lost = 3, missing = 4;
+  std::vector<char> reach(size, unknown);
   for (size_t i = 0; i < size; ++i) {
-    if (const auto parent = first[i].node.parentKey()) {
-      named[i] = find(*parent);
-      missing[i] = named[i] ? 0 : 1;
+    if (const auto parent = source_->parentKey(first[i].source)) {
+      first[i].parent = find(*parent);
+      if (!first[i].parent) reach[i] = missing;
     }
   }
 
   // A node belongs to the tree only when its chain of parents ends at a top-level node. A missing
   // parent makes it an orphan, and so is everything below it; a chain that loops (bad server data)
   // never ends and is treated the same way.
-  constexpr char unknown = 0, visiting = 1, reachesTop = 2, lost = 3;
-  std::vector<char> reach(size, unknown);
   std::vector<size_t> path;
   for (size_t start = 0; start < size; ++start) {
     path.clear();
@@ -122,13 +225,14 @@ void SuperTreeviewController::initializeNodes(NodeBatches nodes, const OrphansCa
         result = lost;
         break;
       }
-      state = visiting;
-      path.push_back(current);
-      if (missing[current]) {
+      if (state == missing) {
+        path.push_back(current);
         result = lost;
         break;
       }
-      const Entry* parent = named[current];
+      state = visiting;
+      path.push_back(current);
+      const Entry* parent = first[current].parent;
       if (!parent) {
         result = reachesTop;
         break;
@@ -140,60 +244,62 @@ void SuperTreeviewController::initializeNodes(NodeBatches nodes, const OrphansCa
 
   QList<SuperNodeKey> orphans;
   for (size_t i = 0; i < size; ++i)
-    if (reach[i] == lost) orphans.append(first[i].node.key());
+    if (reach[i] == lost) orphans.append(first[i].key);
   if (!orphans.isEmpty() && onOrphans) onOrphans(orphans);
 
-  // Each parent's child lists are sized once.
-  std::vector<int> childCount(size, 0);
-  size_t parents = 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (reach[i] != reachesTop || !named[i]) continue;
-    if (childCount[static_cast<size_t>(named[i] - first)]++ == 0) ++parents;
-  }
-
   // What is left is the whole shown tree: every node hangs below its named parent, in input order.
+  // Each parent's children take one run of the shared list, counted first.
   for (size_t i = 0; i < size; ++i) {
-    if (reach[i] != reachesTop) continue;
+    Entry& entry = first[i];
+    if (reach[i] != reachesTop) {
+      entry.parent = nullptr;
+      continue;
+    }
+    entry.attached = true;
+    if (entry.parent) ++entry.parent->childCount;
+  }
+  int runs = 0;
+  for (size_t i = 0; i < size; ++i) {
+    first[i].childBegin = runs;
+    runs += first[i].childCount;
+    first[i].childCount = 0;
+  }
+  shownChildren_.resize(static_cast<size_t>(runs));
+  for (size_t i = 0; i < size; ++i) {
     Entry* entry = first + i;
-    entry->attached = true;
-    Entry* parent = named[i];
-    const SuperNodeKey key = entry->node.key();
-    if (!parent) {
-      roots_.append(key);
+    if (!entry->attached) continue;
+    if (Entry* parent = entry->parent) {
+      entry->row = parent->childCount++;
+      shownChildren_[static_cast<size_t>(parent->childBegin + entry->row)] = entry;
+    } else {
+      roots_.append(entry->key);
       entry->row = static_cast<int>(shownRoots_.size());
       shownRoots_.push_back(entry);
-    } else {
-      if (parent->shownChildren.empty()) {
-        const int children = childCount[static_cast<size_t>(parent - first)];
-        parent->shownChildren.reserve(static_cast<size_t>(children));
-        parent->node.children.reserve(children);
-      }
-      entry->parent = parent;
-      entry->row = static_cast<int>(parent->shownChildren.size());
-      parent->shownChildren.push_back(entry);
-      parent->node.children.append(key);
     }
   }
-  // The order kept for later changes: the same lists, shared.
-  childLists_.reserve(static_cast<qsizetype>(parents));
-  for (Entry& entry : entries_)
-    if (entry.attached && !entry.shownChildren.empty())
-      childLists_.insert(entry.node.key(), entry.node.children);
   for (const auto& key : orphans) store_.remove(key);
-  for (Entry* root : shownRoots_) assignRootInfo(root);
+  // Records lent by the source carry the computed fields; records made later work them out then.
+  if (records) {
+    for (size_t i = 0; i < size; ++i)
+      if (first[i].attached && first[i].record) fillChildren(first + i);
+    for (Entry* root : shownRoots_) assignRootInfo(root);
+  }
   emit structureChanged();
   emit selectedNodeChanged();
   emit changed();
 }
 
 void SuperTreeviewController::relink() {
+  ensureChildLists();
   for (Entry* entry : std::as_const(store_)) {
     entry->parent = nullptr;
-    entry->shownChildren.clear();
+    entry->childBegin = 0;
+    entry->childCount = 0;
     entry->attached = false;
     entry->row = 0;
   }
   shownRoots_.clear();
+  shownChildren_.clear();
   for (const auto& key : roots_) {
     Entry* entry = find(key);
     if (!entry || entry->attached) continue;
@@ -205,68 +311,65 @@ void SuperTreeviewController::relink() {
   while (!stack.empty()) {
     Entry* entry = stack.back();
     stack.pop_back();
-    const auto list = childLists_.constFind(entry->node.key());
+    const auto list = childLists_.constFind(entry->key);
     if (list == childLists_.constEnd()) continue;
+    entry->childBegin = static_cast<int>(shownChildren_.size());
     for (const auto& childKey : *list) {
       Entry* child = find(childKey);
       if (!child || child->attached) continue;
       child->attached = true;
       child->parent = entry;
-      child->row = static_cast<int>(entry->shownChildren.size());
-      entry->shownChildren.push_back(child);
+      child->row = entry->childCount++;
+      shownChildren_.push_back(child);
     }
-    for (auto it = entry->shownChildren.rbegin(); it != entry->shownChildren.rend(); ++it)
-      stack.push_back(*it);
+    for (int k = entry->childCount - 1; k >= 0; --k)
+      stack.push_back(shownChildren_[static_cast<size_t>(entry->childBegin + k)]);
   }
-  for (auto it = store_.cbegin(); it != store_.cend(); ++it) {
-    const SuperNodeKey& key = it.key();
-    Entry* entry = it.value();
-    entry->node.children.clear();
-    if (entry->attached) {
-      for (const Entry* child : entry->shownChildren) entry->node.children.append(child->node.key());
-    } else {
-      const auto list = childLists_.constFind(key);
-      if (list == childLists_.constEnd()) continue;
-      for (const auto& childKey : *list)
-        if (find(childKey)) entry->node.children.append(childKey);
-    }
-  }
+  for (Entry* entry : std::as_const(store_))
+    if (entry->record) fillChildren(entry);
   for (Entry* root : shownRoots_) assignRootInfo(root);
 }
 
 void SuperTreeviewController::assignRootInfo(Entry* start) {
-  std::vector<Entry*> stack{start};
+  // The root and the section root of the start (its chain of parents is already in place); below
+  // it, each child takes its parent's, and a child of a top-level node is its own section root.
+  struct Item {
+    Entry* entry;
+    const Entry* top;
+    const Entry* section;
+  };
+  const Entry* top = start;
+  const Entry* section = nullptr;
+  while (top->parent) {
+    section = top;
+    top = top->parent;
+  }
+  std::vector<Item> stack{{start, top, section}};
   while (!stack.empty()) {
-    Entry* entry = stack.back();
+    const Item item = stack.back();
     stack.pop_back();
-    SuperTreeNode& node = entry->node;
-    const Entry* parent = entry->parent;
-    if (!node.pathSegments.isEmpty()) node.pathSegments = QStringList();  // worked out when asked for
-    if (!parent) {
-      node.rootId = node.id;
-      node.rootType = node.type;
-      node.sectionRootId.reset();
-      node.sectionRootType.reset();
-      node.sectionRootTitle.reset();
-    } else {
-      node.rootId = parent->node.rootId;
-      node.rootType = parent->node.rootType;
-      if (!parent->parent) {
-        node.sectionRootId = node.id;
-        node.sectionRootType = node.type;
-        node.sectionRootTitle = node.title;
+    if (SuperTreeNode* node = item.entry->record) {
+      if (!node->pathSegments.isEmpty()) node->pathSegments = QStringList();  // worked out when asked for
+      node->rootId = item.top->key.id;
+      node->rootType = item.top->key.type;
+      if (item.section) {
+        node->sectionRootId = item.section->key.id;
+        node->sectionRootType = item.section->key.type;
+        node->sectionRootTitle = titleOf(item.section);
       } else {
-        node.sectionRootId = parent->node.sectionRootId;
-        node.sectionRootType = parent->node.sectionRootType;
-        node.sectionRootTitle = parent->node.sectionRootTitle;
+        node->sectionRootId.reset();
+        node->sectionRootType.reset();
+        node->sectionRootTitle.reset();
       }
     }
-    for (Entry* child : entry->shownChildren) stack.push_back(child);
+    for (Entry* child : shownChildrenOf(item.entry))
+      stack.push_back({child, item.top, item.entry->parent ? item.section : child});
   }
 }
 
 void SuperTreeviewController::appendToParent(const SuperNodeKey& key,
                                              const std::optional<SuperNodeKey>& parent) {
+  ensureChildLists();
   if (parent)
     childLists_[*parent].append(key);
   else
@@ -274,12 +377,14 @@ void SuperTreeviewController::appendToParent(const SuperNodeKey& key,
 }
 
 void SuperTreeviewController::detachKey(const SuperNodeKey& key) {
+  ensureChildLists();
   roots_.removeAll(key);
   for (auto& list : childLists_) list.removeAll(key);
 }
 
 void SuperTreeviewController::addNode(const SuperTreeNode& input) {
   emit structureAboutToChange();
+  ensureChildLists();
   SuperTreeNode node = input;
   node.children.clear();
   const SuperNodeKey key = node.key();
@@ -287,13 +392,13 @@ void SuperTreeviewController::addNode(const SuperTreeNode& input) {
   Entry* entry = find(key);
   if (entry) {
     detachKey(key);
-    entry->node = std::move(node);
+    recordOf(entry) = std::move(node);
   } else {
     addedRecords_.push_back(std::move(node));
-    entry = &addedEntries_.emplace_back(addedRecords_.back());
+    entry = &addedEntries_.emplace_back(key, -1, &addedRecords_.back());
     store_.insert(key, entry);
   }
-  appendToParent(key, entry->node.parentKey());
+  appendToParent(key, entry->record->parentKey());
   relink();
   emit structureChanged();
   emit changed();
@@ -302,29 +407,31 @@ void SuperTreeviewController::addNode(const SuperTreeNode& input) {
 void SuperTreeviewController::updateNode(const SuperTreeNode& input) {
   Entry* entry = find(input.key());
   if (!entry) return;
-  const QString previousTitle = entry->node.title;
+  SuperTreeNode& record = recordOf(entry);
+  const QString previousTitle = record.title;
   SuperTreeNode node = input;
-  node.children = entry->node.children;
-  node.rootId = entry->node.rootId;
-  node.rootType = entry->node.rootType;
+  node.children = record.children;
+  node.rootId = record.rootId;
+  node.rootType = record.rootType;
   if (!entry->attached) {
     setNode(entry, std::move(node));
     return;
   }
-  entry->node = std::move(node);
-  if (entry->node.title != previousTitle) {
+  record = std::move(node);
+  if (record.title != previousTitle) {
     assignRootInfo(entry);  // a rename changes the paths below the node too
   } else {
     // Only this node's own computed fields; its subtree is unchanged.
-    auto children = std::move(entry->shownChildren);
-    entry->shownChildren.clear();
+    const int children = entry->childCount;
+    entry->childCount = 0;
     assignRootInfo(entry);
-    entry->shownChildren = std::move(children);
+    entry->childCount = children;
   }
-  emit nodeChanged(entry->node.key());
+  emit nodeChanged(entry->key);
 }
 
 QList<SuperNodeKey> SuperTreeviewController::collectSubtree(const SuperNodeKey& key) const {
+  ensureChildLists();
   QList<SuperNodeKey> result;
   QSet<SuperNodeKey> seen;
   std::vector<SuperNodeKey> stack{key};
@@ -342,12 +449,13 @@ QList<SuperNodeKey> SuperTreeviewController::collectSubtree(const SuperNodeKey& 
 }
 
 void SuperTreeviewController::removeKeys(const QList<SuperNodeKey>& keys) {
+  ensureChildLists();
   const QSet<SuperNodeKey> removed(keys.begin(), keys.end());
   for (const auto& key : keys) {
     if (Entry* entry = find(key)) {
       // The slot stays until the next full build; what the record holds goes now.
-      entry->node = SuperTreeNode();
-      entry->shownChildren = {};
+      if (entry->record) *entry->record = SuperTreeNode();
+      entry->childCount = 0;
       entry->parent = nullptr;
       entry->attached = false;
     }
@@ -384,12 +492,13 @@ void SuperTreeviewController::moveNode(const std::optional<SuperNodeKey>& newPar
   emit structureAboutToChange();
   detachKey(nodeKey);
   appendToParent(nodeKey, newParentKey);
+  SuperTreeNode& record = recordOf(entry);
   if (newParentKey) {
-    entry->node.parentId = newParentKey->id;
-    entry->node.parentType = newParentKey->type;
+    record.parentId = newParentKey->id;
+    record.parentType = newParentKey->type;
   } else {
-    entry->node.parentId.reset();  // now a top-level node
-    entry->node.parentType.reset();
+    record.parentId.reset();  // now a top-level node
+    record.parentType.reset();
   }
   relink();
   emit structureChanged();
@@ -403,27 +512,27 @@ MoveNodeResult SuperTreeviewController::canMoveNode(const SuperNodeKey& targetKe
   const Entry* target = find(targetKey);
   if (!target) return {false, kMissingTarget};
   QSet<SuperNodeKey> seen{targetKey};
-  auto parent = target->node.parentKey();
+  auto parent = parentKeyOf(target);
   while (parent) {
     if (*parent == nodeKey) return {false, kIntoDescendant};
     if (seen.contains(*parent)) break;  // looping parents: the walk ends
     seen.insert(*parent);
     const Entry* up = find(*parent);
     if (!up) break;
-    parent = up->node.parentKey();
+    parent = parentKeyOf(up);
   }
   return {true, std::nullopt};
 }
 
 void SuperTreeviewController::selectNode(const SuperNodeKey& key) {
   Entry* entry = find(key);
-  if (!entry || !entry->node.isSelectable) return;
+  if (!entry || !recordOf(entry).isSelectable) return;
   if (selectedKey_ && *selectedKey_ == key) return;
   if (selectedKey_) {
     if (Entry* previous = find(*selectedKey_))
-      setNode(previous, previous->node.copyWith({.isSelected = false}));
+      setNode(previous, recordOf(previous).copyWith({.isSelected = false}));
   }
-  setNode(entry, entry->node.copyWith({.isSelected = true}));
+  setNode(entry, recordOf(entry).copyWith({.isSelected = true}));
   selectedKey_ = key;
   // A copy: a listener may change the tree before the next one hears of the selection.
   const SuperTreeNode selected = copyOf(entry);
@@ -435,7 +544,7 @@ void SuperTreeviewController::selectNode(const SuperNodeKey& key) {
 void SuperTreeviewController::clearSelection(bool notify) {
   if (selectedKey_) {
     if (Entry* previous = find(*selectedKey_))
-      setNode(previous, previous->node.copyWith({.isSelected = false}));
+      setNode(previous, recordOf(previous).copyWith({.isSelected = false}));
   }
   selectedKey_.reset();
   emit selectionCleared();
@@ -446,18 +555,19 @@ void SuperTreeviewController::clearSelection(bool notify) {
 void SuperTreeviewController::toggleExpanded(const SuperNodeKey& key) {
   Entry* entry = find(key);
   if (!entry) return;
-  setNode(entry, entry->node.copyWith({.isExpanded = !entry->node.isExpanded}));
+  const SuperTreeNode& record = recordOf(entry);
+  setNode(entry, record.copyWith({.isExpanded = !record.isExpanded}));
 }
 
 void SuperTreeviewController::toggleCheckedRecursive(const SuperNodeKey& key, bool value) {
   if (!find(key)) return;
   for (const auto& k : collectSubtree(key)) {
-    if (Entry* entry = find(k)) setNode(entry, entry->node.copyWith({.isChecked = value}));
+    if (Entry* entry = find(k)) setNode(entry, recordOf(entry).copyWith({.isChecked = value}));
   }
 }
 
 void SuperTreeviewController::toggleCheckedAll(bool value) {
-  for (Entry* entry : std::as_const(store_)) setNode(entry, entry->node.copyWith({.isChecked = value}));
+  for (Entry* entry : std::as_const(store_)) setNode(entry, recordOf(entry).copyWith({.isChecked = value}));
 }
 
 QList<SuperTreeNode> SuperTreeviewController::getCheckedNodes() const {
@@ -467,12 +577,12 @@ QList<SuperTreeNode> SuperTreeviewController::getCheckedNodes() const {
   while (!stack.empty()) {
     const Entry* entry = stack.back();
     stack.pop_back();
-    if (entry->node.isChecked) result.append(copyOf(entry));
-    for (auto it = entry->shownChildren.rbegin(); it != entry->shownChildren.rend(); ++it)
-      stack.push_back(*it);
+    if (entry->record && entry->record->isChecked) result.append(copyOf(entry));
+    const auto children = shownChildrenOf(entry);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
   for (const Entry* entry : store_)
-    if (!entry->attached && entry->node.isChecked) result.append(copyOf(entry));
+    if (!entry->attached && entry->record && entry->record->isChecked) result.append(copyOf(entry));
   return result;
 }
 
@@ -480,7 +590,7 @@ void SuperTreeviewController::expandByIndexRoots(int index) {
   if (roots_.isEmpty()) return;
   const SuperNodeKey key = (index >= 0 && index < roots_.size()) ? roots_[index] : roots_.first();
   Entry* entry = find(key);
-  if (entry && !entry->node.isExpanded) toggleExpanded(key);
+  if (entry && !recordOf(entry).isExpanded) toggleExpanded(key);
 }
 
 void SuperTreeviewController::selectByIndexParent(int index, bool selectFirstChild) {
@@ -489,18 +599,18 @@ void SuperTreeviewController::selectByIndexParent(int index, bool selectFirstChi
   Entry* entry = find(key);
   if (!entry) return;
   if (selectFirstChild) {
-    if (!entry->node.isExpanded) toggleExpanded(key);
+    if (!recordOf(entry).isExpanded) toggleExpanded(key);
     selectFirstChildOf(key);
-  } else if (entry->node.isSelectable) {
+  } else if (recordOf(entry).isSelectable) {
     selectNode(key);
   }
 }
 
 void SuperTreeviewController::selectFirstChildOf(const SuperNodeKey& key) {
-  const Entry* entry = find(key);
-  if (!entry || entry->node.children.isEmpty()) return;
-  const Entry* child = find(entry->node.children.first());
-  if (child && child->node.isSelectable) selectNode(child->node.key());
+  Entry* entry = find(key);
+  if (!entry || recordOf(entry).children.isEmpty()) return;
+  Entry* child = find(recordOf(entry).children.first());
+  if (child && recordOf(child).isSelectable) selectNode(child->key);
 }
 
 std::optional<SuperTreeNode> SuperTreeviewController::getNode(const SuperNodeKey& key) const {
@@ -510,8 +620,8 @@ std::optional<SuperTreeNode> SuperTreeviewController::getNode(const SuperNodeKey
 }
 
 const SuperTreeNode* SuperTreeviewController::nodePtr(const SuperNodeKey& key) const {
-  const Entry* entry = find(key);
-  return entry ? &entry->node : nullptr;
+  Entry* entry = find(key);
+  return entry ? &recordOf(entry) : nullptr;
 }
 
 std::optional<SuperTreeNode> SuperTreeviewController::selectedNode() const {
@@ -528,9 +638,9 @@ QList<SuperTreeNode> SuperTreeviewController::rootNodes() const {
 
 QList<SuperTreeNode> SuperTreeviewController::childrenOf(const SuperNodeKey& key) const {
   QList<SuperTreeNode> result;
-  const Entry* entry = find(key);
+  Entry* entry = find(key);
   if (!entry) return result;
-  for (const auto& childKey : entry->node.children)
+  for (const auto& childKey : recordOf(entry).children)
     if (const Entry* child = find(childKey)) result.append(copyOf(child));
   return result;
 }

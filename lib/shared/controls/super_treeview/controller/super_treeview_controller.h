@@ -10,7 +10,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -18,6 +20,24 @@ namespace velmora {
 struct MoveNodeResult {
   bool allowed = false;
   std::optional<QString> message;
+};
+
+// The nodes of a full build, by position: a flat list as the module keeps it, read where the
+// controller needs it. A node's full record is asked for only when somebody looks at the node (a
+// shown row, a selection, a copy), so a large tree keeps a small entry per node and reads the rest
+// from the module's own list.
+class SuperTreeNodeSource {
+ public:
+  virtual ~SuperTreeNodeSource() = default;
+  virtual qsizetype size() const = 0;
+  virtual SuperNodeKey key(qsizetype index) const = 0;
+  virtual std::optional<SuperNodeKey> parentKey(qsizetype index) const = 0;
+  virtual QString title(qsizetype index) const = 0;
+  // The node as handed over (the computed fields are filled in by the controller).
+  virtual SuperTreeNode node(qsizetype index) const = 0;
+  // The node's record, when the source keeps one the controller may use in place (and change);
+  // null when the record is made by node() on demand.
+  virtual SuperTreeNode* record(qsizetype index) { Q_UNUSED(index); return nullptr; }
 };
 
 // Holds a tree built from a flat list of nodes that name their parent by key: links the nodes,
@@ -33,7 +53,6 @@ class SuperTreeviewController : public QObject {
   // kilobytes are reused by the next build, where one of tens of megabytes would be mapped afresh
   // (and every page of it touched anew) each time.
   using NodeBatches = std::vector<QList<SuperTreeNode>>;
-  static constexpr qsizetype kNodesPerBatch = 1024;
 
   explicit SuperTreeviewController(QObject* parent = nullptr);
   ~SuperTreeviewController() override;
@@ -42,6 +61,7 @@ class SuperTreeviewController : public QObject {
   // and nodes whose parent chain loops, are reported in input order and left out.
   void initializeNodes(QList<SuperTreeNode> nodes, const OrphansCallback& onOrphans = {});
   void initializeNodes(NodeBatches nodes, const OrphansCallback& onOrphans = {});
+  void initializeNodes(std::unique_ptr<SuperTreeNodeSource> nodes, const OrphansCallback& onOrphans = {});
   void addNode(const SuperTreeNode& node);
   void updateNode(const SuperTreeNode& node);
   // Both remove the node together with everything below it.
@@ -91,19 +111,34 @@ class SuperTreeviewController : public QObject {
  private:
   friend class SuperTreeModel;
 
-  // A node as the controller keeps it. The record itself stays where it was handed over (the list
-  // of the last full build, or the store of later additions), so a build neither copies nor
-  // allocates per node beyond its links.
+  // A node as the controller keeps it: its key, its place in the shown tree, and its record once
+  // that is made (or the source's own record). Until then the node's values are the source's.
   struct Entry {
-    explicit Entry(SuperTreeNode& record) : node(record) {}
-    SuperTreeNode& node;
+    Entry(const SuperNodeKey& key, qsizetype source, SuperTreeNode* record)
+        : key(key), record(record), source(static_cast<int>(source)) {}
+    SuperNodeKey key;
+    SuperTreeNode* record = nullptr;
     Entry* parent = nullptr;  // in the shown tree
-    std::vector<Entry*> shownChildren;
+    // The shown children: childCount entries of shownChildren_ from childBegin on.
+    int childBegin = 0;
+    int childCount = 0;
     int row = 0;
+    int source = -1;  // position in the source of the last full build; -1 for a node added later
     bool attached = false;
   };
 
   Entry* find(const SuperNodeKey& key) const;
+  std::span<Entry* const> shownChildrenOf(const Entry* entry) const {
+    return {shownChildren_.data() + entry->childBegin, static_cast<size_t>(entry->childCount)};
+  }
+  // The entry's record, made from the source the first time it is asked for.
+  SuperTreeNode& recordOf(Entry* entry) const;
+  QString titleOf(const Entry* entry) const;
+  std::optional<SuperNodeKey> parentKeyOf(const Entry* entry) const;
+  void fillChildren(Entry* entry) const;
+  // The order of children kept for later changes, worked out from the shown tree of the last full
+  // build the first time a change needs it.
+  void ensureChildLists() const;
   void setNode(Entry* entry, SuperTreeNode node);
   void relink();
   void assignRootInfo(Entry* start);
@@ -116,16 +151,20 @@ class SuperTreeviewController : public QObject {
   // The node as handed out: a copy with its path filled in.
   SuperTreeNode copyOf(const Entry* entry) const;
 
-  // Records of the last full build (input order, never resized until the next one) and their
-  // entries in one block; nodes added later live in the deques (stable addresses too).
-  NodeBatches records_;
+  // The source of the last full build and its entries in one block; records made on demand and
+  // nodes added later live in the deques (stable addresses).
+  std::unique_ptr<SuperTreeNodeSource> source_;
   std::vector<Entry> entries_;
+  mutable std::deque<SuperTreeNode> madeRecords_;
   std::deque<SuperTreeNode> addedRecords_;
   std::deque<Entry> addedEntries_;
   QHash<SuperNodeKey, Entry*> store_;
-  QHash<SuperNodeKey, QList<SuperNodeKey>> childLists_;
+  mutable QHash<SuperNodeKey, QList<SuperNodeKey>> childLists_;
+  mutable bool childListsMade_ = false;
   QList<SuperNodeKey> roots_;
   std::vector<Entry*> shownRoots_;
+  // The shown children of all entries, each entry's in one run (in their order).
+  std::vector<Entry*> shownChildren_;
   std::optional<SuperNodeKey> selectedKey_;
 };
 
