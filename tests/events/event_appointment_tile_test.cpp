@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -401,6 +402,49 @@ TEST(EventAppointmentTileTest, TheNeededHeightNeverExceedsItsBound) {
                 EventAppointmentTile::neededHeightAtMost(appointment, width))
           << title.toStdString() << " at " << width;
     }
+  }
+}
+
+// A title of letters, digits, blanks and the marks ( ) . , : has the places where it may break
+// counted without the text's break analysis: every such title of up to five characters gets at
+// least the bound the analysis gives (a line more for each place it may break), and titles as
+// people write them get exactly that bound.
+TEST(EventAppointmentTileTest, APlainTitleIsBoundedByTheBreaksTheTextAnalysisFinds) {
+  AppTime::initialize();
+  AppointmentModel appointment = tileAppointment("#2196F3");
+  appointment.name.clear();
+  const double untitled = EventAppointmentTile::neededHeightAtMost(appointment, 40);
+  const double line = EventAppointmentTile::titleFont().pixelSize() * 1.2;
+  const auto analysed = [&](const QString& title) {
+    int breaks = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, title);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < title.size(); at = finder.toNextBoundary()) ++breaks;
+    return (breaks + 2) * line;
+  };
+  const auto bound = [&](const QString& title) {
+    appointment.name = title;
+    return EventAppointmentTile::neededHeightAtMost(appointment, 40) - untitled;
+  };
+  const QString symbols = QStringLiteral("aZ7 (),.:");
+  std::vector<QString> titles = {QString()};
+  for (int length = 1; length <= 5; ++length) {
+    const size_t shorter = titles.size();
+    for (size_t i = 0; i < shorter; ++i)
+      if (titles[i].size() == length - 1)
+        for (const QChar c : symbols) titles.push_back(titles[i] + c);
+  }
+  int checked = 0;
+  for (const QString& title : titles) {
+    // The bound reads the title as shown, its blanks at either end dropped.
+    if (title.isEmpty() || title.trimmed() != title) continue;
+    EXPECT_GE(bound(title) + 1e-9, analysed(title)) << "\"" << title.toStdString() << "\"";
+    ++checked;
+  }
+  EXPECT_GT(checked, 40000);
+  for (const QString& title : {QStringLiteral("Termin 12345 im Saal (7)"), QStringLiteral("Chorprobe und Aufräumen"),
+                               QStringLiteral("Probe: Chor, Orgel.  Sitzung  (2. Teil)"),
+                               QStringLiteral("Sitzung der Kirchenpflege (Budget 2027)")}) {
+    EXPECT_DOUBLE_EQ(bound(title), analysed(title)) << title.toStdString();
   }
 }
 

@@ -8,6 +8,11 @@
 #include "modules/events/domain/room_booking_conflict.h"
 
 namespace velmora {
+
+void PrintTo(const RecurrenceExpansion::OccurrenceInstants& instants, std::ostream* out) {
+  *out << "[" << instants.start << ", " << instants.end << "]";
+}
+
 namespace {
 
 ZoneTime bookZ(const char* text) { return AppTime::parse(QString::fromLatin1(text)); }
@@ -256,6 +261,77 @@ TEST(EventsRecurrenceExpansion, OccurrencesReadBackInZurichAcrossBothChanges) {
   const auto base = RecurrenceExpansion::occurrences(sundays, bookWall("2025-10-01T00:00"), bookWall("2025-11-10T00:00"));
   ASSERT_EQ(base.size(), 1u);
   EXPECT_EQ(base[0].start, sundays.start);
+}
+
+// The instants of a page's occurrences, read with one offset where the clocks keep it, against
+// each occurrence read back on its own: the same over the changes of the clocks, the gap and the
+// doubled hour, series that end, exception days, month ends, yearly rules, and years the zone table
+// does not list. Each series is looked at through windows that slide a day at a time across the change.
+TEST(EventsRecurrenceExpansion, PageInstantsAreEachOccurrenceReadOnItsOwn) {
+  struct Case {
+    const char* name;
+    const char* rule;
+    const char* start;
+    const char* end;
+    const char* exception;  // "" for none
+    const char* around;     // the windows slide across this day
+  };
+  const std::vector<Case> cases = {
+      {"weekly in the spring gap", "FREQ=WEEKLY", "2025-03-02T02:30", "2025-03-02T03:15", "", "2025-03-30T00:00"},
+      {"weekly in the doubled hour", "FREQ=WEEKLY", "2025-10-05T02:30", "2025-10-05T03:30", "", "2025-10-26T00:00"},
+      {"daily over the autumn night", "FREQ=DAILY", "2025-10-01T23:30", "2025-10-02T04:00", "", "2025-10-26T00:00"},
+      {"daily ending the day before the change", "FREQ=DAILY;COUNT=25", "2025-03-05T09:00", "2025-03-05T10:00", "",
+       "2025-03-30T00:00"},
+      {"until an instant in the doubled hour", "FREQ=HOURLY;UNTIL=20251026T004500Z", "2025-10-25T20:00",
+       "2025-10-25T20:30", "", "2025-10-26T00:00"},
+      {"exception on the day of the change", "FREQ=DAILY", "2025-03-20T08:00", "2025-03-20T09:00",
+       "2025-03-30T08:00;2025-03-31T12:00", "2025-03-30T00:00"},
+      {"monthly on the 31st", "FREQ=MONTHLY", "2025-01-31T02:30", "2025-01-31T03:30", "", "2025-03-31T00:00"},
+      {"monthly on the last Sunday", "FREQ=MONTHLY;BYDAY=-1SU", "2025-01-26T02:15", "2025-01-26T02:45", "",
+       "2025-10-26T00:00"},
+      {"yearly on the night of the spring change", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "2020-03-29T02:30",
+       "2020-03-29T04:00", "", "2027-03-28T00:00"},
+      {"whole days over the change", "FREQ=WEEKLY;BYDAY=SA,SU", "2025-03-01T00:00", "2025-03-02T00:00", "",
+       "2025-03-30T00:00"},
+      {"an end before its start", "FREQ=DAILY", "2025-03-20T03:00", "2025-03-20T01:30", "", "2025-03-30T00:00"},
+      {"no change near", "FREQ=WEEKLY;BYDAY=MO,WE,FR", "2025-06-02T10:00", "2025-06-02T11:30", "",
+       "2025-07-15T00:00"},
+      {"beyond the listed years", "FREQ=DAILY", "2040-03-01T02:30", "2040-03-01T03:30", "", "2040-03-25T00:00"},
+      {"before the listed years", "FREQ=DAILY", "1899-12-01T12:00", "1899-12-01T13:00", "", "1900-01-01T00:00"},
+  };
+  for (const Case& c : cases) {
+    AppointmentModel series;
+    series.id = 7;
+    series.start = bookZ(c.start);
+    series.end = bookZ(c.end);
+    series.recurrencePattern = QString::fromLatin1(c.rule);
+    if (c.exception[0] != 0) series.exception = QString::fromLatin1(c.exception);
+    const RecurrenceExpansion::PreparedSeries prepared = RecurrenceExpansion::prepareSeries(series);
+    const int64_t length = WallClock::of(series.end) - WallClock::of(series.start);
+    std::vector<int64_t> exceptionDays;
+    for (const ZoneTime& date : series.exceptionDates())
+      exceptionDays.push_back(WallClock::of(AppTime::fromWallClock(date.date())));
+    size_t seen = 0;
+    for (int shift = -9; shift <= 3; ++shift) {
+      for (const int days : {1, 7, 42}) {
+        const int64_t from = bookWall(c.around) + int64_t{shift} * 86'400'000'000LL;
+        const int64_t to = from + int64_t{days} * 86'400'000'000LL;
+        std::vector<RecurrenceExpansion::OccurrenceInstants> expected;
+        const std::optional<std::vector<int64_t>> starts = RecurrenceExpansion::expand(*prepared.rule, from, to);
+        ASSERT_TRUE(starts) << c.name;
+        for (const int64_t wall : *starts) {
+          const int64_t day = wall - (wall % 86'400'000'000LL + 86'400'000'000LL) % 86'400'000'000LL;
+          if (std::find(exceptionDays.begin(), exceptionDays.end(), day) != exceptionDays.end()) continue;
+          expected.push_back({WallClock::toZone(wall).microsecondsSinceEpoch(),
+                              WallClock::toZone(wall + length).microsecondsSinceEpoch()});
+        }
+        seen += expected.size();
+        EXPECT_EQ(RecurrenceExpansion::occurrenceInstants(series, prepared, from, to), expected)
+            << c.name << ", from " << shift << " days for " << days;
+      }
+    }
+    EXPECT_GT(seen, 0u) << c.name << ": the windows hold occurrences";
+  }
 }
 
 struct ConflictCase {

@@ -58,6 +58,16 @@ class ZoneRules {
     return offsetsAfter_[static_cast<size_t>(it - transitionsAt_.begin() - 1)];
   }
 
+  // The offset at every second from `from` to `to`, when it is one and the table lists them.
+  std::optional<int> steadyOffset(int64_t from, int64_t to) const {
+    if (to < from || from < cacheFrom_ || to >= cacheTo_) return std::nullopt;
+    const auto first = std::upper_bound(transitionsAt_.begin(), transitionsAt_.end(), from);
+    const auto last = std::upper_bound(first, transitionsAt_.end(), to);
+    if (first != last) return std::nullopt;
+    return first == transitionsAt_.begin() ? offsetAtCacheStart_
+                                           : offsetsAfter_[static_cast<size_t>(first - transitionsAt_.begin() - 1)];
+  }
+
   // The instant of wall-clock time `localMicros` (wall-clock fields counted as if they were UTC).
   // Gap: read with the offset before the gap. Overlap: the earlier instant.
   int64_t wallClockToUtcMicros(int64_t localMicros) const {
@@ -189,6 +199,10 @@ ZoneTime AppTime::fromMicrosecondsSinceEpoch(int64_t microseconds) {
   checkRange(microseconds, QStringLiteral("microseconds"));
   const int offset = rules().offsetAtUtcSeconds(floorDiv(microseconds, kMicrosPerSecond));
   return ZoneTime(microseconds, offset);
+}
+
+std::optional<int> AppTime::steadyOffset(int64_t fromMicroseconds, int64_t toMicroseconds) {
+  return rules().steadyOffset(floorDiv(fromMicroseconds, kMicrosPerSecond), floorDiv(toMicroseconds, kMicrosPerSecond));
 }
 
 ZoneTime AppTime::fromMillisecondsSinceEpoch(int64_t milliseconds) {

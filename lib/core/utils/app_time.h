@@ -71,6 +71,11 @@ class AppTime {
 
   static ZoneTime fromMillisecondsSinceEpoch(int64_t milliseconds);
   static ZoneTime fromMicrosecondsSinceEpoch(int64_t microseconds);
+  // The zone's offset from UTC (seconds) when the clocks keep it at every instant from the first
+  // to the second (microseconds since the epoch); none when they change in between, or when the
+  // instants lie beyond the years whose changes are listed. Many wall-clock times of one stretch
+  // are then read by subtracting it once found.
+  static std::optional<int> steadyOffset(int64_t fromMicroseconds, int64_t toMicroseconds);
   static std::optional<ZoneTime> fromProtoMillis(std::optional<int64_t> milliseconds);
   static int64_t toProtoMillis(const ZoneTime& dateTime) { return dateTime.millisecondsSinceEpoch(); }
   static std::optional<google::protobuf::Timestamp> toProtoTimestamp(const std::optional<ZoneTime>& dateTime);

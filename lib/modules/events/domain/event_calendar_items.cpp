@@ -197,8 +197,11 @@ AppointmentModel CalendarAppointments::PageItem::model() const {
 }
 
 CalendarAppointments::PageItem CalendarAppointments::Page::item(const PageRef& ref) const {
-  if (ref.occurrence >= 0) return occurrences[static_cast<size_t>(ref.occurrence)];
   const AppointmentModel& appointment = (*all)[ref.position];
+  if (ref.occurrence) {
+    return {&appointment, AppTime::fromMicrosecondsSinceEpoch(ref.start), AppTime::fromMicrosecondsSinceEpoch(ref.end),
+            itemSpansDays(appointment)};
+  }
   return {&appointment, appointment.start, appointment.end, itemSpansDays(appointment)};
 }
 
@@ -229,7 +232,7 @@ CalendarAppointments::Page CalendarAppointments::page(const QDate& first, const 
     if (appointment.hasRecurrenceRule() || !itemReaches(appointment, from, to)) continue;
     const int64_t start = appointment.start.microsecondsSinceEpoch();
     const int64_t end = appointment.end.microsecondsSinceEpoch();
-    others.push_back({{start, end, appointment.id, position}, {start, end, position, -1}});
+    others.push_back({{start, end, appointment.id, position}, {start, end, position, false}});
   }
   {
     const std::lock_guard lock(o.preparedMutex);
@@ -239,15 +242,11 @@ CalendarAppointments::Page CalendarAppointments::page(const QDate& first, const 
       const AppointmentModel& appointment = o.all[position];
       const Duration length = appointment.end - appointment.start;
       const ZoneTime searchFrom = from - std::max(length, Duration(0));
-      const bool spansDays = itemSpansDays(appointment);
-      for (const RecurrenceExpansion::Occurrence& occurrence : RecurrenceExpansion::occurrences(
+      for (const RecurrenceExpansion::OccurrenceInstants& occurrence : RecurrenceExpansion::occurrenceInstants(
                appointment, o.preparedSeries(index), WallClock::of(searchFrom), WallClock::of(to))) {
-        if (!itemReaches(occurrence.start, occurrence.end, from, to)) continue;
-        const int64_t begins = occurrence.start.microsecondsSinceEpoch();
-        const int64_t ends = occurrence.end.microsecondsSinceEpoch();
-        others.push_back({{begins, ends, appointment.id, position},
-                          {begins, ends, position, static_cast<int32_t>(page.occurrences.size())}});
-        page.occurrences.push_back({&appointment, occurrence.start, occurrence.end, spansDays});
+        if (!reachesMicros(occurrence.start, occurrence.end, after, before)) continue;
+        others.push_back({{occurrence.start, occurrence.end, appointment.id, position},
+                          {occurrence.start, occurrence.end, position, true}});
       }
     }
   }
@@ -259,7 +258,7 @@ CalendarAppointments::Page CalendarAppointments::page(const QDate& first, const 
     const OrderKey key{entry->start, entry->end, entry->id, entry->position};
     for (; theirs != others.end() && calendarBefore(theirs->key, key); ++theirs)
       page.refs.push_back(theirs->ref);
-    page.refs.push_back({entry->start, entry->end, entry->position, -1});
+    page.refs.push_back({entry->start, entry->end, entry->position, false});
   }
   for (; theirs != others.end(); ++theirs) page.refs.push_back(theirs->ref);
   return page;

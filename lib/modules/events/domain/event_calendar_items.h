@@ -69,13 +69,13 @@ class CalendarAppointments {
   struct PageRef {
     int64_t start;  // microseconds since the epoch
     int64_t end;
-    uint32_t position;   // of the appointment in `all`
-    int32_t occurrence;  // of a series: its index in the page's occurrences; -1 for an appointment
+    uint32_t position;  // of the appointment in `all`
+    bool occurrence;    // an occurrence of a series (its own times), not the appointment's
   };
   struct Page {
     std::vector<PageRef> refs;  // in the calendar's order
-    std::vector<PageItem> occurrences;
     const std::vector<AppointmentModel>* all = nullptr;
+    // The item with its times as zone times, made only for what is drawn or handed out.
     PageItem item(const PageRef& ref) const;
   };
   Page page(const QDate& first, const QDate& last) const;

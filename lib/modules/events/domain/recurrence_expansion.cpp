@@ -520,21 +520,48 @@ std::vector<RecurrenceExpansion::Occurrence> RecurrenceExpansion::occurrences(co
 std::vector<RecurrenceExpansion::Occurrence> RecurrenceExpansion::occurrences(const AppointmentModel& appointment,
                                                                               const PreparedSeries& series,
                                                                               int64_t from, int64_t to) {
+  std::vector<Occurrence> out;
+  const std::vector<OccurrenceInstants> instants = occurrenceInstants(appointment, series, from, to);
+  out.reserve(instants.size());
+  for (const OccurrenceInstants& occurrence : instants) {
+    out.push_back({AppTime::fromMicrosecondsSinceEpoch(occurrence.start),
+                   AppTime::fromMicrosecondsSinceEpoch(occurrence.end)});
+  }
+  return out;
+}
+
+std::vector<RecurrenceExpansion::OccurrenceInstants> RecurrenceExpansion::occurrenceInstants(
+    const AppointmentModel& appointment, const PreparedSeries& series, int64_t from, int64_t to) {
   const int64_t start = WallClock::of(appointment.start);
   const int64_t length = WallClock::of(appointment.end) - start;
   std::optional<std::vector<int64_t>> starts;
   if (series.rule) starts = expand(*series.rule, from, to);
-  std::vector<Occurrence> out;
+  std::vector<OccurrenceInstants> out;
   if (!starts) {
-    if (start >= from && start <= to) out.push_back({appointment.start, appointment.end});
+    if (start >= from && start <= to)
+      out.push_back({appointment.start.microsecondsSinceEpoch(), appointment.end.microsecondsSinceEpoch()});
     return out;
   }
+  if (starts->empty()) return out;
+  // A wall-clock time is read with the offsets a day before and after it (see AppTime): where the
+  // clocks keep one offset from a day before the earliest value to a day after the latest, every
+  // value is read with it.
+  const int64_t earliest = std::min(starts->front(), starts->front() + length);
+  const int64_t latest = std::max(starts->back(), starts->back() + length);
+  std::optional<int> offset;
+  if (earliest > INT64_MIN / 2 + civil::kMicrosPerDay * 2 && latest < INT64_MAX / 2 - civil::kMicrosPerDay * 2)
+    offset = AppTime::steadyOffset(earliest - civil::kMicrosPerDay - civil::kMicrosPerSecond,
+                                   latest + civil::kMicrosPerDay + civil::kMicrosPerSecond);
+  const auto instant = [&offset](int64_t wall) {
+    return offset ? wall - int64_t{*offset} * civil::kMicrosPerSecond
+                  : WallClock::toZone(wall).microsecondsSinceEpoch();
+  };
   const std::vector<int64_t>& exceptionDays = series.exceptionDays;
   out.reserve(starts->size());
   for (int64_t occurrence : *starts) {
     const int64_t day = startOfDay(occurrence);
     if (std::find(exceptionDays.begin(), exceptionDays.end(), day) != exceptionDays.end()) continue;
-    out.push_back({WallClock::toZone(occurrence), WallClock::toZone(occurrence + length)});
+    out.push_back({instant(occurrence), instant(occurrence + length)});
   }
   return out;
 }

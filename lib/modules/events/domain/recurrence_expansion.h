@@ -80,6 +80,16 @@ class RecurrenceExpansion {
   // What occurrences gives, for the appointment the series was prepared from.
   static std::vector<Occurrence> occurrences(const AppointmentModel& appointment, const PreparedSeries& series,
                                              int64_t from, int64_t to);
+  // The same occurrences as instants (microseconds since the epoch): a page of thousands reads the
+  // zone's offset once where the clocks do not change over the page, and makes zone times only of
+  // what it draws.
+  struct OccurrenceInstants {
+    int64_t start;
+    int64_t end;
+    bool operator==(const OccurrenceInstants&) const = default;
+  };
+  static std::vector<OccurrenceInstants> occurrenceInstants(const AppointmentModel& appointment,
+                                                            const PreparedSeries& series, int64_t from, int64_t to);
 
   // The occurrences of an appointment whose start lies in [from, to] as wall-clock values (at most
   // kMaxOccurrencesPerSeries of them, the first ones). A

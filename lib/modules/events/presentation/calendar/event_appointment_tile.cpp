@@ -55,17 +55,62 @@ double tileWrappedHeight(const QString& text, const QFont& font, double width) {
 // a break (a long word runs over), and a text of Latin script that the font itself draws has lines
 // of the one font's height; one line more covers the rounding of the wrapped height. Other scripts
 // and characters the font lacks come from fonts whose lines may be higher: no bound then.
+//
+// Most titles are written in letters, digits, blanks and a few marks: for those the places where
+// a line may break are counted directly, without the text's break analysis, and the font is asked
+// once whether it has them all. The count takes in every break the analysis finds (a test compares
+// the two over every short text of these characters): never before a blank, a closing bracket,
+// a comma, a full stop or a colon, nor after an opening bracket and the blanks that follow it;
+// elsewhere only after a character other than a letter or digit, or before an opening bracket.
+constexpr QLatin1StringView kPlainMarks("(),.:");
+
+bool isPlainTitleChar(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u' ' ||
+         (u < 0x80 && kPlainMarks.contains(QLatin1Char(static_cast<char>(u))));
+}
+
+int plainTitleBreaksAtMost(const QString& text) {
+  const auto letterOrDigit = [](QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+  };
+  int breaks = 0;
+  bool afterOpening = false;  // after an opening bracket and any blanks that follow it
+  for (qsizetype at = 1; at < text.size(); ++at) {
+    const QChar before = text[at - 1];
+    const QChar c = text[at];
+    if (before == u'(') afterOpening = true;
+    else if (before != u' ') afterOpening = false;
+    if (c == u' ' || c == u')' || c == u',' || c == u'.' || c == u':' || afterOpening) continue;
+    if (!letterOrDigit(before) || c == u'(') ++breaks;
+  }
+  return breaks;
+}
+
 double tileWrappedHeightAtMost(const QString& text, const QFont& font) {
   if (text.isEmpty()) return 0;
-  // The fonts asked for take turns (the time's and the title's): each keeps its raw font.
-  thread_local std::vector<std::pair<QFont, QRawFont>> drawing;
-  auto found = std::find_if(drawing.begin(), drawing.end(), [&font](const auto& entry) { return entry.first == font; });
+  // The fonts asked for take turns (the time's and the title's): each keeps its raw font, and
+  // whether it draws every plain character.
+  struct Drawing {
+    QFont font;
+    QRawFont raw;
+    bool drawsPlain;
+  };
+  thread_local std::vector<Drawing> drawing;
+  auto found = std::find_if(drawing.begin(), drawing.end(), [&font](const Drawing& entry) { return entry.font == font; });
   if (found == drawing.end()) {
     if (drawing.size() >= 4) drawing.erase(drawing.begin());
-    drawing.emplace_back(font, QRawFont::fromFont(font, QFontDatabase::Latin));
+    QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Latin);
+    bool drawsPlain = true;
+    for (char16_t u = 0x20; u < 0x7f; ++u)
+      if (isPlainTitleChar(QChar(u))) drawsPlain = drawsPlain && raw.supportsCharacter(QChar(u));
+    drawing.push_back({font, std::move(raw), drawsPlain});
     found = drawing.end() - 1;
   }
-  const QRawFont& raw = found->second;
+  if (found->drawsPlain && std::all_of(text.begin(), text.end(), isPlainTitleChar)) {
+    return (plainTitleBreaksAtMost(text) + 2) * font.pixelSize() * 1.2;
+  }
+  const QRawFont& raw = found->raw;
   for (const char32_t c : text.toUcs4()) {
     const QChar::Script script = QChar::script(c);
     if ((script != QChar::Script_Latin && script != QChar::Script_Common) || !raw.supportsCharacter(c))
@@ -165,7 +210,7 @@ class TileTexts {
   void refresh(Qt::LayoutDirection direction) {
     const QFont base = QApplication::font();
     // A default QFont is the application font: the first refresh sets the fonts up whatever it is.
-    if (!base_ || base != *base_ || direction != direction_ || lines_.size() + blocks_.size() + times_.size() > kLimit) {
+    if (!base_ || base != *base_ || direction != direction_ || lines_.size() + blocks_.size() + advances_.size() + times_.size() > kLimit) {
       lines_.clear();
       blocks_.clear();
       advances_.clear();
@@ -215,12 +260,12 @@ class TileTexts {
   // `count` lines, the last one elided. The description (`received` from the server, shown
   // trimmed; none when blank) and the title wrap between words; a word too long for a line is
   // elided on a line of its own.
-  const std::vector<std::unique_ptr<TileTextLine>>& wrappedLines(const QString& received, TileFont which,
-                                                                 double width, int count) {
+  const std::vector<const TileTextLine*>& wrappedLines(const QString& received, TileFont which, double width,
+                                                       int count) {
     const Key key{received, width, count, which};
     auto found = blocks_.find(key);
     if (found != blocks_.end()) return found->second;
-    std::vector<std::unique_ptr<TileTextLine>> pieces;
+    std::vector<const TileTextLine*> pieces;
     const QString text = which == TileFont::time ? shownServerText(received.trimmed()) : received;
     if (text.isEmpty() || count <= 0) return blocks_.emplace(key, std::move(pieces)).first->second;
     const QFont& shownFont = font(which);
@@ -236,31 +281,19 @@ class TileTexts {
       const bool last = i == count - 1;
       const QString piece = text.mid(textLine.textStart(), last ? -1 : textLine.textLength());
       const QString trimmed = piece.simplified();
-      // A line before the last is shown as it stands when `trimmed` fits, else elided. The
-      // whole layout's line tells which is likely, and the likely case goes first: a line that
-      // fits is laid out to be drawn and its advance decides; one that runs over (a word longer
-      // than the line, a tile narrower than its padding) is elided at once, and only when that
-      // gives it back unchanged is it measured. Either way the text is shaped once fewer.
+      // A line before the last is shown as it stands when `trimmed` fits, else elided; the last is
+      // elided when the rest runs over. The lines are those of the single-line texts: a word, a
+      // cut word or a "…" that many tiles show is shaped once for all of them.
       const QString whole = which == TileFont::title ? piece.trimmed() : piece;
-      if (!last && TileTextLine::isPlain(trimmed)) {
-        if (whole == trimmed && width > 0 && textLine.naturalTextWidth() <= width) {
-          auto shown = std::make_unique<TileTextLine>(trimmed, shownFont, direction_);
-          pieces.push_back(shown->advance() > width ? std::make_unique<TileTextLine>(
-                                                        metrics.elidedText(trimmed, Qt::ElideRight, width),
-                                                        shownFont, direction_)
-                                                  : std::move(shown));
-        } else {
-          const QString elided = metrics.elidedText(trimmed, Qt::ElideRight, width);
-          const bool fits = elided == trimmed && metrics.horizontalAdvance(trimmed) <= width;
-          pieces.push_back(std::make_unique<TileTextLine>(fits ? whole : elided, shownFont, direction_));
-        }
+      if (TileTextLine::isPlain(trimmed)) {
+        const bool fits = !last && advance(trimmed, which) <= width;
+        pieces.push_back(fits ? &line(whole, which) : &line(trimmed, which, std::max(0.0, width)));
         continue;
       }
-      pieces.push_back(
-          std::make_unique<TileTextLine>(last || metrics.horizontalAdvance(trimmed) > width
-                                             ? metrics.elidedText(trimmed, Qt::ElideRight, width)
-                                             : whole,
-                                         shownFont, direction_));
+      const QString shown = last || metrics.horizontalAdvance(trimmed) > width
+                                ? metrics.elidedText(trimmed, Qt::ElideRight, width)
+                                : whole;
+      pieces.push_back(&line(shown, which));
     }
     layout.endLayout();
     return blocks_.emplace(key, std::move(pieces)).first->second;
@@ -334,7 +367,7 @@ class TileTexts {
   double timeLineHeight_ = 0;
   double titleLineHeight_ = 0;
   std::unordered_map<Key, std::unique_ptr<TileTextLine>, KeyHash> lines_;
-  std::unordered_map<Key, std::vector<std::unique_ptr<TileTextLine>>, KeyHash> blocks_;
+  std::unordered_map<Key, std::vector<const TileTextLine*>, KeyHash> blocks_;
   std::unordered_map<Key, double, KeyHash> advances_;
   std::unordered_map<TimeKey, QString, TimeKeyHash> times_;
   std::unordered_map<QString, std::pair<QColor, QColor>, StringHash> colors_;
@@ -639,7 +672,7 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
     for (const auto& piece : texts.wrappedLines(content.title, TileFont::title, inner.width(), titleLines)) {
       const double height = std::max(titleStep, piece->height());
       if (below + height > inner.bottom() + 2 && !layout.title.empty()) break;
-      layout.title.push_back(DrawnText{piece.get(), TileFont::title, QRectF(inner.left(), below, inner.width(), height)});
+      layout.title.push_back(DrawnText{piece, TileFont::title, QRectF(inner.left(), below, inner.width(), height)});
       below += height;
     }
     below += 2;
@@ -657,7 +690,7 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
     for (const auto& piece : texts.wrappedLines(*appointment.description, TileFont::time, inner.width(), lines)) {
       const double height = std::max(texts.timeLineHeight(), piece->height());
       layout.description.push_back(
-          DrawnText{piece.get(), TileFont::time, QRectF(inner.left(), below, inner.width(), height), 1.0, false});
+          DrawnText{piece, TileFont::time, QRectF(inner.left(), below, inner.width(), height), 1.0, false});
       below += std::max(descriptionStep, height);
     }
   }

@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/utils/app_time.h"
@@ -632,22 +633,32 @@ void EventMonthView::relayout() {
   bounds.reserve(dayCount + 1);
   for (size_t i = 0; i <= dayCount; ++i) bounds.push_back(AppTime::fromWallClock(first.addDays(static_cast<qint64>(i))).microsecondsSinceEpoch());
   // The days an item touches follow one another, from the first day it starts before the end of.
-  const auto firstDayOf = [&bounds](const CalendarAppointments::PageRef& item) {
-    return static_cast<size_t>(std::upper_bound(bounds.begin() + 1, bounds.end(), item.start) - bounds.begin() - 1);
-  };
+  // The items come by their start, so that day only moves on from one item to the next.
+  std::vector<uint32_t> firstDays(page_.refs.size());
+  {
+    size_t day = 0;
+    int64_t previous = INT64_MIN;
+    for (size_t index = 0; index < page_.refs.size(); ++index) {
+      const int64_t start = page_.refs[index].start;
+      if (start < previous) day = 0;
+      previous = start;
+      while (day < dayCount && bounds[day + 1] <= start) ++day;
+      firstDays[index] = static_cast<uint32_t>(day);
+    }
+  }
   const auto reachesDay = [&bounds](const CalendarAppointments::PageRef& item, size_t i) {
     return item.start < bounds[i + 1] &&
            (item.end > bounds[i] || (item.end == item.start && item.start >= bounds[i]));
   };
-  for (const CalendarAppointments::PageRef& item : page_.refs)
-    for (size_t i = firstDayOf(item); i < dayCount && reachesDay(item, i); ++i) ++dayCounts_[i];
+  for (size_t index = 0; index < page_.refs.size(); ++index)
+    for (size_t i = firstDays[index]; i < dayCount && reachesDay(page_.refs[index], i); ++i) ++dayCounts_[i];
   dayItemsStart_.assign(dayCount + 1, 0);
   for (size_t i = 0; i < dayCount; ++i)
     dayItemsStart_[i + 1] = dayItemsStart_[i] + static_cast<uint32_t>(dayCounts_[i]);
   dayItems_.resize(dayItemsStart_.back());
   std::vector<uint32_t> filled(dayItemsStart_.begin(), dayItemsStart_.end() - 1);
   for (size_t index = 0; index < page_.refs.size(); ++index)
-    for (size_t i = firstDayOf(page_.refs[index]); i < dayCount && reachesDay(page_.refs[index], i); ++i)
+    for (size_t i = firstDays[index]; i < dayCount && reachesDay(page_.refs[index], i); ++i)
       dayItems_[filled[i]++] = static_cast<uint32_t>(index);
 
   // The selected day's appointments fill the strip below, one per line.
