@@ -94,10 +94,12 @@ class GrpcCallOrder {
 // behind it never overtake it and never wait for it forever.
 class GrpcTurnSlot {
  public:
-  explicit GrpcTurnSlot(GrpcCallOrder order) : state_(std::make_shared<State>()) {
-    state_->turn = std::move(order.turn_);
+  // Out of line (no turn), the slot does nothing.
+  explicit GrpcTurnSlot(GrpcCallOrder order) {
     std::shared_ptr<GrpcCallTurn> after = std::move(order.after_);
-    if (!state_->turn) return;
+    if (!order.turn_) return;
+    state_ = std::make_shared<State>();
+    state_->turn = std::move(order.turn_);
     if (!after) {
       state_->due = true;
       return;
@@ -108,11 +110,12 @@ class GrpcTurnSlot {
   GrpcTurnSlot(const GrpcTurnSlot&) = delete;
   GrpcTurnSlot& operator=(const GrpcTurnSlot&) = delete;
 
-  bool inLine() const { return state_->turn != nullptr; }
+  bool inLine() const { return state_ != nullptr; }
+  // In line only.
   const std::shared_ptr<GrpcCallTurn>& turn() const { return state_->turn; }
 
-  // The call's start; runs now when the turn before has ended, else when it ends. Only while the
-  // slot is open: once closed, `start` is dropped unrun.
+  // In line only: the call's start; runs now when the turn before has ended, else when it ends.
+  // Only while the slot is open: once closed, `start` is dropped unrun.
   void arm(std::function<void()> start) {
     std::unique_lock lock(state_->mutex);
     if (state_->closed) return;
@@ -125,10 +128,11 @@ class GrpcTurnSlot {
   }
 
   void close() {
+    if (!state_) return;
     std::shared_ptr<GrpcCallTurn> endNow;
     {
       std::lock_guard lock(state_->mutex);
-      if (state_->closed || !state_->turn) return;
+      if (state_->closed) return;
       state_->closed = true;
       state_->start = nullptr;
       // Not due yet: the turn before ends this one when it ends (fire()).
