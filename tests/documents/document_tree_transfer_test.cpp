@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "core/shell/app_message/app_message_provider.h"
 #include "document.pb.h"
@@ -338,6 +339,63 @@ TEST_F(TreeTransferTest, UpToFourFilesGoAtOnceAndEverythingIsToldInTheOrderOfThe
   for (const auto& doc : newDocuments())
     listed << doc.value("name").toString() + QLatin1Char('.') + doc.value("ending").toString();
   EXPECT_EQ(listed, expectedNames);
+}
+
+// The next ticket request leaves as soon as the one before has its answer, from the thread that
+// received it: with the UI thread busy elsewhere (here: blocked), the tickets of the files under
+// way are still asked for, one after the other. A ticket request that fails and is repeated (after
+// a token refresh) keeps its place: the file after it waits for the repeat's answer.
+TEST_F(TreeTransferTest, TicketRequestsFollowEachOtherWithoutTheUiThreadAndKeepTheFileOrder) {
+  QStringList dropped;
+  QStringList names;
+  for (const char* name : {"erste.txt", "zweite.txt", "dritte.txt", "vierte.txt", "fuenfte.txt", "sechste.txt"}) {
+    writeFile(disk(QStringLiteral("line/") + QLatin1String(name)), name);
+    dropped << disk(QStringLiteral("line/") + QLatin1String(name));
+    names << QLatin1String(name);
+  }
+  // The first four transfers are held, so nothing but the ticket requests moves while the UI
+  // thread waits.
+  auto tickets = std::make_shared<std::atomic<int>>(0);
+  auto ticket = *backend().registry().queryHandler(communicator::DOC_QUERY_UPLOAD_TICKET);
+  fake::FaultInjector* faults = &backend().faults();
+  backend().registry().onQuery(
+      communicator::DOC_QUERY_UPLOAD_TICKET,
+      [ticket, tickets, faults](const fake::RequestContext& c, const communicator::ProtoQuery& r) {
+        auto answer = ticket(c, r);
+        document::ProtoTransferTicket issued;
+        if (tickets->load() < 4 && answer.size() == 1 && proto::tryUnpackInto(answer.front().data(), &issued))
+          faults->setHttpFault(issued.endpoint(), fake::HttpFault{.hang = true, .times = 1});
+        ++*tickets;
+        return answer;
+      });
+
+  // The connection is up before the import starts.
+  ASSERT_TRUE(run(repository().queryDocumentsByFolder(101, 2)).isSuccess());
+  DocumentFileSystemImportService service(std::make_shared<DocumentRepository>(repository()));
+  auto importing =
+      service.importDrop(DocumentFileSystemDropData::fromPaths(dropped), {}, 101, 2, 1);
+  // No event is processed here: the four files under way get their tickets all the same.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (tickets->load() < 4 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(tickets->load(), 4);
+  ASSERT_TRUE(pumpUntil([&] { return tickets->load() == 4 && backend().faults().hungCount() == 4; }));
+
+  // The fifth file's ticket request is refused once as unauthenticated and repeated after the
+  // token is renewed; the sixth asks only after that.
+  backend().faults().setActionFault(communicator::DOC_QUERY_UPLOAD_TICKET,
+                                    fake::ActionFault{.grpcStatus = grpc::StatusCode::UNAUTHENTICATED,
+                                                      .grpcMessage = "token expired",
+                                                      .times = 1});
+  backend().faults().releaseHangs();
+  const DocumentFileSystemResult result = run(std::move(importing));
+  EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(result.fileCount, 6);
+  EXPECT_EQ(tickets->load(), 6);
+  QStringList listed;
+  for (const auto& doc : newDocuments())
+    listed << doc.value("name").toString() + QLatin1Char('.') + doc.value("ending").toString();
+  EXPECT_EQ(listed, names);
 }
 
 TEST_F(TreeTransferTest, ImportWithoutFailuresIsASuccessAndAnEmptyDropDoesNothing) {

@@ -510,8 +510,10 @@ QUrl DocumentRepository::withRoutingQuery(QUrl url, const QString& trackName) {
 QCoro::Task<DocumentRepository::TicketOutcome> DocumentRepository::requestTicket(int64_t tenantId,
                                                                                  communicator::ProtoAction action,
                                                                                  int64_t getId,
-                                                                                 document::ProtoDocument request) {
-  const ProtoQuery response = co_await gateway_->query(docRepoQueryById(action, getId, request), tenantId);
+                                                                                 document::ProtoDocument request,
+                                                                                 GrpcCallOrder order) {
+  ProtoQuery ticketQuery = docRepoQueryById(action, getId, request);
+  const ProtoQuery response = co_await gateway_->query(std::move(ticketQuery), tenantId, std::move(order));
   TicketOutcome outcome;
   if (response.has_error() && isError(response.error())) {
     outcome.error = response.error();
@@ -603,7 +605,7 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t te
 QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(
     int64_t tenantId, std::shared_ptr<QIODevice> body, int64_t folderId, QString fileName, QString ending,
     std::optional<QString> contentType, std::optional<int64_t> documentId,
-    std::function<void()> ticketAnswered, std::function<void()> transferEnded) {
+    GrpcCallOrder ticketOrder, std::function<void()> transferEnded) {
   UploadSend send = [body = std::move(body)](RoutedHttpClient& http, QNetworkRequest request) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     QNetworkReply* reply = http.put(std::move(request), body.get());
@@ -619,14 +621,14 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(
     return reply;
   };
   co_return co_await uploadBody(tenantId, std::move(send), folderId, std::move(fileName), std::move(ending),
-                                std::move(contentType), documentId, std::move(ticketAnswered),
+                                std::move(contentType), documentId, std::move(ticketOrder),
                                 std::move(transferEnded));
 }
 
 QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(
     int64_t tenantId, UploadSend send, int64_t folderId, QString fileName, QString ending,
     std::optional<QString> contentType, std::optional<int64_t> documentId,
-    std::function<void()> ticketAnswered, std::function<void()> transferEnded) {
+    GrpcCallOrder ticketOrder, std::function<void()> transferEnded) {
   using Result = RepoResult<DocumentModel>;
   QVariantMap data = repo::tenantData(tenantId);
   data.insert(QStringLiteral("fileName"), fileName);
@@ -642,9 +644,9 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(
         request.set_folderid(DocumentMapper::wireId(folderId));
         request.set_ending(ending.toStdString());
         request.set_type(contentType.value_or(QString()).toStdString());
-        const TicketOutcome ticket =
-            co_await requestTicket(tenantId, communicator::DOC_QUERY_UPLOAD_TICKET, targetId, request);
-        if (ticketAnswered) std::exchange(ticketAnswered, nullptr)();
+        auto asking = requestTicket(tenantId, communicator::DOC_QUERY_UPLOAD_TICKET, targetId, request,
+                                    std::move(ticketOrder));
+        const TicketOutcome ticket = co_await std::move(asking);
         if (ticket.error) co_return Result::failure(*ticket.error);
         if (ticket.endpoint.isEmpty())
           co_return Result::failureMessage(QStringLiteral("Upload-Ticket ungültig (endpoint fehlt)."));

@@ -17,6 +17,7 @@ class QNetworkRequest;
 #include <qcoro/qcorotask.h>
 
 #include "communicator.pb.h"
+#include "core/services/grpc/helper/grpc_call_turn.h"
 #include "core/utils/repo_result.h"
 #include "document.pb.h"
 #include "modules/documents/models/document_folder.h"
@@ -123,15 +124,16 @@ class DocumentRepository {
   // The same, with the body read from the device while it is sent (Content-Length: the device's
   // size), so large files are never held in memory. The device is open for reading and not
   // sequential; it is kept alive until the transfer has ended. A device that emits
-  // readChannelFinished() during the transfer ends it as failed. `ticketAnswered`, when given, is
-  // called once the server has answered the ticket request (a new document has its place then);
-  // `transferEnded` once the file service has answered the PUT (or it failed), before the stored
-  // document is loaded. Neither is called when the upload ends before getting that far.
+  // readChannelFinished() during the transfer ends it as failed. The ticket request goes out in
+  // the line `ticketOrder` gives, if any (a new document has its place once its ticket request is
+  // answered, so uploads whose tickets go in line are listed in that order). `transferEnded`, when
+  // given, is called once the file service has answered the PUT (or it failed), before the stored
+  // document is loaded; not when the upload ends before getting that far.
   QCoro::Task<RepoResult<DocumentModel>> uploadFile(int64_t tenantId, std::shared_ptr<QIODevice> body,
                                                     int64_t folderId, QString fileName, QString ending,
                                                     std::optional<QString> contentType = std::nullopt,
                                                     std::optional<int64_t> documentId = std::nullopt,
-                                                    std::function<void()> ticketAnswered = {},
+                                                    GrpcCallOrder ticketOrder = {},
                                                     std::function<void()> transferEnded = {});
 
   // The address of a ticket's endpoint on the file service: the base address followed by the
@@ -154,10 +156,10 @@ class DocumentRepository {
                                                     QString fileName, QString ending,
                                                     std::optional<QString> contentType,
                                                     std::optional<int64_t> documentId,
-                                                    std::function<void()> ticketAnswered = {},
+                                                    GrpcCallOrder ticketOrder = {},
                                                     std::function<void()> transferEnded = {});
   QCoro::Task<TicketOutcome> requestTicket(int64_t tenantId, communicator::ProtoAction action, int64_t getId,
-                                           document::ProtoDocument request);
+                                           document::ProtoDocument request, GrpcCallOrder order = {});
   QCoro::Task<RepoResult<QString>> ticketAddress(int64_t tenantId, int64_t documentId,
                                                  communicator::ProtoAction action, QString operation,
                                                  QString invalidText, QString failureText);

@@ -13,7 +13,6 @@ namespace velmora {
 
 struct DocumentFileSystemImportService::PendingFile {
   QString progressName;
-  std::shared_ptr<SharedResult<bool>> ticketAnswered = std::make_shared<SharedResult<bool>>();
   std::shared_ptr<SharedResult<bool>> transferEnded = std::make_shared<SharedResult<bool>>();
   std::optional<QCoro::Task<FileOutcome>> upload;
 };
@@ -43,6 +42,7 @@ QCoro::Task<DocumentFileSystemResult> DocumentFileSystemImportService::importDro
   createdFolders_ = 0;
   errors_.clear();
   pending_.clear();
+  lastTurn_.reset();
   report(DocumentFileSystemEvent::Type::started);
 
   for (const QString& path : dropData.filePaths) {
@@ -66,20 +66,15 @@ QCoro::Task<DocumentFileSystemResult> DocumentFileSystemImportService::importDro
 
 QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImportService::uploadOne(
     std::shared_ptr<DocumentRepository> repository, int64_t tenantId, QString path, int64_t folderId,
-    std::shared_ptr<SharedResult<bool>> before, std::shared_ptr<SharedResult<bool>> ticketAnswered,
-    std::shared_ptr<SharedResult<bool>> transferEnded) {
-  // The next file asks for its ticket once this one has its answer, or will ask for none; and
-  // this file's place among the transfers is free once its transfer has ended or never starts.
+    GrpcCallOrder ticketOrder, std::shared_ptr<SharedResult<bool>> transferEnded) {
+  // This file's place among the transfers is free once its transfer has ended or never starts.
   struct Release {
-    std::shared_ptr<SharedResult<bool>> answered;
     std::shared_ptr<SharedResult<bool>> transferred;
-    ~Release() {
-      answered->complete(true);
-      transferred->complete(true);
-    }
+    ~Release() { transferred->complete(true); }
   };
-  const Release release{ticketAnswered, transferEnded};
-  if (before) co_await SharedResult<bool>::wait(before);
+  const Release release{transferEnded};
+  // A local: a file that asks for no ticket passes its turn on as soon as it returns.
+  GrpcCallOrder order = std::move(ticketOrder);
 
   const QFileInfo info(path);
   const QString name = info.fileName();
@@ -91,10 +86,9 @@ QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImpo
   }
   const auto [baseName, ending] = DocumentPathHelper::splitFileName(name);
   std::shared_ptr<QIODevice> body = file;
-  std::function<void()> answered = [ticketAnswered] { ticketAnswered->complete(true); };
   std::function<void()> transferred = [transferEnded] { transferEnded->complete(true); };
   auto upload = repository->uploadFile(tenantId, body, folderId, baseName, ending, std::nullopt, std::nullopt,
-                                       std::move(answered), std::move(transferred));
+                                       std::move(order), std::move(transferred));
   const auto uploaded = co_await std::move(upload);
   if (uploaded.isSuccess() && uploaded.data()) co_return FileOutcome{FileOutcome::Kind::imported, {}};
   // The server's message, or ours when it sent none.
@@ -122,10 +116,12 @@ QCoro::Task<void> DocumentFileSystemImportService::importFile(QString path, int6
   }
   auto pending = std::make_shared<PendingFile>();
   pending->progressName = std::move(progressName);
-  std::shared_ptr<SharedResult<bool>> before = pending_.empty() ? nullptr : pending_.back()->ticketAnswered;
+  auto turn = std::make_shared<GrpcCallTurn>();
+  GrpcCallOrder order(lastTurn_, turn);
+  lastTurn_ = std::move(turn);
   pending_.push_back(pending);
-  pending->upload.emplace(uploadOne(repository_, tenantId_, std::move(path), folderId, std::move(before),
-                                    pending->ticketAnswered, pending->transferEnded));
+  pending->upload.emplace(
+      uploadOne(repository_, tenantId_, std::move(path), folderId, std::move(order), pending->transferEnded));
 }
 
 QCoro::Task<void> DocumentFileSystemImportService::settleUploads(size_t keep) {

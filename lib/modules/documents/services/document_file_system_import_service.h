@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/services/grpc/helper/grpc_call_turn.h"
 #include "modules/documents/models/document_file_system_models.h"
 
 namespace velmora {
@@ -19,8 +20,10 @@ class SharedResult;
 // from the local disk only; links inside a dropped directory are never followed. One failing
 // file or folder never stops the run: it is noted in the result's errors. A new instance per run.
 // Up to kParallelUploads files are sent at once; their ticket requests go out one after the other
-// in the order of the files (so the new documents are listed in that order), and what the
-// listener and the result hear of them comes in that order too, as if they had been sent one by one.
+// in the order of the files, each once the one before has its answer (so the new documents are
+// listed in that order; the next request leaves as soon as that answer arrives, see
+// GrpcCallTurn), and what the listener and the result hear of them comes in that order too, as if
+// they had been sent one by one.
 // A file's place among those sent at once is free as soon as the file service has answered its
 // transfer: the stored document is loaded while the next file goes. At most kFilesUnderWay files
 // are under way in all (their outcomes not told yet).
@@ -43,17 +46,15 @@ class DocumentFileSystemImportService {
   };
   struct PendingFile;
   // One file's upload; touches nothing of the service, which may be gone before it ends.
-  // Asks for its ticket once `before` is done; completes `ticketAnswered` and `transferEnded` on
-  // every way out.
+  // Its ticket request goes out in `ticketOrder` (a file that sends none lets the next one follow
+  // the file before it); completes `transferEnded` on every way out.
   static QCoro::Task<FileOutcome> uploadOne(std::shared_ptr<DocumentRepository> repository, int64_t tenantId,
-                                            QString path, int64_t folderId,
-                                            std::shared_ptr<SharedResult<bool>> before,
-                                            std::shared_ptr<SharedResult<bool>> ticketAnswered,
+                                            QString path, int64_t folderId, GrpcCallOrder ticketOrder,
                                             std::shared_ptr<SharedResult<bool>> transferEnded);
 
-  // Starts the upload of the file (once the file before it has its ticket answered); waits for
-  // the oldest transfer first when kParallelUploads are being sent, and tells the oldest outcome
-  // first when kFilesUnderWay files are under way.
+  // Starts the upload of the file, its ticket request in line behind the file before it; waits
+  // for the oldest transfer first when kParallelUploads are being sent, and tells the oldest
+  // outcome first when kFilesUnderWay files are under way.
   QCoro::Task<void> importFile(QString path, int64_t folderId, QString progressName);
   // Waits for the uploads under way, telling their outcomes in order.
   QCoro::Task<void> settleUploads(size_t keep);
@@ -73,6 +74,7 @@ class DocumentFileSystemImportService {
   int createdFolders_ = 0;
   QStringList errors_;
   std::deque<std::shared_ptr<PendingFile>> pending_;  // uploads under way, oldest first
+  std::shared_ptr<GrpcCallTurn> lastTurn_;             // the ticket turn of the last file started
 };
 
 }  // namespace velmora

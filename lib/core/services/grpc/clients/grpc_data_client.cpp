@@ -139,6 +139,27 @@ std::shared_ptr<UiCompletion<communicator::ProtoQuery>> GrpcDataClient::callQuer
   });
 }
 
+std::shared_ptr<UiCompletion<communicator::ProtoQuery>> GrpcDataClient::callQueryInTurn(
+    DataService service, const communicator::ProtoQuery& query, const GrpcCallOptions& options,
+    GrpcTurnSlot& slot) {
+  using communicator::ProtoQuery;
+  auto completion = UiCompletion<ProtoQuery>::create();
+  grpcutil::CompletionPump* pump = &this->pump();
+  // The start runs at most once and only while the slot is open, that is while the caller awaits
+  // this call and keeps the client (with its pump and stubs) alive.
+  slot.arm([this, service, pump, channel = channel_, query, options, completion, turn = slot.turn()] {
+    withStub(*this, service, [&](auto& stub) {
+      const auto prepare = [&stub](grpc::ClientContext* context, const ProtoQuery& request,
+                                   grpc::CompletionQueue* cq) {
+        return stub.PrepareAsyncQuery(context, request, cq);
+      };
+      grpcutil::PumpedUnary<ProtoQuery, ProtoQuery>::startInTurn(*pump, channel, options, query, completion, turn,
+                                                                 prepare);
+    });
+  });
+  return completion;
+}
+
 std::shared_ptr<UiCompletion<communicator::ProtoCommand>> GrpcDataClient::callCommand(
     DataService service, const communicator::ProtoCommand& command, const GrpcCallOptions& options) {
   return withStub(*this, service, [&](auto& stub) {

@@ -8,6 +8,7 @@
 #include "communicator.grpc.pb.h"
 #include "wire/communicator_services.h"
 #include "core/services/grpc/helper/grpc_call_options.h"
+#include "core/services/grpc/helper/grpc_call_turn.h"
 #include "core/services/grpc/helper/grpc_channel_factory.h"
 #include "core/services/grpc/helper/grpc_stream_handle.h"
 
@@ -53,6 +54,12 @@ class GrpcDataClient {
   std::shared_ptr<UiCompletion<communicator::ProtoQuery>> callQuery(DataService service,
                                                                     const communicator::ProtoQuery& query,
                                                                     const GrpcCallOptions& options);
+  // A query in line (GrpcCallTurn): armed into `slot`, it goes out once the turn before has ended,
+  // straight from the thread that ended it. The client stays alive while the caller awaits it.
+  std::shared_ptr<UiCompletion<communicator::ProtoQuery>> callQueryInTurn(DataService service,
+                                                                          const communicator::ProtoQuery& query,
+                                                                          const GrpcCallOptions& options,
+                                                                          GrpcTurnSlot& slot);
   GrpcStreamHandle<communicator::ProtoQuery> callQueryStream(DataService service,
                                                              const communicator::ProtoQuery& query,
                                                              const GrpcCallOptions& options);

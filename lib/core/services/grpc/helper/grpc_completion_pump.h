@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/services/grpc/helper/grpc_call.h"
+#include "core/services/grpc/helper/grpc_call_turn.h"
 
 namespace velmora::grpcutil {
 
@@ -164,7 +165,36 @@ class PumpedUnary final : public CompletionPump::Op {
     return completion;
   }
 
+  // The same for a call in line (GrpcCallTurn), started on whichever thread ended the turn before
+  // it, the pump's included: the answer or the failure reaches `completion` on the UI thread. An
+  // answer ends the call's turn here, before anything else, so the next call in line goes out at
+  // once; after a failure the caller ends it (it may repeat the call first).
+  template <typename Prepare>
+  static void startInTurn(CompletionPump& pump, std::shared_ptr<grpc::Channel> channel,
+                          const GrpcCallOptions& options, Req request, std::shared_ptr<UiCompletion<Resp>> completion,
+                          std::shared_ptr<GrpcCallTurn> turn, Prepare&& prepare) {
+    auto* call = new PumpedUnary(pump, std::move(channel), std::move(request), completion);
+    call->turn_ = std::move(turn);
+    applyOptions(call->context_, options);
+    const auto id = GrpcCallRegister::open([call] { call->context_.TryCancel(); });
+    if (!id || !pump.open(&call->context_)) {
+      if (id) GrpcCallRegister::close(*id);
+      delete call;
+      postToUiThread([completion = std::move(completion)] {
+        completion->fail(
+            std::make_exception_ptr(GrpcStatusError(grpc::StatusCode::CANCELLED, "Channel is closing")));
+      });
+      return;
+    }
+    call->registerId_ = *id;
+    call->reader_ = prepare(&call->context_, call->request_, pump.queue());
+    call->reader_->StartCall();
+    call->reader_->Finish(&call->response_, &call->status_, call);
+  }
+
   void proceed(bool) override {
+    // While this call is open the pump (and the stubs) stay alive for the next call in line.
+    if (turn_ && status_.ok()) std::exchange(turn_, nullptr)->end();
     GrpcCallRegister::close(registerId_);
     pump_.close(&context_);
     // The answer is handed over on the UI thread; the call goes with the last copy of `self`.
@@ -196,6 +226,7 @@ class PumpedUnary final : public CompletionPump::Op {
   Resp response_;
   grpc::Status status_;
   GrpcCallRegister::Id registerId_ = 0;
+  std::shared_ptr<GrpcCallTurn> turn_;
 };
 
 }  // namespace velmora::grpcutil

@@ -119,15 +119,27 @@ std::shared_ptr<UiCompletion<T>> cancelledCall() {
 
 QCoro::Task<communicator::ProtoQuery> GrpcGatewayService::query(communicator::ProtoQuery query,
                                                                 int64_t tenantId) {
+  GrpcCallOrder alone;
+  return this->query(std::move(query), tenantId, std::move(alone));
+}
+
+QCoro::Task<communicator::ProtoQuery> GrpcGatewayService::query(communicator::ProtoQuery query,
+                                                                int64_t tenantId, GrpcCallOrder order) {
   auto state = state_;
+  auto data = state->data;
+  // After `data`: the slot closes first, so a start that runs meanwhile still finds the client.
+  GrpcTurnSlot slot(std::move(order));
   co_await awaitReady(*this, state->ready);
   writeTenantMeta(query.mutable_meta(), tenantId);
-  auto data = state->data;
   const GrpcCallOptions options = co_await data->buildDataOptions(tenantId);
   const DataService service = data->clientForAction(query.action());
+  // The first attempt goes out in line; a repeat follows it at once (the next in line waits).
+  bool inLine = slot.inLine();
   // Handed over as a named object: g++ 12 destroys a lambda prvalue argument of a coroutine twice.
-  const auto call = [state, data, service, &query](const GrpcCallOptions& o) {
+  const auto call = [state, data, service, &query, &slot, &inLine](const GrpcCallOptions& o) {
     if (state->disposed) return UiCompletion<communicator::ProtoQuery>::Awaiter{cancelledCall<communicator::ProtoQuery>()};
+    if (std::exchange(inLine, false))
+      return UiCompletion<communicator::ProtoQuery>::Awaiter{data->callQueryInTurn(service, query, o, slot)};
     return UiCompletion<communicator::ProtoQuery>::Awaiter{data->callQuery(service, query, o)};
   };
   std::optional<communicator::ProtoQuery> answer;

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "communicator.pb.h"
+#include "core/services/grpc/helper/grpc_call_turn.h"
 
 namespace velmora {
 
@@ -46,6 +47,11 @@ class GrpcGatewayService {
   QCoro::Task<void> initialize();
 
   QCoro::Task<communicator::ProtoQuery> query(communicator::ProtoQuery query, int64_t tenantId);
+  // The same, in line (GrpcCallTurn): the query reaches the server only after the query of
+  // `order.after` has its answer, and `order.turn` ends once this one has its own (a repeat after
+  // a failure included) or once it is clear that it sends nothing.
+  QCoro::Task<communicator::ProtoQuery> query(communicator::ProtoQuery query, int64_t tenantId,
+                                              GrpcCallOrder order);
   // Good items up to the first failing one, then that failing item; produced when listened to.
   QCoro::AsyncGenerator<communicator::ProtoQuery> queryStream(communicator::ProtoQuery query,
                                                               int64_t tenantId);
