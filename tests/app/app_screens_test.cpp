@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -57,6 +58,7 @@
 #include "platform/router/router.h"
 #include "shared/components/elided_label.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/widgets/overflow_menu_button.h"
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/theme/app_theme.h"
 #include "support/screen_measures.h"
@@ -623,6 +625,42 @@ TEST_F(AppScreens, AtTheSmallestSizeNothingOfATabIsCutOff) {
       const QStringList cut = screensCutWidgets(window_.get());
       EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
     }
+  }
+}
+
+// The overflow buttons ("more") of the command bars show their dots alone: no drop-down arrow of
+// a menu button under them (the drawer's bar of the calendar, the documents' bar at the smallest
+// size), in both themes. Each is drawn as it would be without a menu.
+TEST_F(AppScreens, OverflowButtonsShowNoMenuArrow) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  ASSERT_NO_FATAL_FAILURE(resizeWindow(smallest()));
+  const std::vector<AppTabId> tabs = shell()->visibleTabs();
+  for (const bool dark : {false, true}) {
+    ASSERT_NO_FATAL_FAILURE(switchTheme(dark));
+    int seen = 0;
+    for (int index = 0; index < static_cast<int>(tabs.size()); ++index) {
+      SCOPED_TRACE(screensTabName(tabs[static_cast<size_t>(index)]).toStdString() +
+                   (dark ? "-dark" : "-light"));
+      ASSERT_NO_FATAL_FAILURE(openTab(index));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      // The documents' main bar folds its last actions into its menu at this size.
+      const AppTabId tab = tabs[static_cast<size_t>(index)];
+      if (tab == AppTabId::documents || tab == AppTabId::events) {
+        EXPECT_TRUE(pumpUntil([&] { return shown<OverflowMenuButton>() != nullptr; }));
+      }
+      for (OverflowMenuButton* button : window_->findChildren<OverflowMenuButton*>()) {
+        if (!button->isVisible()) continue;
+        ++seen;
+        const QImage shown = button->grab().toImage();
+        QMenu* menu = button->menu();
+        button->setMenu(nullptr);
+        const QImage plain = button->grab().toImage();
+        button->setMenu(menu);
+        EXPECT_TRUE(shown == plain) << screensDescribe(button, window_.get()).toStdString();
+      }
+    }
+    // The calendar's drawer and the documents' main bar have one each.
+    EXPECT_GE(seen, 2);
   }
 }
 
