@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -91,13 +92,14 @@ QRect screensRectIn(const QWidget* widget, const QWidget* window) {
   return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
-// Whether `widget` is part of content that scrolls (it may lie beyond its area by design).
-bool screensInScrolledContent(const QWidget* widget, const QWidget* window) {
+// The scroll area whose content `widget` is part of (it may lie beyond the area by design), the
+// innermost one; none when it is not scrolled.
+const QAbstractScrollArea* screensScrollingArea(const QWidget* widget, const QWidget* window) {
   for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
     if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
-      return true;
+      return area;
   }
-  return false;
+  return nullptr;
 }
 
 QString screensDescribe(const QWidget* widget, const QWidget* window) {
@@ -113,8 +115,9 @@ QString screensDescribe(const QWidget* widget, const QWidget* window) {
       .arg(r.height());
 }
 
-// The shown widgets of `window` that reach beyond its edges (content that scrolls left out), each
-// named once: a widget whose parent is already named is left out.
+// The shown widgets of `window` that reach beyond its edges, or beyond the sides of a pane that
+// scrolls only up and down (what else scrolls is left out), each named once: a widget whose parent
+// is already named is left out.
 QStringList screensCutWidgets(QWidget* window) {
   const QRect bounds = window->rect();
   QStringList cut;
@@ -122,8 +125,13 @@ QStringList screensCutWidgets(QWidget* window) {
   for (QWidget* widget : window->findChildren<QWidget*>()) {
     if (widget->isWindow() || !widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
       continue;
-    if (screensInScrolledContent(widget, window)) continue;
-    if (bounds.contains(screensRectIn(widget, window))) continue;
+    if (const QAbstractScrollArea* area = screensScrollingArea(widget, window)) {
+      if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+      const int left = widget->mapTo(area->viewport(), QPoint(0, 0)).x();
+      if (left >= 0 && left + widget->width() <= area->viewport()->width()) continue;
+    } else if (bounds.contains(screensRectIn(widget, window))) {
+      continue;
+    }
     named.insert(widget);
     bool parentNamed = false;
     for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
@@ -374,6 +382,30 @@ class AppScreens : public test::AppRoadFixture {
     }
     return cut;
   }
+  // The form's fields and buttons that do not lie whole within the width of the pane it scrolls in,
+  // as the pane shows it now.
+  QStringList formControlsOutsideThePane() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* form = shown<KeyDistributionForm>();
+    auto* scroll = form ? qobject_cast<QAbstractScrollArea*>(form->parentWidget()->parentWidget()) : nullptr;
+    if (!scroll) return {QStringLiteral("no form in a scrolling pane")};
+    const QRect pane = test::rectIn(scroll->viewport(), window_.get());
+    QStringList outside;
+    for (QWidget* control : form->findChildren<QWidget*>()) {
+      const bool field = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                         qobject_cast<QComboBox*>(control) || qobject_cast<QPlainTextEdit*>(control);
+      if (!field || !control->isVisibleTo(form) || control->width() <= 0) continue;
+      bool inView = false;  // a grid's own cells scroll with the grid
+      for (QWidget* up = control->parentWidget(); up && up != form; up = up->parentWidget())
+        inView = inView || qobject_cast<QAbstractItemView*>(up);
+      if (inView) continue;
+      const QRect at = test::rectIn(control, window_.get());
+      if (at.left() < pane.left() || at.right() > pane.right())
+        outside << screensDescribe(control, window_.get()) + QStringLiteral(" beyond the pane at ") +
+                       QString::number(pane.left()) + QLatin1Char('-') + QString::number(pane.right());
+    }
+    return outside;
+  }
   // Back to the key set's summary (as choosing the key set again does).
   void backToKeySet() {
     const int64_t tenant = *shell()->activeTenantId();
@@ -610,20 +642,39 @@ TEST_F(AppScreens, InTheDarkThemeEveryTextIconAndControlStandsOut) {
 }
 
 // In a window of the smallest size, in every language, nothing of a tab's page reaches beyond the
-// window's edges (a pane cut off there cannot be scrolled to).
+// window's edges (a pane cut off there cannot be scrolled to): each tab as it first shows, the
+// calendar's week and month, and key management with a key set chosen and with one of its
+// distributions in the form, whose fields and buttons all show within its pane.
 TEST_F(AppScreens, AtTheSmallestSizeNothingOfATabIsCutOff) {
   ASSERT_NO_FATAL_FAILURE(openSignedIn());
   ASSERT_NO_FATAL_FAILURE(resizeWindow(smallest()));
   const std::vector<AppTabId> tabs = shell()->visibleTabs();
+  const auto expectNothingCut = [&](const char* state) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QStringList cut = screensCutWidgets(window_.get());
+    EXPECT_TRUE(cut.isEmpty()) << state << ": " << cut.join(QStringLiteral("; ")).toStdString();
+  };
   for (const QString& language : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("it")}) {
     ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
     for (int index = 0; index < static_cast<int>(tabs.size()); ++index) {
       const QString name = screensTabName(tabs[static_cast<size_t>(index)]) + QLatin1Char('-') + language;
       SCOPED_TRACE(name.toStdString());
       ASSERT_NO_FATAL_FAILURE(openTab(index));
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      const QStringList cut = screensCutWidgets(window_.get());
-      EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+      expectNothingCut("first shown");
+      if (tabs[static_cast<size_t>(index)] == AppTabId::events) {
+        ASSERT_NO_FATAL_FAILURE(showCalendarView(CalendarViewType::week));
+        expectNothingCut("week");
+        ASSERT_NO_FATAL_FAILURE(showCalendarView(CalendarViewType::month));
+        expectNothingCut("month");
+        ASSERT_NO_FATAL_FAILURE(showCalendarView(CalendarViewType::week));
+      }
+      if (tabs[static_cast<size_t>(index)] == AppTabId::keyManagement) {
+        ASSERT_NO_FATAL_FAILURE(openDistribution());
+        expectNothingCut("form");
+        const QStringList outside = formControlsOutsideThePane();
+        EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral("\n")).toStdString();
+        ASSERT_NO_FATAL_FAILURE(backToKeySet());
+      }
     }
   }
 }
