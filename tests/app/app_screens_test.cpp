@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -57,6 +59,7 @@
 #include "platform/router/router.h"
 #include "shared/components/elided_label.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/widgets/overflow_menu_button.h"
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/theme/app_theme.h"
 #include "support/screen_measures.h"
@@ -89,13 +92,14 @@ QRect screensRectIn(const QWidget* widget, const QWidget* window) {
   return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
-// Whether `widget` is part of content that scrolls (it may lie beyond its area by design).
-bool screensInScrolledContent(const QWidget* widget, const QWidget* window) {
+// The scroll area whose content `widget` is part of (it may lie beyond the area by design), the
+// innermost one; none when it is not scrolled.
+const QAbstractScrollArea* screensScrollingArea(const QWidget* widget, const QWidget* window) {
   for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
     if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
-      return true;
+      return area;
   }
-  return false;
+  return nullptr;
 }
 
 QString screensDescribe(const QWidget* widget, const QWidget* window) {
@@ -111,8 +115,9 @@ QString screensDescribe(const QWidget* widget, const QWidget* window) {
       .arg(r.height());
 }
 
-// The shown widgets of `window` that reach beyond its edges (content that scrolls left out), each
-// named once: a widget whose parent is already named is left out.
+// The shown widgets of `window` that reach beyond its edges, or beyond the sides of a pane that
+// scrolls only up and down (what else scrolls is left out), each named once: a widget whose parent
+// is already named is left out.
 QStringList screensCutWidgets(QWidget* window) {
   const QRect bounds = window->rect();
   QStringList cut;
@@ -120,8 +125,13 @@ QStringList screensCutWidgets(QWidget* window) {
   for (QWidget* widget : window->findChildren<QWidget*>()) {
     if (widget->isWindow() || !widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
       continue;
-    if (screensInScrolledContent(widget, window)) continue;
-    if (bounds.contains(screensRectIn(widget, window))) continue;
+    if (const QAbstractScrollArea* area = screensScrollingArea(widget, window)) {
+      if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+      const int left = widget->mapTo(area->viewport(), QPoint(0, 0)).x();
+      if (left >= 0 && left + widget->width() <= area->viewport()->width()) continue;
+    } else if (bounds.contains(screensRectIn(widget, window))) {
+      continue;
+    }
     named.insert(widget);
     bool parentNamed = false;
     for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
@@ -372,6 +382,30 @@ class AppScreens : public test::AppRoadFixture {
     }
     return cut;
   }
+  // The form's fields and buttons that do not lie whole within the width of the pane it scrolls in,
+  // as the pane shows it now.
+  QStringList formControlsOutsideThePane() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* form = shown<KeyDistributionForm>();
+    auto* scroll = form ? qobject_cast<QAbstractScrollArea*>(form->parentWidget()->parentWidget()) : nullptr;
+    if (!scroll) return {QStringLiteral("no form in a scrolling pane")};
+    const QRect pane = test::rectIn(scroll->viewport(), window_.get());
+    QStringList outside;
+    for (QWidget* control : form->findChildren<QWidget*>()) {
+      const bool field = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                         qobject_cast<QComboBox*>(control) || qobject_cast<QPlainTextEdit*>(control);
+      if (!field || !control->isVisibleTo(form) || control->width() <= 0) continue;
+      bool inView = false;  // a grid's own cells scroll with the grid
+      for (QWidget* up = control->parentWidget(); up && up != form; up = up->parentWidget())
+        inView = inView || qobject_cast<QAbstractItemView*>(up);
+      if (inView) continue;
+      const QRect at = test::rectIn(control, window_.get());
+      if (at.left() < pane.left() || at.right() > pane.right())
+        outside << screensDescribe(control, window_.get()) + QStringLiteral(" beyond the pane at ") +
+                       QString::number(pane.left()) + QLatin1Char('-') + QString::number(pane.right());
+    }
+    return outside;
+  }
   // Back to the key set's summary (as choosing the key set again does).
   void backToKeySet() {
     const int64_t tenant = *shell()->activeTenantId();
@@ -608,21 +642,76 @@ TEST_F(AppScreens, InTheDarkThemeEveryTextIconAndControlStandsOut) {
 }
 
 // In a window of the smallest size, in every language, nothing of a tab's page reaches beyond the
-// window's edges (a pane cut off there cannot be scrolled to).
+// window's edges (a pane cut off there cannot be scrolled to): each tab as it first shows, the
+// calendar's week and month, and key management with a key set chosen and with one of its
+// distributions in the form, whose fields and buttons all show within its pane.
 TEST_F(AppScreens, AtTheSmallestSizeNothingOfATabIsCutOff) {
   ASSERT_NO_FATAL_FAILURE(openSignedIn());
   ASSERT_NO_FATAL_FAILURE(resizeWindow(smallest()));
   const std::vector<AppTabId> tabs = shell()->visibleTabs();
+  const auto expectNothingCut = [&](const char* state) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QStringList cut = screensCutWidgets(window_.get());
+    EXPECT_TRUE(cut.isEmpty()) << state << ": " << cut.join(QStringLiteral("; ")).toStdString();
+  };
   for (const QString& language : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("it")}) {
     ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
     for (int index = 0; index < static_cast<int>(tabs.size()); ++index) {
       const QString name = screensTabName(tabs[static_cast<size_t>(index)]) + QLatin1Char('-') + language;
       SCOPED_TRACE(name.toStdString());
       ASSERT_NO_FATAL_FAILURE(openTab(index));
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      const QStringList cut = screensCutWidgets(window_.get());
-      EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+      expectNothingCut("first shown");
+      if (tabs[static_cast<size_t>(index)] == AppTabId::events) {
+        ASSERT_NO_FATAL_FAILURE(showCalendarView(CalendarViewType::week));
+        expectNothingCut("week");
+        ASSERT_NO_FATAL_FAILURE(showCalendarView(CalendarViewType::month));
+        expectNothingCut("month");
+        ASSERT_NO_FATAL_FAILURE(showCalendarView(CalendarViewType::week));
+      }
+      if (tabs[static_cast<size_t>(index)] == AppTabId::keyManagement) {
+        ASSERT_NO_FATAL_FAILURE(openDistribution());
+        expectNothingCut("form");
+        const QStringList outside = formControlsOutsideThePane();
+        EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral("\n")).toStdString();
+        ASSERT_NO_FATAL_FAILURE(backToKeySet());
+      }
     }
+  }
+}
+
+// The overflow buttons ("more") of the command bars show their dots alone: no drop-down arrow of
+// a menu button under them (the drawer's bar of the calendar, the documents' bar at the smallest
+// size), in both themes. Each is drawn as it would be without a menu.
+TEST_F(AppScreens, OverflowButtonsShowNoMenuArrow) {
+  ASSERT_NO_FATAL_FAILURE(openSignedIn());
+  ASSERT_NO_FATAL_FAILURE(resizeWindow(smallest()));
+  const std::vector<AppTabId> tabs = shell()->visibleTabs();
+  for (const bool dark : {false, true}) {
+    ASSERT_NO_FATAL_FAILURE(switchTheme(dark));
+    int seen = 0;
+    for (int index = 0; index < static_cast<int>(tabs.size()); ++index) {
+      SCOPED_TRACE(screensTabName(tabs[static_cast<size_t>(index)]).toStdString() +
+                   (dark ? "-dark" : "-light"));
+      ASSERT_NO_FATAL_FAILURE(openTab(index));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      // The documents' main bar folds its last actions into its menu at this size.
+      const AppTabId tab = tabs[static_cast<size_t>(index)];
+      if (tab == AppTabId::documents || tab == AppTabId::events) {
+        EXPECT_TRUE(pumpUntil([&] { return shown<OverflowMenuButton>() != nullptr; }));
+      }
+      for (OverflowMenuButton* button : window_->findChildren<OverflowMenuButton*>()) {
+        if (!button->isVisible()) continue;
+        ++seen;
+        const QImage shown = button->grab().toImage();
+        QMenu* menu = button->menu();
+        button->setMenu(nullptr);
+        const QImage plain = button->grab().toImage();
+        button->setMenu(menu);
+        EXPECT_TRUE(shown == plain) << screensDescribe(button, window_.get()).toStdString();
+      }
+    }
+    // The calendar's drawer and the documents' main bar have one each.
+    EXPECT_GE(seen, 2);
   }
 }
 

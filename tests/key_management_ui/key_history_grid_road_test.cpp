@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <cmath>
 #include <limits>
 
 #include "app/app_start.h"
@@ -130,9 +132,11 @@ TEST_F(KeyHistoryGridRoad, ALongHistoryScrollsToItsLastRowWithItsFixedColumnsWho
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, 0));
   QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-  ASSERT_EQ(grid->currentIndex().row(), lastRow);
-  ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last)));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(last).center());
+  // Ctrl+End goes to the last row's last column, which the grid scrolls sideways to.
+  const QModelIndex reached = grid->currentIndex();
+  ASSERT_EQ(reached.row(), lastRow);
+  ASSERT_TRUE(grid->viewport()->rect().contains(grid->visualRect(reached)));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(reached).center());
   ASSERT_TRUE(pumpUntil([&] {
     auto* p = shown<KeyManagementPage>();
     return p && p->form() && p->form()->isVisible();
@@ -178,6 +182,102 @@ TEST_F(KeyHistoryGridRoad, TheRecipientsKeysUnderTheFormKeepTheirWidthsInTheSmal
   grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
   EXPECT_LE(header->sectionViewportPosition(status) + header->sectionSize(status), grid->viewport()->width());
   EXPECT_GE(header->sectionViewportPosition(status), 0);
+}
+
+// Where each title of `grid`'s header shows badly: a column that shares the rest narrower than its
+// whole title with the header's margins, or a title whose ink runs into its column's right edge (cut
+// there instead of ending in an ellipsis), read from the header as drawn.
+QStringList keyGridTitlesShownBadly(KeyDataGrid* grid) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  QStringList bad;
+  QHeaderView* header = grid->horizontalHeader();
+  const auto* model = static_cast<const KeyGridModel*>(grid->model());
+  const QFontMetrics titles(model->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>());
+  for (int column = 0; column < model->columnCount(); ++column) {
+    const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const bool shared = model->columns()[column].width <= 0;
+    if (shared && header->sectionSize(column) < titles.horizontalAdvance(title) + 16)
+      bad << QStringLiteral("\"%1\" %2 wide").arg(title).arg(header->sectionSize(column));
+  }
+  // Each column scrolled into view in turn and the header drawn: the title's ink ends clear of the
+  // line at the column's right edge.
+  for (int column = 0; column < model->columnCount(); ++column) {
+    grid->scrollTo(model->index(0, column));
+    QCoreApplication::processEvents();
+    const int left = header->sectionViewportPosition(column);
+    const int width = header->sectionSize(column);
+    if (left < 0 || left + width > header->width()) continue;  // wider than the grid: not drawn whole
+    const QImage image = header->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    int lastInk = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      const QColor background = image.pixelColor(qRound((left + 1) * ratio), y);
+      for (int x = qRound((left + 2) * ratio); x < qRound((left + width - 2) * ratio); ++x) {
+        const QColor at = image.pixelColor(x, y);
+        if (std::abs(at.lightness() - background.lightness()) > 80) lastInk = std::max(lastInk, x);
+      }
+    }
+    const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (lastInk < 0)
+      bad << QStringLiteral("\"%1\" not drawn").arg(title);
+    else if (lastInk > qRound((left + width - 4) * ratio))
+      bad << QStringLiteral("\"%1\" cut at the edge of its %2 wide column").arg(title).arg(width);
+  }
+  grid->horizontalScrollBar()->setValue(0);
+  return bad;
+}
+
+// In every language, the columns of the key set's history (at the default size) and of the keys
+// the form's recipient holds (in the smallest window) that share the rest are never narrower than
+// their whole titles; where the columns do not all fit, the grid scrolls sideways to its last one;
+// and a title that is still too long for its column ends in an ellipsis, not cut at its edge.
+TEST_F(KeyHistoryGridRoad, EveryColumnShowsItsTitleWholeOrEndingInAnEllipsisInEveryLanguage) {
+  openKeyManagement();
+  const auto reachesItsLastColumn = [](KeyDataGrid* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    const int last = grid->model()->columnCount() - 1;
+    if (header->sectionViewportPosition(last) + header->sectionSize(last) <= grid->viewport()->width())
+      return true;
+    if (!grid->horizontalScrollBar()->isVisible()) return false;
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const bool reached =
+        header->sectionViewportPosition(last) + header->sectionSize(last) <= grid->viewport()->width();
+    grid->horizontalScrollBar()->setValue(0);
+    return reached;
+  };
+  for (const QString& language : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("it")}) {
+    SCOPED_TRACE(language.toStdString());
+    window_->setMinimumSize(0, 0);
+    window_->resize(1280, 820);
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
+    clickTile(QStringLiteral("HS-01"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return summary() && summary()->history()->grid()->model()->rowCount() > 0; }, 15000));
+    KeyDataGrid* history = summary()->history()->grid();
+    const QStringList historyTitles = keyGridTitlesShownBadly(history);
+    EXPECT_TRUE(historyTitles.isEmpty())
+        << "history: " << historyTitles.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(reachesItsLastColumn(history));
+
+    window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+    window_->resize(WindowOptions::kMinWidth, WindowOptions::kMinHeight);
+    clickTile(QStringLiteral("KR-21"));
+    ASSERT_TRUE(pumpUntil([&] { return cardRow(QStringLiteral("Peter Meier")) >= 0; }));
+    QTest::mouseClick(resultView()->cardList()->viewport(), Qt::LeftButton, {},
+                      cardRect(QStringLiteral("Peter Meier")).center());
+    KeyDataGrid* recipient = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      auto* page = shown<KeyManagementPage>();
+      KeyDistributionForm* form = page ? page->form() : nullptr;
+      recipient = form ? form->recipientKeys()->grid() : nullptr;
+      return recipient && recipient->isVisible() && recipient->model()->rowCount() > 0;
+    }));
+    const QStringList recipientTitles = keyGridTitlesShownBadly(recipient);
+    EXPECT_TRUE(recipientTitles.isEmpty())
+        << "recipient's keys: " << recipientTitles.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(reachesItsLastColumn(recipient));
+  }
 }
 
 // A distribution with dates at the ends of what the wire carries in the key lists' answer (issued

@@ -65,6 +65,12 @@ SuperCommandbarItem* SuperCommandbar::itemFor(CommandBarKey key) const {
   return nullptr;
 }
 
+QSize SuperCommandbar::minimumSizeHint() const {
+  int width = 2 * kHorizontalPadding;
+  if (overflow_ && !overflow_->isHidden()) width += overflowGap_->width() + overflow_->width();
+  return {width, kHeight};
+}
+
 void SuperCommandbar::rebuild() {
   // The keyboard stays on its action: hiding the focused item would hand the focus to the next
   // stop of the window (another pane's control), so the bar holds it while the items are made anew.

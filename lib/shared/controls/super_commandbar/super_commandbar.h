@@ -30,6 +30,11 @@ class SuperCommandbar : public QWidget {
   QList<SuperCommandbarItem*> items() const { return items_; }
   SuperCommandbarItem* itemFor(CommandBarKey key) const;
 
+  // As narrow as its padding and the overflow button: the bar takes the width its slot gives it and
+  // the controller fits the actions into that width (captions go, actions move to the overflow
+  // menu), instead of the actions' widths holding the page wider than the window.
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

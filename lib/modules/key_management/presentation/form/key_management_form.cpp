@@ -139,7 +139,8 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   setObjectName(QStringLiteral("keyDistributionForm"));
   issueMs_ = AppTime::now().millisecondsSinceEpoch();
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
+  column_ = column;
+  column->setContentsMargins(kSidePadding, 16, kSidePadding, 16);
   column->setSpacing(20);
   auto t = [&](const char* de, const char* en, const char* fr, const char* it) {
     return localizedText(l10n, de, en, fr, it);
@@ -315,6 +316,27 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   connect(receipt_, &QPushButton::clicked, this, [this] { (void)downloadReceipt(); });
   updateDates();
   rebuildTypeOfUse();
+}
+
+int KeyDistributionForm::contentMinimumWidth() const {
+  const QMargins margins = column_->contentsMargins();
+  return column_->minimumSize().width() - margins.left() - margins.right();
+}
+
+QSize KeyDistributionForm::minimumSizeHint() const {
+  return {contentMinimumWidth() + 2 * kNarrowSidePadding, QWidget::minimumSizeHint().height()};
+}
+
+void KeyDistributionForm::fitSidePadding() {
+  const int side = std::clamp((width() - contentMinimumWidth()) / 2, kNarrowSidePadding, kSidePadding);
+  const QMargins margins = column_->contentsMargins();
+  if (margins.left() != side || margins.right() != side)
+    column_->setContentsMargins(side, margins.top(), side, margins.bottom());
+}
+
+void KeyDistributionForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitSidePadding();
 }
 
 QWidget* KeyDistributionForm::field(const QString& name, QWidget* input,

@@ -5,6 +5,7 @@
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 
 #include <QMenu>
+#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -36,6 +37,11 @@ bool OverflowMenuButton::hasOverflowActions(const QList<CommandBarActionPtr>& ac
 
 void OverflowMenuButton::refresh() {
   setVisible(controller_ && hasOverflowActions(controller_->actions()));
+}
+
+void OverflowMenuButton::initStyleOption(QStyleOptionToolButton* option) const {
+  QToolButton::initStyleOption(option);
+  option->features &= ~QStyleOptionToolButton::HasMenu;
 }
 
 QList<SuperCommandbarItem*> OverflowMenuButton::entries() const {

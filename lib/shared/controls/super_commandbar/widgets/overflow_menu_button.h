@@ -22,6 +22,11 @@ class OverflowMenuButton : public QToolButton {
   QList<SuperCommandbarItem*> entries() const;
   static bool hasOverflowActions(const QList<CommandBarActionPtr>& actions);
 
+ protected:
+  // Drawn as a plain icon button: the dots alone say there is more, without the small arrow a
+  // button with a menu shows under them.
+  void initStyleOption(QStyleOptionToolButton* option) const override;
+
  private:
   void refresh();
   void rebuildEntries();

@@ -36,16 +36,18 @@ QVariant KeyGridModel::data(const QModelIndex& index, int role) const {
   return value;
 }
 
+QFont KeyGridModel::titleFont() {
+  QFont font;
+  font.setPixelSize(12);
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
 QVariant KeyGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
   if (role == Qt::DisplayRole) return columns_[section].title;
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-  if (role == Qt::FontRole) {
-    QFont font;
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
-    return font;
-  }
+  if (role == Qt::FontRole) return titleFont();
   return {};
 }
 
@@ -60,6 +62,9 @@ KeyDataGrid::KeyDataGrid(bool selectableRows, QWidget* parent)
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setFixedHeight(34);
   horizontalHeader()->setHighlightSections(false);
+  // The header measures its titles in its own font when it shortens them: in the titles' font, a
+  // title too long for its column ends in an ellipsis instead of being cut at the column's edge.
+  horizontalHeader()->setFont(KeyGridModel::titleFont());
   horizontalHeader()->setTextElideMode(Qt::ElideRight);
   setShowGrid(false);
   setWordWrap(false);
@@ -121,10 +126,7 @@ void KeyDataGrid::fitColumns() {
   const auto& cols = model_->columns();
   const int available = viewport()->width();
   if (cols.isEmpty() || available <= 0) return;
-  QFont titleFont = horizontalHeader()->font();
-  if (const QVariant font = model_->headerData(0, Qt::Horizontal, Qt::FontRole); font.canConvert<QFont>())
-    titleFont = font.value<QFont>();
-  const QFontMetrics titles(titleFont);
+  const QFontMetrics titles(KeyGridModel::titleFont());
   constexpr int kTitlePadding = 24;     // the header's padding and its sort-free margin
   constexpr int kStretchMinimum = 100;  // what a stretching column keeps at least
   int fixed = 0;
@@ -142,20 +144,30 @@ void KeyDataGrid::fitColumns() {
     }
   }
   if (fixedWidthsHold_) {
-    // The fixed columns keep their widths and the others share the rest alike; where even their
-    // least does not fit, the grid scrolls sideways.
-    constexpr int kSharedMinimum = 56;
+    // The fixed columns keep their widths and the others share the rest alike, each at least as
+    // wide as its whole title: a column whose title needs more than the even share takes what its
+    // title needs and the others share what is left. Where they do not all fit, the grid scrolls
+    // sideways.
     const int rest = std::max(0, available - fixed);
-    const int share = stretching > 0 ? std::max(kSharedMinimum, rest / stretching) : 0;
-    int shared = 0;
+    QList<int> widths;
+    QList<int> sharing;
     for (int i = 0; i < cols.size(); ++i) {
-      int width = cols[i].width;
-      if (width <= 0) {
-        // The last shared column takes the pixels the division left over.
-        width = ++shared == stretching ? std::max(share, rest - share * (stretching - 1)) : share;
-      }
-      if (horizontalHeader()->sectionSize(i) != width) horizontalHeader()->resizeSection(i, width);
+      widths << (cols[i].width > 0 ? cols[i].width : titles.horizontalAdvance(cols[i].title) + kTitlePadding);
+      if (cols[i].width <= 0) sharing << i;
     }
+    std::stable_sort(sharing.begin(), sharing.end(), [&](int a, int b) { return widths[a] > widths[b]; });
+    int left = rest;
+    while (!sharing.isEmpty() && widths[sharing.first()] * sharing.size() > left) {
+      left -= widths[sharing.first()];
+      sharing.removeFirst();
+    }
+    if (!sharing.isEmpty()) {
+      const int share = left / static_cast<int>(sharing.size());
+      for (int i : sharing) widths[i] = share;
+      widths[sharing.last()] += left - share * static_cast<int>(sharing.size());
+    }
+    for (int i = 0; i < cols.size(); ++i)
+      if (horizontalHeader()->sectionSize(i) != widths[i]) horizontalHeader()->resizeSection(i, widths[i]);
     return;
   }
   const int excess = fixed + stretching * kStretchMinimum - available;
@@ -190,10 +202,12 @@ int KeyDataGrid::maximumVisibleRows() const {
 
 QSize KeyDataGrid::sizeHint() const {
   const int rows = std::min(std::max(model_->rowCount(), 1), maximumVisibleRows());
-  const int sideways =
-      horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && horizontalScrollBar()->isVisible()
-          ? horizontalScrollBar()->sizeHint().height()
-          : 0;
+  // The sideways scroll bar shows once the columns are wider than the grid: counted from the
+  // columns as laid out, so the height is right before the bar itself shows.
+  const bool wider = horizontalHeader()->length() > viewport()->width();
+  const int sideways = horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && wider
+                           ? horizontalScrollBar()->sizeHint().height()
+                           : 0;
   return {QTableView::sizeHint().width(), rows * verticalHeader()->defaultSectionSize() +
                                               horizontalHeader()->height() + sideways + 2 * frameWidth()};
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QTableView>
 
 namespace velmora {
@@ -24,6 +25,8 @@ class KeyGridModel : public QAbstractTableModel {
   void setColumns(QList<KeyGridColumn> columns);
   void setRows(int count, CellFunction cell);
   const QList<KeyGridColumn>& columns() const { return columns_; }
+  // The font of the column titles.
+  static QFont titleFont();
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
   int columnCount(const QModelIndex& parent = {}) const override {
@@ -53,9 +56,10 @@ class KeyDataGrid : public QTableView {
   // At most this many rows tall (then it scrolls); 0: kDefaultMaximumRows.
   void setMaximumVisibleRows(int rows);
   int maximumVisibleRows() const;
-  // Whether the fixed widths hold whatever the width: the other columns then share what is left
-  // (their texts cut with an ellipsis), and the grid scrolls sideways when even their least does
-  // not fit. Otherwise (the default) the fixed columns give way down to their titles.
+  // Whether the fixed widths hold whatever the width: the other columns then share what is left,
+  // each at least as wide as its title (their texts cut with an ellipsis), and the grid scrolls
+  // sideways when they do not fit. Otherwise (the default) the fixed columns give way down to
+  // their titles.
   void setFixedWidthsHold(bool hold);
   static constexpr int kDefaultMaximumRows = 20;
   QSize sizeHint() const override;
