@@ -21,19 +21,24 @@ constexpr int kShadowBlur = EnvironmentBannerGeometry::kShadowBlur;
 constexpr int kShadowAlpha = 128;  // black at 50 %
 
 // Box blur of an alpha buffer, three passes each way (close to a Gaussian of the same radius).
+// Each pass keeps a running sum over the window (pixels beyond an edge repeat the edge's).
 void blurAlpha(std::vector<int>& alpha, int width, int height, int radius) {
   std::vector<int> tmp(alpha.size());
+  const int taps = 2 * radius + 1;
   const auto pass = [&](bool horizontal) {
     const int lines = horizontal ? height : width;
     const int length = horizontal ? width : height;
+    const size_t step = horizontal ? 1 : static_cast<size_t>(width);
     for (int line = 0; line < lines; ++line) {
-      const auto at = [&](int i) -> int& {
-        return horizontal ? alpha[line * width + i] : alpha[i * width + line];
-      };
+      const size_t first = horizontal ? static_cast<size_t>(line) * width : static_cast<size_t>(line);
+      const int* in = alpha.data() + first;
+      int* out = tmp.data() + first;
+      const auto at = [&](int i) { return in[static_cast<size_t>(std::clamp(i, 0, length - 1)) * step]; };
+      int sum = 0;
+      for (int k = -radius; k <= radius; ++k) sum += at(k);
       for (int i = 0; i < length; ++i) {
-        int sum = 0;
-        for (int k = -radius; k <= radius; ++k) sum += at(std::clamp(i + k, 0, length - 1));
-        (horizontal ? tmp[line * width + i] : tmp[i * width + line]) = sum / (2 * radius + 1);
+        out[static_cast<size_t>(i) * step] = sum / taps;
+        sum += at(i + radius + 1) - at(i - radius);
       }
     }
     alpha.swap(tmp);
@@ -110,7 +115,8 @@ class EnvironmentBanner::Overlay : public QWidget {
     }
     std::vector<int> alpha(static_cast<size_t>(side) * side);
     for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) alpha[static_cast<size_t>(y) * side + x] = qAlpha(mask.pixel(x, y));
+      const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      for (int x = 0; x < side; ++x) alpha[static_cast<size_t>(y) * side + x] = qAlpha(line[x]);
     }
     blurAlpha(alpha, side, side, kShadowBlur / 2);
     QImage shadow(side, side, QImage::Format_ARGB32_Premultiplied);

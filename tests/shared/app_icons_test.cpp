@@ -1,7 +1,12 @@
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QPainter>
 #include <QRawFont>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "shared/theme/app_fonts.h"
 #include "shared/theme/app_icons.h"
@@ -30,6 +35,50 @@ TEST(AppIconsTest, IconsThePagesNameAreRegistered) {
     EXPECT_TRUE(AppIcons::lookup(cp).has_value()) << std::hex << cp;
     EXPECT_FALSE(AppIcons::icon(cp).isNull()) << std::hex << cp;
   }
+}
+
+// Counts the pixels of `image` that are close to `color`.
+int pixelsOf(const QImage& image, const QColor& color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() > 128 && std::abs(c.red() - color.red()) < 40 && std::abs(c.green() - color.green()) < 40 &&
+          std::abs(c.blue() - color.blue()) < 40)
+        ++count;
+    }
+  return count;
+}
+
+// The community icon font is registered only when one of its icons is first asked for; text and
+// Material icons drawn before and after it keep their faces. Runs in a process of its own (the
+// font database keeps what any earlier test registered).
+TEST(AppFontsDeathTest, CommunityIconFontIsRegisteredWhenFirstAskedFor) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int failed = 0;
+        const auto check = [&failed](bool ok, int bit) { failed |= ok ? 0 : bit; };
+        check(AppFonts::ensureLoaded(), 1);
+        const QStringList before = QFontDatabase::families();
+        check(before.contains(QStringLiteral("Roboto")) && before.contains(AppFonts::materialIconsFamily()), 2);
+        check(!before.contains(QStringLiteral("Material Design Icons")), 4);
+        QFont text(AppFonts::textFamily());
+        text.setPixelSize(14);
+        check(QFontInfo(text).family() == QStringLiteral("Roboto"), 8);
+        check(pixelsOf(AppIcons::pixmap(0xE16A, 24, QColor(255, 0, 0)).toImage(), QColor(255, 0, 0)) > 20, 16);
+        // The first community icon drawn shows its glyph.
+        const std::uint32_t community = 0xF072B;
+        check(pixelsOf(AppIcons::pixmap(community, 24, QColor(0, 0, 255)).toImage(), QColor(0, 0, 255)) > 20, 32);
+        check(QFontDatabase::families().contains(AppFonts::communityIconsFamily()), 64);
+        const QRawFont raw = QRawFont::fromFont(AppIcons::font(IconFont::communityIcons, 24));
+        check(raw.isValid() && raw.supportsCharacter(static_cast<char32_t>(AppIcons::lookup(community)->glyph)), 128);
+        check(QFontInfo(text).family() == QStringLiteral("Roboto"), 256);
+        check(pixelsOf(AppIcons::pixmap(0xE16A, 24, QColor(255, 0, 0)).toImage(), QColor(255, 0, 0)) > 20, 512);
+        std::fprintf(stderr, "failed checks: %d\n", failed);
+        std::_Exit(failed);
+      },
+      testing::ExitedWithCode(0), "failed checks: 0");
 }
 
 TEST(AppIconsTest, UnknownCodePointGivesNoIcon) {

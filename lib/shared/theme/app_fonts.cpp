@@ -11,7 +11,6 @@ namespace {
 struct LoadedFonts {
   bool ok = true;
   QString material;
-  QString community;
 };
 
 QString load(const QString& file, bool& ok) {
@@ -43,10 +42,19 @@ const LoadedFonts& fonts() {
       load(QString::fromLatin1(file), f.ok);
     }
     f.material = load(QStringLiteral("MaterialIcons-Regular.ttf"), f.ok);
-    f.community = load(QStringLiteral("materialdesignicons-webfont.ttf"), f.ok);
     return f;
   }();
   return loaded;
+}
+
+// The community icon font holds some 7,000 glyphs, each of which the font database reads when the
+// font is registered, and few pages draw one of its icons: it is registered when first asked for.
+const QString& communityFamily() {
+  static const QString family = [] {
+    bool ok = true;
+    return load(QStringLiteral("materialdesignicons-webfont.ttf"), ok);
+  }();
+  return family;
 }
 
 }  // namespace
@@ -70,7 +78,7 @@ QString AppFonts::materialIconsFamily() {
 }
 
 QString AppFonts::communityIconsFamily() {
-  const QString& f = fonts().community;
+  const QString& f = communityFamily();
   return f.isEmpty() ? QStringLiteral("Material Design Icons") : f;
 }
 

@@ -8,7 +8,9 @@ namespace velmora {
 // The fonts bundled as resources: Roboto for text, two icon fonts.
 class AppFonts {
  public:
-  // Registers the bundled fonts with the font database once; true when all were loaded.
+  // Registers the bundled text fonts and the Material Icons font with the font database once; true
+  // when all were loaded. The community icon font is registered by communityIconsFamily(), when
+  // first asked for.
   static bool ensureLoaded();
   static QString textFamily();           // "Roboto"
   static QString materialIconsFamily();  // family name of the Material Icons font
