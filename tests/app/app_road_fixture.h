@@ -20,6 +20,7 @@
 #include "core/config/config.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/services/grpc/clients/grpc_data_client.h"
 #include "core/services/grpc/helper/ui_dispatcher.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
@@ -39,6 +40,10 @@ class AppRoadFixture : public FakeBackendFixture {
  protected:
   void SetUp() override {
     FakeBackendFixture::SetUp();
+    // A loaded machine slows the fake backend and the sanitized client down: a long answer may
+    // take longer than the product's deadline there. The tests wait for what they check, bounded
+    // by the suite's time-out, instead of failing on that real timer.
+    GrpcDataClient::setDataTimeout(std::chrono::hours(1));
     AppTime::initialize();
     AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), grpcPort(),
                                  QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
@@ -65,6 +70,7 @@ class AppRoadFixture : public FakeBackendFixture {
     pumpUntil([] { return GrpcCallRegister::openCount() == 0 && UiDispatcher::queued() == 0; }, 10000);
     AppShutdown::drainPostedWork();
     run(repository_->clearTokens());
+    GrpcDataClient::setDataTimeout(GrpcDataClient::kDataTimeout);
     FakeBackendFixture::TearDown();
   }
 

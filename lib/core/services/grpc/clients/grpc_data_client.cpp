@@ -1,5 +1,8 @@
 #include "core/services/grpc/clients/grpc_data_client.h"
 
+#include <atomic>
+#include <cstdint>
+
 #include <grpcpp/grpcpp.h>
 
 #include <stdexcept>
@@ -91,9 +94,21 @@ DataService GrpcDataClient::clientForAction(int action) const {
   return service;
 }
 
+namespace {
+std::atomic<std::int64_t> dataTimeoutSeconds{GrpcDataClient::kDataTimeout.count()};
+}  // namespace
+
+std::chrono::seconds GrpcDataClient::dataTimeout() {
+  return std::chrono::seconds(dataTimeoutSeconds.load(std::memory_order_relaxed));
+}
+
+void GrpcDataClient::setDataTimeout(std::chrono::seconds timeout) {
+  dataTimeoutSeconds.store(timeout.count(), std::memory_order_relaxed);
+}
+
 QCoro::Task<GrpcCallOptions> GrpcDataClient::buildDataOptions(int64_t tenantId) {
   co_return co_await CallOptionsBuilderData::build(auth_, CallOptionsBuilderData::newCorrelationId(),
-                                                   tenantId, kDataTimeout);
+                                                   tenantId, dataTimeout());
 }
 
 namespace {

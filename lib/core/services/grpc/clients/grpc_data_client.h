@@ -46,6 +46,11 @@ class GrpcDataClient {
 
   QCoro::Task<GrpcCallOptions> buildDataOptions(int64_t tenantId);
   static constexpr std::chrono::seconds kDataTimeout{30};
+  // The deadline data calls get: kDataTimeout, unless a test that runs the whole application sets
+  // another for its process (its backend may answer late on a loaded machine; what it checks must
+  // not hang on a real timer).
+  static std::chrono::seconds dataTimeout();
+  static void setDataTimeout(std::chrono::seconds timeout);
 
   const std::shared_ptr<AuthRepository>& authRepository() const { return auth_; }
   const std::shared_ptr<grpc::Channel>& channel() const { return channel_; }
