@@ -63,6 +63,24 @@ class KeyHistoryGridRoad : public KeyManagementAppFixture {
     }
     backend().store().put(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"), records);
   }
+  // Peter Meier's distribution of KR-21 in the form, in the smallest window: the grid of the keys he
+  // holds, under the form, once it shows its rows.
+  KeyDataGrid* openRecipientKeysInTheSmallestWindow() {
+    window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+    window_->resize(WindowOptions::kMinWidth, WindowOptions::kMinHeight);
+    clickTile(QStringLiteral("KR-21"));
+    if (!pumpUntil([&] { return cardRow(QStringLiteral("Peter Meier")) >= 0; })) return nullptr;
+    QTest::mouseClick(resultView()->cardList()->viewport(), Qt::LeftButton, {},
+                      cardRect(QStringLiteral("Peter Meier")).center());
+    KeyDataGrid* grid = nullptr;
+    const bool ready = pumpUntil([&] {
+      auto* page = shown<KeyManagementPage>();
+      KeyDistributionForm* form = page ? page->form() : nullptr;
+      grid = form ? form->recipientKeys()->grid() : nullptr;
+      return grid && grid->isVisible() && grid->model()->rowCount() > 0;
+    });
+    return ready ? grid : nullptr;
+  }
   static int columnTitled(KeyDataGrid* grid, const char* title) {
     for (int c = 0; c < grid->model()->columnCount(); ++c)
       if (grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf8(title))
@@ -162,19 +180,8 @@ TEST_F(KeyHistoryGridRoad, TheFixedColumnsKeepTheirWidthsAndShowTheirTextsWhole)
 // to its last column instead of cutting it.
 TEST_F(KeyHistoryGridRoad, TheRecipientsKeysUnderTheFormKeepTheirWidthsInTheSmallestWindow) {
   openKeyManagement();
-  window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
-  window_->resize(WindowOptions::kMinWidth, WindowOptions::kMinHeight);
-  clickTile(QStringLiteral("KR-21"));
-  ASSERT_TRUE(pumpUntil([&] { return cardRow(QStringLiteral("Peter Meier")) >= 0; }));
-  QTest::mouseClick(resultView()->cardList()->viewport(), Qt::LeftButton, {},
-                    cardRect(QStringLiteral("Peter Meier")).center());
-  KeyDataGrid* grid = nullptr;
-  ASSERT_TRUE(pumpUntil([&] {
-    auto* page = shown<KeyManagementPage>();
-    KeyDistributionForm* form = page ? page->form() : nullptr;
-    grid = form ? form->recipientKeys()->grid() : nullptr;
-    return grid && grid->isVisible() && grid->model()->rowCount() > 0;
-  }));
+  KeyDataGrid* grid = openRecipientKeysInTheSmallestWindow();
+  ASSERT_NE(grid, nullptr);
   expectFixedColumnsWhole(grid, {{"Nr.", 48}, {"Ausgabe", 92}, {"Rückgabe", 92}, {"Status", 120}});
   const int status = columnTitled(grid, "Status");
   QHeaderView* header = grid->horizontalHeader();
@@ -260,19 +267,8 @@ TEST_F(KeyHistoryGridRoad, EveryColumnShowsItsTitleWholeOrEndingInAnEllipsisInEv
         << "history: " << historyTitles.join(QStringLiteral("; ")).toStdString();
     EXPECT_TRUE(reachesItsLastColumn(history));
 
-    window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
-    window_->resize(WindowOptions::kMinWidth, WindowOptions::kMinHeight);
-    clickTile(QStringLiteral("KR-21"));
-    ASSERT_TRUE(pumpUntil([&] { return cardRow(QStringLiteral("Peter Meier")) >= 0; }));
-    QTest::mouseClick(resultView()->cardList()->viewport(), Qt::LeftButton, {},
-                      cardRect(QStringLiteral("Peter Meier")).center());
-    KeyDataGrid* recipient = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-      auto* page = shown<KeyManagementPage>();
-      KeyDistributionForm* form = page ? page->form() : nullptr;
-      recipient = form ? form->recipientKeys()->grid() : nullptr;
-      return recipient && recipient->isVisible() && recipient->model()->rowCount() > 0;
-    }));
+    KeyDataGrid* recipient = openRecipientKeysInTheSmallestWindow();
+    ASSERT_NE(recipient, nullptr);
     const QStringList recipientTitles = keyGridTitlesShownBadly(recipient);
     EXPECT_TRUE(recipientTitles.isEmpty())
         << "recipient's keys: " << recipientTitles.join(QStringLiteral("; ")).toStdString();
