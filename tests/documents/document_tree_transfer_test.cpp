@@ -10,9 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
-#include <thread>
 
 #include "core/shell/app_message/app_message_provider.h"
 #include "document.pb.h"
@@ -341,6 +342,35 @@ TEST_F(TreeTransferTest, UpToFourFilesGoAtOnceAndEverythingIsToldInTheOrderOfThe
   EXPECT_EQ(listed, expectedNames);
 }
 
+// Ticket requests the backend answered, counted on its threads; a waiter wakes at each answer.
+class AnsweredTickets {
+ public:
+  int load() const {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+  // Counts one answer; `before` gets the count before it.
+  void add(const std::function<void(int before)>& before) {
+    {
+      std::lock_guard lock(mutex_);
+      before(count_);
+      ++count_;
+    }
+    answered_.notify_all();
+  }
+  // Returns once `count` answers are in: the wait ends on the answers, not on a clock (a test that
+  // never sees them ends at the suite's time-out).
+  void waitFor(int count) const {
+    std::unique_lock lock(mutex_);
+    answered_.wait(lock, [&] { return count_ >= count; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable answered_;
+  int count_ = 0;
+};
+
 // The next ticket request leaves as soon as the one before has its answer, from the thread that
 // received it: with the UI thread busy elsewhere (here: blocked), the tickets of the files under
 // way are still asked for, one after the other. A ticket request that fails and is repeated (after
@@ -355,17 +385,18 @@ TEST_F(TreeTransferTest, TicketRequestsFollowEachOtherWithoutTheUiThreadAndKeepT
   }
   // The first four transfers are held, so nothing but the ticket requests moves while the UI
   // thread waits.
-  auto tickets = std::make_shared<std::atomic<int>>(0);
+  auto tickets = std::make_shared<AnsweredTickets>();
   auto ticket = *backend().registry().queryHandler(communicator::DOC_QUERY_UPLOAD_TICKET);
   fake::FaultInjector* faults = &backend().faults();
   backend().registry().onQuery(
       communicator::DOC_QUERY_UPLOAD_TICKET,
       [ticket, tickets, faults](const fake::RequestContext& c, const communicator::ProtoQuery& r) {
         auto answer = ticket(c, r);
-        document::ProtoTransferTicket issued;
-        if (tickets->load() < 4 && answer.size() == 1 && proto::tryUnpackInto(answer.front().data(), &issued))
-          faults->setHttpFault(issued.endpoint(), fake::HttpFault{.hang = true, .times = 1});
-        ++*tickets;
+        tickets->add([&](int before) {
+          document::ProtoTransferTicket issued;
+          if (before < 4 && answer.size() == 1 && proto::tryUnpackInto(answer.front().data(), &issued))
+            faults->setHttpFault(issued.endpoint(), fake::HttpFault{.hang = true, .times = 1});
+        });
         return answer;
       });
 
@@ -375,9 +406,7 @@ TEST_F(TreeTransferTest, TicketRequestsFollowEachOtherWithoutTheUiThreadAndKeepT
   auto importing =
       service.importDrop(DocumentFileSystemDropData::fromPaths(dropped), {}, 101, 2, 1);
   // No event is processed here: the four files under way get their tickets all the same.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (tickets->load() < 4 && std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  tickets->waitFor(4);
   EXPECT_EQ(tickets->load(), 4);
   ASSERT_TRUE(pumpUntil([&] { return tickets->load() == 4 && backend().faults().hungCount() == 4; }));
 
