@@ -971,8 +971,12 @@ TEST_F(DocumentListActions, ATemplateOrWorkingCopyActionWaitingWhenTheUserSignsO
        [this] {
          // The working copy of Budget, changed on disk.
          backend().files().setContent(102, QByteArray("PK budget"));
+         // Edited once this round's opening has put the copy in place (an earlier round's opening
+         // is listed already), and without its watch, whose timers would report the edit as a save.
+         const qsizetype openedBefore = opener_->opened.size();
          choose(QStringLiteral("Budget"), QStringLiteral("Öffnen"));
-         ASSERT_TRUE(pumpUntil([&] { return !opener_->opened.isEmpty(); }, kWait));
+         ASSERT_TRUE(pumpUntil([&] { return opener_->opened.size() > openedBefore; }, kWait));
+         run(container().future(documentWorkingCopyActionsProvider))->watches().disposeDocument(102, false);
          QFile copy(opener_->opened.back());
          ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
          copy.write("PK budget changed at " + QByteArray::number(uploads().size()));
