@@ -929,6 +929,7 @@ TEST_F(DocumentListActions, ATemplateOrWorkingCopyActionWaitingWhenTheUserSignsO
          QFile file(dir_.filePath(QStringLiteral("Notiz.dotx")));
          ASSERT_TRUE(file.open(QIODevice::WriteOnly));
          file.write("PK template");
+         file.close();
          dialogs_->picked = {file.fileName()};
          ASSERT_NE(openTemplates(), nullptr);
          QTest::mouseClick(dialogNamed(QStringLiteral("documentTemplateAppDialog"))
