@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -18,6 +19,7 @@
 #include "features/person_search/presentation/person_search_dialog.h"
 #include "features/person_search/presentation/widgets/person_search_result_tile.h"
 #include "key_page_fixture.h"
+#include "support/screen_measures.h"
 #include "modules/key_management/presentation/form/form_widgets/distribution_keys_overview_section.h"
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/form_widgets/key_form_responsive.h"
@@ -395,6 +397,45 @@ TEST_F(KeyManagementPageRoad, ALongHistoryScrollsInItsOwnGridAndStillShowsAndFil
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(last).center());
   ASSERT_TRUE(pumpUntil([&] { return page_->form() && page_->form()->isVisible(); }));
   EXPECT_EQ(page_->form()->lineEdit(QStringLiteral("nachname"))->text(), QStringLiteral("396"));
+}
+
+// In a pane as narrow as the main view may be, in every language, the key set's summary needs no
+// sideways scrolling: "Raum hinzufügen" goes under the section's title where it has no room
+// beside it, and the side padding narrows; in a wide pane the button stays beside the title.
+TEST_F(KeyManagementPageRoad, AKeySetSummaryInTheNarrowestPaneFitsWithoutSideways) {
+  openPage();
+  drawer().selectKey(keySet(2));
+  const std::vector<std::pair<const char*, QString>> languages = {{"de", QStringLiteral("Raum hinzufügen")},
+                                                                  {"en", QStringLiteral("Add room")},
+                                                                  {"fr", QStringLiteral("Ajouter un local")},
+                                                                  {"it", QStringLiteral("Aggiungi locale")}};
+  for (const auto& [language, addCaption] : languages) {
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
+    for (const int width : {300, 1400}) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+      host_->resize(width, 900);
+      ASSERT_TRUE(pumpUntil([&] {
+        KeyDetailSummary* summary = page_->keySummary();
+        return summary && summary->isVisible() && page_->width() == width &&
+               summary->rooms()->addButton()->text().endsWith(addCaption) && !summary->rooms()->tiles().isEmpty();
+      }));
+      auto* scroll = page_->findChild<QScrollArea*>(QStringLiteral("keyManagementScroll"));
+      ASSERT_NE(scroll, nullptr);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      RoomAssignmentSection* rooms = page_->keySummary()->rooms();
+      EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+          << "the summary needs " << scroll->widget()->minimumSizeHint().width() << " px in a pane of "
+          << scroll->viewport()->width();
+      const QRect add = test::rectIn(rooms->addButton(), scroll->viewport());
+      const QRect title = test::rectIn(rooms->findChild<QWidget*>(QStringLiteral("keySectionBox")), scroll->viewport());
+      EXPECT_TRUE(scroll->viewport()->rect().contains(add));
+      EXPECT_FALSE(add.intersects(title));
+      if (width == 1400) {
+        EXPECT_EQ(add.center().y(), title.center().y()) << "the button lies under the title";
+      }
+    }
+  }
+  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de")));
 }
 
 TEST_F(KeyManagementPageRoad, RoomsAreAssignedAndRemovedFromTheKeySetSummary) {

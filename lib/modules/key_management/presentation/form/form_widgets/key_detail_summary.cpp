@@ -242,7 +242,8 @@ KeyDetailSummary::KeyDetailSummary(platform::ProviderContainer& providers, int64
     : QWidget(parent), l10n_(*providers.read(appLocalizationsProvider)), keyId_(key.schluesselId) {
   setObjectName(QStringLiteral("keyDetailSummary"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 16);
+  column_ = column;
+  column->setContentsMargins(kSidePadding, 16, kSidePadding, 16);
   column->setSpacing(0);
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("keyDetailTitle"));
@@ -269,6 +270,27 @@ KeyDetailSummary::KeyDetailSummary(platform::ProviderContainer& providers, int64
   column->addWidget(history_);
   column->addStretch(1);
   connect(history_, &KeyHistoryGrid::distributionChosen, this, &KeyDetailSummary::distributionChosen);
+}
+
+int KeyDetailSummary::contentMinimumWidth() const {
+  const QMargins margins = column_->contentsMargins();
+  return column_->minimumSize().width() - margins.left() - margins.right();
+}
+
+QSize KeyDetailSummary::minimumSizeHint() const {
+  return {contentMinimumWidth() + 2 * kNarrowSidePadding, QWidget::minimumSizeHint().height()};
+}
+
+void KeyDetailSummary::fitSidePadding() {
+  const int side = std::clamp((width() - contentMinimumWidth()) / 2, kNarrowSidePadding, kSidePadding);
+  const QMargins margins = column_->contentsMargins();
+  if (margins.left() != side || margins.right() != side)
+    column_->setContentsMargins(side, margins.top(), side, margins.bottom());
+}
+
+void KeyDetailSummary::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitSidePadding();
 }
 
 QList<QPair<QString, QString>> KeyDetailSummary::figures() const {

@@ -13,6 +13,8 @@
 
 class QLabel;
 
+class QVBoxLayout;
+
 namespace velmora {
 
 class AppLocalizations;
@@ -95,11 +97,24 @@ class KeyDetailSummary : public QWidget {
   QList<QPair<QString, QString>> figures() const;
   QLabel* emptyText() const { return emptyText_; }
 
+  // The summary's side padding, narrowed (down to kNarrowSidePadding) in a pane that has no room
+  // for the full one, so that a narrow pane does not scroll sideways for a few pixels.
+  static constexpr int kSidePadding = 16;
+  static constexpr int kNarrowSidePadding = 4;
+  QSize minimumSizeHint() const override;
+
  signals:
   void distributionChosen(const KeyDistribution& distribution);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  int contentMinimumWidth() const;
+  void fitSidePadding();
+
   const AppLocalizations& l10n_;
+  QVBoxLayout* column_ = nullptr;
   int64_t keyId_;
   QLabel* title_ = nullptr;
   QLabel* description_ = nullptr;

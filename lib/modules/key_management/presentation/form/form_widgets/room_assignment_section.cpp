@@ -1,5 +1,7 @@
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 
+#include <algorithm>
+
 #include "core/logging/app_logger.h"
 
 #include "platform/state/scope_handle.h"
@@ -65,20 +67,20 @@ RoomAssignmentSection::RoomAssignmentSection(platform::ProviderContainer& provid
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  auto* header = new QHBoxLayout;
+  auto* header = new QBoxLayout(QBoxLayout::LeftToRight);
+  header_ = header;
   header->setSpacing(12);
-  header->addWidget(KeyManagementFormFields::sectionHeader(
-                        this, localizedText(*l10n_, "Räume & Gebäude", "Rooms & buildings",
-                                            "Locaux & bâtiments", "Locali & edifici")),
-                    1);
+  title_ = KeyManagementFormFields::sectionHeader(
+      this, localizedText(*l10n_, "Räume & Gebäude", "Rooms & buildings", "Locaux & bâtiments", "Locali & edifici"));
+  header->addWidget(title_, 1);
   add_ = createFilledButton(
       localizedText(*l10n_, "Raum hinzufügen", "Add room", "Ajouter un local", "Aggiungi locale"), this,
       UIRegion::content, 0xE047);
   add_->setObjectName(QStringLiteral("roomAssignmentAdd"));
   add_->setMinimumHeight(36);
-  // Never squeezed below its caption: a narrow pane scrolls instead.
+  // Never squeezed below its caption: in a narrow pane it goes under the title.
   add_->setMinimumWidth(add_->sizeHint().width());
-  header->addWidget(add_);
+  header->addWidget(add_, 0, Qt::AlignLeft);
   column->addLayout(header);
   body_ = new QWidget(this);
   list_ = new QVBoxLayout(body_);
@@ -87,6 +89,24 @@ RoomAssignmentSection::RoomAssignmentSection(platform::ProviderContainer& provid
   column->addWidget(body_);
   connect(add_, &QPushButton::clicked, this, [this] { addRoom(); });
   binding_.rebuild();
+}
+
+QSize RoomAssignmentSection::minimumSizeHint() const {
+  const int width = std::max({title_->minimumSizeHint().width(), add_->minimumWidth(), body_->minimumSizeHint().width()});
+  return {width, QWidget::minimumSizeHint().height()};
+}
+
+void RoomAssignmentSection::fitHeader() {
+  const int besideEachOther = title_->minimumSizeHint().width() + header_->spacing() + add_->minimumWidth();
+  const auto direction = width() >= besideEachOther ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (header_->direction() == direction) return;
+  header_->setDirection(direction);
+  updateGeometry();
+}
+
+void RoomAssignmentSection::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitHeader();
 }
 
 QList<QWidget*> RoomAssignmentSection::tiles() const {

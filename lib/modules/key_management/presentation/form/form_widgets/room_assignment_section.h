@@ -6,6 +6,7 @@
 
 #include "platform/state/consumer_binding.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -27,15 +28,25 @@ class RoomAssignmentSection : public QWidget {
   // The text shown instead of tiles (loading failed, none assigned), else null.
   QLabel* message() const { return message_; }
 
+  // As narrow as the wider of the title and "Raum hinzufügen": in a narrower pane the button goes
+  // under the title instead of beside it.
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void refresh();
   void addRoom();
+  void fitHeader();
 
   platform::ProviderContainer& providers_;
   int64_t tenantId_;
   int64_t keyId_;
   const AppLocalizations* l10n_ = nullptr;
   QPushButton* add_ = nullptr;
+  QWidget* title_ = nullptr;
+  QBoxLayout* header_ = nullptr;
   QLabel* addTitle_ = nullptr;
   QVBoxLayout* list_ = nullptr;
   QWidget* body_ = nullptr;
