@@ -19,6 +19,7 @@
 #include "modules/key_management/presentation/form/form_widgets/distribution_keys_overview_section.h"
 #include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
+#include "modules/key_management/presentation/form/form_widgets/key_summary_overview.h"
 #include "modules/key_management/presentation/form/key_management_form.h"
 #include "testing/fake_backend/data_store.h"
 
@@ -235,10 +236,11 @@ QStringList keyGridTitlesShownBadly(KeyDataGrid* grid) {
   return bad;
 }
 
-// In every language, the columns of the key set's history (at the default size) and of the keys
-// the form's recipient holds (in the smallest window) that share the rest are never narrower than
-// their whole titles; where the columns do not all fit, the grid scrolls sideways to its last one;
-// and a title that is still too long for its column ends in an ellipsis, not cut at its edge.
+// In every language, the columns of the key set's history (at the default size), of the key sets'
+// overview and of the keys the form's recipient holds (in the smallest window) that share the rest
+// are never narrower than their whole titles; where the columns do not all fit, the grid scrolls
+// sideways to its last one; and a title that is still too long for its column ends in an ellipsis,
+// not cut at its edge.
 TEST_F(KeyHistoryGridRoad, EveryColumnShowsItsTitleWholeOrEndingInAnEllipsisInEveryLanguage) {
   openKeyManagement();
   const auto reachesItsLastColumn = [](KeyDataGrid* grid) {
@@ -266,6 +268,21 @@ TEST_F(KeyHistoryGridRoad, EveryColumnShowsItsTitleWholeOrEndingInAnEllipsisInEv
     EXPECT_TRUE(historyTitles.isEmpty())
         << "history: " << historyTitles.join(QStringLiteral("; ")).toStdString();
     EXPECT_TRUE(reachesItsLastColumn(history));
+
+    // The overview of the key sets, as the tab shows when none is chosen.
+    window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+    window_->resize(WindowOptions::kMinWidth, WindowOptions::kMinHeight);
+    container().notifier(keyManagementDrawerProvider(kKeyTenant)).selectKey(std::nullopt);
+    KeyDataGrid* overview = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      auto* page = shown<KeyManagementPage>();
+      overview = page && page->overview() && page->overview()->isVisible() ? page->overview()->grid() : nullptr;
+      return overview && overview->model()->rowCount() > 0 && window_->width() == WindowOptions::kMinWidth;
+    }));
+    const QStringList overviewTitles = keyGridTitlesShownBadly(overview);
+    EXPECT_TRUE(overviewTitles.isEmpty())
+        << "overview: " << overviewTitles.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(reachesItsLastColumn(overview));
 
     KeyDataGrid* recipient = openRecipientKeysInTheSmallestWindow();
     ASSERT_NE(recipient, nullptr);

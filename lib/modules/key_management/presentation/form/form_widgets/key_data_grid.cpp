@@ -74,7 +74,8 @@ KeyDataGrid::KeyDataGrid(bool selectableRows, QWidget* parent)
   setSelectionMode(selectableRows ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFocusPolicy(Qt::StrongFocus);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Sideways only where the columns need more than the grid's width (see fitColumns).
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setStyleSheet(
       QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); padding: 0 8px; }"));
@@ -105,7 +106,6 @@ void KeyDataGrid::setColumns(QList<KeyGridColumn> columns) {
 
 void KeyDataGrid::setFixedWidthsHold(bool hold) {
   fixedWidthsHold_ = hold;
-  setHorizontalScrollBarPolicy(hold ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   applyColumnModes();
   fitColumns();
   updateHeight();
@@ -170,12 +170,31 @@ void KeyDataGrid::fitColumns() {
       if (horizontalHeader()->sectionSize(i) != widths[i]) horizontalHeader()->resizeSection(i, widths[i]);
     return;
   }
-  const int excess = fixed + stretching * kStretchMinimum - available;
+  // A stretching column keeps at least kStretchMinimum and its whole title. The fixed columns give
+  // up width down to their titles first; where even then the columns do not fit, the stretching
+  // ones stay at that least width and the grid scrolls sideways.
+  QList<int> stretchFloors;
+  int stretchNeed = 0;
+  for (const KeyGridColumn& col : cols) {
+    stretchFloors << (col.width > 0 ? 0 : std::max(kStretchMinimum, titles.horizontalAdvance(col.title) + kTitlePadding));
+    stretchNeed += stretchFloors.back();
+  }
+  const int excess = fixed + stretchNeed - available;
   const double share = excess <= 0 || reducible <= 0 ? 0.0 : std::min(1.0, double(excess) / reducible);
+  int fixedUsed = 0;
   for (int i = 0; i < cols.size(); ++i) {
     if (cols[i].width <= 0) continue;
     const int width = cols[i].width - static_cast<int>(std::ceil((cols[i].width - floors[i]) * share));
+    fixedUsed += width;
     if (horizontalHeader()->sectionSize(i) != width) horizontalHeader()->resizeSection(i, width);
+  }
+  const bool overflow = stretching > 0 && fixedUsed + stretchNeed > available;
+  for (int i = 0; i < cols.size(); ++i) {
+    if (cols[i].width > 0) continue;
+    const auto mode = overflow ? QHeaderView::Fixed : QHeaderView::Stretch;
+    if (horizontalHeader()->sectionResizeMode(i) != mode) horizontalHeader()->setSectionResizeMode(i, mode);
+    if (overflow && horizontalHeader()->sectionSize(i) != stretchFloors[i])
+      horizontalHeader()->resizeSection(i, stretchFloors[i]);
   }
 }
 

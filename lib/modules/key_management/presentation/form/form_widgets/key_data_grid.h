@@ -59,7 +59,8 @@ class KeyDataGrid : public QTableView {
   // Whether the fixed widths hold whatever the width: the other columns then share what is left,
   // each at least as wide as its title (their texts cut with an ellipsis), and the grid scrolls
   // sideways when they do not fit. Otherwise (the default) the fixed columns give way down to
-  // their titles.
+  // their titles, and where the columns still do not fit with each of the others as wide as its
+  // title, the grid scrolls sideways too.
   void setFixedWidthsHold(bool hold);
   static constexpr int kDefaultMaximumRows = 20;
   QSize sizeHint() const override;
