@@ -73,12 +73,25 @@ std::optional<qint64> TokenService::redeemRefreshToken(const QByteArray& refresh
   return userId;
 }
 
+std::optional<QJsonObject> TokenService::verifiedClaims(const QByteArray& token) const {
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto it = verifiedTokens_.find(token); it != verifiedTokens_.end()) return it->second;
+  }
+  auto claims = JwtCodec::verify(token, key_);
+  if (!claims) return claims;
+  std::lock_guard lock(mutex_);
+  if (verifiedTokens_.size() >= kVerifiedTokensKept) verifiedTokens_.clear();
+  verifiedTokens_.emplace(token, *claims);
+  return claims;
+}
+
 TokenCheck TokenService::check(QByteArray token, bool checkExpiry) const {
   TokenCheck check;
   token = token.trimmed();
   if (token.startsWith("Bearer ")) token = token.mid(7).trimmed();
   if (token.isEmpty()) return check;
-  const auto payload = JwtCodec::verify(token, key_);
+  const auto payload = verifiedClaims(token);
   if (!payload) {
     check.result = TokenCheck::Result::Invalid;
     return check;

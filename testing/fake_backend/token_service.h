@@ -53,11 +53,20 @@ class TokenService {
   QByteArray key() const { return key_; }
 
  private:
+  // The claims of a token whose signature holds; what varies with time ("nbf", "exp") is not
+  // judged here.
+  std::optional<QJsonObject> verifiedClaims(const QByteArray& token) const;
+
+  // A client sends its one access token with every call: its signature is checked and its claims
+  // decoded once, not for each call (that was a fifth of this backend's work per call).
+  static constexpr size_t kVerifiedTokensKept = 64;
+
   const QByteArray key_;
   const JwtCodec::Algorithm algorithm_;
   mutable std::mutex mutex_;
   int lifetimeSeconds_;
   std::map<QByteArray, qint64> refreshTokens_;
+  mutable std::map<QByteArray, QJsonObject> verifiedTokens_;
 };
 
 }  // namespace velmora::fake

@@ -380,6 +380,45 @@ TEST_F(AuthNotifierTest, TheRefreshMarginIsMeasuredInMilliseconds) {
   EXPECT_TRUE(std::holds_alternative<AuthUnauthenticated>(settled()));
 }
 
+// Every data call asks for a valid token; whichever token the store holds at that moment is
+// judged by its own "exp", however often the one before it was asked for.
+TEST_F(AuthNotifierTest, EachStoredAccessTokenIsJudgedByItsOwnExpiry) {
+  platform::FakeClock clock(QDateTime::currentDateTimeUtc());
+  AppTime::setClock(&clock);
+  struct Restore {
+    ~Restore() { AppTime::setClock(nullptr); }
+  } restore;
+
+  struct Case {
+    const char* name;
+    int lifetimeSeconds;
+    bool renewed;
+  };
+  size_t refreshes = 0;
+  for (const Case& c : {Case{"long", 600, false}, Case{"inside the margin", 10, true}, Case{"long again", 900, false},
+                        Case{"already expired", -5, true}}) {
+    SCOPED_TRACE(c.name);
+    signIn(fake::TokenOptions{.lifetimeSeconds = c.lifetimeSeconds});
+    const QString stored = storedAccessToken();
+    for (int call = 0; call < 3; ++call) {
+      const QString sent = run(auth_->getValidAccessToken());
+      if (c.renewed && call == 0) {
+        ++refreshes;
+        EXPECT_NE(sent, stored);
+      } else if (!c.renewed) {
+        EXPECT_EQ(sent, stored);
+      }
+      EXPECT_EQ(sent, storedAccessToken());
+      EXPECT_EQ(httpCount("/api/Auth/refresh-token"), refreshes);
+    }
+  }
+  // Signed out and in again with the first kind of token: judged afresh.
+  run(auth_->clearTokens());
+  signIn(fake::TokenOptions{.lifetimeSeconds = 10});
+  EXPECT_NE(run(auth_->getValidAccessToken()), QString());
+  EXPECT_EQ(httpCount("/api/Auth/refresh-token"), refreshes + 1);
+}
+
 // The password stays in the form only while a new code may be asked for with it.
 TEST_F(AuthNotifierTest, SigningInClearsThePasswordFromTheLoginForm) {
   settled();

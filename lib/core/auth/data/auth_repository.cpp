@@ -226,6 +226,7 @@ QCoro::Task<void> AuthRepository::saveTokens(QString refreshToken, QString acces
 
 QCoro::Task<void> AuthRepository::clearTokens() {
   auto self = shared_from_this();
+  forgetCheckedToken();
   co_await store_->remove(refreshTokenKey());
   co_await store_->remove(accessTokenKey());
 }
@@ -253,10 +254,9 @@ std::optional<double> expClaim(const QString& token) {
   return exp.toDouble();
 }
 
-// True when the token lacks a readable "exp" or the current instant lies after "exp" minus the
-// margin. Compared in milliseconds: a token with 29.5 s left is inside a 30 s margin.
-bool expiresWithin(const QString& token, int64_t marginMs) {
-  const auto exp = expClaim(token);
+// True when there is no readable "exp" or the current instant lies after "exp" minus the margin.
+// Compared in milliseconds: a token with 29.5 s left is inside a 30 s margin.
+bool expiresWithin(const std::optional<double>& exp, int64_t marginMs) {
   if (!exp) return true;
   const double expMs = *exp * 1000.0;
   if (expMs > 9.0e15 || expMs < -9.0e15) return expMs < 0;  // beyond any date-time
@@ -276,11 +276,30 @@ std::optional<int64_t> AuthRepository::expiryOf(const QString& token) {
 }
 
 bool AuthRepository::isExpired(const QString& token) {
-  return expiresWithin(token, 0);
+  return expiresWithin(expClaim(token), 0);
 }
 
 bool AuthRepository::isExpiredSoon(const QString& token) {
-  return expiresWithin(token, kRefreshMarginMs);
+  return expiresWithin(expClaim(token), kRefreshMarginMs);
+}
+
+bool AuthRepository::accessTokenExpiresSoon(const QString& token) {
+  std::optional<double> exp;
+  {
+    std::lock_guard lock(expiryMutex_);
+    if (!checkedToken_ || *checkedToken_ != token) {
+      checkedExp_ = expClaim(token);
+      checkedToken_ = token;
+    }
+    exp = checkedExp_;
+  }
+  return expiresWithin(exp, kRefreshMarginMs);
+}
+
+void AuthRepository::forgetCheckedToken() {
+  std::lock_guard lock(expiryMutex_);
+  checkedToken_.reset();
+  checkedExp_.reset();
 }
 
 QCoro::Task<bool> AuthRepository::tryRefresh() {
@@ -324,7 +343,7 @@ QCoro::Task<bool> AuthRepository::runRefresh() {
 QCoro::Task<QString> AuthRepository::getValidAccessToken() {
   auto self = shared_from_this();
   const auto token = co_await getAccessToken();
-  if (token && !token->isEmpty() && !isExpiredSoon(*token)) co_return *token;
+  if (token && !token->isEmpty() && !accessTokenExpiresSoon(*token)) co_return *token;
   if (!co_await tryRefresh()) throw AuthTokenError("Token expired and refresh failed");
   const auto renewed = co_await getAccessToken();
   if (!renewed || renewed->isEmpty()) throw AuthTokenError("No valid access token available");

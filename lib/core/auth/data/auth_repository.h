@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -87,11 +88,18 @@ class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
   QCoro::Task<bool> runRefresh();
   LoginDto baseDto() const;
   QUrl endpoint(const char* path) const;
+  // isExpiredSoon for the stored access token. Every data call asks this, and the token changes
+  // only when it is renewed: its "exp" claim is decoded once per token and kept beside it.
+  bool accessTokenExpiresSoon(const QString& token);
+  void forgetCheckedToken();
 
   AuthRepositoryConfig config_;
   std::shared_ptr<SecureStorageBase> store_;
   std::unique_ptr<QNetworkAccessManager> http_;
   std::shared_ptr<SharedResult<bool>> pendingRefresh_;
+  std::mutex expiryMutex_;
+  std::optional<QString> checkedToken_;  // the access token whose "exp" checkedExp_ holds
+  std::optional<double> checkedExp_;
 };
 
 }  // namespace velmora
