@@ -57,7 +57,7 @@ Piece* loadedPiece(const QString& name, const char* entry) {
   auto* piece = static_cast<Piece*>(library.interface());
   if (!piece && !logged) {
     logged = true;
-    AppLogger::error(QStringLiteral("A part of the program could not be loaded"),
+    AppLogger::error(QStringLiteral("A part of the program could not be loaded: ") + library.error(),
                      ErrorLogArgs{.data = {{QStringLiteral("error"), library.error()}},
                                   .source = QStringLiteral("PieceLibrary")});
   }
