@@ -1,15 +1,12 @@
 #include "features/dashboard/presentations/members_movements/members_movements.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QEvent>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QStandardItemModel>
@@ -23,6 +20,8 @@
 #include "features/dashboard/presentations/dashboard_table.h"
 #include "features/dashboard/presentations/dashboard_texts.h"
 #include "features/dashboard/presentations/members_movements/members_movements_notifier.h"
+#include "shared/pieces/chart_piece.h"
+#include "shared/pieces/piece_library.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -131,18 +130,16 @@ MembersMovements::MembersMovements(platform::ProviderContainer* container, int64
 
   auto* middle = new QHBoxLayout;
   middle->setSpacing(12);
-  series_ = new QPieSeries(this);
-  series_->setHoleSize(0.68);
-  series_->setPieSize(0.96);
-  auto* chart = new QChart;
-  chart->addSeries(series_);
-  chart->legend()->hide();
-  chart->setBackgroundVisible(false);
-  chart->setMargins(QMargins(0, 0, 0, 0));
-  chart->setAnimationOptions(QChart::NoAnimation);
-  chart_ = new QChartView(chart, content_);
+  // Without the charts (their library could not be loaded) the card keeps the place of the doughnut
+  // with the total in it.
+  if (ChartPiece* charts = chartPiece()) {
+    const DoughnutChart doughnut = charts->doughnut({.holeSize = 0.68, .pieSize = 0.96}, content_);
+    chart_ = doughnut.view;
+    series_ = doughnut.series;
+  } else {
+    chart_ = new QWidget(content_);
+  }
   chart_->setObjectName(QStringLiteral("membersMovementsChart"));
-  chart_->setRenderHint(QPainter::Antialiasing);
   chart_->setStyleSheet(QStringLiteral("background:transparent;"));
   centre_ = movementsLabel(chart_, 18, 800);
   centre_->setAlignment(Qt::AlignCenter);
@@ -226,17 +223,19 @@ void MembersMovements::showState(const AppLocalizations& l10n, const MembersMove
   const QString totalWord = dashboardText(l10n, " gesamt", " total", " au total", " in totale");
   total_->setText(QString::number(total) + totalWord);
 
-  series_->clear();
+  std::vector<ChartSlice> slices;
   if (total == 0) {
-    auto* slice =
-        series_->append(dashboardText(l10n, "Keine Daten", "No data", "Aucune donnée", "Nessun dato"), 1);
-    slice->setColor(currentTheme().colorScheme.outlineVariant);
+    slices.push_back({.label = dashboardText(l10n, "Keine Daten", "No data", "Aucune donnée", "Nessun dato"),
+                      .value = 1,
+                      .color = currentTheme().colorScheme.outlineVariant});
   } else {
     for (const auto& group : state.groups) {
       if (group.count <= 0) continue;
-      series_->append(MembersMovementsTexts::labelForType(l10n, group.type), group.count);
+      slices.push_back({.label = MembersMovementsTexts::labelForType(l10n, group.type),
+                        .value = static_cast<double>(group.count)});
     }
   }
+  if (series_) chartPiece()->setSlices(series_, slices);
   centre_->setText(QString::number(total) + QLatin1Char('\n') +
                    dashboardText(l10n, "gesamt", "total", "total", "totale"));
 

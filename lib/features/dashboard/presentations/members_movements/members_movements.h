@@ -8,7 +8,6 @@
 #include "features/dashboard/presentations/members_movements/members_movements_state.h"
 #include "platform/state/consumer_binding.h"
 
-class QChartView;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -38,6 +37,7 @@ class MembersMovements : public QWidget {
   QComboBox* rangeBox() const { return range_; }
   QLabel* periodLabel() const { return period_; }
   QLabel* totalLabel() const { return total_; }
+  // The doughnut's series; null when the charts could not be loaded.
   QPieSeries* series() const { return series_; }
   QTableView* table() const { return table_; }
   QLabel* messageLabel() const { return message_; }
@@ -58,7 +58,7 @@ class MembersMovements : public QWidget {
   QLabel* period_ = nullptr;
   QComboBox* range_ = nullptr;
   QLabel* total_ = nullptr;
-  QChartView* chart_ = nullptr;
+  QWidget* chart_ = nullptr;
   QPieSeries* series_ = nullptr;
   QLabel* centre_ = nullptr;
   QGridLayout* summary_ = nullptr;

@@ -1,13 +1,14 @@
 #include "modules/documents/presentation/preview/file_viewer_widget.h"
 
+#include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QStackedLayout>
 
 #include "core/utils/localized_text.h"
 #include "shared/controls/zoomable_image_view.h"
+#include "shared/pieces/pdf_piece.h"
+#include "shared/pieces/piece_library.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -47,43 +48,42 @@ FileViewerWidget::FileViewerWidget(QString address, QString contentType, Fetch f
       image_->setObjectName(QStringLiteral("imageViewer"));
       stack_->addWidget(image_);
       break;
-    case DocumentPreviewKind::pdf:
-      pdf_ = new QPdfDocument(this);
-      pdfView_ = new QPdfView(this);
-      pdfView_->setObjectName(QStringLiteral("pdfViewer"));
-      pdfView_->setPageMode(QPdfView::PageMode::MultiPage);
-      pdfView_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-      // The page fills the page frame: no margin and no grey desk around it.
-      pdfView_->setDocumentMargins(QMargins(0, 0, 0, 0));
-      pdfView_->setPageSpacing(0);
+    case DocumentPreviewKind::pdf: {
+      // Without the PDF viewer (its library could not be loaded) the file shows the failure notice.
+      pdfPiece_ = pdfPiece();
+      if (!pdfPiece_) break;
+      const PdfViewer viewer = pdfPiece_->viewer(this, [this](PdfStatus status) {
+        if (status == PdfStatus::ready) {
+          stack_->setCurrentWidget(pdfArea_);
+          setState(State::shown);
+        } else if (status == PdfStatus::failed) {
+          stack_->setCurrentWidget(failure_);
+          setState(State::failed);
+        }
+      });
+      pdf_ = viewer.document;
+      pdfView_ = viewer.view;
+      pdfArea_ = viewer.area;
+      pdfArea_->setObjectName(QStringLiteral("pdfViewer"));
       // Its frame is the focus border below, drawn only while the view has the keyboard.
-      pdfView_->setFrameShape(QFrame::StyledPanel);
+      pdfArea_->setFrameShape(QFrame::StyledPanel);
       {
-        QPalette palette = pdfView_->palette();
+        QPalette palette = pdfArea_->palette();
         palette.setColor(QPalette::Dark, Qt::white);
         palette.setColor(QPalette::Base, Qt::white);
-        pdfView_->setPalette(palette);
+        pdfArea_->setPalette(palette);
       }
       // The arrow and page keys scroll the pages: the view shows when it has the keyboard. The
       // pages are white in either theme, so the border takes the light theme's colour.
-      setThemedStyleSheet(pdfView_, [](const AppTheme&) {
+      setThemedStyleSheet(pdfArea_, [](const AppTheme&) {
         static const QColor onPage = buildLightTheme().colorScheme.primary;
         return QStringLiteral("QPdfView { border: 2px solid transparent; }"
                               "QPdfView:focus { border-color: %1; }")
             .arg(onPage.name());
       });
-      pdfView_->setDocument(pdf_);
-      stack_->addWidget(pdfView_);
-      connect(pdf_, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
-        if (status == QPdfDocument::Status::Ready) {
-          stack_->setCurrentWidget(pdfView_);
-          setState(State::shown);
-        } else if (status == QPdfDocument::Status::Error) {
-          stack_->setCurrentWidget(failure_);
-          setState(State::failed);
-        }
-      });
+      stack_->addWidget(pdfArea_);
       break;
+    }
     case DocumentPreviewKind::none:
       break;
   }
@@ -98,7 +98,7 @@ FileViewerWidget::FileViewerWidget(QString address, QString contentType, Fetch f
 
 FileViewerWidget::~FileViewerWidget() {
   // The view lets go of the document before the document goes.
-  if (pdfView_) pdfView_->setDocument(nullptr);
+  if (pdfView_) pdfPiece_->detach(pdfView_);
 }
 
 QString FileViewerWidget::noPreviewText(const AppLocalizations& l10n) {
@@ -151,14 +151,19 @@ void FileViewerWidget::showBytes(const QByteArray& bytes) {
     setState(State::shown);
     return;
   }
+  if (!pdf_) {
+    stack_->setCurrentWidget(failure_);
+    setState(State::failed);
+    return;
+  }
   pdfBytes_ = new QBuffer(this);
   pdfBytes_->setData(bytes);
   pdfBytes_->open(QIODevice::ReadOnly);
-  pdf_->load(pdfBytes_);  // asynchronous: statusChanged tells the end
-  if (pdf_->status() == QPdfDocument::Status::Ready) {
-    stack_->setCurrentWidget(pdfView_);
+  const PdfStatus status = pdfPiece_->load(pdf_, pdfBytes_);  // asynchronous: the viewer's callback tells the end
+  if (status == PdfStatus::ready) {
+    stack_->setCurrentWidget(pdfArea_);
     setState(State::shown);
-  } else if (pdf_->status() == QPdfDocument::Status::Error) {
+  } else if (status == PdfStatus::failed) {
     stack_->setCurrentWidget(failure_);
     setState(State::failed);
   }

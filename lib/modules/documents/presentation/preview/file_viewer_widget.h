@@ -11,6 +11,7 @@
 
 #include "modules/documents/state/document_preview_controller.h"
 
+class QAbstractScrollArea;
 class QBuffer;
 class QLabel;
 class QPdfDocument;
@@ -20,6 +21,7 @@ class QStackedLayout;
 namespace velmora {
 
 class AppLocalizations;
+class PdfPiece;
 class ZoomableImageView;
 
 // The viewer of one preview address: a picture in the pan-and-zoom viewer, a PDF in the PDF
@@ -65,7 +67,10 @@ class FileViewerWidget : public QWidget {
   QLabel* notice_ = nullptr;
   QLabel* failure_ = nullptr;
   ZoomableImageView* image_ = nullptr;
+  // The PDF viewer's piece, document and view (the view as a scroll area too); null without it.
+  PdfPiece* pdfPiece_ = nullptr;
   QPdfView* pdfView_ = nullptr;
+  QAbstractScrollArea* pdfArea_ = nullptr;
   QPdfDocument* pdf_ = nullptr;
   QBuffer* pdfBytes_ = nullptr;
 };

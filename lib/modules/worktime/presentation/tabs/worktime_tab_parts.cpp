@@ -1,13 +1,9 @@
 #include "modules/worktime/presentation/tabs/worktime_tab_parts.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -19,6 +15,8 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "shared/pieces/chart_piece.h"
+#include "shared/pieces/piece_library.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -160,22 +158,17 @@ WorktimeDoughnut::WorktimeDoughnut(double holeSize, int height, QWidget* parent)
   setFixedHeight(height);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  chart_ = new QChart;
-  chart_->legend()->hide();
-  chart_->setBackgroundVisible(false);
-  chart_->setMargins(QMargins(0, 0, 0, 0));
-  chart_->layout()->setContentsMargins(0, 0, 0, 0);
-  chart_->setAnimationOptions(QChart::NoAnimation);
-  series_ = new QPieSeries;
-  series_->setHoleSize(holeSize);
-  series_->setPieSize(1.0);
-  chart_->addSeries(series_);
-  view_ = new QChartView(chart_, this);
-  view_->setRenderHint(QPainter::Antialiasing);
-  view_->setFrameShape(QFrame::NoFrame);
-  view_->setStyleSheet(QStringLiteral("background: transparent;"));
-  view_->setFocusPolicy(Qt::NoFocus);
-  grid->addWidget(view_, 0, 0);
+  // Without the charts (their library could not be loaded) the texts in the centre show alone.
+  if (ChartPiece* charts = chartPiece()) {
+    const DoughnutChart doughnut =
+        charts->doughnut({.holeSize = holeSize, .pieSize = 1.0, .layoutMargins = false}, this);
+    view_ = doughnut.view;
+    series_ = doughnut.series;
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setStyleSheet(QStringLiteral("background: transparent;"));
+    view_->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(view_, 0, 0);
+  }
   auto* centreWidget = new QWidget(this);
   centreWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
   centre_ = new QVBoxLayout(centreWidget);
@@ -185,21 +178,19 @@ WorktimeDoughnut::WorktimeDoughnut(double holeSize, int height, QWidget* parent)
 }
 
 void WorktimeDoughnut::setSegments(const std::vector<Segment>& segments) {
-  series_->clear();
+  if (!series_) return;
   const QColor gap = currentTheme().colorScheme.surfaceContainerLow;
-  for (const Segment& segment : segments) {
-    auto* slice = series_->append(segment.label, segment.value);
-    slice->setColor(segment.color);
-    slice->setBorderColor(gap);
-    slice->setBorderWidth(2);
-    slice->setLabelVisible(false);
-  }
+  std::vector<ChartSlice> slices;
+  for (const Segment& segment : segments)
+    slices.push_back({.label = segment.label, .value = segment.value, .color = segment.color,
+                      .borderColor = gap, .borderWidth = 2});
+  chartPiece()->setSlices(series_, slices);
 }
 
 std::vector<WorktimeDoughnut::Segment> WorktimeDoughnut::segments() const {
   std::vector<Segment> shown;
-  for (QPieSlice* slice : series_->slices())
-    shown.push_back({slice->label(), slice->value(), slice->color()});
+  if (!series_) return shown;
+  for (const ChartSlice& slice : chartPiece()->slices(series_)) shown.push_back({slice.label, slice.value, slice.color});
   return shown;
 }
 

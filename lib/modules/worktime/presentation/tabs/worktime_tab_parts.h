@@ -14,8 +14,7 @@
 #include "modules/worktime/domain/worktime_tab_figures.h"
 #include "shared/theme/app_icons.h"
 
-class QChart;
-class QChartView;
+class QGraphicsView;
 class QLabel;
 class QPieSeries;
 class QScrollArea;
@@ -68,7 +67,7 @@ class WorktimeCard : public QFrame {
   QVBoxLayout* column_ = nullptr;
 };
 
-// A doughnut (QtCharts) with texts in its centre. Each segment is a slice of the one pie series.
+// A doughnut (the chart piece's) with texts in its centre. Each segment is a slice of the one pie series.
 class WorktimeDoughnut : public QWidget {
   Q_OBJECT
  public:
@@ -81,14 +80,14 @@ class WorktimeDoughnut : public QWidget {
   void setSegments(const std::vector<Segment>& segments);
   // The slices as shown: label and value, in order.
   std::vector<Segment> segments() const;
+  // The chart's series and view; null when the charts could not be loaded.
   QPieSeries* series() const { return series_; }
-  QChartView* chartView() const { return view_; }
+  QGraphicsView* chartView() const { return view_; }
   // The texts in the centre, top to bottom.
   QVBoxLayout* centre() const { return centre_; }
 
  private:
-  QChartView* view_ = nullptr;
-  QChart* chart_ = nullptr;
+  QGraphicsView* view_ = nullptr;
   QPieSeries* series_ = nullptr;
   QVBoxLayout* centre_ = nullptr;
 };

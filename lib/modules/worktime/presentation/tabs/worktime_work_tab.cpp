@@ -1,16 +1,11 @@
 #include "modules/worktime/presentation/tabs/worktime_work_tab.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QBoxLayout>
-#include <QChart>
-#include <QChartView>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QValueAxis>
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
@@ -23,6 +18,8 @@
 #include "modules/worktime/presentation/widgets/worktime_linear_gauge.h"
 #include "modules/worktime/state/worktime_derived_providers.h"
 #include "platform/state/provider_container.h"
+#include "shared/pieces/chart_piece.h"
+#include "shared/pieces/piece_library.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -89,49 +86,34 @@ QWidget* weekCard(const WorkWeekOverview& week, const AppLocalizations& l10n, co
                                           16, QFont::DemiBold, card));
   card->column()->addSpacing(12);
   const ColorScheme& scheme = currentTheme().colorScheme;
-  auto* chart = new QChart;
-  chart->legend()->hide();
-  chart->setBackgroundVisible(false);
-  chart->setMargins(QMargins(0, 0, 0, 0));
-  chart->setAnimationOptions(QChart::NoAnimation);
-  auto* series = new QBarSeries;
-  *bars = new QBarSet(QStringLiteral("Ist"));
-  (*bars)->setColor(scheme.primaryContainer);
-  (*bars)->setBorderColor(scheme.primaryContainer);
-  QStringList categories;
-  std::vector<double> hours;
+  BarChartLook look{.setName = QStringLiteral("Ist"),
+                    .barColor = scheme.primaryContainer,
+                    .barWidth = 0.6,
+                    .labelsColor = scheme.onSurface,
+                    .gridColor = scheme.outlineVariant,
+                    .tickInterval = 2,
+                    .labelFormat = QStringLiteral("%.0f")};
   for (const WeekDayHelper& day : week.days) {
-    categories << WorktimeDateLabels::formatSkeleton(day.date, QStringLiteral("E"), locale);
-    *(*bars) << day.totalHours;
-    hours.push_back(day.totalHours);
+    look.categories << WorktimeDateLabels::formatSkeleton(day.date, QStringLiteral("E"), locale);
+    look.values.push_back(day.totalHours);
   }
-  series->append(*bars);
-  series->setBarWidth(0.6);
-  chart->addSeries(series);
-  auto* categoryAxis = new QBarCategoryAxis;
-  categoryAxis->append(categories);
-  categoryAxis->setLabelsColor(scheme.onSurface);
-  categoryAxis->setGridLineVisible(false);
-  chart->addAxis(categoryAxis, Qt::AlignBottom);
-  series->attachAxis(categoryAxis);
-  *axis = new QValueAxis;
-  (*axis)->setRange(0, F::weekChartMaximum(hours));
-  (*axis)->setTickType(QValueAxis::TicksDynamic);
-  (*axis)->setTickAnchor(0);
-  (*axis)->setTickInterval(2);
-  (*axis)->setLabelFormat(QStringLiteral("%.0f"));
-  (*axis)->setLabelsColor(scheme.onSurface);
-  (*axis)->setGridLineColor(scheme.outlineVariant);
-  chart->addAxis(*axis, Qt::AlignLeft);
-  series->attachAxis(*axis);
-  auto* view = new QChartView(chart, card);
-  view->setObjectName(QStringLiteral("worktimeWeekChart"));
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setFixedHeight(230);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setStyleSheet(QStringLiteral("background: transparent;"));
-  view->setFocusPolicy(Qt::NoFocus);
-  card->column()->addWidget(view);
+  look.maximum = F::weekChartMaximum(look.values);
+  // Without the charts (their library could not be loaded) the card shows the week's figures below.
+  if (ChartPiece* charts = chartPiece()) {
+    const BarChart chart = charts->bars(look, card);
+    *bars = chart.bars;
+    *axis = chart.axis;
+    QGraphicsView* view = chart.view;
+    view->setObjectName(QStringLiteral("worktimeWeekChart"));
+    view->setFixedHeight(230);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    view->setFocusPolicy(Qt::NoFocus);
+    card->column()->addWidget(view);
+  } else {
+    *bars = nullptr;
+    *axis = nullptr;
+  }
   card->column()->addSpacing(16);
   auto* legend = new QHBoxLayout;
   const double balance = week.actualHours - week.requiredHours;
