@@ -52,15 +52,7 @@ FileViewerWidget::FileViewerWidget(QString address, QString contentType, Fetch f
       // Without the PDF viewer (its library could not be loaded) the file shows the failure notice.
       pdfPiece_ = pdfPiece();
       if (!pdfPiece_) break;
-      const PdfViewer viewer = pdfPiece_->viewer(this, [this](PdfStatus status) {
-        if (status == PdfStatus::ready) {
-          stack_->setCurrentWidget(pdfArea_);
-          setState(State::shown);
-        } else if (status == PdfStatus::failed) {
-          stack_->setCurrentWidget(failure_);
-          setState(State::failed);
-        }
-      });
+      const PdfViewer viewer = pdfPiece_->viewer(this, [this](PdfStatus status) { showPdfStatus(status); });
       pdf_ = viewer.document;
       pdfView_ = viewer.view;
       pdfArea_ = viewer.area;
@@ -159,7 +151,11 @@ void FileViewerWidget::showBytes(const QByteArray& bytes) {
   pdfBytes_ = new QBuffer(this);
   pdfBytes_->setData(bytes);
   pdfBytes_->open(QIODevice::ReadOnly);
-  const PdfStatus status = pdfPiece_->load(pdf_, pdfBytes_);  // asynchronous: the viewer's callback tells the end
+  // Asynchronous: the viewer's callback tells the end when it is not known at once.
+  showPdfStatus(pdfPiece_->load(pdf_, pdfBytes_));
+}
+
+void FileViewerWidget::showPdfStatus(PdfStatus status) {
   if (status == PdfStatus::ready) {
     stack_->setCurrentWidget(pdfArea_);
     setState(State::shown);

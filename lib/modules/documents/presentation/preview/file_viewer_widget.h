@@ -22,6 +22,7 @@ namespace velmora {
 
 class AppLocalizations;
 class PdfPiece;
+enum class PdfStatus;
 class ZoomableImageView;
 
 // The viewer of one preview address: a picture in the pan-and-zoom viewer, a PDF in the PDF
@@ -57,6 +58,7 @@ class FileViewerWidget : public QWidget {
   QCoro::Task<void> load(Fetch fetch);
   void showBytes(const QByteArray& bytes);
   void setState(State state);
+  void showPdfStatus(PdfStatus status);
 
   QString address_;
   QString contentType_;

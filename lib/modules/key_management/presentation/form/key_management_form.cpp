@@ -140,7 +140,7 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   issueMs_ = AppTime::now().millisecondsSinceEpoch();
   auto* column = new QVBoxLayout(this);
   column_ = column;
-  column->setContentsMargins(kSidePadding, 16, kSidePadding, 16);
+  column->setContentsMargins(NarrowingSidePadding::kFull, 16, NarrowingSidePadding::kFull, 16);
   column->setSpacing(20);
   auto t = [&](const char* de, const char* en, const char* fr, const char* it) {
     return localizedText(l10n, de, en, fr, it);
@@ -318,25 +318,13 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   rebuildTypeOfUse();
 }
 
-int KeyDistributionForm::contentMinimumWidth() const {
-  const QMargins margins = column_->contentsMargins();
-  return column_->minimumSize().width() - margins.left() - margins.right();
-}
-
 QSize KeyDistributionForm::minimumSizeHint() const {
-  return {contentMinimumWidth() + 2 * kNarrowSidePadding, QWidget::minimumSizeHint().height()};
-}
-
-void KeyDistributionForm::fitSidePadding() {
-  const int side = std::clamp((width() - contentMinimumWidth()) / 2, kNarrowSidePadding, kSidePadding);
-  const QMargins margins = column_->contentsMargins();
-  if (margins.left() != side || margins.right() != side)
-    column_->setContentsMargins(side, margins.top(), side, margins.bottom());
+  return {NarrowingSidePadding::minimumWidth(*column_), QWidget::minimumSizeHint().height()};
 }
 
 void KeyDistributionForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  fitSidePadding();
+  NarrowingSidePadding::fit(*column_, width());
 }
 
 QWidget* KeyDistributionForm::field(const QString& name, QWidget* input,

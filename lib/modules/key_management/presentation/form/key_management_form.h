@@ -72,10 +72,6 @@ class KeyDistributionForm : public QWidget {
   bool hasChanges() const;
   const AppLocalizations& l10n() const { return l10n_; }
 
-  // The form's side padding, narrowed (down to kNarrowSidePadding) in a pane that has no room for
-  // the fields with the full padding beside them.
-  static constexpr int kSidePadding = 16;
-  static constexpr int kNarrowSidePadding = 4;
   // What the fields and buttons need, with the narrowest side padding: a pane at least that wide
   // shows the whole form without scrolling sideways.
   QSize minimumSizeHint() const override;
@@ -107,9 +103,6 @@ class KeyDistributionForm : public QWidget {
   void rebuildTypeOfUse();
   void updateDates();
   void updateRecipient();
-  // The width the content needs without the side padding.
-  int contentMinimumWidth() const;
-  void fitSidePadding();
   QCoro::Task<void> pickIssueDate();
   QCoro::Task<void> pickReturnDate();
   QCoro::Task<void> save();

@@ -14,6 +14,7 @@
 #include "core/utils/server_text.h"
 #include "modules/key_management/presentation/form/form_widgets/grid_section_header.h"
 #include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
+#include "modules/key_management/presentation/form/form_widgets/key_form_responsive.h"
 #include "modules/key_management/presentation/form/form_widgets/key_management_form_fields.h"
 #include "modules/key_management/presentation/form/form_widgets/key_summary_overview.h"
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
@@ -243,7 +244,7 @@ KeyDetailSummary::KeyDetailSummary(platform::ProviderContainer& providers, int64
   setObjectName(QStringLiteral("keyDetailSummary"));
   auto* column = new QVBoxLayout(this);
   column_ = column;
-  column->setContentsMargins(kSidePadding, 16, kSidePadding, 16);
+  column->setContentsMargins(NarrowingSidePadding::kFull, 16, NarrowingSidePadding::kFull, 16);
   column->setSpacing(0);
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("keyDetailTitle"));
@@ -272,25 +273,13 @@ KeyDetailSummary::KeyDetailSummary(platform::ProviderContainer& providers, int64
   connect(history_, &KeyHistoryGrid::distributionChosen, this, &KeyDetailSummary::distributionChosen);
 }
 
-int KeyDetailSummary::contentMinimumWidth() const {
-  const QMargins margins = column_->contentsMargins();
-  return column_->minimumSize().width() - margins.left() - margins.right();
-}
-
 QSize KeyDetailSummary::minimumSizeHint() const {
-  return {contentMinimumWidth() + 2 * kNarrowSidePadding, QWidget::minimumSizeHint().height()};
-}
-
-void KeyDetailSummary::fitSidePadding() {
-  const int side = std::clamp((width() - contentMinimumWidth()) / 2, kNarrowSidePadding, kSidePadding);
-  const QMargins margins = column_->contentsMargins();
-  if (margins.left() != side || margins.right() != side)
-    column_->setContentsMargins(side, margins.top(), side, margins.bottom());
+  return {NarrowingSidePadding::minimumWidth(*column_), QWidget::minimumSizeHint().height()};
 }
 
 void KeyDetailSummary::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  fitSidePadding();
+  NarrowingSidePadding::fit(*column_, width());
 }
 
 QList<QPair<QString, QString>> KeyDetailSummary::figures() const {

@@ -97,10 +97,7 @@ class KeyDetailSummary : public QWidget {
   QList<QPair<QString, QString>> figures() const;
   QLabel* emptyText() const { return emptyText_; }
 
-  // The summary's side padding, narrowed (down to kNarrowSidePadding) in a pane that has no room
-  // for the full one, so that a narrow pane does not scroll sideways for a few pixels.
-  static constexpr int kSidePadding = 16;
-  static constexpr int kNarrowSidePadding = 4;
+  // With its side padding narrowed in a narrow pane (NarrowingSidePadding).
   QSize minimumSizeHint() const override;
 
  signals:
@@ -110,9 +107,6 @@ class KeyDetailSummary : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  int contentMinimumWidth() const;
-  void fitSidePadding();
-
   const AppLocalizations& l10n_;
   QVBoxLayout* column_ = nullptr;
   int64_t keyId_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -114,6 +115,18 @@ void ResponsiveFormGrid::relayout(int columns) {
       positions_[row[i]] = {first + i, r};
     }
   }
+}
+
+int NarrowingSidePadding::contentMinimumWidth(const QBoxLayout& column) {
+  const QMargins margins = column.contentsMargins();
+  return column.minimumSize().width() - margins.left() - margins.right();
+}
+
+void NarrowingSidePadding::fit(QBoxLayout& column, int width) {
+  const int side = std::clamp((width - contentMinimumWidth(column)) / 2, kNarrow, kFull);
+  const QMargins margins = column.contentsMargins();
+  if (margins.left() != side || margins.right() != side)
+    column.setContentsMargins(side, margins.top(), side, margins.bottom());
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QBoxLayout;
 class QGridLayout;
 
 namespace velmora {
@@ -51,6 +52,20 @@ class ResponsiveFormGrid : public QWidget {
   QGridLayout* grid_ = nullptr;
   QList<QPointer<QWidget>> cells_;
   QList<QPoint> positions_;
+};
+
+// The side padding of a pane's column, narrowed from kFull down to kNarrow where the pane has no
+// room for its content with the full padding beside it: a narrow pane shows its content whole
+// instead of scrolling sideways for a few pixels.
+struct NarrowingSidePadding {
+  static constexpr int kFull = 16;
+  static constexpr int kNarrow = 4;
+  // What the column's content needs, without its side margins.
+  static int contentMinimumWidth(const QBoxLayout& column);
+  // The pane's least width: its content with the narrow padding.
+  static int minimumWidth(const QBoxLayout& column) { return contentMinimumWidth(column) + 2 * kNarrow; }
+  // Sets the column's side margins for a pane `width` wide.
+  static void fit(QBoxLayout& column, int width);
 };
 
 }  // namespace velmora
