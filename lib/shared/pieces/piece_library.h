@@ -23,7 +23,6 @@ class PieceLibrary {
   // the first call only; the library stays loaded for the life of the process.
   void* interface();
   const QString& error() const { return error_; }
-  QString path() const { return library_.fileName(); }
 
  private:
   QLibrary library_;
