@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -21,12 +22,15 @@
 #include "core/providers/theme_provider.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/services/system/host_messenger.h"
+#include "core/services/system/window_control.h"
 #include "core/shell/main_navigation.h"
 #include "core/shell/main_shell.h"
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/app_time.h"
 #include "core/widgets/no_connection_screen.h"
+#include "platform/channel/method_channel.h"
 #include "platform/router/after_frame.h"
 #include "support/fake_backend_fixture.h"
 #include "support/run_task.h"
@@ -79,6 +83,8 @@ TEST_F(MainShellRoad, SignsInFromStoredTokensRestoresTenantTabsAndLogsOut) {
   MainShell* shell = shellOf(root);
   platform::Router* router = root->app()->router();
   EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+  EXPECT_TRUE(shell->titleBar()->isVisible());
+  EXPECT_FALSE(shell->pageTitleBar()->isVisible());  // one title bar at a time
 
   // The demo user may use every module in both parishes: six tabs in table order.
   const std::vector<AppTabId> allTabs = {AppTabId::dashboard, AppTabId::members,  AppTabId::events,
@@ -242,6 +248,57 @@ TEST(MainShellNoConnection, FailedSessionShowsTheScreenAndRetryRebuildsIt) {
   runQueuedTurns();
 }
 
+// Without a session the window still has its own title bar: on the no-connection screen the window
+// buttons show and drive the window, and a drag on the bar moves it; the frame's own bar then
+// takes over (one title bar at a time).
+TEST(MainShellNoConnection, TheNoConnectionScreenKeepsTheWindowsButtonsAndDrag) {
+  platform::MethodMessenger messenger;
+  QStringList calls;
+  platform::MethodChannel(QString::fromLatin1(WindowControl::kChannel), messenger)
+      .setMethodCallHandler([&](const platform::MethodCall& call) {
+        calls << call.method;
+        if (call.method == QLatin1String("isMaximized")) return platform::MethodResult::success(false);
+        return platform::MethodResult::success();
+      });
+  HostMessenger::set(&messenger);
+  struct Reset {
+    ~Reset() { HostMessenger::set(nullptr); }
+  } reset;
+
+  auto attempts = std::make_shared<int>(0);
+  platform::ProviderContainer container({sessionManagerProvider.overrideWith(
+      [attempts] { return std::make_shared<FailingSession>(attempts); })});
+  auto shell = std::make_unique<MainShell>(nullptr, &container, [] { return nullptr; });
+  shell->resize(1050, 700);
+  shell->show();
+  ASSERT_TRUE(
+      pump([&] { return shell->failurePage() && shell->currentPage() == shell->failurePage(); }, 5000));
+
+  DesktopTitleBar* bar = shell->pageTitleBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_FALSE(shell->titleBar()->isVisible());
+  // Above the screen, across the window's whole width.
+  EXPECT_EQ(bar->mapTo(shell.get(), QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(bar->width(), shell->width());
+  EXPECT_LE(bar->geometry().bottom(), shell->failurePage()->mapTo(shell.get(), QPoint(0, 0)).y());
+  for (QToolButton* button : {bar->closeButton(), bar->minimizeButton(), bar->maximizeButton()})
+    EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+
+  bar->minimizeButton()->click();
+  bar->maximizeButton()->click();
+  bar->closeButton()->click();
+  const QPoint grip(bar->width() / 2, bar->height() / 2);
+  QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+  QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(40, 0)), bar->mapToGlobal(QPointF(grip + QPoint(40, 0))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(bar, &move);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(40, 0));
+  ASSERT_TRUE(pump([&] { return calls.size() >= 5; }, 2000)) << calls.join(", ").toStdString();
+  EXPECT_EQ(calls, (QStringList{"minimize", "isMaximized", "maximize", "close", "startDragging"}));
+  shell.reset();
+  runQueuedTurns();
+}
 
 // A location no route knows, asked for inside the shell, shows there: the title bar, the tabs and
 // the status bar stay, and the back button and the back keys lead to the page it was asked from.

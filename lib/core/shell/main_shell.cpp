@@ -84,8 +84,12 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
   setFocusPolicy(Qt::StrongFocus);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  pageTitleBar_ = new DesktopTitleBar(container, false, this);
+  pageTitleBar_->setObjectName(QStringLiteral("pageTitleBar"));
+  column->addWidget(pageTitleBar_);
   pages_ = new QStackedWidget(this);
-  column->addWidget(pages_);
+  column->addWidget(pages_, 1);
 
   // While the session loads.
   loadingPage_ = new QWidget(pages_);
@@ -136,6 +140,9 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
   frameColumn->addWidget(statusBar_);
   framePage_ = new AppMessageOverlay(frame, pages_, container);
   pages_->addWidget(framePage_);
+  // The frame brings its own title bar (with the search); every other page shows the plain one.
+  connect(pages_, &QStackedWidget::currentChanged, this,
+          [this] { pageTitleBar_->setVisible(pages_->currentWidget() != framePage_); });
 
   // Shortcuts: the search box and the debug console.
   for (const char* keys : {"Ctrl+E", "Meta+E"}) {

@@ -57,6 +57,9 @@ class MainShell : public QWidget {
   void goToTab(int64_t tenantId, AppTabId tab);
 
   DesktopTitleBar* titleBar() const { return titleBar_; }
+  // The window's title bar over the pages without the frame (loading, no connection): the window
+  // has no frame of the system, so these pages too can be moved, minimised and closed.
+  DesktopTitleBar* pageTitleBar() const { return pageTitleBar_; }
   AppStatusBar* statusBar() const { return statusBar_; }
   MainNavigation* navigation() const { return navigation_; }
   QWidget* currentPage() const;
@@ -92,6 +95,7 @@ class MainShell : public QWidget {
   QPointer<NoConnectionScreen> failurePage_;
   QWidget* framePage_ = nullptr;
   DesktopTitleBar* titleBar_ = nullptr;
+  DesktopTitleBar* pageTitleBar_ = nullptr;
   MainNavigation* navigation_ = nullptr;
   AppStatusBar* statusBar_ = nullptr;
   QWidget* rail_ = nullptr;
