@@ -7,8 +7,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLocale>
+#include <QTemporaryDir>
+#include <QTreeView>
 
 #include "app_road_fixture.h"
 #include "core/providers/app_localizations_provider.h"
@@ -69,6 +74,51 @@ TEST_F(AppLanguageRoad, QtsOwnDialogsSpeakTheLanguageOfTheInterface) {
     QStringList expected = c.buttons;
     expected.sort();
     EXPECT_EQ(buttons, expected);
+    dialog->reject();
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
+    EXPECT_TRUE(test::run(std::move(task)).paths.isEmpty());
+  }
+}
+
+// Qt's folder picker writes the list's dates in the interface's language too (no English month
+// in a German interface), and each column of the list is as wide as its title and its values.
+TEST_F(AppLanguageRoad, TheFolderPickersListShowsTheInterfacesDatesInColumnsThatFit) {
+  storeTokensOf(QStringLiteral("anna.muster"));
+  openApp();
+  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Ablage")));
+  const QDateTime modified = QFileInfo(folder.filePath(QStringLiteral("Ablage"))).lastModified();
+  for (const QLocale::Language language : {QLocale::German, QLocale::French, QLocale::English}) {
+    SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+    container().notifier(appLocaleProvider).setLocale(QLocale(language));
+    ASSERT_TRUE(pumpUntil([&] { return QLocale().language() == language; }));
+    QtNativeFileDialogs dialogs;
+    auto task = dialogs.directory(QStringLiteral("OK"));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<QFileDialog*>(top); shown && shown->isVisible()) dialog = shown;
+      return dialog != nullptr;
+    }));
+    dialog->setDirectory(folder.path());
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    const auto row = [&](int column) { return list->model()->index(0, column, list->rootIndex()); };
+    ASSERT_TRUE(pumpUntil([&] {
+      return list->model()->rowCount(list->rootIndex()) == 1 && !row(3).data().toString().isEmpty();
+    }));
+    EXPECT_EQ(row(3).data().toString(), QLocale(language).toString(modified, QLocale::ShortFormat));
+    QHeaderView* header = list->header();
+    QAbstractItemView* rows = list;  // what each column's values need
+    for (int column = 0; column < 4; ++column) {
+      if (header->isSectionHidden(column)) continue;
+      const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+      ASSERT_TRUE(pumpUntil([&] { return header->sectionSize(column) >= rows->sizeHintForColumn(column); }))
+          << title.toStdString() << ": " << header->sectionSize(column) << " < " << rows->sizeHintForColumn(column);
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
+    }
     dialog->reject();
     ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
     EXPECT_TRUE(test::run(std::move(task)).paths.isEmpty());
