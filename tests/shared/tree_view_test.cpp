@@ -10,6 +10,10 @@
 #include "shared/theme/app_theme.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -275,6 +279,88 @@ TEST_F(TreeViewTest, ToolTipsShowTitlesLiterally) {
   EXPECT_LE(view.treeModel()->data(view.treeModel()->indexForKey({4, 1}), Qt::ToolTipRole).toString().size(),
             kShownServerTextLimit);
   view.viewport()->grab();  // paints the row with the cut title
+}
+
+// A right click opens the menu of the clicked node without selecting it; that node is the one
+// highlighted while its menu is open and while the dialog its action opened is up, then the
+// highlight returns to the selected node.
+TEST_F(TreeViewTest, TheMenusNodeIsHighlightedWhileTheMenuActsOnIt) {
+  struct Source : SuperContextMenuDataSource<SuperTreeNode, int> {
+    QList<SuperContextMenuAction<int>> actionsForContext(const std::optional<SuperTreeNode>&) override {
+      return {{0, ContextMenuTarget::itemOnly, QStringLiteral("Umbenennen"), {}, true, true, {}},
+              {1, ContextMenuTarget::itemOnly, QStringLiteral("Kopieren"), {}, true, true, {}}};
+    }
+    void onActionSelected(const std::optional<SuperTreeNode>& item, int action) override {
+      chosenFor = item ? item->id : -1;
+      if (action != 0) return;
+      dialog = new QDialog(window);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->setWindowModality(Qt::WindowModal);
+      dialog->open();
+    }
+    QWidget* window = nullptr;
+    QPointer<QDialog> dialog;
+    int64_t chosenFor = 0;
+  };
+  const QColor highlight = currentTheme().colorScheme.secondaryContainer;
+  const auto painted = [&] {
+    const QImage image = view.viewport()->grab().toImage();
+    QList<int64_t> ids;
+    for (const int64_t id : {1, 2, 3, 4}) {
+      const QRect row = view.visualRect(view.treeModel()->indexForKey({id, 1}));
+      if (image.pixelColor(row.right() - 8, row.center().y()) == highlight) ids << id;
+    }
+    return ids;
+  };
+  auto source = std::make_shared<Source>();
+  source->window = &view;
+  view.setContextMenuDataSource<int>(source);
+
+  struct Case {
+    const char* what;
+    int entry;            // chosen entry, -1: dismissed
+    bool closeByAccept;   // how the dialog of "Umbenennen" ends
+  };
+  const Case cases[] = {{"a dialog answered", 0, true},
+                        {"a dialog cancelled", 0, false},
+                        {"an action without dialog", 1, false},
+                        {"the menu dismissed", -1, false}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    controller.selectNode({2, 1});
+    ASSERT_EQ(painted(), (QList<int64_t>{2}));
+    const QPoint at = centreOf(4);
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &menuEvent);
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, at);
+    QMenu* menu = ContextMenuPresenter::openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(painted(), (QList<int64_t>{4}));  // the clicked node, not the selected one
+    EXPECT_EQ(view.highlightedKey(), (SuperNodeKey{4, 1}));
+    EXPECT_EQ(controller.selectedKey(), (SuperNodeKey{2, 1}));  // nothing selected anew
+    if (tc.entry >= 0) {
+      menu->actions()[tc.entry]->trigger();
+    }
+    menu->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ContextMenuPresenter::openMenu() == nullptr; }));
+    if (tc.entry == 0) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return source->dialog && source->dialog->isVisible(); }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(source->chosenFor, 4);
+      EXPECT_EQ(painted(), (QList<int64_t>{4}));  // the dialog acts on it
+      if (tc.closeByAccept) {
+        source->dialog->accept();
+      } else {
+        QTest::keyClick(source->dialog, Qt::Key_Escape);
+      }
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !source->dialog; }));
+    }
+    const SuperNodeKey selected{2, 1};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.highlightedKey() == selected; }));
+    EXPECT_EQ(source->chosenFor, tc.entry >= 0 ? 4 : 0);
+    source->chosenFor = 0;
+  }
 }
 
 TEST(TreeView, ExpansionFollowsAControllerRebuild) {

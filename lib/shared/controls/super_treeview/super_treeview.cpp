@@ -3,6 +3,7 @@
 #include "shared/controls/super_treeview/super_tree_model.h"
 #include "shared/controls/super_treeview/widgets/super_tree_node_tile.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -224,8 +225,57 @@ void SuperTreeView::contextMenuEvent(QContextMenuEvent* event) {
   const QModelIndex index = indexAt(event->pos());
   const SuperTreeNode* node = model_ ? model_->nodeAt(index) : nullptr;
   if (!node || !contextMenuHandler_) return QTreeView::contextMenuEvent(event);
-  contextMenuHandler_(this, event->globalPos(), *node);
   event->accept();
+  // The menu's node shows highlighted while the menu, and what it started, acts on it.
+  const QPointer<QWidget> modalBefore = QApplication::activeModalWidget();
+  setMenuTarget(node->key());
+  auto menu = contextMenuHandler_(this, event->globalPos(), *node);
+  auto round = followMenu(std::move(menu), QPointer<SuperTreeView>(this), modalBefore);
+  (void)round;
+}
+
+QCoro::Task<void> SuperTreeView::followMenu(QCoro::Task<void> menu, QPointer<SuperTreeView> view,
+                                            QPointer<QWidget> modalBefore) {
+  co_await std::move(menu);
+  if (view) view->menuClosed(modalBefore);
+}
+
+void SuperTreeView::menuClosed(QPointer<QWidget> modalBefore) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == modalBefore || !modal->isVisible()) return setMenuTarget(std::nullopt);
+  // The chosen action asks first (a name, a confirmation): its node stays highlighted until then.
+  if (actionDialog_) actionDialog_->removeEventFilter(this);
+  actionDialog_ = modal;
+  modal->installEventFilter(this);
+  connect(modal, &QObject::destroyed, this, [this] { setMenuTarget(std::nullopt); });
+}
+
+bool SuperTreeView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == actionDialog_ && event->type() == QEvent::Hide) {
+    actionDialog_->removeEventFilter(this);
+    disconnect(actionDialog_, nullptr, this, nullptr);
+    actionDialog_ = nullptr;
+    setMenuTarget(std::nullopt);
+  }
+  return QTreeView::eventFilter(watched, event);
+}
+
+std::optional<SuperNodeKey> SuperTreeView::highlightedKey() const {
+  if (menuTarget_) return menuTarget_;
+  if (!controller_) return std::nullopt;
+  const auto selected = controller_->selectedNode();
+  return selected ? std::optional<SuperNodeKey>(selected->key()) : std::nullopt;
+}
+
+void SuperTreeView::setMenuTarget(std::optional<SuperNodeKey> key) {
+  if (!key && actionDialog_) {
+    actionDialog_->removeEventFilter(this);
+    disconnect(actionDialog_, nullptr, this, nullptr);
+    actionDialog_ = nullptr;
+  }
+  menuTarget_ = key;
+  tile_->setMenuTarget(key);
+  viewport()->update();
 }
 
 void SuperTreeView::startDrag(Qt::DropActions) {

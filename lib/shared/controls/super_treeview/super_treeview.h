@@ -50,9 +50,10 @@ class SuperTreeView : public QTreeView {
   std::function<bool(const QMimeData*)> acceptsExternalDrop;
   std::function<void(const QMimeData*, const SuperTreeNode& target)> onExternalDrop;
 
-  // Opens a node's context menu at a global position.
+  // Opens a node's context menu at a global position; the task ends when the menu closed (and the
+  // chosen action was started).
   using ContextMenuHandler =
-      std::function<void(QWidget* context, QPoint globalPos, const SuperTreeNode& node)>;
+      std::function<QCoro::Task<void>(QWidget* context, QPoint globalPos, const SuperTreeNode& node)>;
   void setContextMenuHandler(ContextMenuHandler handler) { contextMenuHandler_ = std::move(handler); }
   template <typename A>
   void setContextMenuDataSource(std::shared_ptr<SuperContextMenuDataSource<SuperTreeNode, A>> source) {
@@ -62,13 +63,17 @@ class SuperTreeView : public QTreeView {
     }
     contextMenuHandler_ = [source](QWidget* context, QPoint pos, const SuperTreeNode& node) {
       // One controller per opening; the task runs until the menu closed.
-      [](std::shared_ptr<SuperContextMenuDataSource<SuperTreeNode, A>> s, QPointer<QWidget> ctx, QPoint p,
-         SuperTreeNode n) -> QCoro::Task<void> {
+      return [](std::shared_ptr<SuperContextMenuDataSource<SuperTreeNode, A>> s, QPointer<QWidget> ctx, QPoint p,
+                SuperTreeNode n) -> QCoro::Task<void> {
         SuperContextMenuController<SuperTreeNode, A> controller(s, kContextMenuWidth);
         co_await controller.open(ctx, p, n);
       }(source, context, pos, node);
     };
   }
+
+  // The node drawn highlighted: the one a context menu acts on while its menu is open and while
+  // the dialog its action opened is up, otherwise the selected node.
+  std::optional<SuperNodeKey> highlightedKey() const;
 
   // Whether the node under a viewport position would accept the dragged key.
   std::optional<SuperNodeKey> acceptingTarget(const QPoint& viewportPos, const SuperNodeKey& dragged) const;
@@ -86,6 +91,7 @@ class SuperTreeView : public QTreeView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void wireController();
@@ -96,6 +102,11 @@ class SuperTreeView : public QTreeView {
   void currentMoved(const QModelIndex& current);
   void setDropTarget(std::optional<SuperNodeKey> key);
   bool isExternalDrop(const QMimeData* mime) const;
+  void setMenuTarget(std::optional<SuperNodeKey> key);
+  // The menu closed: the highlight stays on its node while a dialog the action opened is up.
+  void menuClosed(QPointer<QWidget> modalBefore);
+  static QCoro::Task<void> followMenu(QCoro::Task<void> menu, QPointer<SuperTreeView> view,
+                                      QPointer<QWidget> modalBefore);
 
   QPointer<SuperTreeviewController> controller_;
   SuperTreeModel* model_ = nullptr;
@@ -103,6 +114,8 @@ class SuperTreeView : public QTreeView {
   bool dragAndDrop_ = false;
   bool followingSelection_ = false;
   ContextMenuHandler contextMenuHandler_;
+  std::optional<SuperNodeKey> menuTarget_;
+  QPointer<QWidget> actionDialog_;
   QList<QMetaObject::Connection> connections_;
 };
 

@@ -44,7 +44,8 @@ void SuperTreeNodeTile::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setRenderHint(QPainter::Antialiasing);
   if (dragged_ && *dragged_ == node->key()) painter->setOpacity(0.5);
 
-  if (node->isSelected) {
+  const bool highlighted = isHighlighted(*node);
+  if (highlighted) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(scheme.secondaryContainer);
     painter->drawRoundedRect(QRectF(row).adjusted(0, 1, 0, -1), 6, 6);
@@ -91,7 +92,7 @@ void SuperTreeNodeTile::paint(QPainter* painter, const QStyleOptionViewItem& opt
     right = column.left() - 4;
   }
   const TextStyle style = VelmoraTextStylesX::textStyle(
-      option.widget, node->isSelected ? UITextRole::title : UITextRole::body, UIRegion::treeView);
+      option.widget, highlighted ? UITextRole::title : UITextRole::body, UIRegion::treeView);
   painter->setFont(style.toFont());
   painter->setPen(style.color.value_or(scheme.onSurface));
   const int available = std::max(0, std::min(300, right - x));

@@ -34,10 +34,16 @@ class SuperTreeNodeTile : public QStyledItemDelegate {
   // The node a drag is over that would accept it (highlighted), and the node being dragged (faded).
   void setDropTarget(std::optional<SuperNodeKey> key) { dropTarget_ = key; }
   void setDragged(std::optional<SuperNodeKey> key) { dragged_ = key; }
+  // The node a context menu acts on: highlighted in place of the selected node while set.
+  void setMenuTarget(std::optional<SuperNodeKey> key) { menuTarget_ = key; }
+  bool isHighlighted(const SuperTreeNode& node) const {
+    return menuTarget_ ? *menuTarget_ == node.key() : node.isSelected;
+  }
 
  private:
   std::optional<SuperNodeKey> dropTarget_;
   std::optional<SuperNodeKey> dragged_;
+  std::optional<SuperNodeKey> menuTarget_;
 };
 
 }  // namespace velmora
