@@ -7,6 +7,11 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QTest>
+#include <QTextEdit>
+#include <optional>
 #include <gtest/gtest.h>
 #include <qcorotask.h>
 
@@ -15,6 +20,8 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "platform/state/provider_container.h"
 #include "shared/components/elided_label.h"
+#include "shared/dialogs/input_dialog.h"
+#include "support/run_task.h"
 #include "shared/virtual_timers.h"
 
 using namespace velmora;
@@ -255,6 +262,103 @@ TEST_F(AppMessageBusTest, MessagesFollowADialogThatClosesAndTheWindowGoesWithThe
   delete second.window;
   EXPECT_TRUE(dialog.isNull());
   EXPECT_TRUE(second.overlay.isNull());
+}
+
+// Cards never cover what the user must use in a dialog: a message that was there before the dialog
+// opened and one that comes while it is open show in a band below the dialog's own content (its
+// fields and buttons keep their room), and the dialog gives the band back once they are gone.
+TEST_F(AppMessageBusTest, CardsInADialogCoverNoneOfItsFieldsOrButtons) {
+  QWidget window;
+  auto* windowLayout = new QVBoxLayout(&window);
+  auto* overlay = new AppMessageOverlay(new QWidget, &window, &container);
+  windowLayout->addWidget(overlay);
+  window.resize(1050, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QCoreApplication::processEvents();
+
+  const auto shownDialog = []() -> QDialog* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+  };
+  const auto rectIn = [](QWidget* widget, QWidget* dialog) {
+    return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+  };
+  // What of the dialog a card covers (nothing, when all is well).
+  const auto covered = [&](QDialog* dialog) {
+    QStringList hidden;
+    const QList<AppMessageCard*> cards = overlay->cards();
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+      const bool used = qobject_cast<QLineEdit*>(control) || qobject_cast<QTextEdit*>(control) ||
+                        qobject_cast<QAbstractButton*>(control);
+      if (!used || !control->isVisible()) continue;
+      bool inCard = false;
+      for (QWidget* up = control; up && !inCard; up = up->parentWidget()) inCard = qobject_cast<AppMessageCard*>(up);
+      if (inCard) continue;
+      for (AppMessageCard* card : cards)
+        if (rectIn(card, dialog).intersects(rectIn(control, dialog)))
+          hidden << control->metaObject()->className() + QStringLiteral(" ") + control->objectName();
+      // Nor is it squeezed below what it needs.
+      if (control->height() < control->minimumSizeHint().height())
+        hidden << QStringLiteral("squeezed ") + control->metaObject()->className();
+    }
+    return hidden;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+  };
+  std::optional<QCoro::Task<std::optional<QString>>> renaming;
+  const Case cases[] = {
+      {"the rename dialog",
+       [&] {
+         renaming.emplace(showCustomInputDialog(&window, QStringLiteral("Ordner umbenennen"),
+                                                QStringLiteral("Verwaltung"), QStringLiteral("Neuer Name")));
+       }},
+      {"a form with its buttons at the foot",
+       [&] {
+         auto* dialog = new QDialog(&window);
+         dialog->setAttribute(Qt::WA_DeleteOnClose);
+         auto* column = new QVBoxLayout(dialog);
+         column->addWidget(new QLineEdit(QStringLiteral("Chorprobe"), dialog));
+         column->addWidget(new QTextEdit(dialog), 1);
+         auto* buttons = new QHBoxLayout;
+         buttons->addStretch(1);
+         buttons->addWidget(new QPushButton(QStringLiteral("Abbrechen"), dialog));
+         buttons->addWidget(new QPushButton(QStringLiteral("Speichern"), dialog));
+         column->addLayout(buttons);
+         dialog->resize(600, 420);
+         dialog->open();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bus().error("Der Ordner konnte nicht umbenannt werden.");  // stays until closed
+    c.open();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }));
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->host() == dialog && overlay->cards().size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(covered(dialog), QStringList());
+    const int alone = dialog->height();
+
+    bus().error("Speichern fehlgeschlagen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->cards().size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(covered(dialog), QStringList());
+    EXPECT_GT(dialog->height(), alone);
+
+    for (const int id : ids()) bus().dismiss(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->cards().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_LT(dialog->height(), alone);  // the band went with the cards
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDialog() == nullptr; }));
+  }
+  ASSERT_TRUE(renaming.has_value());
+  EXPECT_FALSE(test::run(std::move(*renaming)).has_value());
 }
 
 TEST(AppMessageCardTest, ProgressAndActionParts) {

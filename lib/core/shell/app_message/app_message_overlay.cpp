@@ -1,6 +1,8 @@
 #include "core/shell/app_message/app_message_overlay.h"
 
 #include <QApplication>
+#include <QLayout>
+#include <algorithm>
 #include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
@@ -14,8 +16,6 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kMinimumMargin = 4;
 constexpr int kGap = 6;
-// In a dialog the column keeps clear of the row of buttons at its foot.
-constexpr int kDialogActionsHeight = 64;
 }  // namespace
 
 AppMessageOverlay::AppMessageOverlay(QWidget* page, QWidget* parent, platform::ProviderContainer* container)
@@ -40,6 +40,7 @@ AppMessageOverlay::AppMessageOverlay(QWidget* page, QWidget* parent, platform::P
 AppMessageOverlay::~AppMessageOverlay() {
   disconnect(focusFollow_);
   if (column_ && column_->parentWidget() != this) column_->parentWidget()->removeEventFilter(this);
+  if (bandHost_) reserveBand(bandHost_, 0);
 }
 
 QWidget* AppMessageOverlay::host() const {
@@ -62,6 +63,7 @@ void AppMessageOverlay::followHost() {
     column_->hide();
     column_->deleteLater();
   }
+  if (bandHost_) reserveBand(bandHost_, 0);
   column_ = new QWidget(target);
   column_->setAttribute(Qt::WA_TranslucentBackground);
   columnLayout_ = new QVBoxLayout(column_);
@@ -116,6 +118,7 @@ void AppMessageOverlay::refresh() {
     card->show();
   }
   column_->setVisible(!shown.isEmpty());
+  if (shown.isEmpty() && bandHost_) reserveBand(bandHost_, 0);
   placeColumn();
 }
 
@@ -129,10 +132,36 @@ void AppMessageOverlay::placeColumn() {
   const int right =
       std::max(kMinimumMargin, kMargin + safe.right()) - columnLayout_->contentsMargins().right();
   int bottom = std::max(kMinimumMargin, kMargin + safe.bottom()) - columnLayout_->contentsMargins().bottom();
-  if (inDialog) bottom = std::min(bottom + kDialogActionsHeight, std::max(0, area->height() - size.height()));
+  if (inDialog && area->layout()) {
+    // Below everything of the dialog, in the room it grew by.
+    reserveBand(area, size.height() + kMinimumMargin);
+    bottom = 0;
+  }
   column_->setGeometry(area->width() - right - size.width(), area->height() - bottom - size.height(),
                        size.width(), size.height());
   column_->raise();
+}
+
+void AppMessageOverlay::reserveBand(QWidget* dialog, int height) {
+  if (bandHost_ && bandHost_ != dialog) reserveBand(bandHost_, 0);
+  if (!bandHost_) band_ = 0;  // a dialog that went took its band along
+  QLayout* layout = dialog ? dialog->layout() : nullptr;
+  if (!layout || height == band_) return;
+  if (!bandHost_) {
+    bandHost_ = dialog;
+    bandHostMargin_ = layout->contentsMargins().bottom();
+  }
+  const int grow = height - band_;
+  band_ = height;
+  QMargins margins = layout->contentsMargins();
+  margins.setBottom(bandHostMargin_ + band_);
+  layout->setContentsMargins(margins);
+  layout->activate();  // the dialog's least size follows the band at once
+  // The dialog grows by the band (as far as it may), so its own content keeps the room it had.
+  if (!dialog->isMaximized() && !dialog->isFullScreen())
+    dialog->resize(dialog->width(), std::clamp(dialog->height() + grow, dialog->minimumHeight(),
+                                               dialog->maximumHeight()));
+  if (band_ == 0) bandHost_ = nullptr;
 }
 
 void AppMessageOverlay::resizeEvent(QResizeEvent* event) {

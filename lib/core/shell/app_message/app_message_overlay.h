@@ -15,8 +15,9 @@ class AppMessageCard;
 
 // Wraps the signed-in page and shows the last three messages of the bus in the bottom-right
 // corner, above the page. Without messages the column is hidden and lets every click through.
-// While a modal dialog of the window is open the messages show over that dialog, where the user
-// looks, and go back to the page when it closes.
+// While a modal dialog of the window is open the messages show in that dialog, where the user
+// looks, in a band the dialog grows by at its foot (its own content keeps its room, so no card
+// covers a field or a button of it), and go back to the page when it closes.
 class AppMessageOverlay : public QWidget {
   Q_OBJECT
  public:
@@ -41,11 +42,17 @@ class AppMessageOverlay : public QWidget {
   void refresh();
   void placeColumn();
   void followHost();
+  // The band at the dialog's foot that holds the column: `height` high (0 gives it back).
+  void reserveBand(QWidget* dialog, int height);
 
   QPointer<QWidget> page_;
   // Owned by the host it shows in: a dialog that goes takes its column along.
   QPointer<QWidget> column_;
   QVBoxLayout* columnLayout_ = nullptr;
+  // The dialog that gave room to the column, how much, and its layout's own bottom margin.
+  QPointer<QWidget> bandHost_;
+  int band_ = 0;
+  int bandHostMargin_ = 0;
   platform::ConsumerBinding binding_;
   // The application's focus changes, followed while this overlay is whole.
   QMetaObject::Connection focusFollow_;
