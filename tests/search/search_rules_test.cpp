@@ -61,11 +61,17 @@ TEST(SearchResultRoutes, APersonOpensItsMemberDetailAndOtherHitsTheirModule) {
   other.entityId = QStringLiteral("5");
   EXPECT_FALSE(SearchResultRoutes::routeForResult(other, 3));
 
-  EXPECT_EQ(SearchResultRoutes::locationAfterSubmit(SearchCategory::persons, 3), QStringLiteral("/members"));
-  EXPECT_EQ(SearchResultRoutes::locationAfterSubmit(std::nullopt, 3),
-            QStringLiteral("/fullsearch?tenantId=3"));
-  EXPECT_EQ(SearchResultRoutes::locationAfterSubmit(SearchCategory::all, 3),
-            QStringLiteral("/fullsearch?tenantId=3"));
+  // Only the members' list shows a search's hits in place; every other search shows them (or that
+  // there are none) on the full result page.
+  const std::pair<std::optional<SearchCategory>, QString> afterSubmit[] = {
+      {SearchCategory::persons, QStringLiteral("/members")},
+      {SearchCategory::events, QStringLiteral("/fullsearch?tenantId=3")},
+      {SearchCategory::documents, QStringLiteral("/fullsearch?tenantId=3")},
+      {SearchCategory::all, QStringLiteral("/fullsearch?tenantId=3")},
+      {std::nullopt, QStringLiteral("/fullsearch?tenantId=3")}};
+  for (const auto& [category, location] : afterSubmit)
+    EXPECT_EQ(SearchResultRoutes::locationAfterSubmit(category, 3), location)
+        << (category ? static_cast<int>(*category) : -1);
 
   EXPECT_EQ(SearchResultRoutes::parseTenantId(QStringLiteral("101")), 101);
   for (const char* bad : {"", "abc", "-3", "1e3", " 7", "99999999999999999999"})

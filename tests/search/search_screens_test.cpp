@@ -533,6 +533,67 @@ TEST_F(SearchScreens, CtrlEAfterASearchReachesTheBoxAndEnterInAFilterFieldSearch
   EXPECT_EQ(location(), QStringLiteral("/fullsearch?tenantId=101"));
 }
 
+// On the events tab (the box searches appointments) Enter shows what was found on the full result
+// page, and that nothing was found when nothing was: the calendar has no list of hits. Back on the
+// members' tab, a search's hits show in the panel again after Ctrl+E: the panel does not say "Keine
+// Ergebnisse" for a term whose hits the list shows.
+TEST_F(SearchScreens, EnterOnTheEventsTabShowsTheHitsOrThatThereAreNoneAndCtrlEShowsThemAgain) {
+  openSignedIn();
+  ASSERT_TRUE(selectTab(AppTabId::events));
+  const auto searched = [&] {
+    return !box()->panel() && searchState().hasCommittedSearch && !searchState().isLoading;
+  };
+  const struct {
+    QString term;
+    QString message;  // the full page's text without hits
+    QString heading;  // and its heading with hits
+  } cases[] = {
+      {QStringLiteral("Meier"),
+       QStringLiteral("Keine Ergebnisse\nProbieren Sie ein anderes Schlüsselwort aus."), QString()},
+      {QStringLiteral("Chorprobe"), QString(), QString::fromUtf8("Termine für „Chorprobe“")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term.toStdString());
+    ASSERT_TRUE(selectTab(AppTabId::events));
+    QTest::mouseClick(input(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
+    EXPECT_EQ(searchState().selectedCategory, SearchCategory::events);
+    QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
+    type(c.term);
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return searched() && location() == QStringLiteral("/fullsearch?tenantId=101") && resultView(); },
+        10000))
+        << location().toStdString();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return resultView()->messageText() == c.message && resultView()->headingText() == c.heading; },
+        10000))
+        << resultView()->messageText().toStdString() << " / " << resultView()->headingText().toStdString();
+    if (!c.heading.isEmpty()) {
+      ASSERT_EQ(resultView()->lists().size(), 1u);
+      EXPECT_EQ(resultView()->lists()[0]->hits().size(), 1u);
+    }
+  }
+
+  ASSERT_TRUE(selectTab(AppTabId::members));
+  QTest::mouseClick(input(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return box()->panel() != nullptr; }));
+  QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
+  type(QStringLiteral("We"));
+  QTest::keyClick(input(), Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return searched() && location() == QStringLiteral("/members"); }, 10000));
+  ASSERT_EQ(searchState().inlineResults.size(), 4u);
+  shell()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shell(), Qt::Key_E,
+                  Qt::ControlModifier);
+  ASSERT_TRUE(pumpUntil([&] { return input()->hasFocus() && box()->panel(); }));
+  ASSERT_TRUE(pumpUntil([&] { return box()->topResults() != nullptr; }, 10000))
+      << (box()->panelMessage() ? box()->panelMessage()->text().toStdString() : std::string("no message"));
+  EXPECT_EQ(panelHeading(), QStringLiteral("Top Ergebnisse"));
+  EXPECT_EQ(box()->topResults()->hits().size(), 4u);
+  EXPECT_EQ(box()->panelMessage(), nullptr);
+}
+
 // A document hit on the full result page opens the documents tab on the hit's folder, with the
 // document chosen in the folder's list and shown in the preview.
 TEST_F(SearchScreens, ADocumentHitOpensItsFolderWithTheDocumentSelected) {

@@ -573,9 +573,15 @@ void SearchPanelOverlay::buildQuickFace(const SearchInputState& s) {
       panelColumn_->addWidget(spinner);
       return;
     }
+    // A submitted search leaves no quick results of its own: the panel shows the first of the
+    // hits the box just found, not "no results" for them.
+    const bool committed = s.quickResults.empty() && s.hasCommittedSearch;
+    const std::vector<ResultModelPtr>& found = committed ? s.inlineResults : s.quickResults;
     std::vector<ResultModelPtr> hits;
-    for (const ResultModelPtr& hit : s.quickResults)
+    for (const ResultModelPtr& hit : found) {
       if (hit && hit->type == SearchResultType::normal) hits.push_back(hit);
+      if (committed && hits.size() >= static_cast<size_t>(SearchInputNotifier::kQuickPageSize)) break;
+    }
     if (hits.empty()) {
       message(texts.noResults());
       return;

@@ -28,9 +28,9 @@ std::optional<QString> SearchResultRoutes::routeForResult(const ResultModel& res
 }
 
 QString SearchResultRoutes::locationAfterSubmit(std::optional<SearchCategory> category, int64_t tenantId) {
-  if (category == SearchCategory::documents) return QStringLiteral("/documents");
+  // Only the members' list shows the hits of a submitted search in place; the calendar and the
+  // document tree have no list for them, so their hits (or "no results") show on the full page.
   if (category == SearchCategory::persons) return QStringLiteral("/members");
-  if (category == SearchCategory::events) return QStringLiteral("/events");
   return QStringLiteral("/fullsearch?tenantId=") + QString::number(tenantId);
 }
 

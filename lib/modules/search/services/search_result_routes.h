@@ -18,8 +18,8 @@ class SearchResultRoutes {
   // none for a hit of any other kind or without an entity id.
   static std::optional<QString> routeForResult(const ResultModel& result, int64_t tenantId);
 
-  // The page a submitted search shows on the desktop: the module of the category searched, or
-  // the full result page of the tenant for all categories.
+  // The page a submitted search shows on the desktop: the members' page for persons (its list
+  // shows the hits), the full result page of the tenant for any other category and for all.
   static QString locationAfterSubmit(std::optional<SearchCategory> category, int64_t tenantId);
 
   // The tenant id of the full result page's query ("tenantId"): digits only (an optional leading
