@@ -667,6 +667,23 @@ TEST_F(SearchScreens, TheFullResultPageWithoutAPermittedTenantShowsTheMissingTen
         10000))
         << target.toStdString();
   }
+  // The text follows a language switch while it shows, like every other text.
+  const auto missingTenantText = [&] {
+    for (auto* label : root_->findChildren<QLabel*>(QStringLiteral("fullSearchMissingTenant")))
+      if (label->isVisible()) return label->text();
+    return QString();
+  };
+  const struct {
+    const char* locale;
+    QString text;
+  } languages[] = {{"en_GB", QStringLiteral("The tenant ID is missing for the search.")},
+                   {"fr_CH", QString::fromUtf8("L’identifiant du mandant manque pour la recherche.")},
+                   {"de_CH", QStringLiteral("Die Mandanten-ID fehlt für die Suche.")}};
+  for (const auto& language : languages) {
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language.locale)));
+    ASSERT_TRUE(pumpUntil([&] { return missingTenantText() == language.text; }, 10000))
+        << language.locale << ": " << missingTenantText().toStdString();
+  }
   router()->go(QStringLiteral("/fullsearch?tenantId=101"));
   ASSERT_TRUE(pumpUntil([&] { return resultView() != nullptr; }, 10000));
   EXPECT_EQ(

@@ -51,6 +51,33 @@ QLabel* plainLabel(QWidget* parent, const QString& name) {
   return label;
 }
 
+// The missing-tenant text, in the language of the moment.
+class MissingTenantLabel : public QLabel {
+ public:
+  MissingTenantLabel(platform::ProviderContainer* container, QWidget* parent)
+      : QLabel(parent),
+        binding_(
+            this, [this] { refresh(); }, container) {
+    setObjectName(QStringLiteral("fullSearchMissingTenant"));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    binding_.rebuild();
+  }
+
+ private:
+  void refresh() {
+    const AppLocalizations* l10n = nullptr;
+    try {
+      l10n = binding_.watch(appLocalizationsProvider);
+    } catch (...) {
+      // No texts: the German ones.
+    }
+    setText(SearchTexts(l10n).missingTenant());
+  }
+
+  platform::ConsumerBinding binding_;
+};
+
 }  // namespace
 
 FullResultView::FullResultView(platform::ProviderContainer* container, int64_t tenantId, QWidget* parent)
@@ -343,17 +370,7 @@ QWidget* createFullSearchPage(platform::ProviderContainer* container,
     column->addWidget(new FullResultView(container, tenant, page));
     return page;
   }
-  const AppLocalizations* l10n = nullptr;
-  try {
-    l10n = container->read(appLocalizationsProvider);
-  } catch (...) {
-  }
-  auto* label = new QLabel(page);
-  label->setObjectName(QStringLiteral("fullSearchMissingTenant"));
-  label->setTextFormat(Qt::PlainText);
-  label->setText(SearchTexts(l10n).missingTenant());
-  label->setAlignment(Qt::AlignCenter);
-  column->addWidget(label);
+  column->addWidget(new MissingTenantLabel(container, page));
   return page;
 }
 
