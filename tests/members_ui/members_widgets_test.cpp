@@ -13,6 +13,10 @@
 
 #include "core/generated/app_localizations.h"
 #include "core/utils/app_time.h"
+#include "core/utils/localized_text.h"
+#include "features/person_search/presentation/widgets/person_search_result_tile.h"
+#include "modules/members/models/result_person_model.h"
+#include "modules/search/presentation/search_result_tiles.h"
 #include "modules/members/presentation/main/persons_list_widget.h"
 #include "modules/members/presentation/results/members_result_view.h"
 #include "shared/components/elided_label.h"
@@ -87,6 +91,38 @@ TEST(MembersWidgets, NamesFromTheServerStayPlainText) {
   std::unique_ptr<QWidget> built(FieldBuilder::build(field, kMarkupName, {}, membersWidgetsL10n()));
   EXPECT_EQ(built->findChild<QLineEdit*>()->text(), kMarkupName);
   for (QLabel* label : built->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+// A date by itself reads the same in one language wherever a person shows: the member list's
+// tile, the member's detail and the person search's hits.
+TEST(MembersWidgets, OneNumericDatePerLanguageInTheListTheDetailAndThePersonSearch) {
+  AppTime::initialize();
+  PersonSummaryModel person;
+  person.bwId = 7;
+  person.firstName = QStringLiteral("Lea");
+  person.lastName = QStringLiteral("Weber");
+  person.birthDate = AppTime::tryParse(QStringLiteral("2013-06-09"));
+  ASSERT_TRUE(person.birthDate.has_value());
+  const ResultPersonModel hit = ResultPersonModel::fromModel(person);
+  const struct {
+    const char* locale;
+    QString shown;
+  } cases[] = {{"de_CH", QStringLiteral("09.06.2013")},
+               {"en_GB", QStringLiteral("6/9/2013")},
+               {"fr_CH", QStringLiteral("09/06/2013")},
+               {"it_CH", QStringLiteral("9/6/2013")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const AppLocalizations& l10n = lookupAppLocalizations(QLocale(QString::fromLatin1(c.locale)));
+    std::unique_ptr<QWidget> detail(FieldBuilder::build(membersWidgetField(3, QStringLiteral("date"), 0, 0),
+                                                        QStringLiteral("2013-06-09"), {}, l10n));
+    auto* value = detail->findChild<QLineEdit*>(QStringLiteral("memberFieldValue"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), c.shown);
+    EXPECT_EQ(SearchResultTiles::personSubtitle(hit, &l10n), c.shown);
+    PersonSearchResultTile found(hit, QString(), {}, languageOf(l10n));
+    EXPECT_EQ(found.subtitleLabel()->text(), c.shown);
+  }
 }
 
 TEST(MembersWidgets, FieldsByTypeShowTheirValues) {

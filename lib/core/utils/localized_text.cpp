@@ -32,6 +32,20 @@ QString localizedText(const AppLocalizations& l10n, const char* de, const char* 
   return localizedText(languageOf(l10n), de, en, fr, it);
 }
 
+QString numericDatePattern(AppLanguage language) {
+  switch (language) {
+    case AppLanguage::en:
+      return QStringLiteral("M/d/yyyy");
+    case AppLanguage::fr:
+      return QStringLiteral("dd/MM/yyyy");
+    case AppLanguage::it:
+      return QStringLiteral("d/M/yyyy");
+    case AppLanguage::de:
+      break;
+  }
+  return QStringLiteral("dd.MM.yyyy");
+}
+
 QString localizedText(AppLanguage language, const char* de, const char* en, const char* fr, const char* it) {
   switch (language) {
     case AppLanguage::it:

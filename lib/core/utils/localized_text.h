@@ -19,4 +19,9 @@ QString localizedText(const AppLocalizations& l10n, const char* de, const char* 
 // The same for code that knows its language rather than a text table.
 QString localizedText(AppLanguage language, const char* de, const char* en, const char* fr, const char* it);
 
+// The one numeric date of a language, for every list and detail that shows a date by itself:
+// "17.10.2012" and "09.06.2013" in German, "10/17/2012" in English, "17/10/2012" in French and
+// "17/10/2012" in Italian.
+QString numericDatePattern(AppLanguage language);
+
 }  // namespace velmora

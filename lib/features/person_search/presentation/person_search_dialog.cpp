@@ -296,7 +296,8 @@ void PersonSearchDialog::rebuildTiles() {
   PersonSearchResultTile* refocus = nullptr;
   for (const ResultPersonModel& hit : controller_->results()) {
     auto* tile = new PersonSearchResultTile(
-        hit, controller_->previewFor(hit.bwId()), [this, hit] { controller_->choose(hit); }, body);
+        hit, controller_->previewFor(hit.bwId()), [this, hit] { controller_->choose(hit); },
+        l10n_ ? languageOf(*l10n_) : AppLanguage::de, body);
     tile->setEnabled(!controller_->isSelecting());
     tile->installEventFilter(this);
     if (focused && *focused == hit.bwId()) refocus = tile;

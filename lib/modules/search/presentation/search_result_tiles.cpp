@@ -63,17 +63,7 @@ QLocale localeOf(const AppLocalizations* l10n) {
 }
 
 QString numericDatePattern(const AppLocalizations* l10n) {
-  switch (l10n ? languageOf(*l10n) : AppLanguage::de) {
-    case AppLanguage::en:
-      return QStringLiteral("M/d/yyyy");
-    case AppLanguage::fr:
-      return QStringLiteral("dd/MM/yyyy");
-    case AppLanguage::it:
-      return QStringLiteral("d/M/yyyy");
-    case AppLanguage::de:
-      break;
-  }
-  return QStringLiteral("d.M.yyyy");
+  return velmora::numericDatePattern(l10n ? languageOf(*l10n) : AppLanguage::de);
 }
 
 // A leading element of a tile: a glyph of the icon font, or a picture (a document's type).

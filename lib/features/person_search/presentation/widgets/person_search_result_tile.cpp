@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "shared/components/elided_label.h"
 #include "shared/extensions/text_style_extensions.h"
@@ -17,7 +18,8 @@
 namespace velmora {
 
 PersonSearchResultTile::PersonSearchResultTile(const ResultPersonModel& hit, const QString& preview,
-                                               std::function<void()> onTap, QWidget* parent)
+                                               std::function<void()> onTap, AppLanguage language,
+                                               QWidget* parent)
     : QWidget(parent), onTap_(std::move(onTap)), personId_(hit.bwId()) {
   setObjectName(QStringLiteral("personSearchResultTile"));
   setCursor(Qt::PointingHandCursor);
@@ -35,7 +37,10 @@ PersonSearchResultTile::PersonSearchResultTile(const ResultPersonModel& hit, con
   title_ = new ElidedLabel(shownServerText(hit.title), 1, this);
   title_->setTextStyle(VelmoraTextStylesX::textStyle(this, UITextRole::body, UIRegion::dialog));
   column->addWidget(title_);
-  subtitle_ = new ElidedLabel(shownServerText(hit.subtitle), 1, this);
+  const QString birthDate = hit.model.birthDate
+                                ? hit.model.birthDate->date().toString(numericDatePattern(language))
+                                : shownServerText(hit.subtitle);
+  subtitle_ = new ElidedLabel(birthDate, 1, this);
   subtitle_->setTextStyle(
       VelmoraTextStylesX::textStyle(this, UITextRole::label, UIRegion::dialog, colors.onSurfaceVariant));
   column->addWidget(subtitle_);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "core/utils/localized_text.h"
 #include "modules/members/models/result_person_model.h"
 
 class QLabel;
@@ -19,8 +20,9 @@ class ElidedLabel;
 class PersonSearchResultTile : public QWidget {
   Q_OBJECT
  public:
+  // The birth date shows in the numeric date of `language`, as in the member list and detail.
   PersonSearchResultTile(const ResultPersonModel& hit, const QString& preview, std::function<void()> onTap,
-                         QWidget* parent = nullptr);
+                         AppLanguage language = AppLanguage::de, QWidget* parent = nullptr);
 
   ElidedLabel* titleLabel() const { return title_; }
   ElidedLabel* subtitleLabel() const { return subtitle_; }

@@ -17,13 +17,10 @@ QString FieldBuilder::label(const FieldModel& field, const AppLocalizations& l10
   return FieldLabelLocalizer::resolveField(l10n, field.fieldSys, field.fieldLabel);
 }
 
-QString FieldBuilder::formatDate(const QString& value) {
+QString FieldBuilder::formatDate(const QString& value, AppLanguage language) {
   const std::optional<ZoneTime> date = AppTime::tryParse(value);
   if (!date) return value;
-  return QStringLiteral("%1.%2.%3")
-      .arg(date->day(), 2, 10, QLatin1Char('0'))
-      .arg(date->month(), 2, 10, QLatin1Char('0'))
-      .arg(date->year());
+  return date->date().toString(numericDatePattern(language));
 }
 
 QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString& value, const MemberTxtMap& txtMap,
@@ -84,7 +81,7 @@ QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString&
     edit->setFont(valueFont);
     edit->setFrame(false);
     edit->setReadOnly(true);
-    edit->setText(shownServerText(kind == QLatin1String("date") ? formatDate(value) : value));
+    edit->setText(shownServerText(kind == QLatin1String("date") ? formatDate(value, languageOf(l10n)) : value));
     edit->setCursorPosition(0);
     // A value is reached by Tab (to read or copy it) and its box shows the focus; an empty field
     // holds nothing to reach.
