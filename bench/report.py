@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Prints the benchmarks' results as one table: each benchmark's time, its ratio to its reference
-of the same run, the ratios it reports itself, and its checks (bench/targets.txt) as pass or FAIL.
+"""Prints the benchmarks' results as one table: each benchmark's time (wall clock, and the processor
+time of its thread beside it: on a loaded machine the wall clock alone misleads), its ratio to its
+reference of the same run, the ratios it reports itself, and its checks (bench/targets.txt) as pass
+or FAIL.
 
     report.py TARGETS RESULTS_DIR    (RESULTS_DIR holds <program>.json, Google Benchmark's JSON)
 
@@ -42,6 +44,7 @@ def load(path):
             continue  # the median already stands for the repetitions
         entry = {k: v for k, v in run.items() if k not in RUN_FIELDS and isinstance(v, (int, float))}
         entry["time_ms"] = run["real_time"] * TO_MS.get(run.get("time_unit", "ns"), 1e-6)
+        entry["cpu_ms"] = run["cpu_time"] * TO_MS.get(run.get("time_unit", "ns"), 1e-6)
         if aggregate:
             entry["aggregated"] = True
         results[name] = entry
@@ -72,15 +75,16 @@ def main():
         try:
             results = load(path)
         except (ValueError, KeyError) as error:
-            rows.append((program, "(no results)", "", "", "", f"FAIL unreadable: {error}"))
+            rows.append((program, "(no results)", "", "", "", "", f"FAIL unreadable: {error}"))
             failed = True
             continue
         for name, entry in results.items():
             if "error" in entry:
-                rows.append((program, name, "", "", "", f"FAIL {entry['error']}"))
+                rows.append((program, name, "", "", "", "", f"FAIL {entry['error']}"))
                 failed = True
                 continue
             time = f"{entry['time_ms']:.3f}"
+            cpu = f"{entry['cpu_ms']:.3f}"
             ratio = ""
             for ref_program, pattern, ref_name in references:
                 if ref_program != program or not pattern.fullmatch(name):
@@ -102,8 +106,8 @@ def main():
                 ok = OPS[op](value, limit)
                 failed |= not ok
                 verdicts.append(f"{'pass' if ok else 'FAIL'} {measure}={value:.4g} {op} {limit:g}")
-            rows.append((program, name, time, ratio, own, "; ".join(verdicts)))
-    headers = ("program", "benchmark", "ms", "ratio to reference", "own ratios", "checks")
+            rows.append((program, name, time, cpu, ratio, own, "; ".join(verdicts)))
+    headers = ("program", "benchmark", "ms", "cpu ms", "ratio to reference", "own ratios", "checks")
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers) - 1)]
     for row in [headers] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)) + "  " + row[-1])
