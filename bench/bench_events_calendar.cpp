@@ -1,8 +1,9 @@
 // Frame times of the events calendar: painting a week holding 500 appointments and a month holding
 // 2,000, and one page step (the next range laid out and painted). Target: under 8 ms each (half a
 // 60 Hz frame) in the release build. The month also with 20,000 on it (and as many on the next
-// page): its page step stays under 8 ms. A page step to a page not shown before (the months and
-// weeks after the first, each as full as it) stays under 8 ms as well.
+// page): its page step stays under 8 ms. A page step to a month or a week not shown before, each
+// page with 500 weekly series of its own that the step expands the first time, stays under 16 ms
+// (one frame).
 //
 // The same week beside 100 series a server may send that no person would enter (every second, a
 // billion times, until the year 9999, a rule of a megabyte, nonsense set positions), run without
@@ -120,19 +121,21 @@ void BM_PageStepMonth(benchmark::State& state) {
   paintBench<EventMonthView>(state, CalendarViewType::month, static_cast<int>(state.range(0)), true);
 }
 
-// A step forward to a page not shown before, page after page: the first page holds `count`
-// appointments (its series run on without end) and so does each of the next ones, whose own
-// appointments are single ones. One iteration steps to the next page and paints it; the iterations
-// are as many as the new pages, so every step is to a page not laid out before.
+// A step forward to a page not shown before, page after page, each page with series of its own
+// that the step expands the first time. A month's page holds `count` appointments (20,000: 500 of
+// them weekly series), a week's page 500 appointments that are all weekly series; a page's series
+// run on to the end of the next page, so a page shows its own series and the last page's. One
+// iteration steps to the next page and paints it; the iterations are as many as the new pages, so
+// every step is to a page not laid out before.
 template <typename View>
 void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
   AppTime::initialize();
-  const QDate anchor = type == CalendarViewType::month ? QDate(2027, 2, 10) : kMonday;
-  const int days = type == CalendarViewType::month ? 42 : 7;
+  const bool month = type == CalendarViewType::month;
+  const QDate anchor = month ? QDate(2027, 2, 10) : kMonday;
   const auto pageAt = [&](int64_t k) {
-    return type == CalendarViewType::month ? anchor.addMonths(static_cast<int>(k)) : anchor.addDays(7 * k);
+    return month ? anchor.addMonths(static_cast<int>(k)) : anchor.addDays(7 * k);
   };
-  const int64_t pages = state.max_iterations + 1;
+  const int64_t pages = state.max_iterations + 2;
   // Every run names its appointments apart from the runs before: a title drawn once is laid out
   // once, and a page of titles drawn in an earlier run would not be new.
   static int64_t run = 0;
@@ -140,12 +143,12 @@ void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
   std::vector<AppointmentModel> list;
   list.reserve(static_cast<size_t>(count * pages));
   for (int64_t k = 0; k < pages; ++k) {
-    for (AppointmentModel& a : makeAppointments(count, visibleDatesOf(type, pageAt(k)).front(), days)) {
+    const std::vector<QDate> dates = visibleDatesOf(type, pageAt(k));
+    const QString until = visibleDatesOf(type, pageAt(k + 1)).back().toString(QStringLiteral("yyyyMMdd"));
+    for (AppointmentModel& a : makeAppointments(count, dates.front(), static_cast<int>(dates.size()))) {
       a.id += count * k;
-      if (k > 0) {
-        a.recurrencePattern.reset();
-        a.name = QStringLiteral("Termin %1 im Saal (%2)").arg(a.id).arg(run);
-      }
+      a.name = QStringLiteral("Termin %1 im Saal (%2)").arg(a.id).arg(run);
+      if (a.recurrencePattern || !month) a.recurrencePattern = QStringLiteral("FREQ=WEEKLY;UNTIL=") + until;
       list.push_back(std::move(a));
     }
   }
@@ -160,7 +163,7 @@ void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
     paintFrame(view, frame);
     benchmark::DoNotOptimize(frame.constBits());
   }
-  state.SetLabel(std::to_string(count) + " appointments a page, every step to a new page");
+  state.SetLabel(std::to_string(count) + " appointments a page, 500 of them series of its own, every step to a new page");
 }
 
 void BM_PageStepMonthToNewPage(benchmark::State& state) {
@@ -266,7 +269,6 @@ BENCHMARK(BM_PageStepMonth)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond
 // A shared machine's load shows in single runs: the figure is the median of five (CPU time beside
 // the wall clock's).
 BENCHMARK(BM_PageStepMonthToNewPage)
-    ->Arg(2000)
     ->Arg(20000)
     ->Iterations(12)
     ->Repetitions(5)

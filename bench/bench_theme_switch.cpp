@@ -3,7 +3,7 @@
 // fake backend. The target is under 150 ms per switch.
 //
 // BM_ThemeButtonOnEveryTab clicks the title bar's theme button on each tab of the signed-in window
-// and counts the frames the window paints until it is quiet again (target: one frame, the last
+// (and on the keys tab also with a key set's summary shown, and with a distribution's form) and counts the frames the window paints until it is quiet again (target: one frame, the last
 // under 100 ms after the click; frames that paint only the status bar, whose connection dot
 // blinks on every heartbeat, are counted apart), against one repaint of the same window on the
 // same tab as the reference of the same run.
@@ -30,6 +30,7 @@
 #include "core/services/system/secure_storage/secure_storage_factory.h"
 #include "core/shell/main_shell.h"
 #include "core/utils/app_time.h"
+#include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "modules/members/presentation/results/members_result_view.h"
 #include "support/signed_in_app.h"
 #include "testing/fake_backend/fake_backend.h"
@@ -40,6 +41,7 @@ using velmora::bench::pumpUntil;
 namespace {
 
 fake::FakeBackend* gBackend = nullptr;
+constexpr int64_t kTenant = 101;  // the demo parish the user signs in to
 
 void BM_ThemeSwitchWithMembersOpen(benchmark::State& state) {
   fake::FakeBackend& backend = *gBackend;
@@ -189,35 +191,63 @@ void BM_ThemeButtonOnEveryTab(benchmark::State& state) {
       }
     }
   };
-  const size_t tabCount = shell->visibleTabs().size();
+  const std::vector<AppTabId> tabs = shell->visibleTabs();
+  const size_t tabCount = tabs.size();
   double worstLastFrameMs = 0;
   double worstRatio = 0;
   size_t mostFrames = 0;
+  // The tab as it shows now: the theme button clicked once, the frames counted until it is quiet.
+  const auto measureThemeClick = [&](const std::string& name) {
+    clock.start();
+    pumpUntil([] { return false; }, 1500);  // the tab loads its data
+    settle();
+    // The reference: one repaint of the window as it is.
+    QElapsedTimer one;
+    one.start();
+    window.repaint();
+    const double oneRepaintMs = static_cast<double>(one.nsecsElapsed()) / 1e6;
+    clock.start();
+    QTest::mouseClick(themeButton, Qt::LeftButton);
+    settle();
+    const std::vector<double> frames = clock.frames();
+    const double lastFrame = frames.empty() ? -1 : frames.back();
+    state.counters[name + "frames"] = static_cast<double>(frames.size());
+    state.counters[name + "status_bar_frames"] = clock.statusBarFrames();
+    state.counters[name + "last_frame_ms"] = lastFrame;
+    state.counters[name + "one_repaint_ms"] = oneRepaintMs;
+    worstLastFrameMs = std::max(worstLastFrameMs, lastFrame);
+    worstRatio = std::max(worstRatio, lastFrame / std::max(oneRepaintMs, 0.001));
+    mostFrames = std::max(mostFrames, frames.size());
+  };
   for (auto _ : state) {
     for (size_t tab = 0; tab < tabCount; ++tab) {
       shell->onTabSelected(static_cast<int>(tab));
-      clock.start();
-      pumpUntil([] { return false; }, 1500);  // the tab loads its data
-      settle();
-      // The reference: one repaint of the window as it is.
-      QElapsedTimer one;
-      one.start();
-      window.repaint();
-      const double oneRepaintMs = static_cast<double>(one.nsecsElapsed()) / 1e6;
-      clock.start();
-      QTest::mouseClick(themeButton, Qt::LeftButton);
-      settle();
-      const std::vector<double> frames = clock.frames();
-      const double lastFrame = frames.empty() ? -1 : frames.back();
-      const std::string name = std::string("tab") + std::to_string(tab) + "_";
-      state.counters[name + "frames"] = static_cast<double>(frames.size());
-      state.counters[name + "status_bar_frames"] = clock.statusBarFrames();
-      state.counters[name + "last_frame_ms"] = lastFrame;
-      state.counters[name + "one_repaint_ms"] = oneRepaintMs;
-      worstLastFrameMs = std::max(worstLastFrameMs, lastFrame);
-      worstRatio = std::max(worstRatio, lastFrame / std::max(oneRepaintMs, 0.001));
-      mostFrames = std::max(mostFrames, frames.size());
+      measureThemeClick(std::string("tab") + std::to_string(tab) + "_");
     }
+    // The keys tab also with a key set's summary shown, and with the form of one of its
+    // distributions.
+    const auto keys = std::find(tabs.begin(), tabs.end(), AppTabId::keyManagement);
+    if (keys == tabs.end()) continue;
+    shell->onTabSelected(static_cast<int>(keys - tabs.begin()));
+    auto& drawer = root->container().notifier(keyManagementDrawerProvider(kTenant));
+    const auto loaded = root->container().read(keyManagementDrawerProvider(kTenant));
+    const KeyManagementDrawerState* shown = loaded.valueOrNull();
+    const KeyModel* key = nullptr;
+    const KeyDistribution* lent = nullptr;
+    if (shown) {
+      for (const KeyDistribution& d : shown->distributions)
+        for (const KeyModel& k : shown->keys)
+          if (!key && d.belongsTo(k)) key = &k, lent = &d;
+    }
+    if (!key) {
+      state.SkipWithError("no key set with a distribution on the keys tab");
+      return;
+    }
+    const KeyDistribution distribution = *lent;
+    drawer.selectKey(*key);
+    measureThemeClick("keys_summary_");
+    drawer.selectDistribution(distribution);
+    measureThemeClick("keys_form_");
   }
   state.counters["tabs"] = static_cast<double>(tabCount);
   state.counters["worst_last_frame_ms"] = worstLastFrameMs;

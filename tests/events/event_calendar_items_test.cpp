@@ -157,6 +157,54 @@ TEST(EventCalendarItemsTest, EveryPageOfTheSharedOrderGetsWhatReachesIntoIt) {
   }
 }
 
+// Series that ended before a page are passed over without expanding them: what a page shows is
+// what every series gives there, at the ends of series by date, by instant (across the autumn
+// change), by count, every second week with an exception date, and with an occurrence longer than
+// a day that reaches into the page from before it.
+TEST(EventCalendarItemsTest, APageAfterEndedSeriesShowsWhatTheSeriesGiveThere) {
+  AppointmentModel everySecondWeek = itemAt(7, "2027-03-01T10:30", "2027-03-01T11:00", "FREQ=WEEKLY;INTERVAL=2;UNTIL=20270329");
+  everySecondWeek.exception = QStringLiteral("2027-03-15T10:30");
+  const CalendarAppointments shared = {
+      everySecondWeek,
+      itemAt(1, "2027-03-01T10:00", "2027-03-01T11:00", "FREQ=WEEKLY;UNTIL=20270315"),
+      itemAt(2, "2027-03-01T22:00", "2027-03-03T08:00", "FREQ=WEEKLY;UNTIL=20270308T230000Z"),
+      itemAt(3, "2027-10-17T02:30", "2027-10-17T03:30", "FREQ=WEEKLY;UNTIL=20271031T003000Z"),
+      itemAt(4, "2027-10-17T02:30", "2027-10-17T03:30", "FREQ=WEEKLY;UNTIL=20271031T002959Z"),
+      itemAt(5, "2027-02-01T09:00", "2027-02-01T09:30", "FREQ=DAILY;UNTIL=20270308T090000"),
+      itemAt(6, "2027-02-01T09:00", "2027-02-01T09:30", "FREQ=DAILY;COUNT=36"),
+  };
+  struct Page {
+    QDate first;
+    QDate last;
+    std::vector<std::pair<int64_t, const char*>> items;  // id, start
+  };
+  const std::vector<Page> pages = {
+      {QDate(2027, 3, 8),
+       QDate(2027, 3, 8),
+       {{5, "2027-03-08T09:00"}, {6, "2027-03-08T09:00"}, {1, "2027-03-08T10:00"}, {2, "2027-03-08T22:00"}}},
+      {QDate(2027, 3, 9), QDate(2027, 3, 15), {{2, "2027-03-08T22:00"}, {1, "2027-03-15T10:00"}}},
+      {QDate(2027, 3, 16), QDate(2027, 3, 22), {}},
+      {QDate(2027, 3, 23), QDate(2027, 4, 4), {{7, "2027-03-29T10:30"}}},
+      {QDate(2027, 10, 25), QDate(2027, 10, 31), {{3, "2027-10-31T02:30"}}},
+      {QDate(2027, 11, 1), QDate(2027, 11, 7), {}},
+      {QDate(2027, 3, 7), QDate(2027, 3, 7), {{5, "2027-03-07T09:00"}, {6, "2027-03-07T09:00"}}},
+  };
+  // Every page first in one order, then again in the opposite one: what a page shows does not
+  // depend on the pages shown before it.
+  for (const bool backwards : {false, true}) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+      const Page& page = pages[backwards ? pages.size() - 1 - i : i];
+      SCOPED_TRACE(page.first.toString(Qt::ISODate).toStdString());
+      std::vector<std::pair<int64_t, QString>> got;
+      for (const CalendarItem& item : shared.itemsBetween(page.first, page.last))
+        got.emplace_back(item.appointment.id, item.appointment.start.toIso8601().left(16));
+      std::vector<std::pair<int64_t, QString>> expected;
+      for (const auto& [id, start] : page.items) expected.emplace_back(id, QString::fromLatin1(start));
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
 TEST(EventCalendarItemsTest, WholeDaysGoToTheBandAndItemsComeSortedByStart) {
   AppointmentModel allDay = itemAt(1, "2027-02-02T00:00", "2027-02-03T00:00");
   allDay.fullDay = true;

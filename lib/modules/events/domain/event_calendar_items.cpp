@@ -11,6 +11,7 @@
 #include <queue>
 
 #include "core/utils/app_time.h"
+#include "core/utils/civil_calendar.h"
 #include "core/utils/icu_date_format.h"
 #include "modules/events/domain/event_calendar_layout.h"
 #include "modules/events/domain/recurrence_expansion.h"
@@ -236,14 +237,23 @@ CalendarAppointments::Page CalendarAppointments::page(const QDate& first, const 
   }
   {
     const std::lock_guard lock(o.preparedMutex);
+    // A series whose end lies more than its length and a day (the clocks' changes) before the page
+    // has nothing on it: the pages after a long history of ended series skip them unexpanded.
+    const int64_t fromWall = WallClock::of(from);
     for (size_t index = 0; index < o.seriesByStart.size(); ++index) {
       const auto [start, position] = o.seriesByStart[index];
       if (start >= before) break;
       const AppointmentModel& appointment = o.all[position];
       const Duration length = appointment.end - appointment.start;
+      const RecurrenceExpansion::PreparedSeries& series = o.preparedSeries(index);
+      if (series.rule &&
+          RecurrenceExpansion::endsBefore(*series.rule, fromWall - std::max<int64_t>(length.count(), 0) -
+                                                            civil::kMicrosPerDay)) {
+        continue;
+      }
       const ZoneTime searchFrom = from - std::max(length, Duration(0));
       for (const RecurrenceExpansion::OccurrenceInstants& occurrence : RecurrenceExpansion::occurrenceInstants(
-               appointment, o.preparedSeries(index), WallClock::of(searchFrom), WallClock::of(to))) {
+               appointment, series, WallClock::of(searchFrom), WallClock::of(to))) {
         if (!reachesMicros(occurrence.start, occurrence.end, after, before)) continue;
         others.push_back({{occurrence.start, occurrence.end, appointment.id, position},
                           {occurrence.start, occurrence.end, position, true}});

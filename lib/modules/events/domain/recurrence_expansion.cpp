@@ -417,6 +417,11 @@ std::shared_ptr<const RecurrenceExpansion::PreparedRule> RecurrenceExpansion::pr
   return prepared;
 }
 
+bool RecurrenceExpansion::endsBefore(const PreparedRule& rule, int64_t wallFrom) {
+  if (rule.refused) return false;
+  return rule.yieldsNothing || rule.until.lastWall < wallFrom;
+}
+
 std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& rule, int64_t seriesStart,
                                                                 int64_t from, int64_t to, bool skipAhead,
                                                                 bool plainRules, int limit) {

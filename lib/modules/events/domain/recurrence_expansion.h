@@ -59,6 +59,10 @@ class RecurrenceExpansion {
   // the text again for each page costs more than a page's occurrences.
   class PreparedRule;
   static std::shared_ptr<const PreparedRule> prepare(const QString& rule, int64_t seriesStart);
+  // Whether the prepared rule yields nothing from `wallFrom` on, known without expanding it (its
+  // UNTIL lies before, or its days never come). A refused rule is not ended: its appointment
+  // stands alone.
+  static bool endsBefore(const PreparedRule& rule, int64_t wallFrom);
   // What expand gives for the rule and series start it was prepared with.
   static std::optional<std::vector<int64_t>> expand(const PreparedRule& rule, int64_t from, int64_t to,
                                                     bool skipAhead = true, bool plainRules = true,
