@@ -8,8 +8,15 @@
 // the screen's root, so a window shown there first would be a separate one on the desktop. This
 // program checks on the display itself that its window lies inside the client's before it shows
 // it, and shows nothing where it does not.
+//
+// The page stays on https: it is shown the address the client asks for, and wherever it goes on
+// its own (a script, a refresh, a redirect) it goes only to another https address. A link the user
+// clicks to another site, or to a plain http address, is not followed: the client hears of it and
+// may offer it to the user's browser. Every other scheme is refused here and never handed to the
+// desktop.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -24,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcWebViewProgram, "velmora.webview")
 
@@ -126,6 +134,83 @@ class PagePlacement final : public QObject {
   bool placed_ = false;
 };
 
+bool isHttps(const QUrl& url) {
+  return url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+// Decides where the page may go (see the top of this file).
+class PagePolicy final : public QWebEnginePage {
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+  // Loads an address of this program's own choosing (the client's link, or the first blank page).
+  void loadOwn(const QUrl& url) {
+    if (isHttps(url)) site_ = url.host();
+    load(url);
+  }
+  // The user pressed a mouse button or a key in the page: the link followed next is the user's.
+  void noteUserInput() { userActed_ = true; }
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    const bool byUser = type == NavigationTypeLinkClicked && std::exchange(userActed_, false);
+    // Only this program's own loads come as typed; no page can start one.
+    if (type == NavigationTypeTyped) return true;
+    // A frame inside the page may start out empty.
+    if (!isMainFrame && (url == QUrl(QStringLiteral("about:blank")) || url == QUrl(QStringLiteral("about:srcdoc"))))
+      return true;
+    const bool web = !url.host().isEmpty() &&
+                     (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    if (byUser && web && !(isHttps(url) && url.host().compare(site_, Qt::CaseInsensitive) == 0)) {
+      tell("open " + url.toEncoded());
+      return false;
+    }
+    if (isHttps(url)) return true;
+    refuse(url);
+    return false;
+  }
+
+ public:
+  // Tells the client of an address the page may not go to, once in a row.
+  void refuse(const QUrl& url) {
+    if (url == lastRefused_) return;
+    lastRefused_ = url;
+    tell("refused " + url.toEncoded());
+  }
+
+ private:
+  QString site_;  // the host of the client's link
+  QUrl lastRefused_;
+  bool userActed_ = false;
+};
+
+// Passes the user's clicks and keys in the page on to the policy.
+class UserInputWatch final : public QObject {
+ public:
+  explicit UserInputWatch(PagePolicy& policy) : policy_(policy) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+        policy_.noteUserInput();
+        break;
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) policy_.noteUserInput();
+        break;
+      }
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  PagePolicy& policy_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,18 +232,49 @@ int main(int argc, char** argv) {
 
   QWebEngineView view;
   view.setAttribute(Qt::WA_ShowWithoutActivating);
+  auto* page = new PagePolicy(&view);
+  view.setPage(page);
+  UserInputWatch userInput(*page);
+  app.installEventFilter(&userInput);
   QWebEngineSettings* settings = view.settings();
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-  // The loads the client asked for, each told once it ends; the blank page below is not one.
-  const QUrl blank(QStringLiteral("about:blank"));
-  QObject::connect(view.page(), &QWebEnginePage::loadingChanged, [&blank](const QWebEngineLoadingInfo& info) {
-    if (info.url() == blank) return;
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) tell("loaded 1");
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) tell("loaded 0");
+  // Schemes the engine has no handler for (mailto:, ftp:, the client's own) are never handed to
+  // the desktop's opener.
+  settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+  // The load the client asked for, told once when it ends; the blank page below, and wherever the
+  // page goes afterwards, is not one. Only an https address can be the client's (or a redirect of
+  // it): a refused address that fails to load is not. A navigation turned down while the page
+  // loads ends its loading as stopped: the page asked for is there then.
+  bool awaited = false;
+  QObject::connect(page, &QWebEnginePage::loadingChanged, [&awaited, page](const QWebEngineLoadingInfo& info) {
+    // A scheme the engine has no handler for (mailto:, ftp:, the client's own) never reaches the
+    // navigation check: its navigation stops here, refused by the policy above.
+    const QString scheme = info.url().scheme();
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && scheme != QLatin1String("https") &&
+        scheme != QLatin1String("http") && scheme != QLatin1String("about"))
+      page->refuse(info.url());
+    if (!awaited) return;
+    switch (info.status()) {
+      case QWebEngineLoadingInfo::LoadSucceededStatus:
+        if (!isHttps(info.url())) return;
+        tell("loaded 1");
+        break;
+      case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (!isHttps(info.url())) return;
+        tell("loaded 0");
+        break;
+      case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (!isHttps(page->url())) return;
+        tell("loaded 1");
+        break;
+      default:
+        return;
+    }
+    awaited = false;
   });
-  QObject::connect(view.page(), &QWebEnginePage::renderProcessTerminated,
+  QObject::connect(page, &QWebEnginePage::renderProcessTerminated,
                    [](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                      if (status == QWebEnginePage::NormalTerminationStatus) return;
                      qCWarning(lcWebViewProgram) << "the page process ended:" << status << exitCode;
@@ -166,7 +282,7 @@ int main(int argc, char** argv) {
                    });
   // A first (blank) page gives the view the engine's drawing surface before its native window is
   // made, so that window is made once, of the kind that surface needs, and not made anew later.
-  view.setUrl(blank);
+  page->loadOwn(QUrl(QStringLiteral("about:blank")));
   PagePlacement placement(view, x11->connection());
 
   bool failed = false;
@@ -196,10 +312,12 @@ int main(int argc, char** argv) {
         if (asked.isValid() && !asked.isEmpty()) placement.resize(asked);
       } else if (line.startsWith("load ")) {
         const QUrl url = QUrl::fromEncoded(line.mid(5), QUrl::StrictMode);
-        if (url.isValid() && url.scheme() == QLatin1String("https"))
-          view.load(url);
-        else
+        if (url.isValid() && isHttps(url)) {
+          awaited = true;
+          page->loadOwn(url);
+        } else {
           tell("loaded 0");
+        }
       }
     }
   });

@@ -24,6 +24,12 @@ class EmbeddedWebView : public QWidget {
   // The engine behind the view stopped or could not start (its page process ended): the view
   // shows nothing more.
   void engineFailed();
+  // The user clicked a link (http or https, with a host) that the view does not follow itself: it
+  // leads to another site. The view has not opened it anywhere; whoever shows the view may offer
+  // to open it in the user's browser.
+  void linkOpenRequested(const QUrl& url);
+  // The page tried to go somewhere the view does not go (another scheme than https); it stayed.
+  void navigationRefused(const QUrl& url);
 };
 
 using EmbeddedWebViewFactory = std::function<EmbeddedWebView*(QWidget* parent)>;

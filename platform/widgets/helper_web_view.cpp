@@ -5,16 +5,36 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcHelperWebView, "velmora.platform.webview")
 
 namespace velmora::platform {
+
+namespace {
+// How long a program whose input has closed may take to end before it is killed.
+constexpr std::chrono::seconds kEndingGrace{5};
+}  // namespace
+
+void killWithThisProcess(QProcess& process) {
+  const pid_t parent = ::getpid();
+  // Runs in the child between fork and exec: only calls that are safe there.
+  process.setChildProcessModifier([parent] {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have ended before the signal was asked for.
+    if (::getppid() != parent) ::_exit(127);
+  });
+}
 
 HelperWebView::HelperWebView(const QString& program, const QStringList& arguments, QWidget* parent)
     : EmbeddedWebView(parent), process_(new QProcess(this)) {
@@ -52,6 +72,7 @@ HelperWebView::HelperWebView(const QString& program, const QStringList& argument
   });
   send("embed " + QByteArray::number(quint64(socketId)) + '\n');
   sendSize();
+  killWithThisProcess(*process_);
   process_->start(program, arguments);
 }
 
@@ -72,6 +93,8 @@ HelperWebView::~HelperWebView() {
     socket->QObject::setParent(process);
   }
   process->closeWriteChannel();
+  // A program that does not end on its own is not left behind.
+  QTimer::singleShot(kEndingGrace, process, [process] { process->kill(); });
 }
 
 WId HelperWebView::socketWindow() const {
@@ -119,9 +142,26 @@ void HelperWebView::answer(const QByteArray& line) {
     fail("its window cannot be placed inside ours");
   } else if (line == "loaded 1" || line == "loaded 0") {
     emit loadFinished(line.endsWith('1'));
+  } else if (line.startsWith("open ")) {
+    const QUrl url = addressFrom(line.mid(5));
+    if (url.isValid()) emit linkOpenRequested(url);
+  } else if (line.startsWith("refused ")) {
+    const QUrl url = QUrl::fromEncoded(line.mid(8).trimmed(), QUrl::StrictMode);
+    // Only where it tried to go; the rest of the address may hold what is nobody's business.
+    qCInfo(lcHelperWebView).noquote() << "the page may not go to" << url.scheme() + QLatin1Char(':')
+                                      << url.host();
+    emit navigationRefused(url);
   } else if (line == "ended") {
     fail("its page process stopped");
   }
+}
+
+QUrl HelperWebView::addressFrom(const QByteArray& text) {
+  const QUrl url = QUrl::fromEncoded(text.trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme();
+  if (!url.isValid() || url.host().isEmpty()) return {};
+  if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) return {};
+  return url;
 }
 
 void HelperWebView::fail(const char* why) {

@@ -28,11 +28,16 @@ namespace velmora::platform {
 //   to it:   "embed <id>"  (the socket; sent first)   "size <width> <height>"   "load <url>"
 //   from it: "window <id>" (its window, now shown inside the socket)
 //            "failed"      (its window cannot be placed inside the socket; it shows nothing)
-//            "loaded 1" / "loaded 0"  (a page finished loading, or failed to)
+//            "loaded 1" / "loaded 0"  (the page asked for finished loading, or failed to; once
+//                          per "load", never for where the page went afterwards)
+//            "open <url>"  (the user clicked a link to another site, which it did not follow)
+//            "refused <url>"  (the page tried to go somewhere other than an https address)
 //            "ended"       (its page process stopped; it shows nothing more)
-// It ends when its standard input closes. The socket outlives the view until then, so the
-// program's window is never destroyed under it. A program that cannot start, ends, or cannot
-// place its window inside the socket, fails the view (engineFailed).
+// It ends when its standard input closes; should it not end soon after, it is killed. It never
+// outlives the client: it is killed when the client ends, however the client ends. The socket
+// outlives the view until the program has ended, so the program's window is never destroyed
+// under it. A program that cannot start, ends, or cannot place its window inside the socket,
+// fails the view (engineFailed).
 class HelperWebView final : public EmbeddedWebView {
   Q_OBJECT
  public:
@@ -52,6 +57,8 @@ class HelperWebView final : public EmbeddedWebView {
   void send(const QByteArray& line);
   void sendSize();
   void fail(const char* why);
+  // The address of an "open" line: http or https with a host, else an invalid address.
+  static QUrl addressFrom(const QByteArray& text);
 
   QPointer<QProcess> process_;
   QPointer<QWindow> socket_;
@@ -67,5 +74,10 @@ class HelperWebView final : public EmbeddedWebView {
 // (see webEngineStartBlocker). Returns whether it did; otherwise the screens that show web pages
 // say that they are not supported here. Call once, after the application object exists.
 bool installHelperWebView(const QString& program);
+
+// Makes `process` start its program so that the program is killed when the calling thread's
+// process ends, however it ends (the kernel's parent-death signal, set in the child before the
+// program runs; a program whose parent has already gone by then does not run).
+void killWithThisProcess(QProcess& process);
 
 }  // namespace velmora::platform

@@ -103,6 +103,9 @@ std::optional<QJsonObject> appointmentWithLink(const DataStore& store, const QSt
 }
 
 QString pageOf(const QJsonObject& appointment) {
+  // A page of its own (a test's page that moves on by itself, say) is served as it is.
+  if (const QJsonValue own = appointment.value(QStringLiteral("detailPageHtml")); own.isString())
+    return own.toString();
   const QString name = appointment.value(QStringLiteral("name")).toString();
   QString colour = appointment.value(QStringLiteral("colorHex")).toString();
   if (!QRegularExpression(QStringLiteral("^#[0-9A-Fa-f]{6}$")).match(colour).hasMatch())

@@ -16,8 +16,8 @@ class BackendCore;
 // is accepted by its key alone.
 //
 // GET of a link's path answers the page of the appointment whose link that is (its name, time and
-// description on the page's ground, below a band in the appointment's colour); any other path is
-// not found.
+// description on the page's ground, below a band in the appointment's colour, or the record's
+// "detailPageHtml" as it is where it has one); any other path is not found.
 class DetailPageService {
  public:
   // The pages' ground (0xRRGGBB), a colour the client itself never paints.

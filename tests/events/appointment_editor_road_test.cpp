@@ -11,12 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,10 +34,12 @@
 #include "core/providers/error_bus.h"
 #include "core/providers/super_global_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/services/system/browser_link_opener.h"
 #include "core/shell/app_message/app_message_card.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/app_time.h"
 #include "event.pb.h"
+#include "modules/events/events_app.h"
 #include "modules/events/presentation/appointment_input/appointment_detail_tab.h"
 #include "modules/events/presentation/appointment_input/appointment_input_content.h"
 #include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
@@ -704,6 +708,97 @@ TEST_F(AppointmentEditorRoad, ADetailViewThatCannotStartSaysSoAndTheEditorGoesOn
   }
 }
 
+// Whether the process runs (a zombie that nobody has reaped yet does not).
+bool processRuns(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype name = line.lastIndexOf(')');
+  return name >= 0 && line.size() > name + 2 && line[name + 2] != 'Z' && line[name + 2] != 'X';
+}
+
+// The page program (here a stand-in that notes its process id and runs until its input closes)
+// starts only once the detail tab shows, and ends with the editor, whichever way it is closed.
+TEST_F(AppointmentEditorRoad, TheDetailPageProgramRunsFromItsTabUntilTheEditorCloses) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString program = dir.filePath(QStringLiteral("page-program"));
+  const QString startedFile = dir.filePath(QStringLiteral("started"));
+  {
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/started\"\nwhile read cmd arg; do :; done\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const auto startedPids = [&] {
+    QFile file(startedFile);
+    QList<qint64> pids;
+    if (file.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) pids << line.trimmed().toLongLong();
+    return pids;
+  };
+  int created = 0;
+  platform::installEmbeddedWebViewFactory([&created, program](QWidget* parent) -> platform::EmbeddedWebView* {
+    ++created;
+    return new platform::HelperWebView(program, {}, parent);
+  });
+  struct Uninstall {
+    ~Uninstall() { platform::installEmbeddedWebViewFactory(nullptr); }
+  } uninstall;
+  openEvents();
+
+  struct Case {
+    const char* what;
+    bool showDetail;
+    std::function<void(AppointmentInputContent*)> close;
+  };
+  const std::vector<Case> cases = {
+      {"the form only, closed by Escape", false,
+       [](AppointmentInputContent* content) { QTest::keyClick(content->window(), Qt::Key_Escape); }},
+      {"the form only, closed by its button", false,
+       [](AppointmentInputContent* content) { QTest::mouseClick(content->closeButton(), Qt::LeftButton); }},
+      {"the detail tab shown, closed by Escape", true,
+       [](AppointmentInputContent* content) { QTest::keyClick(content->window(), Qt::Key_Escape); }},
+      {"the detail tab shown, closed by its button", true,
+       [](AppointmentInputContent* content) { QTest::mouseClick(content->closeButton(), Qt::LeftButton); }},
+      {"the detail tab shown, closed by the window's close", true,
+       [](AppointmentInputContent* content) { content->window()->close(); }},
+  };
+  const AppointmentDetailLinkKey linkKey{tenant_, 1001};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    const int createdBefore = created;
+    const qsizetype startedBefore = startedPids().size();
+    AppointmentInputContent* content = openEditor({.appointmentId = 1001});
+    ASSERT_NE(content, nullptr);
+    // The editor has the link: the tab would show its page now.
+    ASSERT_TRUE(pumpUntil([&] { return container().read(appointmentDetailLinkProvider(linkKey)).hasValue(); }));
+    QCoreApplication::processEvents();
+    if (tc.showDetail) {
+      QTabBar* tabs = content->tabs()->tabBar();
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+      ASSERT_TRUE(pumpUntil([&] { return startedPids().size() == startedBefore + 1; }));
+      // Back on the form the page is kept, not started again.
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+      EXPECT_TRUE(processRuns(startedPids().back()));
+    } else {
+      EXPECT_FALSE(content->detail()->hasWebView());
+    }
+    QPointer<QWidget> window(content->window());
+    tc.close(content);
+    ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
+    EXPECT_TRUE(pumpUntil([&] { return !window; })) << "the editor's window stays behind, hidden";
+    EXPECT_EQ(created - createdBefore, tc.showDetail ? 1 : 0);
+    const QList<qint64> pids = startedPids();
+    ASSERT_EQ(pids.size(), startedBefore + (tc.showDetail ? 1 : 0));
+    for (const qint64 pid : pids)
+      EXPECT_TRUE(pumpUntil([&] { return !processRuns(pid); })) << "the page program " << pid << " still runs";
+  }
+}
+
 // The detail page as users meet it on their desktop: an X display with a window manager, the
 // client run by a user without privileges, the page shown by its own program from the link the
 // backend gives (served on this machine). What the display holds is checked, not what Qt believes:
@@ -787,8 +882,20 @@ TEST_F(AppointmentEditorRoad, TheDetailPageShowsInsideItsTabOnADesktop) {
     const uint32_t editorTop = display.topLevelOf(static_cast<uint32_t>(editorWindow->winId()));
     ASSERT_NE(editorTop, 0u);
 
-    // The editor asks for the link while its first tab shows: the program starts and places its
-    // window, hidden, inside the editor's.
+    // While the form shows, no program runs for the page.
+    ASSERT_TRUE(pumpUntil([&] {
+      return container()
+          .read(appointmentDetailLinkProvider(AppointmentDetailLinkKey{tenant_, 1001}))
+          .hasValue();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->tabs()->currentIndex(), 0);
+    EXPECT_EQ(content->detail()->findChild<platform::HelperWebView*>(), nullptr);
+    EXPECT_EQ(programWindows(), 0);
+
+    // The detail tab starts the program, which places its window inside the editor's.
+    QTabBar* tabs = content->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     platform::HelperWebView* view = nullptr;
     ASSERT_TRUE(pumpUntil(
         [&] {
@@ -799,9 +906,7 @@ TEST_F(AppointmentEditorRoad, TheDetailPageShowsInsideItsTabOnADesktop) {
         << content->detail()->messageText().toStdString();
     sockets.push_back(static_cast<uint32_t>(view->socketWindow()));
     const auto page = static_cast<uint32_t>(view->pageWindow());
-    EXPECT_EQ(content->tabs()->currentIndex(), 0);
     EXPECT_TRUE(display.liesInside(page, sockets.back()));
-    EXPECT_FALSE(display.window(page).value_or(DesktopWindows::Window{}).viewable) << "shown while its tab is hidden";
     EXPECT_EQ(outsideTheEditor(editorTop), "");
     EXPECT_FALSE(display.liesInside(display.focus(), page)) << "the page took the keyboard";
 
@@ -824,8 +929,6 @@ TEST_F(AppointmentEditorRoad, TheDetailPageShowsInsideItsTabOnADesktop) {
                     << pageGroundElsewhere(areaRect());
       return text.toStdString();
     };
-    QTabBar* tabs = content->tabs()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_TRUE(pumpUntil(pageShowsInTheTab, 60000)) << whereThePageIs();
     EXPECT_EQ(display.topLevelOf(page), editorTop);
     EXPECT_LT(shareOfColour(display.pixels(QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())), pageColour), 0.01)
@@ -863,6 +966,143 @@ TEST_F(AppointmentEditorRoad, TheDetailPageShowsInsideItsTabOnADesktop) {
     EXPECT_TRUE(pumpUntil([&] { return programWindows() == 0 && pageGroundElsewhere(QRect()) < 50; }, 30000))
         << programWindows() << " windows of the program are left";
     EXPECT_EQ(shownOnItsOwn(), "");
+  }
+#endif
+}
+
+// Where a detail page may go, through the page program on a desktop as in the test above: the
+// page stays on https addresses. A page that moves on by a script or a refresh goes to another
+// https page of its own, and to no other scheme; every other scheme is refused and never reaches
+// the desktop. The client hears of the load it asked for only.
+TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesIt) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "runs on an X display with a window manager, as CTest runs it (tests/support/run_on_desktop.sh)";
+#ifndef VELMORA_TEST_WEB_VIEW_PROGRAM
+  GTEST_SKIP() << "the web page program is not built here (no QtWebEngine)";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "the web engine runs for users without privileges only";
+  DesktopWindows display;
+  ASSERT_TRUE(display.connected()) << "cannot reach the X display";
+
+  QList<QUrl> opened;
+  BrowserLinkOpener::install([&opened](const QUrl& url) {
+    opened << url;
+    return true;
+  });
+  const QByteArray flagsBefore = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", backend().detailPageEngineFlags().toUtf8());
+  struct Restore {
+    QByteArray flags;
+    ~Restore() {
+      BrowserLinkOpener::install(nullptr);
+      platform::installEmbeddedWebViewFactory(nullptr);
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+  } restore{flagsBefore};
+  ASSERT_TRUE(platform::installHelperWebView(QStringLiteral(VELMORA_TEST_WEB_VIEW_PROGRAM)));
+  QuestionAnswers questions;
+  openEvents();
+
+  const QString site = QStringLiteral("https://termine.example.org");
+  const auto pageWith = [](const QString& head, const QString& body) {
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">%1<style>html,body{margin:0;"
+                          "height:100%;background:#%2}a{position:fixed;inset:0;display:block}</style></head>"
+                          "<body>%3</body></html>")
+        .arg(head)
+        .arg(fake::DetailPageService::kGround, 6, 16, QLatin1Char('0'))
+        .arg(body);
+  };
+  const auto script = [](const QString& to) {
+    return QStringLiteral("<script>addEventListener('load',()=>{location.href='%1'})</script>").arg(to);
+  };
+  const auto refresh = [](const QString& to) {
+    return QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">").arg(to);
+  };
+  // The site's next page moves on to an address it may not go to: once that is refused, it has loaded.
+  const QString nextPath = QStringLiteral("/weiter");
+  const QString nextPageLeavesFor = QStringLiteral("mailto:ende@example.org");
+  {
+    QJsonObject next = *backend().store().find(int(tenant_), QStringLiteral("appointments"), 1004);
+    next.insert(QStringLiteral("detailLink"), site + nextPath);
+    next.insert(QStringLiteral("detailPageHtml"), pageWith(script(nextPageLeavesFor), {}));
+    backend().store().upsert(int(tenant_), QStringLiteral("appointments"), next);
+  }
+
+  struct Case {
+    const char* what;
+    QString head;
+    QString body;
+    QString answer;         // the answer to the question, when one is expected
+    QString offered;        // the address the question offers
+    QString refused;        // an address the page may not go to
+    bool toNextPage = false;
+  };
+  const std::vector<Case> cases = {
+      {"a script to plain http", script(QStringLiteral("http://termine.example.org/klar")), {}, {}, {},
+       QStringLiteral("http://termine.example.org/klar")},
+      {"a refresh to plain http", refresh(QStringLiteral("http://127.0.0.1:9/klar")), {}, {}, {},
+       QStringLiteral("http://127.0.0.1:9/klar")},
+      {"a script to the client's own scheme", script(QStringLiteral("velmora://termin/1001")), {}, {}, {},
+       QStringLiteral("velmora://termin/1001")},
+      {"a script to mail", script(QStringLiteral("mailto:anna@example.org")), {}, {}, {},
+       QStringLiteral("mailto:anna@example.org")},
+      {"a script to ftp", script(QStringLiteral("ftp://files.example.net/a")), {}, {}, {},
+       QStringLiteral("ftp://files.example.net/a")},
+      {"a script to the site's next page", script(site + nextPath), {}, {}, {}, nextPageLeavesFor, true},
+      {"a refresh to the site's next page", refresh(site + nextPath), {}, {}, {}, nextPageLeavesFor, true},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    // The same link each time (the client keeps it), with the case's page behind it.
+    QJsonObject appointment = *backend().store().find(int(tenant_), QStringLiteral("appointments"), 1001);
+    appointment.insert(QStringLiteral("detailLink"), site + QStringLiteral("/seite"));
+    appointment.insert(QStringLiteral("detailPageHtml"), pageWith(tc.head, tc.body));
+    backend().store().upsert(int(tenant_), QStringLiteral("appointments"), appointment);
+    const size_t nextBefore = backend().recorder().httpRequests(nextPath.toStdString()).size();
+    const qsizetype askedBefore = questions.asked().size();
+    opened.clear();
+    if (!tc.answer.isEmpty()) questions.answer(tc.answer);
+
+    AppointmentInputContent* content = openEditor({.appointmentId = 1001});
+    ASSERT_NE(content, nullptr);
+    QTabBar* tabs = content->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    auto* view = content->detail()->findChild<platform::HelperWebView*>();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy loaded(view, &platform::EmbeddedWebView::loadFinished);
+    QSignalSpy refused(view, &platform::EmbeddedWebView::navigationRefused);
+    QSignalSpy offered(view, &platform::EmbeddedWebView::linkOpenRequested);
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() > 0; }, 60000)) << content->detail()->messageText().toStdString();
+
+    const auto refusedTo = [&](const QString& address) {
+      for (const QList<QVariant>& signal : refused)
+        if (signal.at(0).toUrl() == QUrl(address)) return true;
+      return false;
+    };
+    if (!tc.refused.isEmpty()) {
+      EXPECT_TRUE(pumpUntil([&] { return refusedTo(tc.refused); }, 60000)) << "not refused: " << tc.refused.toStdString();
+    }
+    if (!tc.offered.isEmpty()) {
+      EXPECT_TRUE(pumpUntil([&] { return questions.asked().size() == askedBefore + 1 && questions.allGone(); }, 60000))
+          << "no question";
+    }
+
+    EXPECT_EQ(loaded.count(), 1) << "told of loads it did not ask for";
+    EXPECT_TRUE(loaded.count() > 0 && loaded.at(0).at(0).toBool());
+    EXPECT_EQ(backend().recorder().httpRequests(nextPath.toStdString()).size() - nextBefore, tc.toNextPage ? 1u : 0u);
+    ASSERT_EQ(offered.count(), tc.offered.isEmpty() ? 0 : 1);
+    if (!tc.offered.isEmpty()) {
+      EXPECT_EQ(offered.at(0).at(0).toUrl(), QUrl(tc.offered));
+      EXPECT_EQ(questions.asked().back(), QStringLiteral("Link im Browser öffnen?"));
+    }
+    const QList<QUrl> shouldOpen =
+        tc.answer == QStringLiteral("Im Browser öffnen") ? QList<QUrl>{QUrl(tc.offered)} : QList<QUrl>{};
+    EXPECT_EQ(opened, shouldOpen);
+    EXPECT_EQ(questions.asked().size(), askedBefore + (tc.offered.isEmpty() ? 0 : 1));
+    EXPECT_FALSE(questions.pending());
+
+    QTest::keyClick(content->window(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor(); }));
   }
 #endif
 }

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -137,6 +139,81 @@ TEST(HelperWebViewTest, PagesReachTheProgramAndItEndsWithTheView) {
   EXPECT_TRUE(pumpUntil([&] { return QFile::exists(program.file(QStringLiteral("ended"))); }))
       << "the program still runs after its view went";
   EXPECT_EQ(failed.count(), 0);
+}
+
+// What the program says of links and refused addresses reaches the view's owner only as web
+// addresses it can offer: a link to open is http or https with a host, nothing else.
+TEST(HelperWebViewTest, OnlyWebAddressesAreOfferedToOpen) {
+  struct Case {
+    const char* line;
+    const char* offered;  // none: not offered
+    const char* refused;  // none: not told as refused
+  };
+  const std::vector<Case> cases = {
+      {"open https://andere.example.net/seite?x=1", "https://andere.example.net/seite?x=1", nullptr},
+      {"open http://andere.example.net/", "http://andere.example.net/", nullptr},
+      {"open mailto:anna@example.org", nullptr, nullptr},
+      {"open velmora://termin/1001", nullptr, nullptr},
+      {"open ftp://files.example.net/a", nullptr, nullptr},
+      {"open https:///ohne-host", nullptr, nullptr},
+      {"open javascript:alert(1)", nullptr, nullptr},
+      {"refused http://termine.example.org/klar", nullptr, "http://termine.example.org/klar"},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.line);
+    PageProgram program("while read cmd arg; do\n  case \"$cmd\" in load) echo '" + QByteArray(tc.line) +
+                        "'; echo 'loaded 1';; esac\ndone\n");
+    auto view = std::make_unique<HelperWebView>(program.path(), QStringList());
+    QSignalSpy offered(view.get(), &EmbeddedWebView::linkOpenRequested);
+    QSignalSpy refused(view.get(), &EmbeddedWebView::navigationRefused);
+    QSignalSpy loaded(view.get(), &EmbeddedWebView::loadFinished);
+    view->load(QUrl(QStringLiteral("https://termine.example.org/1001")));
+    // The answer after it shows that the line was read.
+    ASSERT_TRUE(pumpUntil([&] { return loaded.count() == 1; }));
+    ASSERT_EQ(offered.count(), tc.offered ? 1 : 0);
+    if (tc.offered) {
+      EXPECT_EQ(offered.at(0).at(0).toUrl(), QUrl(QString::fromLatin1(tc.offered)));
+    }
+    ASSERT_EQ(refused.count(), tc.refused ? 1 : 0);
+    if (tc.refused) {
+      EXPECT_EQ(refused.at(0).at(0).toUrl(), QUrl(QString::fromLatin1(tc.refused)));
+    }
+  }
+}
+
+// Whether the process runs (a zombie that nobody has reaped yet does not).
+bool runs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype name = line.lastIndexOf(')');
+  return name >= 0 && line.size() > name + 2 && line[name + 2] != 'Z' && line[name + 2] != 'X';
+}
+
+// The page program never outlives the client, however the client ends, even while it reads
+// nothing: the kernel kills it with its parent. The kernel counts the thread that started a
+// program as its parent; here a thread stands for the client, starts the program and ends.
+TEST(HelperWebViewTest, AProgramIsKilledWhenItsClientEnds) {
+  PageProgram program("exec sleep 600\n");
+  QProcess* started = nullptr;
+  std::unique_ptr<QThread> client(QThread::create([&] {
+    auto* process = new QProcess;
+    killWithThisProcess(*process);
+    process->start(program.path(), QStringList());
+    process->waitForStarted();
+    // Watched from here on, after the thread that started it has gone.
+    process->moveToThread(QCoreApplication::instance()->thread());
+    started = process;
+  }));
+  client->start();
+  ASSERT_TRUE(client->wait(QDeadlineTimer(30000)));
+  std::unique_ptr<QProcess> process(started);
+  ASSERT_NE(process, nullptr);
+  const qint64 pid = process->processId();
+  ASSERT_GT(pid, 0) << process->errorString().toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return !runs(pid); })) << "the program still runs after its client ended";
+  EXPECT_TRUE(pumpUntil([&] { return process->state() == QProcess::NotRunning; }));
+  EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
 }
 
 }  // namespace

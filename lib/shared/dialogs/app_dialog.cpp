@@ -231,6 +231,9 @@ void AppDialog::pop(const QVariant& value) {
 void AppDialog::done(int code) {
   complete(QVariant());
   QDialog::done(code);
+  // Ended from inside a close that was turned down (a guard that asked first, say), Qt only hides
+  // the dialog: it goes all the same, with everything it holds, as on every other way out.
+  if (testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
 }
 
 QCoro::Task<QVariant> AppDialog::result() {

@@ -171,4 +171,19 @@ QString detailNotSupported(const AppLocalizations& l10n) {
                        "La vista dettagliata non è supportata su questa piattaforma.");
 }
 
+QString openLinkTitle(const AppLocalizations& l10n) {
+  return localizedText(l10n, "Link im Browser öffnen?", "Open link in browser?",
+                       "Ouvrir le lien dans le navigateur ?", "Aprire il link nel browser?");
+}
+QString openLinkMessage(const AppLocalizations& l10n, const QString& address) {
+  return localizedText(l10n, "Die Seite verweist auf „%1“. Soll diese Adresse im Browser geöffnet werden?",
+                       "The page links to “%1”. Open this address in your browser?",
+                       "La page renvoie vers « %1 ». Ouvrir cette adresse dans votre navigateur ?",
+                       "La pagina rimanda a «%1». Aprire questo indirizzo nel browser?")
+      .arg(address);
+}
+QString openLinkLabel(const AppLocalizations& l10n) {
+  return localizedText(l10n, "Im Browser öffnen", "Open in browser", "Ouvrir dans le navigateur", "Apri nel browser");
+}
+
 }  // namespace velmora::appointment_input_texts

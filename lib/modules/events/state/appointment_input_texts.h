@@ -51,6 +51,10 @@ QString noLabel(const AppLocalizations& l10n);
 QString noWebLink(const AppLocalizations& l10n);
 QString linkFailed(const AppLocalizations& l10n);
 QString detailNotSupported(const AppLocalizations& l10n);
+// The question before a link clicked on the detail page opens in the user's browser.
+QString openLinkTitle(const AppLocalizations& l10n);
+QString openLinkMessage(const AppLocalizations& l10n, const QString& address);
+QString openLinkLabel(const AppLocalizations& l10n);
 }  // namespace appointment_input_texts
 
 }  // namespace velmora

@@ -4,11 +4,15 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "core/services/system/browser_link_opener.h"
+#include "core/utils/server_text.h"
 #include "modules/events/state/appointment_input_state.h"
 #include "modules/events/state/appointment_input_texts.h"
 #include "platform/widgets/embedded_web_view.h"
 #include "shared/components/app_buttons.h"
+#include "shared/dialogs/confirmation_dialog.h"
 
 namespace velmora {
 
@@ -54,6 +58,7 @@ void AppointmentDetailTab::showLinkFailed(const AppLocalizations& l10n) {
 
 void AppointmentDetailTab::showLink(const std::optional<QString>& link, const AppLocalizations& l10n) {
   l10n_ = &l10n;
+  waiting_.reset();
   if (!link || link->trimmed().isEmpty()) {
     showMessage(texts::noWebLink(l10n), false, l10n);
     return;
@@ -63,6 +68,20 @@ void AppointmentDetailTab::showLink(const std::optional<QString>& link, const Ap
     showLinkFailed(l10n);
     return;
   }
+  // The engine starts only for a page the user looks at.
+  if (!view_ && !isVisible()) {
+    waiting_ = url;
+    return;
+  }
+  showPage(*url, l10n);
+}
+
+void AppointmentDetailTab::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (waiting_ && l10n_) showPage(*std::exchange(waiting_, std::nullopt), *l10n_);
+}
+
+void AppointmentDetailTab::showPage(const QUrl& url, const AppLocalizations& l10n) {
   if (!view_ && !engineFailed_) {
     view_ = platform::createEmbeddedWebView(pages_);
     if (view_) {
@@ -78,6 +97,7 @@ void AppointmentDetailTab::showLink(const std::optional<QString>& link, const Ap
         view_ = nullptr;
         if (l10n_) showMessage(texts::detailNotSupported(*l10n_), false, *l10n_);
       });
+      connect(view_, &platform::EmbeddedWebView::linkOpenRequested, this, &AppointmentDetailTab::offerLink);
     }
   }
   if (!view_) {
@@ -87,8 +107,29 @@ void AppointmentDetailTab::showLink(const std::optional<QString>& link, const Ap
   pages_->setCurrentWidget(view_);
   if (loaded_ != url) {
     loaded_ = url;
-    view_->load(*url);
+    view_->load(url);
   }
+}
+
+QCoro::Task<void> AppointmentDetailTab::askToOpen(QUrl url) {
+  if (asking_ || !l10n_) co_return;
+  asking_ = true;
+  const QPointer<AppointmentDetailTab> self(this);
+  const AppLocalizations& l10n = *l10n_;
+  const QString title = texts::openLinkTitle(l10n);
+  // The page chose the address: shown cut to a length a message can lay out.
+  const QString message = texts::openLinkMessage(l10n, shortenedText(url.toDisplayString(), kShownServerTextLimit));
+  const QString cancel = texts::cancelLabel(l10n);
+  const QString confirm = texts::openLinkLabel(l10n);
+  auto question = showConfirmationDialog(this, title, message, cancel, confirm);
+  const bool open = co_await std::move(question);
+  if (self) self->asking_ = false;
+  if (open) BrowserLinkOpener::open(url);
+}
+
+void AppointmentDetailTab::offerLink(const QUrl& url) {
+  auto task = askToOpen(url);
+  (void)task;
 }
 
 }  // namespace velmora

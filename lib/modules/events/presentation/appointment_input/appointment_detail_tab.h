@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <optional>
+#include <qcorotask.h>
 
 #include "platform/widgets/embedded_web_view.h"
 
@@ -16,6 +17,9 @@ namespace velmora {
 class AppLocalizations;
 
 // The appointment's web detail page in an embedded web view, or a text saying why there is none.
+// The view (and the engine behind it) is made the first time the tab shows with a link and kept
+// until the tab goes with its editor. A link the user clicks to another site opens in the user's
+// browser after a question.
 class AppointmentDetailTab : public QWidget {
   Q_OBJECT
  public:
@@ -31,8 +35,15 @@ class AppointmentDetailTab : public QWidget {
  signals:
   void retryRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void showMessage(const QString& text, bool withRetry, const AppLocalizations& l10n);
+  // Shows the link's page in the view, made now if there is none yet.
+  void showPage(const QUrl& url, const AppLocalizations& l10n);
+  void offerLink(const QUrl& url);
+  QCoro::Task<void> askToOpen(QUrl url);
 
   QStackedWidget* pages_ = nullptr;
   QWidget* messagePage_ = nullptr;
@@ -40,8 +51,10 @@ class AppointmentDetailTab : public QWidget {
   QPushButton* retry_ = nullptr;
   QPointer<platform::EmbeddedWebView> view_;
   std::optional<QUrl> loaded_;
+  std::optional<QUrl> waiting_;  // the link to show once the tab shows
   const AppLocalizations* l10n_ = nullptr;
   bool engineFailed_ = false;  // the engine stopped here: no new view
+  bool asking_ = false;        // a question about a clicked link is open
 };
 
 }  // namespace velmora
