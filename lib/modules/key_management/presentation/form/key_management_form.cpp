@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -249,6 +250,10 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   typeOfUse_ = new QComboBox(this);
   typeOfUse_->setObjectName(QStringLiteral("keyField_benutzungsart"));
   KeyManagementFormFields::decorate(typeOfUse_);
+  // The open list draws its entries as rows of its own width. The style's menu-like entries take
+  // their size from the field's style sheet instead: wider than the list, they put the entries'
+  // texts out of view when the list opens on the current one.
+  typeOfUse_->setItemDelegate(new QStyledItemDelegate(typeOfUse_));
   issueBox_ = new QPushButton(this);
   issueBox_->setObjectName(QStringLiteral("keyField_ausgabe"));
   KeyManagementFormFields::decorate(issueBox_);
