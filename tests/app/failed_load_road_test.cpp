@@ -13,6 +13,7 @@
 #include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/shell/main_shell.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/load_failure_panel.h"
 #include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
 #include "platform/state/provider_subscription.h"
@@ -27,9 +28,16 @@ constexpr int64_t kOtherTenant = 102;
 
 enum class Fault { internal, permissionDenied, unreadableItem };
 
+// What the views say when they hold nothing: never while, nor after, a load failed.
 const QStringList kEmptyContentTexts = {QStringLiteral("Bitte eine Gruppe auswählen."),
                                         QStringLiteral("Keine anstehenden Ereignisse"),
-                                        QStringLiteral("Für diesen Tag wurden noch keine Stunden eingetragen")};
+                                        QStringLiteral("Für diesen Tag wurden noch keine Stunden eingetragen"),
+                                        QStringLiteral("Keine Mitglieder"),
+                                        QStringLiteral("Keine Daten"),
+                                        QStringLiteral("Hier gibt es aktuell keine Inhalte."),
+                                        QStringLiteral("Dieser Ordner ist leer"),
+                                        QStringLiteral("Keine anstehenden Geburtstage gefunden."),
+                                        QStringLiteral("Noch keine Schlüsselsätze vorhanden.")};
 
 fake::ActionFault faultOf(Fault kind) {
   fake::ActionFault fault;
@@ -74,6 +82,12 @@ class FailedLoadFixture : public AppRoadFixture {
       if (label->isVisible() && !label->text().isEmpty()) texts << label->text();
     return texts;
   }
+  // Whether a view shows its busy indicator.
+  bool hasBusyIndicator() const {
+    for (CircularProgressIndicator* busy : root_->findChildren<CircularProgressIndicator*>())
+      if (busy->isVisible()) return true;
+    return false;
+  }
   // A shown failure panel (with this sentence, when given).
   LoadFailurePanel* shownFailure(const QString& message = {}) const {
     for (LoadFailurePanel* panel : root_->findChildren<LoadFailurePanel*>())
@@ -94,10 +108,13 @@ struct FailedLoadCase {
   std::vector<communicator::ProtoAction> refused;
   Fault fault;
   QString failure;     // the sentence the view shows
-  QString errorText;   // what the error bus tells
+  QString errorText;   // what the error bus tells (empty: the view alone tells it)
   // A text the view shows once loaded again (empty: the failure goes); for the members, the hint to
   // pick a person of the group the drawer chose.
   QString afterRetry;
+  // Empty-content texts the loaded view shows by right (the documents' list beside a tree that
+  // selected no folder); never while the load failed nor while it loads again.
+  QStringList loadedEmpty = {};
 };
 
 class FailedLoadRoad : public FailedLoadFixture, public ::testing::WithParamInterface<FailedLoadCase> {};
@@ -120,7 +137,9 @@ TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
   // Nothing claims there is nothing; the error bus told it as well.
   for (const QString& empty : kEmptyContentTexts)
     EXPECT_FALSE(shownTexts().contains(empty)) << empty.toStdString();
-  EXPECT_TRUE(errorTexts_.contains(c.errorText)) << errorTexts_.join('|').toStdString();
+  if (!c.errorText.isEmpty()) {
+    EXPECT_TRUE(errorTexts_.contains(c.errorText)) << errorTexts_.join('|').toStdString();
+  }
 
   // The server answers again: the button loads the refused lists once more.
   backend().faults().clearAll();
@@ -132,8 +151,11 @@ TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
   // Nor while it loads again: each state the view passes through is checked on the way.
   QStringList emptySeen;
   const auto noteEmpty = [&] {
+    const bool loaded = callsOf(c.refused.front()) > callsBefore && shownFailure() == nullptr &&
+                        !hasBusyIndicator();
     for (const QString& empty : kEmptyContentTexts)
-      if (!emptySeen.contains(empty) && shownTexts().contains(empty)) emptySeen << empty;
+      if (!emptySeen.contains(empty) && shownTexts().contains(empty) && !(loaded && c.loadedEmpty.contains(empty)))
+        emptySeen << empty;
   };
   ASSERT_TRUE(pumpUntil(
       [&] {
@@ -206,7 +228,53 @@ INSTANTIATE_TEST_SUITE_P(
                        Fault::permissionDenied,
                        QStringLiteral("Die Termine konnten nicht geladen werden."),
                        QStringLiteral("Die Termine konnten nicht geladen werden."),
-                       {}}),
+                       {}},
+        // The groups loaded, the persons of the group the drawer chose did not.
+        FailedLoadCase{"MembersListAloneInternal",
+                       AppTabId::members,
+                       {communicator::MEM_QUERY_STREAM_MEMBER_DATA_BY_GROUP_HEADER},
+                       Fault::internal,
+                       QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
+                       QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
+                       QStringLiteral("Keine Person ausgewählt.")},
+        // The tree and the list beside it, which has no folder to show without it.
+        FailedLoadCase{"DocumentsTreeInternal",
+                       AppTabId::documents,
+                       {communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT},
+                       Fault::internal,
+                       QStringLiteral("Der Dokumentenbaum konnte nicht geladen werden."),
+                       {},
+                       {},
+                       {QStringLiteral("Keine Daten"), QStringLiteral("Hier gibt es aktuell keine Inhalte.")}},
+        FailedLoadCase{"DashboardMovementsInternal",
+                       AppTabId::dashboard,
+                       {communicator::MEM_QUERY_MEMBER_MOVEMENTS_DASHBOARD},
+                       Fault::internal,
+                       QStringLiteral("Mitgliederbewegungen konnten nicht geladen werden."),
+                       {},
+                       {}},
+        FailedLoadCase{"DashboardBirthdaysDenied",
+                       AppTabId::dashboard,
+                       {communicator::MEM_QUERY_UPCOMING_BIRTHDAYS},
+                       Fault::permissionDenied,
+                       QStringLiteral("Geburtstage konnten nicht geladen werden."),
+                       {},
+                       {}},
+        // The drawer, the cards and the page each show it; one button loads all three.
+        FailedLoadCase{"KeyManagementInternal",
+                       AppTabId::keyManagement,
+                       {communicator::KEY_QUERY_STREAM_SCHLUESSEL_BY_TENANT},
+                       Fault::internal,
+                       QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
+                       {},
+                       QStringLiteral("Schlüsselsätze")},
+        FailedLoadCase{"KeyManagementUnreadableItem",
+                       AppTabId::keyManagement,
+                       {communicator::KEY_QUERY_STREAM_AUSGABEN_BY_TENANT},
+                       Fault::unreadableItem,
+                       QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
+                       {},
+                       QStringLiteral("Schlüsselsätze")}),
     [](const ::testing::TestParamInfo<FailedLoadCase>& info) { return std::string(info.param.name); });
 
 // The events card shows appointments: a list it does not show (the rooms) that could not be

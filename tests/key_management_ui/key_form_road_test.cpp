@@ -5,6 +5,7 @@
 // tables' first answer arriving after a change.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "key_management.pb.h"
 #include "key_management_app_fixture.h"
 #include "key_page_fixture.h"
+#include "modules/key_management/presentation/form/form_widgets/key_data_grid.h"
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 #include "modules/key_management/presentation/form/key_management_form.h"
@@ -259,6 +261,66 @@ TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].pfarreiid(), 102);
   EXPECT_EQ(sent[0].txtidbenutzungsart(), 9202);
+}
+
+// An existing distribution chosen in its key set's history, as a user reaches it: a click on
+// "Benutzungsart" opens the parish's types of use with the current one marked, and the keys choose
+// another.
+TEST_F(KeyFormRoad, TheTypeOfUseDropDownOpensWithTheParishsTypesAndTheCurrentOneMarked) {
+  plantTypeOfUse(101, 9201, QStringLiteral("Nur St. Martin"));
+  openKeyManagement();
+  clickTile(QStringLiteral("SZ-12"));
+  KeyDetailSummary* summary = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    KeyManagementPage* p = page();
+    summary = p ? p->keySummary() : nullptr;
+    return summary && summary->isVisible() && summary->history()->grid()->model()->rowCount() > 0;
+  }, 15000));
+  KeyDataGrid* history = summary->history()->grid();
+  int verena = -1;
+  for (int row = 0; row < history->model()->rowCount(); ++row)
+    for (int column = 0; column < history->model()->columnCount(); ++column)
+      if (history->model()->index(row, column).data().toString() == QStringLiteral("Verena Meier")) verena = row;
+  ASSERT_GE(verena, 0);
+  const QModelIndex cell = history->model()->index(verena, 0);
+  history->scrollTo(cell);
+  QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, history->visualRect(cell).center());
+  ASSERT_TRUE(pumpUntil([&] { return form() != nullptr; }, 10000));
+  QComboBox* types = form()->typeOfUseBox();
+  ASSERT_TRUE(pumpUntil([&] { return types->count() == 2; }, 10000)) << itemTexts(types).join(", ").toStdString();
+  ASSERT_EQ(types->currentText(), QStringLiteral("Dauerhaft"));
+
+  const auto openAndCheck = [&](QComboBox* box, int current) {
+    auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("keyManagementScroll"));
+    if (scroll) scroll->ensureWidgetVisible(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(pumpUntil([&] { return list->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    // Every entry is there, in a row of its own that the open list shows, the current one marked.
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->currentIndex().row(), current);
+    for (int row = 0; row < 2; ++row) {
+      const QModelIndex entry = list->model()->index(row, box->modelColumn());
+      EXPECT_EQ(entry.data().toString(), (QStringList{"Dauerhaft", "Nur St. Martin"}).at(row));
+      const QRect shown = list->visualRect(entry);
+      EXPECT_GT(shown.height(), 0) << row;
+      EXPECT_TRUE(list->viewport()->rect().contains(shown))
+          << row << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+          << " in " << list->viewport()->width() << "x" << list->viewport()->height() << " scrolled "
+          << list->horizontalScrollBar()->value() << " box " << box->width() << " popup "
+          << list->window()->width();
+    }
+    EXPECT_GE(list->window()->height(), 2 * list->sizeHintForRow(0));
+  };
+  openAndCheck(types, 0);
+  if (HasFatalFailure()) return;
+  // The keys move in the open list and choose.
+  QWidget* popupList = types->view();
+  QTest::keyClick(popupList, Qt::Key_Down);
+  QTest::keyClick(popupList, Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([&] { return !types->view()->isVisible(); }, 5000));
+  EXPECT_EQ(types->currentText(), QStringLiteral("Nur St. Martin"));
 }
 
 TEST_F(KeyFormRoad, TheWheelOverAnUnfocusedDropDownScrollsTheFormAndChangesNothing) {

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -174,6 +176,51 @@ TEST_F(KeyHistoryGridRoad, TheFixedColumnsKeepTheirWidthsAndShowTheirTextsWhole)
       pumpUntil([&] { return summary() && summary()->history()->grid()->model()->rowCount() == 2; }, 15000));
   expectFixedColumnsWhole(summary()->history()->grid(),
                           {{"Nr.", 64}, {"Ausgabe", 110}, {"Rückgabe", 110}, {"Status", 130}});
+}
+
+// The texts of `grid`'s columns that share the rest and are cut with an ellipsis: a cell's room is
+// what the style leaves of the cell as the view draws it (the style sheet's padding and the style's
+// margin inside the text's rectangle on either side).
+QStringList keyGridCellsCut(KeyDataGrid* grid) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  QStringList cut;
+  const auto* model = static_cast<const KeyGridModel*>(grid->model());
+  const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+  for (int column = 0; column < model->columnCount(); ++column) {
+    if (model->columns()[column].width > 0) continue;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QModelIndex index = model->index(row, column);
+      QStyleOptionViewItem option;
+      option.initFrom(grid->viewport());
+      option.rect = QRect(0, 0, grid->horizontalHeader()->sectionSize(column), grid->rowHeight(row));
+      option.features = QStyleOptionViewItem::HasDisplay;
+      option.text = index.data().toString();
+      const int room =
+          grid->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, grid).width() - 2 * margin;
+      const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+      if (metrics.elidedText(option.text, Qt::ElideRight, room) != option.text)
+        cut << QStringLiteral("\"%1\" in %2 of %3").arg(option.text).arg(room).arg(metrics.horizontalAdvance(option.text));
+    }
+  }
+  return cut;
+}
+
+// At the window's default width the key set's history shows its people, functions and the key's
+// designation whole: the columns that share the rest are as wide as their texts of ordinary
+// length (the grid scrolls sideways where the pane is narrower than that).
+TEST_F(KeyHistoryGridRoad, AtTheDefaultWidthTheHistoryShowsItsTextsWhole) {
+  openKeyManagement();
+  ASSERT_EQ(window_->width(), 1280);
+  container()
+      .notifier(keyManagementDrawerProvider(kKeyTenant))
+      .setActiveDataViewMode(ActiveDataViewMode::allData);
+  clickTile(QStringLiteral("SZ-12"));
+  ASSERT_TRUE(
+      pumpUntil([&] { return summary() && summary()->history()->grid()->model()->rowCount() == 2; }, 15000));
+  KeyDataGrid* grid = summary()->history()->grid();
+  const QStringList cut = keyGridCellsCut(grid);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
 }
 
 // The keys the form's recipient holds, under the form in the smallest window: the fixed columns keep

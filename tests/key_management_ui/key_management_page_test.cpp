@@ -3,6 +3,8 @@
 // from the person search, saves and returns; the grids filter as one types and picks filters.
 #include <gtest/gtest.h>
 
+#include "core/widgets/load_failure_panel.h"
+
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
@@ -101,9 +103,9 @@ TEST_F(KeyManagementPageRoad, TheLoadFailureIsShownInPlaceOfThePage) {
   host_ = std::make_unique<QWidget>();
   page_ = new KeyManagementPage(container(), host_.get());
   host_->show();
-  ASSERT_TRUE(pumpUntil([&] { return page_->errorText() != nullptr; }, 10000));
-  EXPECT_TRUE(page_->errorText()->text().startsWith(QStringLiteral("Fehler: ")));
-  EXPECT_TRUE(page_->errorText()->text().contains(QStringLiteral("Schlüsselliste gesperrt")));
+  ASSERT_TRUE(pumpUntil([&] { return page_->failurePanel() != nullptr; }, 10000));
+  EXPECT_TRUE(page_->failurePanel()->message().startsWith(QStringLiteral("Fehler: ")));
+  EXPECT_TRUE(page_->failurePanel()->message().contains(QStringLiteral("Schlüsselliste gesperrt")));
 }
 
 TEST_F(KeyManagementPageRoad, BadInputIsRefusedUnderItsFieldsAndNothingIsSent) {

@@ -83,7 +83,9 @@ TEST_F(MembersResultViewProviderTest, AFolderWithoutGroupsSendsNoQueryAndIsEmpty
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(MembersResultViewProviderTest, AFailedQueryIsReportedUnlessThereIsNoData) {
+// "No data" is an empty group; any other failed query is reported and fails the list (its view
+// says it could not be loaded, not that the group is empty).
+TEST_F(MembersResultViewProviderTest, AFailedQueryIsReportedAndFailsTheListUnlessThereIsNoData) {
   signIn();
   auto subscription = listenErrors();
   struct Case {
@@ -104,8 +106,13 @@ TEST_F(MembersResultViewProviderTest, AFailedQueryIsReportedUnlessThereIsNoData)
     errors.clear();
     backend().faults().setActionFault(communicator::MEM_QUERY_STREAM_MEMBER_DATA_BY_GROUP_HEADER, c.fault);
     const auto list = load(ResultViewKey::fromDrawer(101, ++node, 0, {100}, QStringLiteral("Chor"), ResultNodeType::groupHeader));
-    ASSERT_TRUE(list.hasValue());
-    EXPECT_TRUE(list.valueOrNull()->results().empty());
+    if (c.reported) {
+      EXPECT_TRUE(list.hasError());
+      EXPECT_FALSE(list.hasValue());
+    } else {
+      ASSERT_TRUE(list.hasValue());
+      EXPECT_TRUE(list.valueOrNull()->results().empty());
+    }
     ASSERT_EQ(errors.size(), c.reported);
     if (c.reported) {
       EXPECT_EQ(errors.front(), scope().read(appLocalizationsProvider)->membersListLoadFailed());

@@ -11,11 +11,15 @@
 
 #include <qcorotask.h>
 
+#include "core/generated/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/key_management/data/key_management_errors.h"
+#include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "platform/state/async_value.h"
+#include "platform/state/provider_container.h"
 
 namespace velmora::key_views {
 
@@ -41,11 +45,11 @@ inline QString loadFailedText(const AppLocalizations& l10n) {
                        "Non è stato possibile caricare la gestione delle chiavi.");
 }
 
-// Puts what a pane shows for a failed load on `label`: the server's own words after "Fehler: "
-// when it refused, else the module's could-not text (a transport failure, an empty answer). The
-// cause goes to the log, once per pane and cause.
-inline void showLoadFailure(QLabel* label, const std::exception_ptr& error, const AppLocalizations& l10n,
-                            const char* source) {
+// What a pane shows for a failed load: the server's own words after "Fehler: " when it refused,
+// else the module's could-not text (a transport failure, an empty answer). The cause goes to the
+// log, once per pane (`shownOn`) and cause.
+inline QString loadFailureText(QObject* shownOn, const std::exception_ptr& error, const AppLocalizations& l10n,
+                               const char* source) {
   std::optional<QString> refusal;
   QString cause;
   try {
@@ -58,25 +62,38 @@ inline void showLoadFailure(QLabel* label, const std::exception_ptr& error, cons
   } catch (...) {
     cause = QStringLiteral("unknown error");
   }
-  label->setText(refusal ? localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
-                               shownServerText(*refusal)
-                         : loadFailedText(l10n));
-  if (label->property("velmoraLoggedFailure").toString() == cause) return;
-  label->setProperty("velmoraLoggedFailure", cause);
-  AppLogger::warning(QStringLiteral("Key management data could not be loaded"),
-                     LogArgs{.data = {{QStringLiteral("error"), cause}}, .source = QString::fromLatin1(source)});
+  if (shownOn->property("velmoraLoggedFailure").toString() != cause) {
+    shownOn->setProperty("velmoraLoggedFailure", cause);
+    AppLogger::warning(QStringLiteral("Key management data could not be loaded"),
+                       LogArgs{.data = {{QStringLiteral("error"), cause}}, .source = QString::fromLatin1(source)});
+  }
+  return refusal ? localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + shownServerText(*refusal)
+                 : loadFailedText(l10n);
 }
 
-// Shows `busy` while `value` loads and `message` with the module's could-not text when it failed
-// with nothing loaded (the cause goes to the log); returns the loaded value, else null.
+// Puts what a pane shows for a failed load on `label` (see loadFailureText).
+inline void showLoadFailure(QLabel* label, const std::exception_ptr& error, const AppLocalizations& l10n,
+                            const char* source) {
+  label->setText(loadFailureText(label, error, l10n, source));
+}
+
+// Loads the tenant's key sets and distributions again (a pane's button after a failed load):
+// every pane that showed the failure follows the one state.
+inline void reloadKeyManagement(platform::ProviderContainer* container, int64_t tenantId) {
+  if (container) container->invalidate(keyManagementDrawerProvider(tenantId));
+}
+
+// Shows `busy` while `value` loads and `failure` with the module's could-not text and its button
+// to load again when it failed with nothing loaded (the cause goes to the log); returns the
+// loaded value, else null.
 template <typename T>
 const T* loadedOrStatusPage(const platform::AsyncValue<T>& value, QStackedLayout* stack, QWidget* busy,
-                            QLabel* message, const AppLocalizations& l10n, const char* source) {
+                            LoadFailurePanel* failure, const AppLocalizations& l10n, const char* source) {
   const T* loaded = value.valueOrNull();
   if (loaded) return loaded;
   if (value.hasError()) {
-    showLoadFailure(message, value.error(), l10n, source);
-    stack->setCurrentWidget(message);
+    failure->setTexts(loadFailureText(failure, value.error(), l10n, source), l10n.loadRetry());
+    stack->setCurrentWidget(failure);
   } else {
     stack->setCurrentWidget(busy);
   }

@@ -1,11 +1,14 @@
 #include "modules/members/state/members_result_view_provider.h"
 
+#include <stdexcept>
+
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/device_info_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "modules/members/domain/member_sorting.h"
 #include "modules/members/state/members_provider.h"
+#include "platform/state/provider_errors.h"
 
 namespace velmora {
 
@@ -31,8 +34,14 @@ QCoro::Task<MembersResultViewNotifier::State> MembersResultViewNotifier::buildFo
     const auto result = co_await repository->queryStreamMembersByGroup(key.tenantId, key.groupIds.front());
     if (result.isFailure() || !result.data()) {
       const bool noData = result.error() && result.error()->code() == communicator::DATA_NOT_FOUND;
-      if (!noData && !repo::isUnreachable(result) && mounted())
-        ref().notifier(errorBusProvider).show(ref().read(appLocalizationsProvider)->membersListLoadFailed());
+      if (!noData) {
+        if (!mounted()) throw platform::ProviderDisposedError("the member list was disposed");
+        const QString text = ref().read(appLocalizationsProvider)->membersListLoadFailed();
+        if (!repo::isUnreachable(result)) ref().notifier(errorBusProvider).show(text);
+        // The group's persons could not be had: the list fails (the view says so and offers to
+        // load again) rather than show a group without persons.
+        throw std::runtime_error(text.toStdString());
+      }
     } else {
       persons = *result.data();
     }

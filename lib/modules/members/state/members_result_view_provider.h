@@ -18,8 +18,9 @@ ResultNodeType membersResultNodeType(std::optional<MembersTreeNodeTypes> type);
 
 // Loads the persons of the key's first group (a group: its own members; a folder or root: those of
 // the first group below it), sorted by name. A key without groups sends no query and gives an
-// empty list. A failed query is reported on the error bus (except "no data") and gives an empty
-// list too. On desktop devices the list stays loaded after its last view went away.
+// empty list, as does "no data". Any other failed query is reported on the error bus and fails the
+// list, so that its view says so instead of showing an empty group. On desktop devices the list
+// stays loaded after its last view went away.
 class MembersResultViewNotifier : public BaseResultViewNotifier<ResultPersonModel> {
  public:
   using BaseResultViewNotifier::BaseResultViewNotifier;

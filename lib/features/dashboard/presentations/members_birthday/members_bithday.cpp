@@ -10,6 +10,7 @@
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "features/dashboard/presentations/dashboard_table.h"
 #include "features/dashboard/presentations/dashboard_texts.h"
 #include "features/dashboard/presentations/members_birthday/members_birthday_notifier.h"
@@ -34,6 +35,11 @@ MembersBithday::MembersBithday(platform::ProviderContainer* container, int64_t t
   message_ = makeMessagePage(this, QStringLiteral("membersBirthdayMessage"));
   message_->setContentsMargins(12, 12, 12, 12);
   stack_->addWidget(message_);
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this, container] {
+    (void)container->notifier(membersBirthdayNotifierProvider(tenantId_)).reload();
+  });
+  stack_->addWidget(failure_);
   table_ = createDashboardTable(this, 34, 32);
   table_->setObjectName(QStringLiteral("membersBirthdayTable"));
   model_ = new QStandardItemModel(0, 3, this);
@@ -56,10 +62,12 @@ void MembersBithday::refresh() {
                                      dashboardText(*l10n, "Am", "On", "Le", "Il")});
   const auto* state = value.valueOrNull();
   if (value.hasError()) {
-    message_->setText(dashboardText(
-        *l10n, "Geburtstage konnten nicht geladen werden.", "Birthdays could not be loaded.",
-        "Les anniversaires n’ont pas pu être chargés.", "Non è stato possibile caricare i compleanni."));
-    stack_->setCurrentWidget(message_);
+    failure_->setTexts(dashboardText(*l10n, "Geburtstage konnten nicht geladen werden.",
+                                     "Birthdays could not be loaded.",
+                                     "Les anniversaires n’ont pas pu être chargés.",
+                                     "Non è stato possibile caricare i compleanni."),
+                       l10n->loadRetry());
+    stack_->setCurrentWidget(failure_);
     return;
   }
   if (!state) {

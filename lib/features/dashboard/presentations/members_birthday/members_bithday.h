@@ -13,6 +13,8 @@ class QTableView;
 
 namespace velmora {
 
+class LoadFailurePanel;
+
 // The dashboard card of the tenant's next birthdays: name, the age they turn, and the day.
 class MembersBithday : public QWidget {
   Q_OBJECT
@@ -21,6 +23,8 @@ class MembersBithday : public QWidget {
 
   QTableView* table() const { return table_; }
   QLabel* messageLabel() const { return message_; }
+  // Shown in place of the table while the birthdays could not be loaded.
+  LoadFailurePanel* failurePanel() const { return failure_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -32,6 +36,7 @@ class MembersBithday : public QWidget {
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QTableView* table_ = nullptr;
   QStandardItemModel* model_ = nullptr;
   platform::ConsumerBinding binding_;

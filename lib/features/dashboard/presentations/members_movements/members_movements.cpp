@@ -17,6 +17,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "features/dashboard/presentations/dashboard_table.h"
 #include "features/dashboard/presentations/dashboard_texts.h"
 #include "features/dashboard/presentations/members_movements/members_movements_notifier.h"
@@ -95,6 +96,12 @@ MembersMovements::MembersMovements(platform::ProviderContainer* container, int64
   message_->setWordWrap(true);
   message_->setMinimumHeight(120);
   stack_->addWidget(message_);
+  failure_ = new LoadFailurePanel(this);
+  failure_->setMinimumHeight(120);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this] {
+    (void)container_->notifier(membersMovementsNotifierProvider(tenantId_)).reload();
+  });
+  stack_->addWidget(failure_);
 
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
@@ -195,11 +202,12 @@ void MembersMovements::refresh() {
     return;
   }
   if (value.hasError()) {
-    message_->setText(dashboardText(*l10n, "Mitgliederbewegungen konnten nicht geladen werden.",
-                                    "Member movements could not be loaded.",
-                                    "Les mouvements des membres n’ont pas pu être chargés.",
-                                    "Non è stato possibile caricare i movimenti dei membri."));
-    stack_->setCurrentWidget(message_);
+    failure_->setTexts(dashboardText(*l10n, "Mitgliederbewegungen konnten nicht geladen werden.",
+                                     "Member movements could not be loaded.",
+                                     "Les mouvements des membres n’ont pas pu être chargés.",
+                                     "Non è stato possibile caricare i movimenti dei membri."),
+                       l10n->loadRetry());
+    stack_->setCurrentWidget(failure_);
     return;
   }
   showState(*l10n, *value.valueOrNull());

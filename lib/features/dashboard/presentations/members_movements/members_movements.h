@@ -19,6 +19,7 @@ class QTableView;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
 namespace MembersMovementsTexts {
 // The label of a movement type in the table's language; "-" for any other type.
@@ -41,6 +42,8 @@ class MembersMovements : public QWidget {
   QPieSeries* series() const { return series_; }
   QTableView* table() const { return table_; }
   QLabel* messageLabel() const { return message_; }
+  // Shown in place of the content while the movements could not be loaded.
+  LoadFailurePanel* failurePanel() const { return failure_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -54,6 +57,7 @@ class MembersMovements : public QWidget {
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QWidget* content_ = nullptr;
   QLabel* period_ = nullptr;
   QComboBox* range_ = nullptr;

@@ -422,10 +422,10 @@ void DocumentDrawer::refresh() {
   const DocumentTreeUiState* state = tree.valueOrNull();
   if (!state) {
     if (tree.hasError()) {
-      showMessage(localizedText(
-          *binding_.read(appLocalizationsProvider), "Der Dokumentenbaum konnte nicht geladen werden.",
-          "The document tree could not be loaded.", "L’arborescence des documents n’a pas pu être chargée.",
-          "Non è stato possibile caricare l’albero dei documenti."));
+      const AppLocalizations& l10n = *binding_.read(appLocalizationsProvider);
+      platform::ProviderContainer* container = container_;
+      showFailure(documentTreeLoadFailedText(l10n), l10n.loadRetry(),
+                  [container, tenant] { reloadDocumentTree(*container, tenant); });
     } else {
       showBusy();
     }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/session/providers/session_manager_provider.h"
+#include "core/utils/localized_text.h"
 #include "modules/documents/presentation/results/document_result_view_provider.h"
 #include "modules/documents/state/folders_by_tenant_provider.h"
 #include "platform/state/provider_container.h"
@@ -348,6 +349,18 @@ bool DocumentTreeUi::revealFolder(int64_t folderId) {
 
 const platform::AsyncNotifierProviderFamily<DocumentTreeUi, int64_t> documentTreeUiProvider(
     platform::ProviderOptions{.name = "documentTreeUiProvider", .keepAlive = true});
+
+QString documentTreeLoadFailedText(const AppLocalizations& l10n) {
+  return localizedText(l10n, "Der Dokumentenbaum konnte nicht geladen werden.",
+                       "The document tree could not be loaded.",
+                       "L’arborescence des documents n’a pas pu être chargée.",
+                       "Non è stato possibile caricare l’albero dei documenti.");
+}
+
+void reloadDocumentTree(platform::ProviderContainer& container, int64_t tenantId) {
+  container.invalidate(foldersByTenantProvider(tenantId));
+  container.invalidate(documentTreeUiProvider(tenantId));
+}
 
 const platform::ProviderFamily<std::optional<ResultViewKey>, int64_t> documentSelectedGroupKeyProvider(
     [](platform::Ref& ref, const int64_t& tenantId) -> std::optional<ResultViewKey> {

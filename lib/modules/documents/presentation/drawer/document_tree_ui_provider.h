@@ -35,6 +35,8 @@ struct DocumentTreeUiState {
   bool operator==(const DocumentTreeUiState&) const = default;
 };
 
+class AppLocalizations;
+
 // Folders and tenants as nodes of the tree control.
 class DocumentTreeviewMapper {
  public:
@@ -95,6 +97,12 @@ class DocumentTreeUi : public platform::AsyncNotifier<DocumentTreeUiState> {
 };
 
 extern const platform::AsyncNotifierProviderFamily<DocumentTreeUi, int64_t> documentTreeUiProvider;
+
+// Loads the tenant's folders again and builds the tree from them (the button of a view whose
+// tree could not be loaded).
+void reloadDocumentTree(platform::ProviderContainer& container, int64_t tenantId);
+// What the tree and the list beside it say while the tree could not be loaded.
+QString documentTreeLoadFailedText(const AppLocalizations& l10n);
 
 // The list key of the folder selected in the tenant's tree; none when nothing or a tenant is
 // selected.

@@ -26,6 +26,7 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/helper/file_name_validator_helper.h"
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
 #include "modules/documents/presentation/dialogs/empty_office_document_dialog.h"
@@ -34,6 +35,7 @@
 #include "modules/documents/presentation/sync/document_sync_dialogs.h"
 #include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
 #include "modules/documents/presentation/transfer/document_tree_transfer.h"
+#include "modules/documents/state/documents_by_folder_provider.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
@@ -93,8 +95,11 @@ DocumentResultView::DocumentResultView(platform::ProviderContainer* container, Q
   stack_ = new QStackedLayout(this);
   busy_ = makeBusyPage(this, 32);
   stack_->addWidget(busy_);
-  message_ = makeMessagePage(this, QStringLiteral("documentListMessage"));
-  stack_->addWidget(message_);
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this, [this] {
+    if (retry_) retry_();
+  });
+  stack_->addWidget(failure_);
   list_ = new ListView({}, this);
   list_->setObjectName(QStringLiteral("documentResultList"));
   stack_->addWidget(list_);
@@ -144,6 +149,20 @@ void DocumentResultView::refresh() {
   const std::optional<ResultDocumentModel> selected =
       binding_.watch(documentResultListSelectionProvider(tenant));
   key_ = key;
+  platform::ProviderContainer* container = container_;
+  const auto tree = binding_.watch(documentTreeUiProvider(tenant));
+  if (!key && tree.hasError()) {
+    // Without its tree the list has no folder to show: not an empty folder.
+    failure_->setTexts(documentTreeLoadFailedText(l10n), l10n.loadRetry());
+    retry_ = [container, tenant] { reloadDocumentTree(*container, tenant); };
+    stack_->setCurrentWidget(failure_);
+    return;
+  }
+  if (!key && !tree.hasValue()) {
+    // The tree is (re)loading: what it selects comes with it.
+    stack_->setCurrentWidget(busy_);
+    return;
+  }
   if (!key) {
     // A tenant node (or nothing) is selected: an empty list with its placeholder.
     ListView::Config config;
@@ -159,10 +178,16 @@ void DocumentResultView::refresh() {
     return;
   }
   if (list.hasError() && !list.hasValue()) {
-    message_->setText(localizedText(
-        l10n, "Die Dokumente konnten nicht geladen werden.", "The documents could not be loaded.",
-        "Les documents n’ont pas pu être chargés.", "Non è stato possibile caricare i documenti."));
-    stack_->setCurrentWidget(message_);
+    failure_->setTexts(localizedText(l10n, "Die Dokumente konnten nicht geladen werden.",
+                                     "The documents could not be loaded.",
+                                     "Les documents n’ont pas pu être chargés.",
+                                     "Non è stato possibile caricare i documenti."),
+                       l10n.loadRetry());
+    retry_ = [container, wanted = *key] {
+      container->invalidate(documentsByFolderProvider(DocumentStoreKey{wanted.tenantId, wanted.nodeId}));
+      container->invalidate(documentResultListProvider(wanted));
+    };
+    stack_->setCurrentWidget(failure_);
     return;
   }
   ListView::Config config;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,7 @@ class QStackedLayout;
 
 namespace velmora {
 
+class LoadFailurePanel;
 class SuperCommandBarController;
 
 // The documents of the folder selected in the tree. A click selects a document (the location
@@ -33,7 +35,8 @@ class DocumentResultView : public QWidget {
   explicit DocumentResultView(platform::ProviderContainer* container, QWidget* parent = nullptr);
 
   ListView* resultView() const { return list_; }
-  QLabel* messageLabel() const { return message_; }
+  // Shown in place of the list while it, or the tree it belongs to, could not be loaded.
+  LoadFailurePanel* failurePanel() const { return failure_; }
 
   // The commands of the main bar, on the tenant's selection.
   QCoro::Task<void> openSelected();
@@ -88,7 +91,8 @@ class DocumentResultView : public QWidget {
   int64_t tenantId_ = 0;
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
-  QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
+  std::function<void()> retry_;
   ListView* list_ = nullptr;
   QWidget* dropFrame_ = nullptr;
   bool dropHighlighted_ = false;

@@ -53,7 +53,10 @@ void EventsDrawer::refresh() {
   const auto drawer = binding_.watch(eventsDrawerProvider(*tenant));
   const EventsDrawerState* value = drawer.valueOrNull();
   if (drawer.hasError()) {
-    showMessage(events_texts::loadFailed(*binding_.watch(appLocalizationsProvider)));
+    // Not a parish without rooms: the tree could not be built.
+    const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
+    showFailure(events_texts::loadFailed(l10n), l10n.loadRetry(),
+                [scope = TenantScope(container_, *tenant)] { retryEventsLoad(scope); });
     return;
   }
   if (!value) {
@@ -67,7 +70,7 @@ void EventsDrawer::refresh() {
     const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
     const bool starting = binding_.watch(eventsBootstrapProvider(*tenant)).isLoading();
     showFailure(events_texts::loadFailed(l10n), l10n.loadRetry(),
-                [scope = TenantScope(container_, *tenant)] { retryModuleLoad(scope, BootModule::events); },
+                [scope = TenantScope(container_, *tenant)] { retryEventsLoad(scope); },
                 !starting);
     return;
   }

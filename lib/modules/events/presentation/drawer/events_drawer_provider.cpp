@@ -6,7 +6,9 @@
 
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/server_text.h"
 #include "features/account/provider/account_provider.h"
@@ -578,5 +580,16 @@ void EventsDrawerNotifier::roomsTicked(const QList<SuperTreeNode>& rooms) {
 
 const platform::AsyncNotifierProviderFamily<EventsDrawerNotifier, int64_t> eventsDrawerProvider(
     platform::ProviderOptions{.name = "eventsDrawerProvider", .keepAlive = true});
+
+void retryEventsLoad(const TenantScope& scope) {
+  platform::ProviderContainer* container = scope.container();
+  if (!container) return;
+  const int64_t tenantId = scope.tenantId();
+  if (!container->read(moduleLoadFailureProvider(BootModule::events)(tenantId)).isEmpty())
+    retryModuleLoad(scope, BootModule::events);
+  if (container->read(eventsMainProvider(tenantId)).hasError()) container->invalidate(eventsMainProvider(tenantId));
+  if (container->read(eventsDrawerProvider(tenantId)).hasError())
+    container->notifier(eventsDrawerProvider(tenantId)).reload();
+}
 
 }  // namespace velmora

@@ -17,6 +17,7 @@
 namespace velmora {
 
 class SuperCommandBarController;
+class TenantScope;
 class SuperTreeviewController;
 
 // The location drawer of a tenant: whether the tree edits an overlay, whether one is being saved,
@@ -110,5 +111,10 @@ class EventsDrawerNotifier : public platform::AsyncNotifier<EventsDrawerState> {
 };
 
 extern const platform::AsyncNotifierProviderFamily<EventsDrawerNotifier, int64_t> eventsDrawerProvider;
+
+// The button of any events view whose load failed: loads again what failed for the scope's
+// tenant (the module's lists, the calendar's state, the drawer's tree), so that every view that
+// showed the failure follows. Nothing once the scope has gone or another parish is shown.
+void retryEventsLoad(const TenantScope& scope);
 
 }  // namespace velmora

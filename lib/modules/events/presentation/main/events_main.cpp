@@ -12,6 +12,7 @@
 #include "core/widgets/load_failure_panel.h"
 #include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
 #include "modules/events/presentation/calendar/event_calendar_widget.h"
+#include "modules/events/presentation/drawer/events_drawer_provider.h"
 #include "modules/events/presentation/events_texts.h"
 #include "modules/events/state/events_calendar_controller.h"
 #include "modules/events/state/events_main_provider.h"
@@ -55,13 +56,7 @@ void EventsMain::refresh() {
     // The start that is still running reports what it loads; the button waits for it.
     const bool starting = listsFailed && binding_.watch(eventsBootstrapProvider(tenant)).isLoading();
     failure_->setTexts(events_texts::loadFailed(l10n), l10n.loadRetry(), !starting);
-    retry_ = [scope = TenantScope(container_, tenant), listsFailed] {
-      if (listsFailed) {
-        retryModuleLoad(scope, BootModule::events);
-      } else if (platform::ProviderContainer* container = scope.container()) {
-        container->invalidate(eventsMainProvider(scope.tenantId()));
-      }
-    };
+    retry_ = [scope = TenantScope(container_, tenant)] { retryEventsLoad(scope); };
     stack_->setCurrentWidget(failure_);
     return;
   }

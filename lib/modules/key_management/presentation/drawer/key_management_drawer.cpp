@@ -300,8 +300,10 @@ KeyManagementDrawer::KeyManagementDrawer(platform::ProviderContainer* container,
   stack_ = new QStackedLayout(this);
   busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
-  message_ = makeMessagePage(this, QStringLiteral("keyManagementDrawerMessage"));
-  stack_->addWidget(message_);
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this,
+          [this] { key_views::reloadKeyManagement(container_, tenant_); });
+  stack_->addWidget(failure_);
 
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
@@ -388,7 +390,7 @@ void KeyManagementDrawer::refresh() {
   }
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant_));
   const KeyManagementDrawerState* state =
-      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n, "KeyManagementDrawer");
+      key_views::loadedOrStatusPage(drawer, stack_, busy_, failure_, l10n, "KeyManagementDrawer");
   if (!state) return;
   distributions_ = state->distributions;
   headerLabel_->setText(localizedText(l10n, "Schlüsselsätze", "Key sets", "Jeux de clés", "Set di chiavi"));

@@ -27,6 +27,7 @@ class QToolButton;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 class SuperCommandBarController;
 
 // One tile of the drawer: a key set with its counts and how it is shown.
@@ -102,7 +103,8 @@ class KeyManagementDrawer : public QWidget {
   QWidget* header() const { return header_; }
   QToolButton* expandButton() const { return expand_; }
   bool isExpanded() const { return expanded_; }
-  QLabel* messageLabel() const { return message_; }
+  // Shown in place of the key sets while they could not be loaded.
+  LoadFailurePanel* failurePanel() const { return failure_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,7 +121,7 @@ class KeyManagementDrawer : public QWidget {
   platform::ProviderContainer* container_;
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
-  QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QWidget* content_ = nullptr;
   QWidget* header_ = nullptr;
   QLabel* headerLabel_ = nullptr;

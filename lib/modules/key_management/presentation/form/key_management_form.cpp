@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -249,6 +250,10 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   typeOfUse_ = new QComboBox(this);
   typeOfUse_->setObjectName(QStringLiteral("keyField_benutzungsart"));
   KeyManagementFormFields::decorate(typeOfUse_);
+  // The open list draws its entries as rows of its own width. The style's menu-like entries take
+  // their size from the field's style sheet instead: wider than the list, they put the entries'
+  // texts out of view when the list opens on the current one.
+  typeOfUse_->setItemDelegate(new QStyledItemDelegate(typeOfUse_));
   issueBox_ = new QPushButton(this);
   issueBox_->setObjectName(QStringLiteral("keyField_ausgabe"));
   KeyManagementFormFields::decorate(issueBox_);
@@ -777,8 +782,8 @@ KeyDistributionForm* KeyManagementPage::form() const {
   return content_ == Content::form ? qobject_cast<KeyDistributionForm*>(inner_.data()) : nullptr;
 }
 
-QLabel* KeyManagementPage::errorText() const {
-  return content_ == Content::error ? qobject_cast<QLabel*>(inner_.data()) : nullptr;
+LoadFailurePanel* KeyManagementPage::failurePanel() const {
+  return content_ == Content::error ? qobject_cast<LoadFailurePanel*>(inner_.data()) : nullptr;
 }
 
 void KeyManagementPage::showContent(Content content, QWidget* widget, bool scrolled) {
@@ -835,13 +840,17 @@ void KeyManagementPage::refresh() {
     return;
   }
   if (drawer.hasError() && !drawer.hasValue()) {
-    auto* label = new QLabel();
-    key_views::showLoadFailure(label, drawer.error(), *l10n, "KeyManagementPage");
-    label->setObjectName(QStringLiteral("keyManagementError"));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    showContent(Content::error, label, false);
+    LoadFailurePanel* failure = failurePanel();
+    if (!failure || fresh) {
+      failure = new LoadFailurePanel();
+      failure->setObjectName(QStringLiteral("keyManagementError"));
+      platform::ProviderContainer* providers = &providers_;
+      connect(failure, &LoadFailurePanel::retryRequested, this,
+              [providers, tenant] { key_views::reloadKeyManagement(providers, tenant); });
+      showContent(Content::error, failure, false);
+    }
+    failure->setTexts(key_views::loadFailureText(failure, drawer.error(), *l10n, "KeyManagementPage"),
+                      l10n->loadRetry());
     return;
   }
   const KeyManagementDrawerState& state = *drawer.valueOrNull();

@@ -27,6 +27,7 @@ namespace velmora {
 class AppLocalizations;
 class DistributionKeysOverviewSection;
 class KeyDetailSummary;
+class LoadFailurePanel;
 class KeySummaryOverview;
 class ResponsiveFormGrid;
 
@@ -159,7 +160,8 @@ class KeyManagementPage : public QWidget {
   KeySummaryOverview* overview() const;
   KeyDetailSummary* keySummary() const;
   KeyDistributionForm* form() const;
-  QLabel* errorText() const;
+  // Shown while the key lists could not be loaded, with its button to load them again.
+  LoadFailurePanel* failurePanel() const;
 
  private:
   void refresh();

@@ -232,8 +232,10 @@ KeyManagementResultView::KeyManagementResultView(platform::ProviderContainer* co
   stack_ = new QStackedLayout(this);
   busy_ = makeBusyPage(this);
   stack_->addWidget(busy_);
-  message_ = makeMessagePage(this, QStringLiteral("keyManagementResultMessage"));
-  stack_->addWidget(message_);
+  failure_ = new LoadFailurePanel(this);
+  connect(failure_, &LoadFailurePanel::retryRequested, this,
+          [this] { key_views::reloadKeyManagement(container_, tenant_); });
+  stack_->addWidget(failure_);
   emptyPage_ = new QWidget(this);
   new QVBoxLayout(emptyPage_);
   stack_->addWidget(emptyPage_);
@@ -314,7 +316,7 @@ void KeyManagementResultView::refresh() {
   }
   const auto drawer = binding_.watch(keyManagementDrawerProvider(tenant));
   const KeyManagementDrawerState* state =
-      key_views::loadedOrStatusPage(drawer, stack_, busy_, message_, l10n, "KeyManagementResultView");
+      key_views::loadedOrStatusPage(drawer, stack_, busy_, failure_, l10n, "KeyManagementResultView");
   if (!state) return;
   const bool all = state->activeDataViewMode == ActiveDataViewMode::allData;
   const std::vector<const KeyDistribution*> shown =

@@ -26,6 +26,7 @@ class QStackedLayout;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 class EmptySelectionPlaceholder;
 class SuperCommandBarController;
 
@@ -111,7 +112,8 @@ class KeyManagementResultView : public QWidget {
   QListView* cardList() const { return list_; }
   KeyCardModel* cardModel() const { return model_; }
   QLabel* heading() const { return heading_; }
-  QLabel* messageLabel() const { return message_; }
+  // Shown in place of the cards while the key lists could not be loaded.
+  LoadFailurePanel* failurePanel() const { return failure_; }
   EmptySelectionPlaceholder* placeholder() const { return placeholder_; }
   KeySettingsSlideIn* settingsPanel() const { return settings_; }
 
@@ -134,7 +136,7 @@ class KeyManagementResultView : public QWidget {
   bool navigateOnSelection_;
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
-  QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QWidget* emptyPage_ = nullptr;
   EmptySelectionPlaceholder* placeholder_ = nullptr;
   QWidget* listPage_ = nullptr;

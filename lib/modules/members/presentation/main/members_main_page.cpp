@@ -15,6 +15,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/members/helpers/person_field_generator.h"
 #include "modules/members/presentation/main/persons_list_widget.h"
 #include "modules/members/presentation/widgets/field_grid_builder.h"
@@ -131,6 +132,26 @@ void MembersMain::showMessage(const QString& text, bool busy) {
   layout_->addWidget(body_);
 }
 
+void MembersMain::showLoadFailure() {
+  const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
+  shown_.reset();
+  if (body_) body_->deleteLater();
+  tabBar_ = nullptr;
+  tabs_ = nullptr;
+  auto* failure = new LoadFailurePanel(this);
+  failure->setTexts(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
+                                  QStringLiteral("Member management could not be loaded."),
+                                  QStringLiteral("La gestion des membres n’a pas pu être chargée."),
+                                  QStringLiteral("Non è stato possibile caricare la gestione dei membri.")),
+                    l10n.loadRetry());
+  connect(failure, &LoadFailurePanel::retryRequested, this,
+          [container = container_, key = MembersMainKey{personId_, tenantId_}] {
+            container->invalidate(membersMainProvider(key));
+          });
+  body_ = failure;
+  layout_->addWidget(body_);
+}
+
 void MembersMain::refresh() {
   const auto session = binding_.watch(sessionManagerProvider);
   const auto* sessionValue = session.valueOrNull();
@@ -151,12 +172,7 @@ void MembersMain::refresh() {
     return;
   }
   if (detail.hasError() || !detail.hasValue()) {
-    const AppLocalizations& l10n = *container_->read(appLocalizationsProvider);
-    showMessage(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
-                              QStringLiteral("Member management could not be loaded."),
-                              QStringLiteral("La gestion des membres n’a pas pu être chargée."),
-                              QStringLiteral("Non è stato possibile caricare la gestione dei membri.")),
-                false);
+    showLoadFailure();
     return;
   }
   showState(*detail.valueOrNull());

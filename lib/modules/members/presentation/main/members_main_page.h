@@ -38,6 +38,8 @@ class MembersMain : public QWidget {
  private:
   void refresh();
   void showMessage(const QString& text, bool busy);
+  // The person could not be loaded: the sentence and a button that loads it again.
+  void showLoadFailure();
   void showState(const MembersMainState& state);
   QWidget* personDataTab(const MembersMainState& state, bool desktop);
   QWidget* buildContent(const MembersMainState& state);

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 #include <cmath>
 
@@ -99,6 +101,7 @@ void KeyDataGrid::applyColours() {
 
 void KeyDataGrid::setColumns(QList<KeyGridColumn> columns) {
   model_->setColumns(std::move(columns));
+  measureTexts();
   applyColumnModes();
   fitColumns();
   updateHeight();
@@ -106,6 +109,7 @@ void KeyDataGrid::setColumns(QList<KeyGridColumn> columns) {
 
 void KeyDataGrid::setFixedWidthsHold(bool hold) {
   fixedWidthsHold_ = hold;
+  measureTexts();
   applyColumnModes();
   fitColumns();
   updateHeight();
@@ -144,26 +148,41 @@ void KeyDataGrid::fitColumns() {
     }
   }
   if (fixedWidthsHold_) {
-    // The fixed columns keep their widths and the others share the rest alike, each at least as
-    // wide as its whole title: a column whose title needs more than the even share takes what its
-    // title needs and the others share what is left. Where they do not all fit, the grid scrolls
-    // sideways.
+    // The fixed columns keep their widths. Each of the others is as wide as its whole title and
+    // as its texts of ordinary length (a person's name, a key's designation), so that they show
+    // whole; what is left goes first to longer texts (in proportion to their need where not all
+    // of it fits) and then to every such column alike. Where the columns need more than the
+    // grid's width, the grid scrolls sideways.
     const int rest = std::max(0, available - fixed);
     QList<int> widths;
     QList<int> sharing;
+    int wanted = 0;
+    int longerNeed = 0;
     for (int i = 0; i < cols.size(); ++i) {
-      widths << (cols[i].width > 0 ? cols[i].width : titles.horizontalAdvance(cols[i].title) + kTitlePadding);
-      if (cols[i].width <= 0) sharing << i;
+      if (cols[i].width > 0) {
+        widths << cols[i].width;
+        continue;
+      }
+      const int title = titles.horizontalAdvance(cols[i].title) + kTitlePadding;
+      const int text = textWidths_.value(i);
+      widths << std::max(title, std::min(text, kOrdinaryTextWidth));
+      sharing << i;
+      wanted += widths.back();
+      longerNeed += std::max(0, text - widths.back());
     }
-    std::stable_sort(sharing.begin(), sharing.end(), [&](int a, int b) { return widths[a] > widths[b]; });
-    int left = rest;
-    while (!sharing.isEmpty() && widths[sharing.first()] * sharing.size() > left) {
-      left -= widths[sharing.first()];
-      sharing.removeFirst();
-    }
-    if (!sharing.isEmpty()) {
+    int left = rest - wanted;
+    if (!sharing.isEmpty() && left > 0) {
+      int given = 0;
+      for (int i : sharing) {
+        const int need = std::max(0, textWidths_.value(i) - widths[i]);
+        const int extra =
+            longerNeed <= left ? need : static_cast<int>(static_cast<int64_t>(need) * left / longerNeed);
+        widths[i] += extra;
+        given += extra;
+      }
+      left -= given;
       const int share = left / static_cast<int>(sharing.size());
-      for (int i : sharing) widths[i] = share;
+      for (int i : sharing) widths[i] += share;
       widths[sharing.last()] += left - share * static_cast<int>(sharing.size());
     }
     for (int i = 0; i < cols.size(); ++i)
@@ -207,7 +226,43 @@ void KeyDataGrid::resizeEvent(QResizeEvent* event) {
 
 void KeyDataGrid::setRows(int count, KeyGridModel::CellFunction cell) {
   model_->setRows(count, std::move(cell));
+  measureTexts();
+  fitColumns();
   updateHeight();
+}
+
+void KeyDataGrid::measureTexts() {
+  textWidths_.clear();
+  const auto& cols = model_->columns();
+  if (!fixedWidthsHold_) {
+    textWidths_ = QList<int>(cols.size(), 0);
+    return;
+  }
+  // What a cell takes besides its text, as the view lays it out: the style sheet's padding around
+  // the text's room, and the margin the style keeps inside it on either side.
+  QStyleOptionViewItem probe;
+  probe.initFrom(viewport());
+  probe.rect = QRect(0, 0, 1000, verticalHeader()->defaultSectionSize());
+  probe.features = QStyleOptionViewItem::HasDisplay;
+  probe.text = QStringLiteral("x");
+  const int room = style()->subElementRect(QStyle::SE_ItemViewItemText, &probe, this).width();
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int chrome = std::max(0, probe.rect.width() - room) + 2 * margin;
+  const int rows = std::min(model_->rowCount(), kMeasuredRows);
+  for (int c = 0; c < cols.size(); ++c) {
+    int widest = 0;
+    if (cols[c].width <= 0) {
+      for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = model_->index(r, c);
+        const QVariant font = model_->data(index, Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : this->font());
+        widest = std::max(widest, metrics.horizontalAdvance(model_->data(index, Qt::DisplayRole).toString()));
+      }
+      // A pixel to spare: a text exactly as wide as its room is shown whole.
+      widest += chrome + 1;
+    }
+    textWidths_ << widest;
+  }
 }
 
 void KeyDataGrid::setMaximumVisibleRows(int rows) {

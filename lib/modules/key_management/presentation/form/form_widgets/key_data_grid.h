@@ -57,8 +57,9 @@ class KeyDataGrid : public QTableView {
   void setMaximumVisibleRows(int rows);
   int maximumVisibleRows() const;
   // Whether the fixed widths hold whatever the width: the other columns then share what is left,
-  // each at least as wide as its title (their texts cut with an ellipsis), and the grid scrolls
-  // sideways when they do not fit. Otherwise (the default) the fixed columns give way down to
+  // each at least as wide as its title and as its texts of ordinary length (longer ones cut with
+  // an ellipsis where the rest does not hold them), and the grid scrolls sideways when they do not
+  // fit. Otherwise (the default) the fixed columns give way down to
   // their titles, and where the columns still do not fit with each of the others as wide as its
   // title, the grid scrolls sideways too.
   void setFixedWidthsHold(bool hold);
@@ -82,6 +83,14 @@ class KeyDataGrid : public QTableView {
   void fitColumns();
   void applyColumnModes();
   void updateHeight();
+  // How wide each column's texts are (of the first kMeasuredRows rows, with the cell's padding);
+  // 0 for the fixed columns.
+  void measureTexts();
+  static constexpr int kMeasuredRows = 200;
+  // The widest a text of ordinary length needs, with its cell's padding: a longer one does not
+  // widen its column beyond what the grid has room for.
+  static constexpr int kOrdinaryTextWidth = 220;
+  QList<int> textWidths_;
   KeyGridModel* model_;
   int maxRows_ = 0;
   bool fixedWidthsHold_ = false;
