@@ -25,6 +25,7 @@
 #include "modules/events/state/events_stores.h"
 #include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
+#include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "shared/theme/app_theme.h"
 
@@ -71,13 +72,18 @@ AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* co
   layout->setContentsMargins(20, 16, 20, 20);
   layout->setSpacing(8);
 
-  auto* top = new QHBoxLayout();
+  // The dialog's own title row: the close button, and a handle to move the dialog by.
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("appointmentHeader"));
+  auto* top = new QHBoxLayout(header);
+  top->setContentsMargins(0, 0, 0, 0);
   top->addStretch();
-  close_ = createIconButton(kAppointmentCloseIcon, QString(), this);
+  close_ = createIconButton(kAppointmentCloseIcon, QString(), header);
   close_->setObjectName(QStringLiteral("appointmentCloseButton"));
   connect(close_, &QToolButton::clicked, this, &AppointmentInputContent::closeRequested);
   top->addWidget(close_);
-  layout->addLayout(top);
+  makeDialogDragHandle(header);
+  layout->addWidget(header);
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("appointmentTabs"));

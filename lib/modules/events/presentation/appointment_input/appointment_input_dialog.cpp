@@ -56,6 +56,7 @@ AppDialogOptions appointmentEditorOptions(const QWidget* context) {
   const QSize area = window ? window->size() : QSize(1280, 820);
   const int inset = area.width() < 600 ? 16 : static_cast<int>(area.width() * 0.15);
   AppDialogOptions options;
+  options.contentHasTitleBar = true;  // the editor's row with its close button
   options.maxContentSize = QSize(std::clamp(area.width() - 2 * inset, 320, 900),
                                  std::max(200, static_cast<int>(area.height() * 0.8)));
   return options;
