@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -285,6 +286,58 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   request = requests.last().at(0).value<CalendarOpenRequest>();
   EXPECT_FALSE(request.appointment);
   EXPECT_EQ(request.start, AppTime::fromWallClock(friday));
+}
+
+// The month view's list under the grid: the day chosen on the month shown; after "Heute" (or
+// paging) a day of the month then shown, never the day chosen on another month's page.
+TEST_F(EventsCalendarRoad, TheMonthsDayListStaysOnTheMonthShown) {
+  openCalendar();
+  calendar()->setView(CalendarViewType::month);
+  ASSERT_TRUE(pumpUntil([&] { return widget()->currentView() == widget()->monthView(); }));
+  EventMonthView* month = widget()->monthView();
+  const auto listed = [&] {
+    // Down the list (below the grid), each line's appointment and day.
+    std::vector<std::pair<int64_t, QDate>> lines;
+    const int height = month->viewport()->height();
+    for (int y = height - 300; y < height; ++y) {
+      const EventCalendarTapDetails details = month->hitTest(QPointF(month->viewport()->width() / 2.0, y));
+      if (details.target != EventCalendarTapDetails::Target::appointment || !details.date) continue;
+      const std::pair<int64_t, QDate> line{details.appointments.front().id, *details.date};
+      if (lines.empty() || lines.back() != line) lines.push_back(line);
+    }
+    return lines;
+  };
+  // A click on the assembly's day lists its evening.
+  QTest::mouseClick(month->viewport(), Qt::LeftButton, {}, month->pointOfDay(kAssemblyDay, 0).toPoint());
+  ASSERT_TRUE(pumpUntil([&] { return calendar()->selectedDate() == kAssemblyDay; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto lines = listed();
+    return std::find(lines.begin(), lines.end(), std::pair<int64_t, QDate>{kAssembly, kAssemblyDay}) != lines.end();
+  }));
+
+  struct Step {
+    const char* what;
+    EventContentCommandKey button;
+  };
+  const Step steps[] = {{"Heute", EventContentCommandKey::todayButton},
+                        {"a month back", EventContentCommandKey::prevButton},
+                        {"a month on", EventContentCommandKey::nextButton}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::optional<QDate> before = calendar()->displayDate();
+    QTest::mouseClick(control(step.button), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return calendar()->displayDate() != before; }));
+    const QDate shown = *calendar()->displayDate();
+    ASSERT_TRUE(pumpUntil([&] { return month->content().anchor == shown; }));
+    for (const auto& [id, day] : listed())
+      EXPECT_TRUE(day.year() == shown.year() && day.month() == shown.month())
+          << id << " listed on " << day.toString(Qt::ISODate).toStdString() << " under the page of "
+          << shown.toString(Qt::ISODate).toStdString();
+    const bool chosenShown = kAssemblyDay.year() == shown.year() && kAssemblyDay.month() == shown.month();
+    const auto lines = listed();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), std::pair<int64_t, QDate>{kAssembly, kAssemblyDay}) != lines.end(),
+              chosenShown);
+  }
 }
 
 TEST_F(EventsCalendarRoad, PlusNOpensTheDayAndEscapeGoesBackToTheMonth) {
