@@ -288,6 +288,42 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   EXPECT_EQ(request.start, AppTime::fromWallClock(friday));
 }
 
+// A click on an occurrence of a weekly series: the read-only lines give that occurrence's own day
+// and time, not those of the series' first member (Tuesday 6 January).
+TEST_F(EventsCalendarRoad, ASeriesOccurrenceShowsItsOwnDayAndTime) {
+  openCalendar();
+  struct Case {
+    QDate day;
+    const char* start;
+    const char* end;
+  };
+  const Case cases[] = {
+      {QDate(2026, 1, 13), "Startdatum: 13.1.2026 19:00", "Enddatum: 13.1.2026 21:00"},
+      {QDate(2026, 1, 6), "Startdatum: 6.1.2026 19:00", "Enddatum: 6.1.2026 21:00"},
+      {QDate(2026, 1, 20), "Startdatum: 20.1.2026 19:00", "Enddatum: 20.1.2026 21:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+    calendar()->pickDate(c.day);
+    EventCalendarView* view = widget()->currentView();
+    ASSERT_TRUE(pumpUntil([&] { return !view->tileRect(kChoir, c.day).isEmpty(); }));
+    wheelUntilVisible(view, [&] { return view->tileRect(kChoir, c.day); });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(kChoir, c.day).center().toPoint());
+    QLabel* lines = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      lines = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* label : top->findChildren<QLabel*>(QStringLiteral("appointmentReadOnlyLines")))
+          if (label->isVisible() && !label->text().isEmpty()) lines = label;
+      return lines != nullptr;
+    }));
+    const QStringList shown = lines->text().split(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.start))) << lines->text().toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.end))) << lines->text().toStdString();
+    closeOpenedEditor();
+  }
+}
+
 // The month view's list under the grid: the day chosen on the month shown; after "Heute" (or
 // paging) a day of the month then shown, never the day chosen on another month's page.
 TEST_F(EventsCalendarRoad, TheMonthsDayListStaysOnTheMonthShown) {

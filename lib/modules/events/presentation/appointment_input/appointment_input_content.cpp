@@ -148,12 +148,22 @@ AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* co
   binding_.rebuild();
 }
 
+void AppointmentInputContent::setOccurrence(std::optional<AppointmentOccurrence> occurrence) {
+  occurrence_ = std::move(occurrence);
+  binding_.rebuild();
+}
+
 void AppointmentInputContent::refresh() {
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
   const auto value = binding_.watch(appointmentInputNotifierProvider(key_));
-  const std::optional<AppointmentModel> stored =
+  std::optional<AppointmentModel> stored =
       storedEditedAppointment(binding_.watch(appointmentNotifierProvider(key_.tenantId)), key_.appointmentId);
   const bool readOnly = stored && stored->readOnly;
+  if (readOnly && occurrence_) {
+    // Shown only, never sent: the lines tell the occurrence that was opened.
+    stored->start = occurrence_->start;
+    stored->end = occurrence_->end;
+  }
 
   tabs_->setTabText(0, texts::appointmentTab(l10n));
   tabs_->setTabText(1, texts::detailTab(l10n));

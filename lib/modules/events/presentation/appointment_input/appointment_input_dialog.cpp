@@ -25,7 +25,10 @@ DialogContentBuilder appointmentEditorContent(platform::ProviderContainer* conta
     key.endDate = request.endDate;
   }
   const std::optional<int64_t> room = request.appointmentId == 0 ? request.roomId : std::nullopt;
-  return [container, key, room](AppDialog& dialog) -> QWidget* {
+  std::optional<AppointmentOccurrence> occurrence;
+  if (request.appointmentId != 0 && request.startDate)
+    occurrence = AppointmentOccurrence{*request.startDate, request.endDate.value_or(*request.startDate)};
+  return [container, key, room, occurrence](AppDialog& dialog) -> QWidget* {
     QPointer<AppDialog> owner(&dialog);
     auto* content = new AppointmentInputContent(
         container, key, room,
@@ -33,6 +36,7 @@ DialogContentBuilder appointmentEditorContent(platform::ProviderContainer* conta
           if (owner) owner->pop(true);
         },
         &dialog);
+    content->setOccurrence(occurrence);
     content->setMinimumSize(320, 200);
     content->setMaximumWidth(900);
     // Escape, the window's close and the editor's own close button ask before typed data goes.

@@ -82,8 +82,10 @@ void EventsMain::refresh() {
                 AppointmentEditorRequest request;
                 request.tenantId = tenant;
                 if (asked.appointment) {
-                  // A series opens by its base record, whichever occurrence was chosen.
+                  // A series opens by its base record, on the occurrence that was chosen.
                   request.appointmentId = asked.appointment->id;
+                  request.startDate = asked.appointment->start;
+                  request.endDate = asked.appointment->end;
                 } else {
                   request.startDate = asked.start;
                   request.endDate = asked.end;
