@@ -79,6 +79,9 @@ void EventsMain::refresh() {
     if (auto controller = container_->read(calendarControllerProvider(tenant))) {
       connect(controller.get(), &EventsCalendarController::appointmentEditorRequested, calendar_,
               [this, tenant](const CalendarOpenRequest& asked) {
+                // Only the calendar on screen answers: a page of the tab that another covers
+                // stays alive, and its editor would open under the shown one's.
+                if (!calendar_ || !calendar_->isVisible()) return;
                 AppointmentEditorRequest request;
                 request.tenantId = tenant;
                 if (asked.appointment) {
@@ -90,7 +93,7 @@ void EventsMain::refresh() {
                   request.startDate = asked.start;
                   request.endDate = asked.end;
                 }
-                if (calendar_) showAppointmentDialog(calendar_, request);
+                showAppointmentDialog(calendar_, request);
               });
     }
   }
