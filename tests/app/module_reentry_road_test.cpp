@@ -266,5 +266,32 @@ TEST_F(ModuleReentryRoad, AModuleReachedAgainOpensOneDialogPerClick) {
   }
 }
 
+// An appointment hit opens the calendar on the appointment's day (its week, or its month in the
+// month view) with the day selected, and the appointment's editor, once.
+TEST_F(ModuleReentryRoad, AnAppointmentHitOpensTheCalendarOnTheAppointment) {
+  openSignedIn();
+  ASSERT_TRUE(selectTab(AppTabId::events));
+  ASSERT_NO_FATAL_FAILURE(waitForCalendar());
+  for (const CalendarViewType view : {CalendarViewType::week, CalendarViewType::month}) {
+    SCOPED_TRACE(static_cast<int>(view));
+    calendar()->setView(view);
+    // The calendar shows another month before.
+    calendar()->pickDate(AppTime::now().date().addMonths(3));
+    ASSERT_NO_FATAL_FAILURE(
+        openHit(QStringLiteral("Pfarreiversammlung"), SearchCategory::events, QStringLiteral("Pfarreiversammlung")));
+    ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/events") && !editors().isEmpty(); }, 15000));
+    settle();
+    ASSERT_EQ(editors().size(), 1);
+    EXPECT_EQ(editors().front()->key().appointmentId, kAssembly);
+    EXPECT_EQ(calendar()->selectedDate(), kAssemblyDay);
+    EXPECT_EQ(calendar()->view(), view);
+    closeDialogs();
+    EventCalendarView* shownView = calendarWidget()->currentView();
+    EXPECT_FALSE(shownView->tileRect(kAssembly, kAssemblyDay).isEmpty()) << "the appointment is not in sight";
+    const std::vector<QDate> dates = shownView->content().dates;
+    EXPECT_NE(std::find(dates.begin(), dates.end(), kAssemblyDay), dates.end());
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
