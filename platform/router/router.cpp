@@ -319,6 +319,18 @@ void Router::trim(Navigator& nav, std::size_t size) {
   }
 }
 
+void Router::pushEntry(Navigator& nav, Entry entry) {
+  // A push of the location the top page already shows takes that page instead of stacking a copy:
+  // the copy beneath would stay alive and keep answering what its page listens to (a search hit
+  // followed twice would open every dialog twice). What travels along is given to a new page.
+  if (!nav.stack.empty() && !nav.stack.back().isShellEntry && nav.stack.back().location == entry.location &&
+      nav.stack.back().match.ok == entry.match.ok) {
+    if (!entry.match.extra.isValid()) return;
+    trim(nav, nav.stack.size() - 1);
+  }
+  nav.stack.push_back(std::move(entry));
+}
+
 void Router::show(Navigator& nav) {
   if (nav.stack.empty() || !nav.view) return;
   // Builders cannot change the stack under this reference: navigations they ask for wait
@@ -388,14 +400,14 @@ void Router::apply(const Match& m, bool push) {
     ensureShellWidget();
     Navigator& nav = branchNavigator(m.branch);
     if (push && !nav.stack.empty())
-      nav.stack.push_back(std::move(entries.back()));
+      pushEntry(nav, std::move(entries.back()));
     else
       replace(nav, std::move(entries));
     currentBranch_ = m.branch;
     branchContainer_->setCurrentIndex(m.branch);
     show(nav);
   } else if (push) {
-    root_->stack.push_back(std::move(entries.back()));
+    pushEntry(*root_, std::move(entries.back()));
   } else {
     replace(*root_, std::move(entries));
   }

@@ -96,6 +96,7 @@ class Router : public QObject {
   Match matchLocation(const QString& location) const;
   std::vector<Entry> entriesFor(const Match& m) const;
   void apply(const Match& m, bool push);
+  void pushEntry(Navigator& nav, Entry entry);
   void show(Navigator& nav);
   void trim(Navigator& nav, std::size_t size);
   Navigator& branchNavigator(int index);

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -28,6 +29,10 @@
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "features/help/licenses_page.h"
 #include "features/person_search/presentation/person_search_dialog.h"
+#include "modules/documents/presentation/folder_rights/folder_rights_dialog.h"
+#include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
+#include "shared/dialogs/confirmation_dialog.h"
+#include "support/desktop_windows.h"
 #include "features/person_search/presentation/widgets/person_search_result_tile.h"
 #include "platform/router/router.h"
 #include "shared/components/elided_label.h"
@@ -389,6 +394,73 @@ TEST_F(DialogRoad, TheLicencesPageKeepsTheTitleBarShowsTheVersionAndLeadsBack) {
     ASSERT_TRUE(pumpUntil([&] { return shellFrameShown() && shell()->isVisible(); }));
     EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
     EXPECT_TRUE(!page || !page->isVisible());
+  }
+}
+
+
+// Each dialog as a user sees it on a desktop with a window manager: one title bar, the dialog's own.
+// The window manager's frame adds nothing above the dialog (no second title with its buttons), and
+// the dialog's own close button shows. What the display holds is checked, not what Qt believes.
+TEST_F(DialogRoad, EveryDialogShowsOneTitleBarOnADesktop) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "runs on an X display with a window manager, as CTest runs it (tests/support/run_on_desktop.sh)";
+  DesktopWindows display;
+  ASSERT_TRUE(display.connected()) << "cannot reach the X display";
+  ASSERT_TRUE(display.hasWindowManager()) << "no window manager on the display";
+  openSignedIn();
+  const int64_t tenant = *shell()->activeTenantId();
+  DocumentFolder folder;
+  folder.id = 3;
+  folder.tenantId = tenant;
+  folder.name = QStringLiteral("Berichte");
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<void>()> open;
+    const char* closeButton;  // the dialog's own
+  };
+  const Case cases[] = {
+      {"the appointment editor",
+       [&] { return showAppointmentDialog(shell(), {.tenantId = tenant, .appointmentId = 1001}); },
+       "appointmentCloseButton"},
+      {"the folder rights", [&] { return showFolderRightsDialog(shell(), &container(), tenant, folder); },
+       "folderRightsClose"},
+      {"a question with a title",
+       [&]() -> QCoro::Task<void> {
+         auto asked = showConfirmationDialog(shell(), QStringLiteral("Termin löschen?"), QStringLiteral("Sicher?"));
+         co_await std::move(asked);
+       },
+       "dialogClose"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto task = c.open();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      const QList<QDialog*> shown = visibleDialogs();
+      dialog = shown.isEmpty() ? nullptr : shown.first();
+      return dialog != nullptr;
+    }));
+    const auto id = static_cast<uint32_t>(dialog->winId());
+    // Taken in charge by the window manager: moved into its frame and shown.
+    std::optional<DesktopWindows::Window> own;
+    std::optional<DesktopWindows::Window> frame;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          const uint32_t top = display.topLevelOf(id);
+          own = display.window(id);
+          frame = top != 0 && top != id ? display.window(top) : std::nullopt;
+          return own && frame && own->viewable;
+        },
+        15000));
+    // The frame hugs the dialog: no title bar of the manager above it, no border around it.
+    EXPECT_EQ(frame->rect, own->rect) << "the window manager's frame is " << frame->rect.height() - own->rect.height()
+                                      << " higher and " << frame->rect.width() - own->rect.width() << " wider";
+    auto* close = dialog->findChild<QAbstractButton*>(QString::fromLatin1(c.closeButton));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
+    QCoro::waitFor(std::move(task));
   }
 }
 

@@ -252,14 +252,19 @@ TEST(EventMonthViewTest, TheStripListsTheSelectedDaysAppointmentsByStart) {
       appointment(3, "2027-02-09T18:00", "2027-02-11T09:00"),
       appointment(4, "2027-02-11T09:00", "2027-02-11T10:00"),
       appointment(5, "2027-03-20T10:00", "2027-03-20T11:00")};
+  // The month of 3 February is shown; the strip lists the day chosen on it, else the shown day.
   struct Case {
     const char* what;
-    QDate selected;
+    std::optional<QDate> selected;
+    QDate listed;
     std::vector<int64_t> expected;  // top to bottom
   };
   const std::vector<Case> cases = {
-      {"a day of the shown month", QDate(2027, 2, 10), {3, 2, 1}},
-      {"a day beyond the shown weeks", QDate(2027, 3, 20), {2, 5}},
+      {"a day of the shown month", QDate(2027, 2, 10), QDate(2027, 2, 10), {3, 2, 1}},
+      {"a day of another month", QDate(2027, 3, 20), QDate(2027, 2, 3), {2}},
+      {"a day of the next month in the page's last row", QDate(2027, 3, 2), QDate(2027, 2, 3), {2}},
+      {"a day of the month before", QDate(2027, 1, 20), QDate(2027, 2, 3), {2}},
+      {"no day chosen", std::nullopt, QDate(2027, 2, 3), {2}},
   };
   for (const Case& c : cases) {
     EventMonthView view;
@@ -273,14 +278,16 @@ TEST(EventMonthViewTest, TheStripListsTheSelectedDaysAppointmentsByStart) {
                      .language = AppLanguage::de});
     // Down the strip (the lowest 300 pixels), each tile once.
     std::vector<int64_t> listed;
+    std::set<QDate> days;
     const int height = view.viewport()->height();
     for (int y = height - 300; y < height; ++y) {
       const EventCalendarTapDetails details = view.hitTest(QPointF(450, y));
       if (details.target != Target::appointment) continue;
-      EXPECT_EQ(details.date, c.selected) << c.what;
+      if (details.date) days.insert(*details.date);
       const int64_t id = details.appointments.front().id;
       if (listed.empty() || listed.back() != id) listed.push_back(id);
     }
+    EXPECT_EQ(days, std::set<QDate>{c.listed}) << c.what;
     EXPECT_EQ(listed, c.expected) << c.what;
   }
 }
@@ -339,10 +346,10 @@ TEST(EventMonthViewTest, EachCellDrawsTheFirstItemsOfItsDay) {
     }
     // Series occurrences do not size the cells: the busiest day hides one.
     EXPECT_TRUE(anyHidden);
-    const std::vector<CalendarItem> ofStrip =
-        selected <= last ? items : calendarItemsBetween(appointments, selected, selected);
-    for (const CalendarItem& item : ofStrip)
-      if (touchesDay(item.appointment, selected)) expected.emplace_back(item.appointment.id, selected);
+    // The strip lists the day chosen on the shown month, else the shown day.
+    const QDate listed = selected.month() == anchor.month() ? selected : anchor;
+    for (const CalendarItem& item : items)
+      if (touchesDay(item.appointment, listed)) expected.emplace_back(item.appointment.id, listed);
     EXPECT_EQ(view.shownTiles(), expected);
   }
 }

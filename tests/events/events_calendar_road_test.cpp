@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -285,6 +286,94 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   request = requests.last().at(0).value<CalendarOpenRequest>();
   EXPECT_FALSE(request.appointment);
   EXPECT_EQ(request.start, AppTime::fromWallClock(friday));
+}
+
+// A click on an occurrence of a weekly series: the read-only lines give that occurrence's own day
+// and time, not those of the series' first member (Tuesday 6 January).
+TEST_F(EventsCalendarRoad, ASeriesOccurrenceShowsItsOwnDayAndTime) {
+  openCalendar();
+  struct Case {
+    QDate day;
+    const char* start;
+    const char* end;
+  };
+  const Case cases[] = {
+      {QDate(2026, 1, 13), "Startdatum: 13.1.2026 19:00", "Enddatum: 13.1.2026 21:00"},
+      {QDate(2026, 1, 6), "Startdatum: 6.1.2026 19:00", "Enddatum: 6.1.2026 21:00"},
+      {QDate(2026, 1, 20), "Startdatum: 20.1.2026 19:00", "Enddatum: 20.1.2026 21:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+    calendar()->pickDate(c.day);
+    EventCalendarView* view = widget()->currentView();
+    ASSERT_TRUE(pumpUntil([&] { return !view->tileRect(kChoir, c.day).isEmpty(); }));
+    wheelUntilVisible(view, [&] { return view->tileRect(kChoir, c.day); });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(kChoir, c.day).center().toPoint());
+    QLabel* lines = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      lines = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* label : top->findChildren<QLabel*>(QStringLiteral("appointmentReadOnlyLines")))
+          if (label->isVisible() && !label->text().isEmpty()) lines = label;
+      return lines != nullptr;
+    }));
+    const QStringList shown = lines->text().split(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.start))) << lines->text().toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.end))) << lines->text().toStdString();
+    closeOpenedEditor();
+  }
+}
+
+// The month view's list under the grid: the day chosen on the month shown; after "Heute" (or
+// paging) a day of the month then shown, never the day chosen on another month's page.
+TEST_F(EventsCalendarRoad, TheMonthsDayListStaysOnTheMonthShown) {
+  openCalendar();
+  calendar()->setView(CalendarViewType::month);
+  ASSERT_TRUE(pumpUntil([&] { return widget()->currentView() == widget()->monthView(); }));
+  EventMonthView* month = widget()->monthView();
+  const auto listed = [&] {
+    // Down the list (below the grid), each line's appointment and day.
+    std::vector<std::pair<int64_t, QDate>> lines;
+    const int height = month->viewport()->height();
+    for (int y = height - 300; y < height; ++y) {
+      const EventCalendarTapDetails details = month->hitTest(QPointF(month->viewport()->width() / 2.0, y));
+      if (details.target != EventCalendarTapDetails::Target::appointment || !details.date) continue;
+      const std::pair<int64_t, QDate> line{details.appointments.front().id, *details.date};
+      if (lines.empty() || lines.back() != line) lines.push_back(line);
+    }
+    return lines;
+  };
+  // A click on the assembly's day lists its evening.
+  QTest::mouseClick(month->viewport(), Qt::LeftButton, {}, month->pointOfDay(kAssemblyDay, 0).toPoint());
+  ASSERT_TRUE(pumpUntil([&] { return calendar()->selectedDate() == kAssemblyDay; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto lines = listed();
+    return std::find(lines.begin(), lines.end(), std::pair<int64_t, QDate>{kAssembly, kAssemblyDay}) != lines.end();
+  }));
+
+  struct Step {
+    const char* what;
+    EventContentCommandKey button;
+  };
+  const Step steps[] = {{"Heute", EventContentCommandKey::todayButton},
+                        {"a month back", EventContentCommandKey::prevButton},
+                        {"a month on", EventContentCommandKey::nextButton}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::optional<QDate> before = calendar()->displayDate();
+    QTest::mouseClick(control(step.button), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return calendar()->displayDate() != before; }));
+    const QDate shown = *calendar()->displayDate();
+    ASSERT_TRUE(pumpUntil([&] { return month->content().anchor == shown; }));
+    for (const auto& [id, day] : listed())
+      EXPECT_TRUE(day.year() == shown.year() && day.month() == shown.month())
+          << id << " listed on " << day.toString(Qt::ISODate).toStdString() << " under the page of "
+          << shown.toString(Qt::ISODate).toStdString();
+    const bool chosenShown = kAssemblyDay.year() == shown.year() && kAssemblyDay.month() == shown.month();
+    const auto lines = listed();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), std::pair<int64_t, QDate>{kAssembly, kAssemblyDay}) != lines.end(),
+              chosenShown);
+  }
 }
 
 TEST_F(EventsCalendarRoad, PlusNOpensTheDayAndEscapeGoesBackToTheMonth) {

@@ -203,6 +203,50 @@ TEST(RouterTest, EnteringABranchAtItsStartKeepsTheStartPage) {
   EXPECT_FALSE(router.canPop());
 }
 
+// A push of the location already on top of a branch (a hit followed again from another tab) stacks
+// no second page beneath the shown one: without anything travelling along the page stays as it is,
+// with something it is made anew, once; a push of another location stacks as before.
+TEST(RouterTest, PushingTheLocationOnTopKeepsOnePageOfIt) {
+  AppRoutes app;
+  Router router(app.config());
+  router.go("/members");
+  router.push("/members/1");
+  QPointer<QWidget> first = router.view()->findChild<QLabel*>("/members/1");
+  ASSERT_TRUE(first);
+  const auto pagesOf = [&](const QString& location) {
+    flushDeletes();
+    return router.view()->findChildren<QLabel*>(location).size();
+  };
+  struct Step {
+    const char* what;
+    QString from;  // the branch's location the push is made from
+    QVariant extra;
+    bool samePage;
+  };
+  const Step steps[] = {
+      {"from its own branch", "/members/1", {}, true},
+      {"from another branch", "/documents", {}, true},
+      {"with something travelling along", "/documents", QVariant(7), false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    flushDeletes();  // the page popped last goes
+    QPointer<QWidget> before = router.view()->findChild<QLabel*>("/members/1");
+    if (step.from != "/members/1") router.go(step.from);
+    router.push("/members/1", step.extra);
+    EXPECT_EQ(router.location(), "/members/1");
+    EXPECT_EQ(pagesOf("/members/1"), 1);
+    EXPECT_EQ(router.view()->findChild<QLabel*>("/members/1") == before.data(), step.samePage);
+    // Back once: the list, not a second copy of the page.
+    EXPECT_TRUE(router.pop());
+    EXPECT_EQ(router.location(), "/members");
+    router.push("/members/1");
+  }
+  router.push("/members/2");
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(router.location(), "/members/1");
+}
+
 TEST(RouterTest, NestedRoutesStackTheirParents) {
   AppRoutes app;
   Router router(app.config());

@@ -115,7 +115,7 @@ AppDialog::AppDialog(QWidget* context, const DialogContentBuilder& content, cons
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(options.title.value_or(QString()));
   // Its own title bar stands in for the window manager's.
-  if (options.title) setWindowFlag(Qt::FramelessWindowHint);
+  if (options.title || options.contentHasTitleBar) setWindowFlag(Qt::FramelessWindowHint);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, currentTheme().colorScheme.surfaceContainerHigh);

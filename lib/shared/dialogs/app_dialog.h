@@ -47,12 +47,16 @@ struct AppDialogOptions {
   bool useRootNavigator = false;
   // Instead of the width rules above: the content is at most this size (used by the time picker).
   std::optional<QSize> maxContentSize;
+  // The content brings its own title row with a close button (and makes it a drag handle): the
+  // dialog goes without the window manager's frame, as one with a title does.
+  bool contentHasTitleBar = false;
 };
 
 // The common dialog frame. It is shown window-modal with open(), never with a nested event loop:
 // the caller awaits `closed`, so a reset of the application can tear the window down safely.
 // A dialog with a title has its own title bar (title, close button, dragged to move it) and no
-// frame of the window manager, so that title and close button show once.
+// frame of the window manager, so that title and close button show once; so has a dialog whose
+// content brings its own.
 class AppDialog : public QDialog {
   Q_OBJECT
  public:

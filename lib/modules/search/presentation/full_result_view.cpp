@@ -1,6 +1,7 @@
 #include "modules/search/presentation/full_result_view.h"
 
 #include "modules/documents/models/result_document_model.h"
+#include "modules/events/models/result_appointment_model.h"
 
 #include "modules/search/presentation/search_icons.h"
 
@@ -324,9 +325,12 @@ void FullResultView::openResult(const ResultModel& result) {
   }
   platform::Router* router = platform::Router::of(this);
   if (!router) return;
-  // A document travels with its location: the documents tab shows it in its folder.
+  // A document or an appointment travels with its location: the documents tab shows it in its
+  // folder, the calendar its day with the appointment opened.
   if (const auto* document = dynamic_cast<const ResultDocumentModel*>(&result))
     router->push(*location, QVariant::fromValue(document->model()));
+  else if (const auto* appointment = dynamic_cast<const ResultAppointmentModel*>(&result))
+    router->push(*location, QVariant::fromValue(appointment->model));
   else
     router->push(*location);
 }

@@ -43,7 +43,12 @@ QCoro::Task<void> showFolderRightsDialog(QWidget* context, platform::ProviderCon
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* header = new QHBoxLayout();
+    // The dialog's own title row: dragged to move the dialog, with its close button.
+    auto* headerRow = new QWidget(page);
+    headerRow->setObjectName(QStringLiteral("folderRightsHeader"));
+    auto* header = new QHBoxLayout(headerRow);
+    header->setContentsMargins(0, 0, 0, 0);
+    makeDialogDragHandle(headerRow);
     auto* title = new QLabel(localizedText(l10n, "Rechte für den Ordner: ", "Permissions for folder: ",
                                            "Autorisations du dossier : ", "Autorizzazioni per la cartella: "),
                              page);
@@ -57,13 +62,14 @@ QCoro::Task<void> showFolderRightsDialog(QWidget* context, platform::ProviderCon
     close = createIconButton(0xE16A, localizedText(l10n, "Schließen", "Close", "Fermer", "Chiudi"), page, 20);
     close->setObjectName(QStringLiteral("folderRightsClose"));
     header->addWidget(close, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    column->addWidget(headerRow);
     content = new FolderRightsContent(container, tenantId, folder.id, page);
     column->addWidget(content, 1);
     return page;
   };
   AppDialogOptions options;
   options.barrierDismissible = false;
+  options.contentHasTitleBar = true;
   auto* dialog = new AppDialog(context, build, options);
   dialog->setObjectName(QStringLiteral("folderRightsAppDialog"));
   dialog->setMinimumWidth(560);

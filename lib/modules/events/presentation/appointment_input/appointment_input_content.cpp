@@ -25,6 +25,7 @@
 #include "modules/events/state/events_stores.h"
 #include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
+#include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "shared/theme/app_theme.h"
 
@@ -71,13 +72,18 @@ AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* co
   layout->setContentsMargins(20, 16, 20, 20);
   layout->setSpacing(8);
 
-  auto* top = new QHBoxLayout();
+  // The dialog's own title row: the close button, and a handle to move the dialog by.
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("appointmentHeader"));
+  auto* top = new QHBoxLayout(header);
+  top->setContentsMargins(0, 0, 0, 0);
   top->addStretch();
-  close_ = createIconButton(kAppointmentCloseIcon, QString(), this);
+  close_ = createIconButton(kAppointmentCloseIcon, QString(), header);
   close_->setObjectName(QStringLiteral("appointmentCloseButton"));
   connect(close_, &QToolButton::clicked, this, &AppointmentInputContent::closeRequested);
   top->addWidget(close_);
-  layout->addLayout(top);
+  makeDialogDragHandle(header);
+  layout->addWidget(header);
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("appointmentTabs"));
@@ -142,12 +148,22 @@ AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* co
   binding_.rebuild();
 }
 
+void AppointmentInputContent::setOccurrence(std::optional<AppointmentOccurrence> occurrence) {
+  occurrence_ = std::move(occurrence);
+  binding_.rebuild();
+}
+
 void AppointmentInputContent::refresh() {
   const AppLocalizations& l10n = *binding_.watch(appLocalizationsProvider);
   const auto value = binding_.watch(appointmentInputNotifierProvider(key_));
-  const std::optional<AppointmentModel> stored =
+  std::optional<AppointmentModel> stored =
       storedEditedAppointment(binding_.watch(appointmentNotifierProvider(key_.tenantId)), key_.appointmentId);
   const bool readOnly = stored && stored->readOnly;
+  if (readOnly && occurrence_) {
+    // Shown only, never sent: the lines tell the occurrence that was opened.
+    stored->start = occurrence_->start;
+    stored->end = occurrence_->end;
+  }
 
   tabs_->setTabText(0, texts::appointmentTab(l10n));
   tabs_->setTabText(1, texts::detailTab(l10n));

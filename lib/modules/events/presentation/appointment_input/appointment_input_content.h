@@ -21,6 +21,12 @@ namespace velmora {
 class AppointmentDetailTab;
 class AppointmentTab;
 
+// The day and time of one occurrence of an appointment (a member of a series).
+struct AppointmentOccurrence {
+  ZoneTime start;
+  ZoneTime end;
+};
+
 // The appointment editor's content: the form and detail tabs, the inline error and the buttons,
 // with the save flow (warnings, the room check of a new appointment with its question, saving)
 // and the delete question. `done` runs once the appointment is saved or deleted, or on close.
@@ -32,6 +38,9 @@ class AppointmentInputContent : public QWidget {
                           QWidget* parent = nullptr);
 
   const AppointmentInputKey& key() const { return key_; }
+  // The occurrence the editor was opened on: a series shown read-only gives its start and end
+  // instead of those of the series' first member.
+  void setOccurrence(std::optional<AppointmentOccurrence> occurrence);
   QTabWidget* tabs() const { return tabs_; }
   AppointmentTab* form() const { return form_; }
   AppointmentDetailTab* detail() const { return detail_; }
@@ -65,6 +74,7 @@ class AppointmentInputContent : public QWidget {
 
   AppointmentInputKey key_;
   std::optional<int64_t> presetRoomId_;
+  std::optional<AppointmentOccurrence> occurrence_;
   std::function<void()> done_;
   bool saving_ = false;
   bool finished_ = false;

@@ -25,7 +25,10 @@ DialogContentBuilder appointmentEditorContent(platform::ProviderContainer* conta
     key.endDate = request.endDate;
   }
   const std::optional<int64_t> room = request.appointmentId == 0 ? request.roomId : std::nullopt;
-  return [container, key, room](AppDialog& dialog) -> QWidget* {
+  std::optional<AppointmentOccurrence> occurrence;
+  if (request.appointmentId != 0 && request.startDate)
+    occurrence = AppointmentOccurrence{*request.startDate, request.endDate.value_or(*request.startDate)};
+  return [container, key, room, occurrence](AppDialog& dialog) -> QWidget* {
     QPointer<AppDialog> owner(&dialog);
     auto* content = new AppointmentInputContent(
         container, key, room,
@@ -33,6 +36,7 @@ DialogContentBuilder appointmentEditorContent(platform::ProviderContainer* conta
           if (owner) owner->pop(true);
         },
         &dialog);
+    content->setOccurrence(occurrence);
     content->setMinimumSize(320, 200);
     content->setMaximumWidth(900);
     // Escape, the window's close and the editor's own close button ask before typed data goes.
@@ -56,6 +60,7 @@ AppDialogOptions appointmentEditorOptions(const QWidget* context) {
   const QSize area = window ? window->size() : QSize(1280, 820);
   const int inset = area.width() < 600 ? 16 : static_cast<int>(area.width() * 0.15);
   AppDialogOptions options;
+  options.contentHasTitleBar = true;  // the editor's row with its close button
   options.maxContentSize = QSize(std::clamp(area.width() - 2 * inset, 320, 900),
                                  std::max(200, static_cast<int>(area.height() * 0.8)));
   return options;

@@ -14,7 +14,8 @@ namespace velmora {
 // What the appointment editor opens on: an existing appointment of the tenant by id (a series by
 // the id of its base record, whichever occurrence was picked), or a new one (id 0) starting at
 // `startDate` (now when none), ending at `endDate` (the start when none), in `roomId` when given
-// (its request entry is chosen).
+// (its request entry is chosen). For an existing appointment `startDate` and `endDate` are the
+// occurrence that was picked, when given: a member of a series shows its own day and time.
 struct AppointmentEditorRequest {
   int64_t tenantId = 0;
   int64_t appointmentId = 0;

@@ -612,8 +612,6 @@ void EventMonthView::relayout() {
   page_ = {};
   dayItems_.clear();
   dayItemsStart_.clear();
-  elsewhere_ = {};
-  stripElsewhere_ = false;
   stripItems_.clear();
   stripDay_ = {};
   layoutWidth_ = viewport()->width();
@@ -661,16 +659,14 @@ void EventMonthView::relayout() {
     for (size_t i = firstDays[index]; i < dayCount && reachesDay(page_.refs[index], i); ++i)
       dayItems_[filled[i]++] = static_cast<uint32_t>(index);
 
-  // The selected day's appointments fill the strip below, one per line.
-  stripDay_ = content_.selected.value_or(content_.anchor);
+  // The selected day's appointments fill the strip below, one per line: the day chosen on the
+  // month shown, else the shown day (today after "Heute"), never a day of another month's page.
+  const bool selectedShown = content_.selected && content_.selected->year() == content_.anchor.year() &&
+                             content_.selected->month() == content_.anchor.month();
+  stripDay_ = selectedShown ? *content_.selected : content_.anchor;
   if (stripDay_ >= first && stripDay_ <= last) {
     const auto index = static_cast<size_t>(first.daysTo(stripDay_));
     stripItems_.assign(dayItems_.begin() + dayItemsStart_[index], dayItems_.begin() + dayItemsStart_[index + 1]);
-  } else {
-    elsewhere_ = content_.appointments.page(stripDay_, stripDay_);
-    stripElsewhere_ = true;
-    stripItems_.resize(elsewhere_.refs.size());
-    for (size_t k = 0; k < stripItems_.size(); ++k) stripItems_[k] = static_cast<uint32_t>(k);
   }
   const double a = sizes_.appointmentRowHeight;
   QScrollBar* bar = verticalScrollBar();
@@ -684,8 +680,7 @@ CalendarAppointments::PageItem EventMonthView::cellItem(size_t index, size_t row
 }
 
 CalendarAppointments::PageItem EventMonthView::stripItem(size_t row) const {
-  const CalendarAppointments::Page& source = stripElsewhere_ ? elsewhere_ : page_;
-  return source.item(source.refs[stripItems_[row]]);
+  return page_.item(page_.refs[stripItems_[row]]);
 }
 
 size_t EventMonthView::tilesOfCell(size_t index) const {

@@ -223,10 +223,7 @@ class EventMonthView : public EventCalendarView {
   CalendarAppointments::Page page_;
   std::vector<uint32_t> dayItems_;
   std::vector<uint32_t> dayItemsStart_;  // per day, and one past the last
-  // The strip's items: the selected day's of the page, or those of its own page when it lies off
-  // the page (in `elsewhere_`).
-  CalendarAppointments::Page elsewhere_;
-  bool stripElsewhere_ = false;
+  // The strip's items: those of the day it lists, of the page.
   std::vector<uint32_t> stripItems_;
   CalendarAppointments::PageItem stripItem(size_t row) const;
   CalendarAppointments::PageItem cellItem(size_t index, size_t row) const;

@@ -16,13 +16,16 @@
 #include "modules/events/presentation/events_texts.h"
 #include "modules/events/state/events_calendar_controller.h"
 #include "modules/events/state/events_main_provider.h"
+#include "platform/router/after_frame.h"
 #include "platform/state/provider_container.h"
 
 namespace velmora {
 
-EventsMain::EventsMain(platform::ProviderContainer* container, QWidget* parent)
+EventsMain::EventsMain(platform::ProviderContainer* container,
+                       std::optional<AppointmentSummaryModel> appointment, QWidget* parent)
     : QWidget(parent),
       container_(container),
+      appointment_(std::move(appointment)),
       binding_(
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("eventsMain"));
@@ -74,28 +77,59 @@ void EventsMain::refresh() {
     if (auto controller = container_->read(calendarControllerProvider(tenant))) {
       connect(controller.get(), &EventsCalendarController::appointmentEditorRequested, calendar_,
               [this, tenant](const CalendarOpenRequest& asked) {
+                // Only the calendar on screen answers: a page of the tab that another covers
+                // stays alive, and its editor would open under the shown one's.
+                if (!calendar_ || !calendar_->isVisible()) return;
                 AppointmentEditorRequest request;
                 request.tenantId = tenant;
                 if (asked.appointment) {
-                  // A series opens by its base record, whichever occurrence was chosen.
+                  // A series opens by its base record, on the occurrence that was chosen.
                   request.appointmentId = asked.appointment->id;
+                  request.startDate = asked.appointment->start;
+                  request.endDate = asked.appointment->end;
                 } else {
                   request.startDate = asked.start;
                   request.endDate = asked.end;
                 }
-                if (calendar_) showAppointmentDialog(calendar_, request);
+                showAppointmentDialog(calendar_, request);
               });
     }
   }
   stack_->setCurrentWidget(calendar_);
+  showAppointment(tenant);
+}
+
+void EventsMain::showAppointment(int64_t tenant) {
+  if (!appointment_) return;
+  const AppointmentSummaryModel hit = *appointment_;
+  appointment_.reset();
+  const std::shared_ptr<EventsCalendarController> controller = container_->read(calendarControllerProvider(tenant));
+  if (!controller) return;
+  // The week (or month) of the appointment, with its day selected; then its editor, once the page
+  // shows.
+  controller->pickDate(hit.startDate.date());
+  CalendarOpenRequest request;
+  AppointmentModel appointment;
+  appointment.id = hit.id;
+  appointment.tenantId = tenant;
+  appointment.name = hit.title;
+  appointment.start = hit.startDate;
+  appointment.end = hit.endDate.value_or(hit.startDate);
+  request.appointment = appointment;
+  platform::runAfterFrame(calendar_, [weak = std::weak_ptr<EventsCalendarController>(controller), request] {
+    if (const auto calendar = weak.lock()) calendar->openAppointmentEditor(request);
+  });
 }
 
 std::vector<platform::Route> eventsRoutes(platform::ProviderContainer* container,
                                           const ModuleDescriptor::FrameFactory& frame) {
   return {platform::Route::page(
       QStringLiteral("/events"),
-      [container, frame](const platform::RouteState&) -> QWidget* {
-        return frame(new EventsMain(container));
+      [container, frame](const platform::RouteState& state) -> QWidget* {
+        std::optional<AppointmentSummaryModel> appointment;
+        if (state.extra.metaType() == QMetaType::fromType<AppointmentSummaryModel>())
+          appointment = state.extra.value<AppointmentSummaryModel>();
+        return frame(new EventsMain(container, appointment));
       },
       QStringLiteral("events"))};
 }
