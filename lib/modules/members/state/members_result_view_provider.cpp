@@ -3,7 +3,7 @@
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/device_info_provider.h"
-#include "core/providers/super_global_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "modules/members/domain/member_sorting.h"
 #include "modules/members/state/members_provider.h"
 
@@ -27,12 +27,15 @@ QCoro::Task<MembersResultViewNotifier::State> MembersResultViewNotifier::buildFo
   if (ref().read(deviceTypeProvider) == DeviceType::desktop) (void)ref().keepAlive();
   std::vector<PersonSummaryModel> persons;
   if (!key.groupIds.empty()) {
+    // A refusal is told only while the list's parish is the one shown; the list of another
+    // parish says it failed when that parish shows again.
+    const TenantScope parish(&ref().container(), key.tenantId);
     const std::shared_ptr<MembersRepository> repository = co_await ref().future(membersRepositoryProvider);
     const auto result = co_await repository->queryStreamMembersByGroup(key.tenantId, key.groupIds.front());
     if (result.isFailure() || !result.data()) {
       const bool noData = result.error() && result.error()->code() == communicator::DATA_NOT_FOUND;
       if (!noData && !repo::isUnreachable(result) && mounted())
-        ref().notifier(errorBusProvider).show(ref().read(appLocalizationsProvider)->membersListLoadFailed());
+        parish.showError(ref().read(appLocalizationsProvider)->membersListLoadFailed());
     } else {
       persons = *result.data();
     }
