@@ -13,6 +13,10 @@
 #include "core/shell/app_message/app_message_card.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/shell/titlebar/title_bar_right.h"
+#include "core/utils/string_super_utils.h"
 #include "features/account/provider/account_provider.h"
 #include "platform/router/after_frame.h"
 #include "shared/virtual_timers.h"
@@ -157,6 +161,39 @@ TEST_F(ConnectionOutageRoad, OneOutageGivesOneMessageNamingTheParish) {
   ASSERT_TRUE(again.title.has_value());
   EXPECT_TRUE(again.title->contains(tenantName(second))) << again.title->toStdString();
   backend().faults().setOutage(std::nullopt);
+}
+
+// A switch to the other parish while the backend is away leaves its name unknown: the status bar
+// falls back to the parish's number and the account chip to "?". Once the backend answers again,
+// the names load and show.
+TEST_F(ConnectionOutageRoad, TheParishNamesShowOnceTheBackendAnswersAgain) {
+  storeTokensOf(QStringLiteral("anna.muster"));
+  openApp();
+  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
+  const int64_t first = *shell()->activeTenantId();
+  const int64_t second = first == 101 ? 102 : 101;
+  ASSERT_TRUE(
+      pumpUntil([&] { return !tenantName(first).isEmpty() && !tenantName(second).isEmpty(); }, 10000));
+  const QString secondName = tenantName(second);
+  ASSERT_TRUE(pumpUntil([&] { return modulesStarted(first) && backend().openLiveStreams() > 0; }, 20000));
+  QLabel* parish = shell()->statusBar()->tenantText();
+  QLabel* avatar = shell()->titleBar()->findChild<TitleBarRight*>()->avatarLabel();
+
+  backend().faults().setOutage(unreachable());
+  container().notifier(sessionManagerProvider).setActiveTenant(second);
+  ASSERT_TRUE(pumpUntil([&] { return container().read(tenantsProvider).hasError() && modulesStarted(second); },
+                        30000));
+  settle();
+  EXPECT_EQ(parish->text(), QStringLiteral("Pfarrei ") + QString::number(second));
+  EXPECT_EQ(avatar->text(), QStringLiteral("?"));
+
+  // The backend is back; the user loads a module again, and its answer is the first the backend gives.
+  backend().faults().setOutage(std::nullopt);
+  container().invalidate(eventsBootstrapProvider(second));
+  (void)container().read(eventsBootstrapProvider(second));
+  EXPECT_TRUE(pumpUntil([&] { return parish->text() == secondName; }, 15000)) << parish->text().toStdString();
+  EXPECT_TRUE(pumpUntil([&] { return avatar->text() == StringSuperUtils::initials(secondName); }, 15000))
+      << avatar->text().toStdString();
 }
 
 }  // namespace

@@ -198,6 +198,45 @@ TEST_F(AuthNotifierTest, LogoutDeletesTheTokensKeepsTheInstallationAndResetsTheS
             installation);
 }
 
+// A data call whose token needs renewing: a renewal the service refuses ends the session as a
+// logout does (tokens deleted, scope reset); a failing service has not judged the tokens, and the
+// user stays signed in. The call fails either way.
+TEST_F(AuthNotifierTest, ARenewalTheServiceRefusesEndsTheSession) {
+  struct Case {
+    const char* name;
+    fake::HttpFault answer;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"refused", {.status = 401, .body = R"({"isSuccess":false,"message":"Refresh-Token ungültig."})"}, true},
+      {"not renewed",
+       {.status = 200, .body = R"({"isSuccess":false,"accessToken":"","refreshToken":"","message":"abgelaufen"})"},
+       true},
+      {"service failing", {.status = 503, .body = "{}"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    container_.reset();
+    resets_ = 0;
+    backend().faults().clearAll();
+    signIn(fake::TokenOptions{.lifetimeSeconds = 10});  // inside the renewal margin of a data call
+    ASSERT_TRUE(std::holds_alternative<AuthAuthenticated>(settled()));
+    backend().faults().setHttpFault("/api/Auth/refresh-token", c.answer);
+
+    EXPECT_THROW(run(auth_->getValidAccessToken()), AuthTokenError);
+    if (c.ends) {
+      EXPECT_TRUE(pumpUntil([&] { return resets_ == 1; }));
+      EXPECT_FALSE(run(auth_->getAccessToken()).has_value());
+      EXPECT_FALSE(run(auth_->getRefreshToken()).has_value());
+    } else {
+      for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+      EXPECT_EQ(resets_, 0);
+      EXPECT_TRUE(run(auth_->getAccessToken()).has_value());
+      EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(state()));
+    }
+  }
+}
+
 TEST_F(AuthNotifierTest, CancelAndBypassFollowTheirStates) {
   settled();
   EXPECT_FALSE(notifier().cancelLoginConfirmation());

@@ -59,6 +59,16 @@ AuthState AuthNotifier::build() {
   if (!repository_) repository_ = ref().read(authRepositoryProvider);
   // The start-up check runs after this build has published its first state.
   std::weak_ptr<platform::Notifier<AuthState>> weak = keepSelf();
+  // A data call that finds the session ended (its token's renewal refused) signs the user out as
+  // the logout does: the tokens go and the login page shows. After the current turn, so that the
+  // call that found out ends first.
+  repository_->setSessionEndHandler([weak] {
+    QTimer::singleShot(0, [weak] {
+      auto self = std::static_pointer_cast<AuthNotifier>(weak.lock());
+      if (self && self->mounted() && std::holds_alternative<AuthAuthenticated>(self->state()))
+        detach(self->logout());
+    });
+  });
   QTimer::singleShot(0, [weak] {
     if (auto self = std::static_pointer_cast<AuthNotifier>(weak.lock())) detach(self->checkAuthStatus());
   });

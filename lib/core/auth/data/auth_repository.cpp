@@ -222,6 +222,8 @@ QCoro::Task<void> AuthRepository::saveTokens(QString refreshToken, QString acces
   auto self = shared_from_this();
   co_await store_->write(refreshTokenKey(), refreshToken);
   co_await store_->write(accessTokenKey(), accessToken);
+  // New tokens are a new session: its end is told again.
+  sessionEndTold_ = false;
 }
 
 QCoro::Task<void> AuthRepository::clearTokens() {
@@ -303,50 +305,81 @@ void AuthRepository::forgetCheckedToken() {
 }
 
 QCoro::Task<bool> AuthRepository::tryRefresh() {
+  const RefreshOutcome outcome = co_await refresh();
+  co_return outcome == RefreshOutcome::renewed;
+}
+
+QCoro::Task<AuthRepository::RefreshOutcome> AuthRepository::refresh() {
   auto self = shared_from_this();
   if (pendingRefresh_) {
     auto pending = pendingRefresh_;
-    co_return co_await SharedResult<bool>::wait(pending);
+    co_return co_await SharedResult<RefreshOutcome>::wait(pending);
   }
-  auto pending = std::make_shared<SharedResult<bool>>();
+  auto pending = std::make_shared<SharedResult<RefreshOutcome>>();
   pendingRefresh_ = pending;
-  const bool ok = co_await runRefresh();
+  const RefreshOutcome outcome = co_await runRefresh();
   pendingRefresh_.reset();
-  pending->complete(ok);
-  co_return ok;
+  pending->complete(outcome);
+  co_return outcome;
 }
 
-QCoro::Task<bool> AuthRepository::runRefresh() {
+QCoro::Task<AuthRepository::RefreshOutcome> AuthRepository::runRefresh() {
   std::optional<QString> failure;
   try {
     const auto refreshToken = co_await getRefreshToken();
     const auto accessToken = co_await getAccessToken();
-    if (!refreshToken || refreshToken->isEmpty() || !accessToken) co_return false;
+    // Nothing to renew with: signed out meanwhile, or the tokens were taken away.
+    if (!refreshToken || refreshToken->isEmpty() || !accessToken) co_return RefreshOutcome::refused;
     AuthDto body;
     body.isSuccess = true;
     body.accessToken = *accessToken;
     body.refreshToken = *refreshToken;
     const HttpResult r = co_await postJson(endpoint("/api/Auth/refresh-token"), body.toJson());
-    if (r.status != 200) co_return false;
+    // A failing service (or a proxy in front of it) has not judged the tokens.
+    if (r.status >= 500) co_return RefreshOutcome::unanswered;
+    if (r.status != 200) co_return RefreshOutcome::refused;
     const AuthDto dto = AuthDto::fromJson(parseObject(r.body));
-    if (!dto.isSuccess) co_return false;
+    if (!dto.isSuccess) co_return RefreshOutcome::refused;
     co_await saveTokens(dto.refreshToken, dto.accessToken);
-    co_return true;
+    co_return RefreshOutcome::renewed;
   } catch (const std::exception& e) {
     failure = exceptionText(e);
   }
   AppLogger::error(QStringLiteral("Token Refresh Exception"),
                    {.source = QStringLiteral("AuthRepository"), .error = failure});
-  co_return false;
+  co_return RefreshOutcome::unanswered;
+}
+
+void AuthRepository::setSessionEndHandler(std::function<void()> handler) {
+  sessionEndHandler_ = std::move(handler);
+}
+
+void AuthRepository::sessionEnded(const char* reason) {
+  if (sessionEndTold_) return;
+  sessionEndTold_ = true;
+  AppLogger::warning(QStringLiteral("Session ended: ") + QString::fromUtf8(reason),
+                     {.source = QStringLiteral("AuthRepository")});
+  if (sessionEndHandler_) sessionEndHandler_();
+}
+
+QCoro::Task<bool> AuthRepository::renewForCall() {
+  auto self = shared_from_this();
+  const RefreshOutcome outcome = co_await refresh();
+  if (outcome == RefreshOutcome::refused) sessionEnded("token renewal refused");
+  co_return outcome == RefreshOutcome::renewed;
 }
 
 QCoro::Task<QString> AuthRepository::getValidAccessToken() {
   auto self = shared_from_this();
   const auto token = co_await getAccessToken();
   if (token && !token->isEmpty() && !accessTokenExpiresSoon(*token)) co_return *token;
-  if (!co_await tryRefresh()) throw AuthTokenError("Token expired and refresh failed");
+  const bool refreshed = co_await renewForCall();
+  if (!refreshed) throw AuthTokenError("Token expired and refresh failed");
   const auto renewed = co_await getAccessToken();
-  if (!renewed || renewed->isEmpty()) throw AuthTokenError("No valid access token available");
+  if (!renewed || renewed->isEmpty()) {
+    sessionEnded("no access token after renewal");
+    throw AuthTokenError("No valid access token available");
+  }
   co_return *renewed;
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,10 +66,23 @@ class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
   // Seconds since the epoch of the "exp" claim, if the token has one.
   static std::optional<int64_t> expiryOf(const QString& token);
 
+  // How a renewal went: the service refused it (the session is gone there), or it could not be
+  // asked (no answer: the network, a time-out, a failing service).
+  enum class RefreshOutcome { renewed, refused, unanswered };
+
   // Renews both tokens. Concurrent callers share one request. Never throws.
   QCoro::Task<bool> tryRefresh();
-  // Throws AuthTokenError ("Token expired and refresh failed", "No valid access token available").
+  QCoro::Task<RefreshOutcome> refresh();
+  // The renewal a data call needs (its token expiring, or the backend not knowing it): as
+  // tryRefresh, and a renewal the service refuses ends the session (the session-end handler).
+  QCoro::Task<bool> renewForCall();
+  // Throws AuthTokenError ("Token expired and refresh failed", "No valid access token available");
+  // either ends the session unless the service could not be asked.
   QCoro::Task<QString> getValidAccessToken();
+
+  // Called (once per repository) when a data call finds the session ended: its renewal refused,
+  // or no token left. The signed-in scope sets it to sign the user out.
+  void setSessionEndHandler(std::function<void()> handler);
 
   QString accessTokenKey() const;
   QString refreshTokenKey() const;
@@ -85,7 +99,8 @@ class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
     QByteArray body;
   };
   QCoro::Task<HttpResult> postJson(QUrl url, QJsonObject body);
-  QCoro::Task<bool> runRefresh();
+  QCoro::Task<RefreshOutcome> runRefresh();
+  void sessionEnded(const char* reason);
   LoginDto baseDto() const;
   QUrl endpoint(const char* path) const;
   // isExpiredSoon for the stored access token. Every data call asks this, and the token changes
@@ -96,7 +111,9 @@ class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
   AuthRepositoryConfig config_;
   std::shared_ptr<SecureStorageBase> store_;
   std::unique_ptr<QNetworkAccessManager> http_;
-  std::shared_ptr<SharedResult<bool>> pendingRefresh_;
+  std::shared_ptr<SharedResult<RefreshOutcome>> pendingRefresh_;
+  std::function<void()> sessionEndHandler_;
+  bool sessionEndTold_ = false;
   std::mutex expiryMutex_;
   std::optional<QString> checkedToken_;  // the access token whose "exp" checkedExp_ holds
   std::optional<double> checkedExp_;

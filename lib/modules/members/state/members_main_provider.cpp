@@ -7,7 +7,7 @@
 
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
-#include "core/providers/super_global_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "core/store/store_provider.h"
 #include "core/utils/localized_text.h"
 #include "modules/members/state/members_provider.h"
@@ -67,9 +67,12 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
   auto self = keepSelf();
   const MembersMainKey key = key_;
   const AppLocalizations& l10n = *ref().read(appLocalizationsProvider);
-  // The bus is looked up at each use: nothing of the container is held across a suspension.
-  const auto showError = [this](const QString& message) {
-    if (mounted()) ref().notifier(errorBusProvider).show(message);
+  // A failure is told only while the person's parish is the one shown (the bus is looked up at
+  // each use: nothing of the container is held across a suspension); the detail keeps its failure
+  // for when that parish shows again.
+  const TenantScope parish(&ref().container(), key.tenantId);
+  const auto showError = [this, parish](const QString& message) {
+    if (mounted()) parish.showError(message);
   };
   const auto text = [&](const char* de, const char* en, const char* fr, const char* it) {
     return localizedText(l10n, QString::fromUtf8(de), QString::fromUtf8(en), QString::fromUtf8(fr),

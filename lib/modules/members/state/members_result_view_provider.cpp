@@ -5,7 +5,7 @@
 #include "core/data/repository_helpers.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/device_info_provider.h"
-#include "core/providers/super_global_provider.h"
+#include "core/session/providers/tenant_scope.h"
 #include "modules/members/domain/member_sorting.h"
 #include "modules/members/state/members_provider.h"
 #include "platform/state/provider_errors.h"
@@ -30,6 +30,9 @@ QCoro::Task<MembersResultViewNotifier::State> MembersResultViewNotifier::buildFo
   if (ref().read(deviceTypeProvider) == DeviceType::desktop) (void)ref().keepAlive();
   std::vector<PersonSummaryModel> persons;
   if (!key.groupIds.empty()) {
+    // A refusal is told only while the list's parish is the one shown; the list of another
+    // parish says it failed when that parish shows again.
+    const TenantScope parish(&ref().container(), key.tenantId);
     const std::shared_ptr<MembersRepository> repository = co_await ref().future(membersRepositoryProvider);
     const auto result = co_await repository->queryStreamMembersByGroup(key.tenantId, key.groupIds.front());
     if (result.isFailure() || !result.data()) {
@@ -37,7 +40,7 @@ QCoro::Task<MembersResultViewNotifier::State> MembersResultViewNotifier::buildFo
       if (!noData) {
         if (!mounted()) throw platform::ProviderDisposedError("the member list was disposed");
         const QString text = ref().read(appLocalizationsProvider)->membersListLoadFailed();
-        if (!repo::isUnreachable(result)) ref().notifier(errorBusProvider).show(text);
+        if (!repo::isUnreachable(result)) parish.showError(text);
         // The group's persons could not be had: the list fails (the view says so and offers to
         // load again) rather than show a group without persons.
         throw std::runtime_error(text.toStdString());

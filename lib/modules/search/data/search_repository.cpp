@@ -43,6 +43,11 @@ bool includes(std::optional<SearchCategory> category, SearchCategory part,
   return std::find(permitted.begin(), permitted.end(), part) != permitted.end();
 }
 
+// Before a request: ends the search once its caller no longer wants it.
+void ensureWanted(const SearchStillWanted& wanted) {
+  if (wanted && !wanted()) throw SearchAbandoned();
+}
+
 QCoro::Task<std::vector<ResultModelPtr>> nothingFound() {
   co_return std::vector<ResultModelPtr>{};
 }
@@ -146,13 +151,14 @@ SearchRepository::SearchRepository(std::shared_ptr<GrpcGatewayService> gateway,
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchQuickSearch(
     int64_t tenantId, int pageSize, core::ProtoSearchText request,
     std::vector<communicator::ProtoFilter> filters, std::optional<SearchCategory> category,
-    SearchCategories permitted) {
+    SearchCategories permitted, SearchStillWanted wanted) {
+  ensureWanted(wanted);
   if (category == SearchCategory::persons)
     co_return co_await fetchMemberSearch(tenantId, pageSize, request, filters);
   if (category == SearchCategory::events)
     co_return co_await fetchEventSearch(tenantId, pageSize, request, filters);
   if (category == SearchCategory::documents)
-    co_return co_await fetchDocumentSearch(tenantId, pageSize, request, filters);
+    co_return co_await fetchDocumentSearch(tenantId, pageSize, request, filters, wanted);
   // All at once (tasks start when made); then in the fixed order.
   auto persons = includes(category, SearchCategory::persons, permitted)
                      ? fetchMemberSearch(tenantId, pageSize, request, filters)
@@ -161,11 +167,12 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchQuickSearch(
                     ? fetchEventSearch(tenantId, pageSize, request, filters)
                     : nothingFound();
   auto documents = includes(category, SearchCategory::documents, permitted)
-                       ? fetchDocumentSearch(tenantId, pageSize, request, filters)
+                       ? fetchDocumentSearch(tenantId, pageSize, request, filters, wanted)
                        : nothingFound();
   std::vector<ResultModelPtr> hits = co_await std::move(persons);
   std::vector<ResultModelPtr> eventHits = co_await std::move(events);
   std::vector<ResultModelPtr> documentHits = co_await std::move(documents);
+  ensureWanted(wanted);
   appendAll(hits, std::move(eventHits));
   appendAll(hits, std::move(documentHits));
   co_return hits;
@@ -173,17 +180,24 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchQuickSearch(
 
 QCoro::Task<std::map<SearchCategory, std::vector<ResultModelPtr>>> SearchRepository::fetchCompleteSearch(
     int64_t tenantId, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters,
-    std::optional<SearchCategory> category, SearchCategories permitted) {
+    std::optional<SearchCategory> category, SearchCategories permitted, SearchStillWanted wanted) {
   std::map<SearchCategory, std::vector<ResultModelPtr>> byCategory;
-  if (includes(category, SearchCategory::persons, permitted))
+  if (includes(category, SearchCategory::persons, permitted)) {
+    ensureWanted(wanted);
     byCategory[SearchCategory::persons] =
         co_await fetchMemberSearch(tenantId, kCompletePageSize, request, filters);
-  if (includes(category, SearchCategory::events, permitted))
+  }
+  if (includes(category, SearchCategory::events, permitted)) {
+    ensureWanted(wanted);
     byCategory[SearchCategory::events] =
         co_await fetchEventSearch(tenantId, kCompletePageSize, request, filters);
-  if (includes(category, SearchCategory::documents, permitted))
+  }
+  if (includes(category, SearchCategory::documents, permitted)) {
+    ensureWanted(wanted);
     byCategory[SearchCategory::documents] =
-        co_await fetchDocumentSearch(tenantId, kCompletePageSize, request, filters);
+        co_await fetchDocumentSearch(tenantId, kCompletePageSize, request, filters, wanted);
+  }
+  ensureWanted(wanted);
   co_return byCategory;
 }
 
@@ -251,11 +265,13 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentHistory(
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearch(
     int64_t tenantId, int pageSize, core::ProtoSearchText request,
-    std::vector<communicator::ProtoFilter> filters) {
+    std::vector<communicator::ProtoFilter> filters, SearchStillWanted wanted) {
   std::exception_ptr failure;
   try {
     co_return co_await fetchDocumentSearchUnlogged(tenantId, pageSize, std::move(request),
-                                                   std::move(filters));
+                                                   std::move(filters), std::move(wanted));
+  } catch (const SearchAbandoned&) {
+    throw;  // not a failure: nobody waits for its hits
   } catch (...) {
     failure = std::current_exception();
   }
@@ -295,7 +311,7 @@ QCoro::Task<std::vector<int64_t>> SearchRepository::fetchCandidateIds(
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUnlogged(
     int64_t tenantId, int pageSize, core::ProtoSearchText request,
-    std::vector<communicator::ProtoFilter> filters) {
+    std::vector<communicator::ProtoFilter> filters, SearchStillWanted stillWanted) {
   const size_t wanted = pageSize > 0 ? static_cast<size_t>(pageSize) : 20;
   std::vector<ResultModelPtr> hits;
   std::unordered_set<int64_t> taken;
@@ -304,6 +320,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
 
   for (int batch = 1;; ++batch) {
     if (batch > kMaxCandidateBatches) throw DocumentSearchError(searchLoadFailedHint_);
+    ensureWanted(stillWanted);
     const std::vector<int64_t> candidateIds = co_await fetchCandidateIds(tenantId, batch, request, filters);
     if (candidateIds.empty()) co_return hits;
 
@@ -313,6 +330,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
       if (!documents) throw DocumentSearchError(searchLoadFailedHint_);
     }
     if (!folders) {
+      ensureWanted(stillWanted);
       const RepoResult<std::vector<DocumentFolder>> read =
           co_await documents->queryDocumentFolderPlacesByTenant(tenantId);
       if (read.isFailure() || !read.data())
@@ -329,6 +347,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
         if (id > 0 && seen.insert(id).second) readIds.push_back(id);
     }
     if (!readIds.empty()) {
+      ensureWanted(stillWanted);
       const RepoResult<std::vector<DocumentModel>> read =
           co_await documents->queryDocumentsByIds(tenantId, readIds);
       if (read.isFailure() || !read.data())
@@ -347,6 +366,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearchUn
       for (int64_t id : targetIds)
         if (id > 0 && seen.insert(id).second) wantedTargets.push_back(id);
       if (!wantedTargets.empty()) {
+        ensureWanted(stillWanted);
         const RepoResult<std::vector<DocumentModel>> read =
             co_await documents->queryDocumentsByIds(tenantId, wantedTargets);
         if (read.isFailure() || !read.data())

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include <QString>
@@ -32,6 +33,16 @@ inline SearchCategories allSearchCategories() {
 class GrpcGatewayService;
 struct SearchInputState;
 
+// Asked before each request a search sends: false once its caller no longer wants its hits (the
+// user went on to another parish, say). An empty one always wants them.
+using SearchStillWanted = std::function<bool()>;
+
+// Thrown by a search that stopped because its caller no longer wanted it.
+class SearchAbandoned : public std::runtime_error {
+ public:
+  SearchAbandoned() : std::runtime_error("search abandoned") {}
+};
+
 // Runs the global search against the backend and turns every hit into a ResultModel: the quick
 // search while the user types, the complete search, and the user's recent hits. Persons and
 // appointments come straight from the backend; documents are proposed by the backend as
@@ -53,16 +64,18 @@ class SearchRepository {
   // The hits of one category, or of all (also for no category: the three run at once and come
   // persons, then appointments, then documents; only the `permitted` ones are asked). Person and appointment
   // parts never fail (a failure is logged and finds nothing); a failing document part fails the whole search.
+  // Both searches send no further request once `wanted` says no, and end with SearchAbandoned.
   QCoro::Task<std::vector<ResultModelPtr>> fetchQuickSearch(
       int64_t tenantId, int pageSize, core::ProtoSearchText request,
       std::vector<communicator::ProtoFilter> filters, std::optional<SearchCategory> category,
-      SearchCategories permitted = allSearchCategories());
+      SearchCategories permitted = allSearchCategories(), SearchStillWanted wanted = {});
 
   // Up to 50 hits per category, by category: one key for one category, else persons, events and
   // documents, searched one after the other.
   QCoro::Task<std::map<SearchCategory, std::vector<ResultModelPtr>>> fetchCompleteSearch(
       int64_t tenantId, core::ProtoSearchText request, std::vector<communicator::ProtoFilter> filters,
-      std::optional<SearchCategory> category, SearchCategories permitted = allSearchCategories());
+      std::optional<SearchCategory> category, SearchCategories permitted = allSearchCategories(),
+      SearchStillWanted wanted = {});
 
   // The user's recent hits of one category or of all (persons, appointments, documents). Never fails.
   QCoro::Task<std::vector<ResultModelPtr>> fetchHistory(int64_t tenantId, int64_t userId,
@@ -86,10 +99,10 @@ class SearchRepository {
                                                             std::vector<communicator::ProtoFilter> filters);
   QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearch(
       int64_t tenantId, int pageSize, core::ProtoSearchText request,
-      std::vector<communicator::ProtoFilter> filters);
+      std::vector<communicator::ProtoFilter> filters, SearchStillWanted wanted);
   QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentSearchUnlogged(
       int64_t tenantId, int pageSize, core::ProtoSearchText request,
-      std::vector<communicator::ProtoFilter> filters);
+      std::vector<communicator::ProtoFilter> filters, SearchStillWanted wanted);
   QCoro::Task<std::vector<ResultModelPtr>> fetchMemberHistory(int64_t tenantId, int64_t userId);
   QCoro::Task<std::vector<ResultModelPtr>> fetchEventHistory(int64_t tenantId, int64_t userId);
   QCoro::Task<std::vector<ResultModelPtr>> fetchDocumentHistory(int64_t tenantId, int64_t userId);

@@ -160,18 +160,37 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchInputNotifier::loadSearch(SearchI
   const QString text = queryTextOf(state);
   core::ProtoSearchText request = SearchRepository::buildProtoSearchText(text, state);
   std::vector<communicator::ProtoFilter> filters = SearchRepository::buildProtoFiltersFromState(state);
+  // The parish's search goes on only while that parish is the one shown: after a switch (or the
+  // end of this notifier) it sends nothing more under its tenant.
+  std::weak_ptr<platform::AsyncNotifier<SearchInputState>> weak = keepSelf();
+  SearchStillWanted wanted = [weak, this, parish = TenantScope(&ref().container(), key_.tenantId)] {
+    const auto self = weak.lock();
+    return self && mounted() && parish.container() != nullptr;
+  };
   if (!complete) {
     auto quick = repo->fetchQuickSearch(key_.tenantId, kQuickPageSize, std::move(request), std::move(filters),
-                                        state.selectedCategory, state.availableCategories);
+                                        state.selectedCategory, state.availableCategories, std::move(wanted));
     std::vector<ResultModelPtr> hits = co_await std::move(quick);
     co_return hits;
   }
-  const std::map<SearchCategory, std::vector<ResultModelPtr>> byCategory =
-      co_await repo->fetchCompleteSearch(key_.tenantId, std::move(request), std::move(filters),
-                                         state.selectedCategory, state.availableCategories);
+  auto search = repo->fetchCompleteSearch(key_.tenantId, std::move(request), std::move(filters),
+                                          state.selectedCategory, state.availableCategories, std::move(wanted));
+  const std::map<SearchCategory, std::vector<ResultModelPtr>> byCategory = co_await std::move(search);
   std::vector<ResultModelPtr> all;
   for (const auto& [category, hits] : byCategory) all.insert(all.end(), hits.begin(), hits.end());
   co_return all;
+}
+
+void SearchInputNotifier::publishAbandoned() {
+  const SearchInputState* now = current();
+  if (!now) return;
+  // No search stands: the parish shows its box as before the search, not a list without hits.
+  SearchInputState next = *now;
+  next.isLoading = false;
+  next.hasCommittedSearch = false;
+  next.quickResults.clear();
+  next.inlineResults.clear();
+  publish(std::move(next));
 }
 
 void SearchInputNotifier::publishFailure() {
@@ -228,12 +247,19 @@ QCoro::Task<void> SearchInputNotifier::runQuickSearch(int counter) {
   if (!current() || counter != quickCounter_) co_return;
   std::vector<ResultModelPtr> hits;
   bool failed = false;
+  bool abandoned = false;
   try {
     hits = co_await loadSearch(*current(), false);
+  } catch (const SearchAbandoned&) {
+    abandoned = true;
   } catch (...) {
     failed = true;
   }
   if (!mounted() || !current() || counter != quickCounter_) co_return;
+  if (abandoned) {
+    publishAbandoned();
+    co_return;
+  }
   if (failed) {
     publishFailure();
     co_return;
@@ -289,14 +315,21 @@ QCoro::Task<void> SearchInputNotifier::submitSearch(bool applyParsedFiltersFromQ
 
   std::vector<ResultModelPtr> hits;
   bool failed = false;
+  bool abandoned = false;
   completeRunning_ = counter;
   try {
     hits = co_await loadSearch(next, true);
+  } catch (const SearchAbandoned&) {
+    abandoned = true;
   } catch (...) {
     failed = true;
   }
   if (!mounted() || !current() || counter != submitCounter_) co_return;
   completeRunning_ = 0;
+  if (abandoned) {
+    publishAbandoned();
+    co_return;
+  }
   if (failed) {
     publishFailure();
     co_return;
@@ -350,12 +383,19 @@ QCoro::Task<void> SearchInputNotifier::setCategory(std::optional<SearchCategory>
 
   std::vector<ResultModelPtr> hits;
   bool failed = false;
+  bool abandoned = false;
   try {
     hits = co_await loadSearch(next, false);
+  } catch (const SearchAbandoned&) {
+    abandoned = true;
   } catch (...) {
     failed = true;
   }
   if (!mounted() || !current() || counter != categoryCounter_) co_return;
+  if (abandoned) {
+    publishAbandoned();
+    co_return;
+  }
   if (failed) {
     publishFailure();
     co_return;

@@ -92,6 +92,8 @@ class SearchInputNotifier : public platform::AsyncNotifier<SearchInputState> {
   QCoro::Task<Applied> applyText(SearchInputState state, QString text, bool applyFilters);
   QCoro::Task<std::vector<ResultModelPtr>> loadSearch(SearchInputState state, bool complete);
   void publishFailure();
+  // A search that stopped because its parish is no longer shown: no search stands.
+  void publishAbandoned();
   void startQuickSearch(int counter);
   QCoro::Task<void> runQuickSearch(int counter);
   std::shared_ptr<SearchRepository> repository();

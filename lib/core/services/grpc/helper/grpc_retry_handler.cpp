@@ -25,7 +25,10 @@ bool GrpcRetryHandler::isUpdateRequired(const GrpcStatusError& error) {
 
 QCoro::Task<std::optional<GrpcCallOptions>> GrpcRetryHandler::renewedOptions(
     std::shared_ptr<AuthRepository> auth, GrpcCallOptions options) {
-  if (!co_await auth->tryRefresh()) co_return std::nullopt;
+  // The backend did not accept the token: a renewal the service refuses ends the session.
+  auto renewal = auth->renewForCall();
+  const bool renewed = co_await std::move(renewal);
+  if (!renewed) co_return std::nullopt;
   const auto token = co_await auth->getAccessToken();
   options.setMetadata("authorization", "Bearer " + token.value_or(QString()).toStdString());
   co_return options;

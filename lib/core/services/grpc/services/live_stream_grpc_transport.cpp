@@ -263,7 +263,8 @@ class GrpcLiveStreamTransport final : public LiveStreamTransport {
   QCoro::Task<bool> tryRefresh() override {
     auto auth = client_->authRepository();
     if (!auth) co_return false;
-    co_return co_await auth->tryRefresh();
+    // Refused by the service, the session ends with it.
+    co_return co_await auth->renewForCall();
   }
 
  private:
