@@ -3,6 +3,8 @@
 // folders and the removal of pushed deletions. Tables of cases.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUrlQuery>
@@ -134,6 +136,21 @@ TEST(DocumentModelRules, MessagesMapBothWays) {
   EXPECT_FALSE(folderBack.has_releasewebintern()) << "absent values stay unset";
   EXPECT_TRUE(folderBack.tenantname().empty()) << "the tenant name is never sent";
   EXPECT_FALSE(DocumentMapper::mapProtoDocumentFolder(folder.withParentId(std::nullopt)).has_parentid());
+
+  // Day numbers out of range show no date, and a renamed folder carries them back as they came.
+  for (const int64_t days : {int64_t{200'000}, int64_t{-200'000}, std::numeric_limits<int64_t>::max(),
+                             std::numeric_limits<int64_t>::min()}) {
+    SCOPED_TRACE(days);
+    document::ProtoDocumentFolder odd = folderMessage;
+    odd.set_createddateonly(days);
+    odd.set_deleteddateonly(days);
+    const DocumentFolder shown = DocumentMapper::mapDocumentFolder(odd);
+    EXPECT_FALSE(shown.createdDate);
+    EXPECT_FALSE(shown.deletedDate);
+    const auto renamed = DocumentMapper::mapProtoDocumentFolder(shown.withName(QStringLiteral("2025")));
+    EXPECT_EQ(renamed.createddateonly(), days);
+    EXPECT_EQ(renamed.deleteddateonly(), days);
+  }
 }
 
 TEST(DocumentModelRules, FolderRightsLevelsOnTheWire) {

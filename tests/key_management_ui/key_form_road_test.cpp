@@ -7,6 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -130,6 +132,61 @@ TEST_F(KeyFormRoad, AReturnFromTheCardShowsInTheOpenFormAndIsSavedReturned) {
   EXPECT_NE(sent[0].schluesselausgabezurueck(), 0) << "saved as lent out again";
   EXPECT_EQ(sent[0].schluesselausgabefunktion(), "Katechetin Oberstufe");
   EXPECT_FALSE(state()->selectedDistribution->isActiveDistributionData());
+}
+
+// A distribution whose dates the form cannot show as the server has them (a date before the year 1
+// shows as 02.01.0001, one before 1970 has no wire form of its own), or can: a save that changes
+// only the function sends both dates back exactly as they came.
+TEST_F(KeyFormRoad, DatesLeftAloneGoBackAsTheyCame) {
+  struct Case {
+    const char* name;
+    QString issued;
+    QString returned;
+  };
+  const QString beforeYearOne = QStringLiteral("-8640000000000000");
+  const QString before1970 = QStringLiteral("-86400000");
+  const QString ticks = QStringLiteral("638423136000000000");  // 31.01.2024
+  const std::vector<Case> cases = {
+      {"returned before the year 1", ticks, beforeYearOne},
+      {"returned before 1970", ticks, before1970},
+      {"issued before 1970", before1970, QStringLiteral("0")},
+      {"issued before the year 1", beforeYearOne, ticks},
+      {"both in range", ticks, ticks},
+  };
+  QJsonArray records = backend().store().records(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"));
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    records.append(QJsonObject{{QStringLiteral("schluesselausgabeId"), static_cast<int>(9100 + i)},
+                               {QStringLiteral("pfarreiId"), static_cast<int>(kKeyTenant)},
+                               {QStringLiteral("keyId"), 2},
+                               {QStringLiteral("schluesselId"), 2},
+                               {QStringLiteral("txtIdBenutzungsart"), 60},
+                               {QStringLiteral("schluesselausgabeAusgabe"), cases[i].issued},
+                               {QStringLiteral("schluesselausgabeZurueck"), cases[i].returned},
+                               {QStringLiteral("schluesselausgabeVorname"), QStringLiteral("Fall")},
+                               {QStringLiteral("schluesselausgabeNachname"), QString::number(i)},
+                               {QStringLiteral("ts"), QStringLiteral("AQ==")}});
+  backend().store().put(static_cast<int>(kKeyTenant), QStringLiteral("keyDistributions"), records);
+  openKeyManagement();
+  container().notifier(keyManagementDrawerProvider(kKeyTenant)).setActiveDataViewMode(ActiveDataViewMode::allData);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(editFromCard(QStringLiteral("Fall %1").arg(i)), nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+      return state()->selectedDistribution && state()->selectedDistribution->schluesselausgabeId == static_cast<int64_t>(9100 + i) &&
+             form() && form()->lineEdit(QStringLiteral("nachname"))->text() == QString::number(i);
+    }));
+    KeyDistributionForm* f = form();
+    typeInto(f->lineEdit(QStringLiteral("funktion")), QStringLiteral("Sakristan %1").arg(i));
+    backend().recorder().clear();
+    ASSERT_TRUE(save(f));
+    const auto sent = sentDistributions();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].schluesselausgabeid(), static_cast<int>(9100 + i));
+    EXPECT_EQ(sent[0].schluesselausgabefunktion(), QStringLiteral("Sakristan %1").arg(i).toStdString());
+    EXPECT_EQ(sent[0].schluesselausgabeausgabe(), c.issued.toLongLong());
+    EXPECT_EQ(sent[0].schluesselausgabezurueck(), c.returned.toLongLong());
+  }
 }
 
 // A change typed into the open form is not dropped without a question: a click on another

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <limits>
 
 #include "core/session/providers/session_manager_provider.h"
 #include "key_settings_fixture.h"
@@ -262,6 +263,38 @@ TEST_F(KeyConfigurationDialogTest, AnEditedKeySetKeepsWhatTheDialogDoesNotShow) 
   expected.schluesselHaken = 0;
   expected.schluesselAnzahl = 2;
   EXPECT_EQ(*answer_->key, expected);
+}
+
+// A key set whose hook number or active flag the dialog cannot show as the server has it (a hook
+// below 1 shows as an empty field, an active flag other than 0 and 1 as the switch off): a save
+// that changes only the remark gives both back as they came.
+TEST_F(KeyConfigurationDialogTest, ValuesTheDialogShowsOtherwiseGoBackAsTheyCameWhileLeftAlone) {
+  struct Case {
+    const char* name;
+    int hook;
+    int active;
+  };
+  for (const Case& c : {Case{"hook below one", -5, 1}, Case{"smallest hook", std::numeric_limits<int>::min(), 0},
+                        Case{"active flag beyond one", 3, 7}, Case{"negative active flag", 0, -1}}) {
+    SCOPED_TRACE(c.name);
+    KeyModel existing;
+    existing.schluesselId = 4;
+    existing.schluesselNummer = QStringLiteral("GS-11-alt");
+    existing.schluesselHaken = c.hook;
+    existing.pfarreiId = 101;
+    existing.schluesselActiv = c.active;
+    existing.schluesselAnzahl = 4;
+    KeyConfigurationForm* form = show(showKeyConfigurationDialog(host_, existing, 1, true, true));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->activeSwitch(), nullptr);
+    type(form->remarkEdit(), QStringLiteral("Zylinder ersetzt"));
+    click(form->window(), QStringLiteral("Speichern"));
+    ASSERT_TRUE(answered());
+    ASSERT_TRUE(answer_->key.has_value());
+    KeyModel expected = existing;
+    expected.schluesselBemerkung = QStringLiteral("Zylinder ersetzt");
+    EXPECT_EQ(*answer_->key, expected);
+  }
 }
 
 TEST_F(KeyConfigurationDialogTest, TheActiveSwitchOfAKeySetWithOpenDistributionsCannotBeTurnedOff) {

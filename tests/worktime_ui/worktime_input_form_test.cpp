@@ -6,12 +6,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 
 #include "core/providers/error_bus.h"
 #include "core/providers/super_global_provider.h"
@@ -27,6 +30,8 @@
 #include "support/question_answers.h"
 #include "testing/fake_backend/data_store.h"
 #include "testing/fake_backend/fault_injector.h"
+#include "wire/any_packing.h"
+#include "worktime.pb.h"
 #include "worktime_app_fixture.h"
 
 namespace velmora::test {
@@ -328,6 +333,82 @@ TEST_F(WorktimeInputFormRoad, AnApprovedEntryOpensBlockedWithoutSaving) {
   QPointer<QWidget> window = form->window();
   QTest::keyClick(window, Qt::Key_Escape);
   ASSERT_TRUE(pumpUntil([&] { return !window || !window->isVisible(); }));
+}
+
+// An entry whose hours or times the form shows rounded to the minute (hours a hair above two, a
+// start and end half a minute past the minute): a save that changes only the remark sends them
+// back exactly as the server has them.
+TEST_F(WorktimeInputFormRoad, HoursAndTimesLeftAloneGoBackAsTheyCame) {
+  struct Case {
+    const char* name;
+    double hours;
+    std::optional<int64_t> startSeconds;
+    std::optional<int64_t> endSeconds;
+  };
+  const std::vector<Case> cases = {
+      {"hours off the minute", 2.0000001, std::nullopt, std::nullopt},
+      {"times off the minute", 2.0, 8 * 3600 + 30, 10 * 3600 + 30},
+  };
+  QJsonArray records = backend().store().records(static_cast<int>(kWorktimeTenant), QStringLiteral("hours"));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    QJsonObject record{{QStringLiteral("id"), static_cast<int>(9100 + i)},
+                       {QStringLiteral("userId"), 4711},
+                       {QStringLiteral("date"), QStringLiteral("2025-03-26T11:00:00Z")},
+                       {QStringLiteral("projectStructureId"), 11},
+                       {QStringLiteral("projectSegmentId"), 111},
+                       {QStringLiteral("projectArticleId"), 1001},
+                       {QStringLiteral("workHours"), cases[i].hours},
+                       {QStringLiteral("status"), QStringLiteral("erfasst")},
+                       {QStringLiteral("projectName"), QStringLiteral("Seelsorge")},
+                       {QStringLiteral("projectStructureName"), QStringLiteral("Pfarreiseelsorge")},
+                       {QStringLiteral("projectSegmentName"), QStringLiteral("Gottesdienste")},
+                       {QStringLiteral("projectArticleName"), QStringLiteral("Gottesdienst")}};
+    if (cases[i].startSeconds) {
+      record.insert(QStringLiteral("startTime"), QStringLiteral("%1s").arg(*cases[i].startSeconds));
+      record.insert(QStringLiteral("endTime"), QStringLiteral("%1s").arg(*cases[i].endSeconds));
+    }
+    records.append(record);
+  }
+  backend().store().put(static_cast<int>(kWorktimeTenant), QStringLiteral("hours"), records);
+  openWorktime();
+  WorktimeEntriesTab* tab = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (tab = shown<WorktimeEntriesTab>()) != nullptr; }));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const int64_t id = static_cast<int64_t>(9100 + i);
+    int row = -1;
+    ASSERT_TRUE(pumpUntil([&] {
+      for (int r = 0; r < tab->entriesModel()->rowCount(); ++r)
+        if (const HourModel* hour = tab->entriesModel()->hourAt(r); hour && hour->id == id) row = r;
+      return row >= 0 && tab->entries()->isVisible();
+    }));
+    tab->entries()->setFocus();
+    tab->entries()->setCurrentIndex(tab->entriesModel()->index(row, 0));
+    QTest::keyClick(tab->entries(), Qt::Key_Enter);
+    WorktimeInputContent* form = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (form = shownAnywhere<WorktimeInputContent>()) && form->isLoaded(); }));
+    ASSERT_TRUE(pumpUntil([&] { return form->workForm()->isVisible() && form->saveButton()->isEnabled(); }));
+    QPointer<QWidget> window = form->window();
+    form->remarkField()->setFocus();
+    QTest::keyClicks(form->remarkField(), QStringLiteral("Nachtrag"));
+    backend().recorder().clear();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !window || !window->isVisible(); }));
+    std::vector<worktime::ProtoHourData> sent;
+    for (const fake::RecordedCall& call : backend().recorder().callsWithAction(communicator::WT_COMMAND_HOUR_DATA)) {
+      worktime::ProtoHourData hour;
+      if (call.command && proto::tryUnpackInto(call.command->data(), &hour)) sent.push_back(hour);
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id(), id);
+    EXPECT_EQ(sent[0].comment(), "Nachtrag");
+    EXPECT_EQ(sent[0].workhours(), c.hours);
+    if (c.startSeconds) {
+      EXPECT_EQ(sent[0].starttime().seconds(), *c.startSeconds);
+      EXPECT_EQ(sent[0].endtime().seconds(), *c.endSeconds);
+    }
+  }
 }
 
 }  // namespace

@@ -100,9 +100,11 @@ DocumentFolder DocumentMapper::mapDocumentFolder(const document::ProtoDocumentFo
   folder.right = m.right();
   folder.tenantName = QString::fromStdString(m.tenantname());
   folder.createdDate = AppDate::fromProtoDays(m.createddateonly());
+  if (!folder.createdDate) folder.createdDaysAsReceived = m.createddateonly();
   if (m.has_createduserid()) folder.createdUserId = m.createduserid();
   folder.deleted = m.deleted();
   folder.deletedDate = AppDate::fromProtoDays(m.deleteddateonly());
+  if (!folder.deletedDate) folder.deletedDaysAsReceived = m.deleteddateonly();
   if (m.has_deleteduserid()) folder.deletedUserId = m.deleteduserid();
   if (m.has_releasewebintern()) folder.releaseWebIntern = m.releasewebintern();
   if (m.has_releasewebpublic()) folder.releaseWebPublic = m.releasewebpublic();
@@ -128,9 +130,11 @@ document::ProtoDocumentFolder DocumentMapper::mapProtoDocumentFolder(const Docum
   if (folder.parentId) m.set_parentid(wireId(*folder.parentId));
   m.set_tenantid(wireId(folder.tenantId));
   if (const auto days = AppDate::toProtoDays(folder.createdDate)) m.set_createddateonly(*days);
+  else if (folder.createdDaysAsReceived) m.set_createddateonly(*folder.createdDaysAsReceived);
   if (folder.createdUserId) m.set_createduserid(wireId(*folder.createdUserId));
   m.set_deleted(folder.deleted);
   if (const auto days = AppDate::toProtoDays(folder.deletedDate)) m.set_deleteddateonly(*days);
+  else if (folder.deletedDaysAsReceived) m.set_deleteddateonly(*folder.deletedDaysAsReceived);
   if (folder.deletedUserId) m.set_deleteduserid(wireId(*folder.deletedUserId));
   if (folder.releaseWebIntern) m.set_releasewebintern(*folder.releaseWebIntern);
   if (folder.releaseWebPublic) m.set_releasewebpublic(*folder.releaseWebPublic);

@@ -29,6 +29,10 @@ struct DocumentFolder {
   std::optional<bool> releaseWebPublic;
   std::optional<bool> description;  // a flag on the wire, whatever its name says
   std::optional<QByteArray> timestamp;
+  // The server's day numbers of the dates left none because they are out of range: a folder sent
+  // back carries them as they came.
+  std::optional<int64_t> createdDaysAsReceived;
+  std::optional<int64_t> deletedDaysAsReceived;
 
   bool operator==(const DocumentFolder&) const = default;
 

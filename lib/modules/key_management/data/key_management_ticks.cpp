@@ -30,4 +30,19 @@ int64_t fromWireClamped(int64_t value, bool& clamped) {
   return ms;
 }
 
+std::optional<int64_t> keptWireValue(int64_t value) {
+  bool clamped = false;
+  const int64_t ms = fromWireClamped(value, clamped);
+  if (!clamped && fromWire(toWire(ms)) == ms) return std::nullopt;
+  return value;
+}
+
+int64_t toWireAsReceived(int64_t epochMs, std::optional<int64_t> received) {
+  if (received) {
+    bool clamped = false;
+    if (fromWireClamped(*received, clamped) == epochMs) return *received;
+  }
+  return toWire(epochMs);
+}
+
 }  // namespace velmora::key_ticks

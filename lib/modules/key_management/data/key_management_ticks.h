@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace velmora::key_ticks {
 
@@ -23,5 +24,13 @@ inline constexpr int64_t kEarliestMs = -62135510400000LL;
 inline constexpr int64_t kLatestMs = 253402214399999LL;
 // fromWire held to [kEarliestMs, kLatestMs]; `clamped` is set when the value lay outside.
 int64_t fromWireClamped(int64_t value, bool& clamped);
+
+// The value as received, when the instant read from it (fromWireClamped) would not go back as the
+// same instant (held to the dates the client shows, or before 1970, which toWire sends as 0); none
+// for every other value.
+std::optional<int64_t> keptWireValue(int64_t value);
+// The wire form of an instant that may have come from the server as `received` (keptWireValue):
+// while the instant is still the one read from it, the received value unchanged; else toWire.
+int64_t toWireAsReceived(int64_t epochMs, std::optional<int64_t> received);
 
 }  // namespace velmora::key_ticks

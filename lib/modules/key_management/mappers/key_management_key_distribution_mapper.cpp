@@ -30,8 +30,8 @@ key_management::ProtoSchluesselausgabe KeyManagementKeyDistributionMapper::toPro
   p.set_schluesselausgabefunktion(utf8(d.schluesselausgabeFunktion));
   p.set_txtidbenutzungsart(key_wire::int32Of(d.txtIdBenutzungsart, "txtIdBenutzungsart"));
   p.set_schluesselausgabedepot(d.schluesselausgabeDepot);
-  p.set_schluesselausgabeausgabe(key_ticks::toWire(d.schluesselausgabeAusgabe));
-  p.set_schluesselausgabezurueck(key_ticks::toWire(d.schluesselausgabeZurueck));
+  p.set_schluesselausgabeausgabe(key_ticks::toWireAsReceived(d.schluesselausgabeAusgabe, d.ausgabeAsReceived));
+  p.set_schluesselausgabezurueck(key_ticks::toWireAsReceived(d.schluesselausgabeZurueck, d.zurueckAsReceived));
   p.set_schluesselausgabebemerkung(utf8(d.schluesselausgabeBemerkung));
   p.set_schluesselausgabeanrede(utf8(d.schluesselausgabeAnrede));
   p.set_schluesselausgabevorname(utf8(d.schluesselausgabeVorname));
@@ -66,6 +66,8 @@ KeyDistribution KeyManagementKeyDistributionMapper::fromProtoSchluesselausgabe(
   bool clamped = false;
   d.schluesselausgabeAusgabe = key_ticks::fromWireClamped(p.schluesselausgabeausgabe(), clamped);
   d.schluesselausgabeZurueck = key_ticks::fromWireClamped(p.schluesselausgabezurueck(), clamped);
+  d.ausgabeAsReceived = key_ticks::keptWireValue(p.schluesselausgabeausgabe());
+  d.zurueckAsReceived = key_ticks::keptWireValue(p.schluesselausgabezurueck());
   if (clamped) {
     AppLogger::warning(
         QStringLiteral("Schlüsselausgabe mit Datum außerhalb des darstellbaren Bereichs: Datum angepasst"),

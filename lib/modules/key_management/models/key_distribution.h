@@ -40,6 +40,11 @@ struct KeyDistribution {
   std::optional<QByteArray> ts;
   int schluesselausgabeDelete = 0;
   QString schluesselausgabeInfo;
+  // The two instants as the server sent them, kept only where the instant read from them would
+  // not go back as it came (a date held to the ones the client shows, one before 1970): while the
+  // instant is unchanged, a save sends the value received.
+  std::optional<int64_t> ausgabeAsReceived;
+  std::optional<int64_t> zurueckAsReceived;
 
   // First and last name, blank parts left out.
   QString empfaengerName() const;

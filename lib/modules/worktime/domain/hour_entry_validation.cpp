@@ -139,6 +139,15 @@ std::variant<QString, HourEntryPlan> HourEntryValidation::check(const std::optio
   if (!onGrid) {
     return QStringLiteral("Die Minuten müssen dem konfigurierten Intervall von %1 Minuten entsprechen.").arg(interval);
   }
+  // The form shows an edited entry's hours and times as a time of day (hours of more than a day as
+  // 23:59): what the user left as it was shown goes back as the entry has it.
+  const double hoursToSave =
+      edited && AppTime::convertDoubleToTimeOfDay(edited->workHours) == form->totalHours ? edited->workHours : total;
+  const auto timeToSave = [&](TimeOfDay shown, std::optional<Duration> HourModel::*field) {
+    if (edited && (*edited).*field && AppTime::convertDurationToTimeOfDay((*edited).*field) == shown)
+      return *((*edited).*field);
+    return AppTime::timeOfDayToDuration(shown);
+  };
 
   HourEntryPlan plan;
   plan.isUpdate = form->hourDataId != 0;
@@ -170,13 +179,13 @@ std::variant<QString, HourEntryPlan> HourEntryValidation::check(const std::optio
     hour.id = form->hourDataId;
     hour.date = form->selectedDate;
     fillNames(hour, *form);
-    hour.workHours = total;
+    hour.workHours = hoursToSave;
     hour.lunch = form->isLunch;
     hour.km = km;
     hour.comment = comment;
-    hour.startTime = fromTo ? AppTime::timeOfDayToDuration(form->startTime) : Duration::zero();
-    hour.endTime = fromTo ? AppTime::timeOfDayToDuration(form->endTime) : Duration::zero();
-    hour.breakTime = fromTo ? AppTime::timeOfDayToDuration(form->breakDuration) : Duration::zero();
+    hour.startTime = fromTo ? timeToSave(form->startTime, &HourModel::startTime) : Duration::zero();
+    hour.endTime = fromTo ? timeToSave(form->endTime, &HourModel::endTime) : Duration::zero();
+    hour.breakTime = fromTo ? timeToSave(form->breakDuration, &HourModel::breakTime) : Duration::zero();
     plan.entries.push_back(hour);
     return plan;
   }
@@ -191,7 +200,7 @@ std::variant<QString, HourEntryPlan> HourEntryValidation::check(const std::optio
     hour.id = form->hourDataId;
     hour.date = AppTime::dateTime(day.year(), day.month(), day.day(), 12);
     fillNames(hour, *form);
-    hour.workHours = total;
+    hour.workHours = hoursToSave;
     hour.comment = comment;
     plan.entries.push_back(hour);
   }

@@ -1,5 +1,6 @@
 #include "modules/worktime/mappers/worktime_mapper.h"
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,29 @@ int32_t worktimeWireInt32(int64_t value, const char* field) {
   return static_cast<int32_t>(value);
 }
 
-std::optional<Duration> worktimeDurationOf(bool isSet, const google::protobuf::Duration& duration) {
+// No entry, requirement or balance counts more hours than a year has, and no time of day or pause
+// is longer than a year: a value beyond that, or one that is no number at all, cannot be shown or
+// summed, and its record is left out of its list (or a single answer fails) instead of failing
+// wherever the value is shown.
+constexpr double kMostHours = 366.0 * 24.0;
+
+double worktimeHours(double hours, const char* field) {
+  if (!std::isfinite(hours) || std::fabs(hours) > kMostHours) {
+    throw std::out_of_range(std::string("Work-time field ") + field +
+                            " is not a number of hours the client can show: " + std::to_string(hours));
+  }
+  return hours;
+}
+
+std::optional<Duration> worktimeDurationOf(bool isSet, const google::protobuf::Duration& duration,
+                                           const char* field) {
   if (!isSet) return std::nullopt;
-  return AppTime::fromProtoDuration(duration);
+  const Duration value = AppTime::fromProtoDuration(duration);
+  if (value > std::chrono::hours(366 * 24) || value < -std::chrono::hours(366 * 24)) {
+    throw std::out_of_range(std::string("Work-time field ") + field +
+                            " is longer than the client can show: " + std::to_string(duration.seconds()) + " s");
+  }
+  return value;
 }
 
 void worktimeSetDuration(google::protobuf::Duration* target, Duration value) {
@@ -50,7 +71,7 @@ HourModel WorktimeMapper::hoursToModel(const worktime::ProtoHourData& m) {
   h.projectStructureId = m.projectstructureid();
   h.projectSegmentId = m.projectsegmentid();
   h.projectArticleId = m.projectarticleid();
-  h.workHours = m.workhours();
+  h.workHours = worktimeHours(m.workhours(), "workHours");
   h.lunch = m.lunch();
   h.km = m.km();
   h.comment = QString::fromStdString(m.comment());
@@ -58,9 +79,9 @@ HourModel WorktimeMapper::hoursToModel(const worktime::ProtoHourData& m) {
   h.rejected = m.rejected();
   h.status = QString::fromStdString(m.status());
   h.absenceApproval = m.absenceapproval();
-  h.startTime = worktimeDurationOf(m.has_starttime(), m.starttime());
-  h.endTime = worktimeDurationOf(m.has_endtime(), m.endtime());
-  h.breakTime = worktimeDurationOf(m.has_break_(), m.break_());
+  h.startTime = worktimeDurationOf(m.has_starttime(), m.starttime(), "startTime");
+  h.endTime = worktimeDurationOf(m.has_endtime(), m.endtime(), "endTime");
+  h.breakTime = worktimeDurationOf(m.has_break_(), m.break_(), "break");
   h.projectName = QString::fromStdString(m.projectname());
   h.projectStructureName = QString::fromStdString(m.projectstructurename());
   h.projectSegmentName = QString::fromStdString(m.projectsegmentname());
@@ -102,7 +123,8 @@ LiveTimerModel WorktimeMapper::liveTimerToModel(const worktime::ProtoLiveTimer& 
   t.projectArticleId = m.projectarticleid();
   t.startTime = instantOf(m.has_starttimeutc(), m.starttimeutc());
   if (m.has_breakstarttimeutc()) t.breakStartTime = instantOf(true, m.breakstarttimeutc());
-  t.breakDuration = worktimeDurationOf(m.has_breakduration(), m.breakduration()).value_or(Duration(0));
+  t.breakDuration =
+      worktimeDurationOf(m.has_breakduration(), m.breakduration(), "breakDuration").value_or(Duration(0));
   t.note = QString::fromStdString(m.note());
   t.isRunning = m.isrunning();
   return t;
@@ -145,7 +167,13 @@ ProjectArticleModel WorktimeMapper::projectArticleToModel(const worktime::ProtoP
 }
 
 RequiredHoursModel WorktimeMapper::requiredHoursToModel(const worktime::ProtoRequiredHours& m) {
-  return {m.worktimeinpercent(), instantOf(m.has_date(), m.date()), m.requiredhours()};
+  // An employment level beyond ten full posts is as unusable as hours beyond a year.
+  if (!std::isfinite(m.worktimeinpercent()) || std::fabs(m.worktimeinpercent()) > 1000.0) {
+    throw std::out_of_range("Work-time field workTimeInPercent is not a level the client can show: " +
+                            std::to_string(m.worktimeinpercent()));
+  }
+  return {m.worktimeinpercent(), instantOf(m.has_date(), m.date()),
+          worktimeHours(m.requiredhours(), "requiredHours")};
 }
 
 WorktimeConfigModel WorktimeMapper::worktimeConfigToModel(const worktime::ProtoZembraCfg& m) {
@@ -154,7 +182,9 @@ WorktimeConfigModel WorktimeMapper::worktimeConfigToModel(const worktime::ProtoZ
 }
 
 YearBalanceModel WorktimeMapper::yearBalanceToModel(const worktime::ProtoYearBalance& m) {
-  return {m.requiredholidayhours(), m.balanceholidayhours(), m.flextime(), m.balanceovertimehours(),
+  return {worktimeHours(m.requiredholidayhours(), "requiredHolidayHours"),
+          worktimeHours(m.balanceholidayhours(), "balanceHolidayHours"), worktimeHours(m.flextime(), "flexTime"),
+          worktimeHours(m.balanceovertimehours(), "balanceOvertimeHours"),
           instantOf(m.has_peryeardate(), m.peryeardate())};
 }
 

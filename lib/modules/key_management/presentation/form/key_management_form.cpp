@@ -489,7 +489,7 @@ bool KeyDistributionForm::hasChanges() const {
   for (const auto& [name, text] : keyFormTexts(shown))
     if (textOf(name).trimmed() != text.trimmed()) return true;
   if (typeOfUseId_ != shown.txtIdBenutzungsart) return true;
-  if (shown.schluesselausgabeAusgabe > 0 && issueMs_ != shown.schluesselausgabeAusgabe) return true;
+  if (shown.schluesselausgabeAusgabe != 0 && issueMs_ != shown.schluesselausgabeAusgabe) return true;
   return returnMs_ != keyFormReturn(shown);
 }
 
@@ -530,7 +530,7 @@ void leaveKeyFormThen(QWidget* context, std::function<void()> leave, std::functi
 void KeyDistributionForm::fill(const KeyDistribution& d) {
   for (const auto& [name, text] : keyFormTexts(d)) setText(name, text);
   typeOfUseId_ = d.txtIdBenutzungsart;
-  if (d.schluesselausgabeAusgabe > 0) issueMs_ = d.schluesselausgabeAusgabe;
+  if (d.schluesselausgabeAusgabe != 0) issueMs_ = d.schluesselausgabeAusgabe;
   returnMs_ = keyFormReturn(d);
   for (const Field& f : fields_) {
     f.error->hide();
@@ -547,7 +547,7 @@ void KeyDistributionForm::follow(const KeyDistribution& before, const KeyDistrib
     if (was[i].second != now[i].second && textOf(was[i].first) == was[i].second)
       setText(now[i].first, now[i].second);
   if (typeOfUseId_ == before.txtIdBenutzungsart) typeOfUseId_ = after.txtIdBenutzungsart;
-  if (after.schluesselausgabeAusgabe > 0 && issueMs_ == before.schluesselausgabeAusgabe)
+  if (after.schluesselausgabeAusgabe != 0 && issueMs_ == before.schluesselausgabeAusgabe)
     issueMs_ = after.schluesselausgabeAusgabe;
   if (returnMs_ == keyFormReturn(before)) returnMs_ = keyFormReturn(after);
   rebuildTypeOfUse();
@@ -606,6 +606,10 @@ KeyDistribution KeyDistributionForm::buildDistribution(const KeyModel& key) cons
   d.txtIdBenutzungsart = typeOfUseId_;
   d.schluesselausgabeAusgabe = issueMs_;
   d.schluesselausgabeZurueck = returnMs_.value_or(0);
+  if (existing) {
+    d.ausgabeAsReceived = existing->ausgabeAsReceived;
+    d.zurueckAsReceived = existing->zurueckAsReceived;
+  }
   d.schluesselausgabeAnrede = textOf(QStringLiteral("anrede")).trimmed();
   d.schluesselausgabeVorname = textOf(QStringLiteral("vorname")).trimmed();
   d.schluesselausgabeNachname = textOf(QStringLiteral("nachname")).trimmed();

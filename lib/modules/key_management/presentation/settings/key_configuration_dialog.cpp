@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
@@ -214,14 +215,17 @@ KeyModel KeyConfigurationForm::result() const {
   const std::optional<KeyModel>& existing = config_.existing;
   KeyModel key;
   key.schluesselId = existing ? existing->schluesselId : AppTime::now().millisecondsSinceEpoch();
-  key.schluesselHaken = wholeNumber(hook_->text()).value_or(0);
+  // A hook number the field leaves empty (none, or one below 1) goes back as the key set has it
+  // while the field stays empty; likewise the active flag while the switch stays as shown.
+  key.schluesselHaken = wholeNumber(hook_->text()).value_or(existing ? std::min(existing->schluesselHaken, 0) : 0);
   key.schluesselNummer = number_->text().trimmed();
   key.schluesselBeschreibung = description_->text().trimmed();
   key.schluesselBemerkung = remark_->toPlainText().trimmed();
   key.txtIdTyp = chosenCategory_.value_or(0);
   key.pfarreiId = existing ? existing->pfarreiId : 0;
   if (active_) {
-    key.schluesselActiv = active_->isChecked() ? 1 : 0;
+    key.schluesselActiv = existing && active_->isChecked() == existing->isActive() ? existing->schluesselActiv
+                                                                                  : (active_->isChecked() ? 1 : 0);
   } else {
     key.schluesselActiv = existing ? existing->schluesselActiv : 1;
   }
