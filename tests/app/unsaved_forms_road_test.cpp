@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/auth/presentation/pages/login_page.h"
+#include "core/providers/boot_providers.h"
 #include "core/shell/titlebar/title_bar_right.h"
 #include "features/account/presentation/widgets/account_tenant_menu.h"
 #include "key_management_ui/key_management_app_fixture.h"
@@ -68,12 +69,22 @@ class UnsavedFormsRoad : public KeyManagementAppFixture {
       container().notifier(sessionManagerProvider).setActiveTenant(kKeyTenant);
       if (!pumpUntil([&] { return shell()->activeTenantId() == kKeyTenant; }, 15000))
         return ::testing::AssertionFailure() << "the first parish did not come back";
+      // The shell brings back the parish's tab after the switch; the form is opened after that.
+      for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+      if (!pumpUntil([&] { return !shell()->isRestoring(); }, 15000))
+        return ::testing::AssertionFailure() << "the parish's tab did not come back";
     }
     // The tab of the page shown would fold its drawer away instead.
     if (!location().startsWith(QStringLiteral("/key-management")) && !selectTab(AppTabId::keyManagement))
       return ::testing::AssertionFailure() << "no key tab";
     auto& notifier = container().notifier(keyManagementDrawerProvider(kKeyTenant));
-    if (!pumpUntil([&] { return state() != nullptr && drawer() && resultView(); }, 15000))
+    // The parish's key sets as loaded after the switch back: a load landing later would choose anew.
+    if (!pumpUntil(
+            [&] {
+              return !container().read(keyManagementDrawerProvider(kKeyTenant)).isLoading() &&
+                     state() != nullptr && drawer() && resultView();
+            },
+            30000))
       return ::testing::AssertionFailure() << "the key sets did not load: " << (state() != nullptr) << (drawer() != nullptr)
                                            << (resultView() != nullptr) << location().toStdString();
     notifier.setActiveDataViewMode(ActiveDataViewMode::activeOnly);
@@ -85,7 +96,9 @@ class UnsavedFormsRoad : public KeyManagementAppFixture {
   // Verena Meier's distribution in the form with "Sakristanin" typed into "Funktion"; from the list
   // of the key set `keySet` when one is given.
   ::testing::AssertionResult typedForm(const QString& keySet = {}) {
-    if (form() && typedFunction() == kTyped) return ::testing::AssertionSuccess();
+    const bool onKeySet = keySet.isEmpty() ? !state()->selectedKey
+                                           : state()->selectedKey && state()->selectedKey->schluesselNummer == keySet;
+    if (form() && typedFunction() == kTyped && onKeySet) return ::testing::AssertionSuccess();
     if (auto back = backToTheList(); !back) return back;
     if (!keySet.isEmpty()) {
       clickTile(keySet);
@@ -94,7 +107,11 @@ class UnsavedFormsRoad : public KeyManagementAppFixture {
     }
     KeyDistributionForm* f = editVerena();
     if (!f) return ::testing::AssertionFailure() << "the form did not open";
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    f = form();
+    if (!f) return ::testing::AssertionFailure() << "the form went";
     typeInto(f->lineEdit(QStringLiteral("funktion")), kTyped);
+    if (typedFunction() != kTyped) return ::testing::AssertionFailure() << "typed: " << typedFunction().toStdString();
     return ::testing::AssertionSuccess();
   }
 
@@ -232,16 +249,15 @@ TEST_F(UnsavedFormsRoad, EveryWayThatReplacesAFormWithTypedDataAsksFirst) {
        [&] { return shell()->activeTenantId() == 102; }, {}, {}},
       {"the sign-out", {}, [&] { signOut(); }, [&] { return signedOut(); }, {}, {}},
   };
+  // "Abbrechen" first on every way, then "Verwerfen" on every way (the sign-out last).
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     ASSERT_TRUE(typedForm(way.keySet));
     const std::optional<int64_t> opened = selectedDistributionId();
-    backend().recorder().clear();
-
     ASSERT_TRUE(questions.cancelledDiscardOn(way.leave)) << questions.asked().join('|').toStdString();
     EXPECT_EQ(questions.defaultButtons().back(), QStringLiteral("Abbrechen"));
-    ASSERT_TRUE(pumpUntil([&] { return form() != nullptr; }));
-    EXPECT_EQ(typedFunction(), kTyped);
+    ASSERT_TRUE(pumpUntil([&] { return form() != nullptr; })) << location().toStdString();
+    EXPECT_EQ(typedFunction().toStdString(), kTyped.toStdString());
     EXPECT_EQ(selectedDistributionId(), opened);
     EXPECT_EQ(state()->activeDataViewMode, ActiveDataViewMode::activeOnly);
     ASSERT_TRUE(mainBar() && mainBar()->modeSwitch());
@@ -251,7 +267,11 @@ TEST_F(UnsavedFormsRoad, EveryWayThatReplacesAFormWithTypedDataAsksFirst) {
     if (way.tidy) {
       ASSERT_NO_FATAL_FAILURE(way.tidy());
     }
-
+  }
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(typedForm(way.keySet));
+    backend().recorder().clear();
     const qsizetype asked = questions.asked().size();
     questions.answer(QStringLiteral("Verwerfen"));
     for (const QString& answer : way.after) questions.answer(answer);
@@ -378,6 +398,7 @@ TEST_F(UnsavedFormsRoad, ASavedFormAsksNothingWhereTheServerNormalisedWhatWasTyp
   ASSERT_TRUE(messages().contains(QStringLiteral("Formular gespeichert")));
   ASSERT_TRUE(pumpUntil([&] { return state()->selectedDistribution->schluesselausgabeDepot == 12.5; }));
   EXPECT_EQ(state()->selectedDistribution->schluesselausgabeOrt, QStringLiteral("Bern Altstadt"));
+  ASSERT_TRUE(pumpUntil([&] { return form() && !form()->hasChanges(); }));
 
   clickTile(QStringLiteral("HS-01"));
   ASSERT_TRUE(pumpUntil([&] { return state()->selectedKey && !form(); }));
@@ -480,11 +501,12 @@ TEST_F(UnsavedDialogFormsRoad, AFormInADialogIsLeftOnlyThroughItsQuestion) {
        }},
       {"the hour entry", AppTabId::worktime,
        [&] {
+         ASSERT_TRUE(pumpUntil([&] { return container().read(worktimeBootstrapProvider(101)).hasValue(); }, 30000));
          QAbstractButton* add = nullptr;
          ASSERT_TRUE(pumpUntil([&] { return (add = shownButton(QStringLiteral("Stundeneintrag hinzufügen"))); },
                                15000));
          QTest::mouseClick(add, Qt::LeftButton);
-         ASSERT_TRUE(pumpUntil([&] { return hourRemark() != nullptr; }, 15000));
+         ASSERT_TRUE(pumpUntil([&] { return hourRemark() != nullptr; }, 30000));
          hourRemark()->setFocus();
          QTest::keyClicks(hourRemark(), remark);
        },
