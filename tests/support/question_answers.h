@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -27,6 +28,10 @@ class QuestionAnswers {
       if (!button || button->window() != dialog) return;
       answers_.pop_front();
       titles_ << title->text();
+      QString defaultButton;
+      for (QPushButton* candidate : dialog->findChildren<QPushButton*>())
+        if (candidate->isDefault()) defaultButton = candidate->text().remove(QLatin1Char('&'));
+      defaults_ << defaultButton;
       dialogs_.emplace_back(dialog);
       button->click();
     });
@@ -39,6 +44,8 @@ class QuestionAnswers {
   void answer(const QString& button) { answers_.push_back(button); }
   // The titles of the questions answered so far.
   const QStringList& asked() const { return titles_; }
+  // The button Enter would have pressed in each of them (empty: none).
+  const QStringList& defaultButtons() const { return defaults_; }
   // Whether every answered question has gone.
   bool allGone() const {
     for (const QPointer<AppDialog>& dialog : dialogs_)
@@ -64,6 +71,7 @@ class QuestionAnswers {
  private:
   std::deque<QString> answers_;
   QStringList titles_;
+  QStringList defaults_;
   std::vector<QPointer<AppDialog>> dialogs_;
 };
 

@@ -13,15 +13,16 @@ namespace {
 
 // Built outside the coroutine: g++ 12 mishandles lambdas that capture coroutine locals.
 AppDialogOptions confirmationOptions(const QString& title, const QString& cancelLabel,
-                                     const QString& confirmLabel) {
+                                     const QString& confirmLabel,
+                                     ConfirmationDefault defaultButton = ConfirmationDefault::confirm) {
   AppDialogOptions options;
   options.title = title;
-  options.actionsBuilder = [cancelLabel, confirmLabel](AppDialog& dialog) {
+  options.actionsBuilder = [cancelLabel, confirmLabel, defaultButton](AppDialog& dialog) {
     QPushButton* cancel = createTextButton(cancelLabel, &dialog, UIRegion::dialog);
     QPushButton* confirm = createFilledButton(confirmLabel, &dialog, UIRegion::dialog);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
     QObject::connect(confirm, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
-    confirm->setDefault(true);
+    (defaultButton == ConfirmationDefault::cancel ? cancel : confirm)->setDefault(true);
     return QList<QWidget*>{cancel, confirm};
   };
   return options;
@@ -39,9 +40,10 @@ DialogContentBuilder messageContent(const QString& message) {
 }  // namespace
 
 QCoro::Task<bool> showConfirmationDialog(QWidget* context, const QString& title, const QString& message,
-                                         const QString& cancelLabel, const QString& confirmLabel) {
-  const QVariant result = co_await showAppDialog(context, messageContent(message),
-                                                 confirmationOptions(title, cancelLabel, confirmLabel));
+                                         const QString& cancelLabel, const QString& confirmLabel,
+                                         ConfirmationDefault defaultButton) {
+  const QVariant result = co_await showAppDialog(
+      context, messageContent(message), confirmationOptions(title, cancelLabel, confirmLabel, defaultButton));
   co_return result.isValid() && result.toBool();
 }
 

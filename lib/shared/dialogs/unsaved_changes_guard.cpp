@@ -22,7 +22,7 @@ QCoro::Task<bool> confirmDiscardChanges(QWidget* context, const AppLocalizations
                     "Ignorer les modifications non enregistrées ?", "Ignorare le modifiche non salvate?");
   const QString cancel = localizedText(l10n, "Abbrechen", "Cancel", "Annuler", "Annulla");
   const QString discard = localizedText(l10n, "Verwerfen", "Discard", "Ignorer", "Ignora");
-  auto asked = showConfirmationDialog(context, title, message, cancel, discard);
+  auto asked = showConfirmationDialog(context, title, message, cancel, discard, ConfirmationDefault::cancel);
   co_return co_await std::move(asked);
 }
 
@@ -52,6 +52,87 @@ QStringList fieldValues(const QWidget* form) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tells for the form it belongs to whether it holds typed data.
+class UnsavedChangesWatch : public QObject {
+ public:
+  UnsavedChangesWatch(QWidget* form, std::function<bool()> hasChanges,
+                      std::function<const AppLocalizations&()> l10n)
+      : QObject(form), form_(form), hasChanges_(std::move(hasChanges)), l10n_(std::move(l10n)) {
+    setObjectName(QStringLiteral("unsavedChangesWatch"));
+  }
+  QWidget* form() const { return form_; }
+  bool hasChanges() const { return hasChanges_ && hasChanges_(); }
+  const AppLocalizations& l10n() const { return l10n_(); }
+
+ private:
+  QWidget* form_;
+  std::function<bool()> hasChanges_;
+  std::function<const AppLocalizations&()> l10n_;
+};
+
+// The main window of `context`: a popup or a dialog leads to the window it belongs to.
+QWidget* formsWindow(QWidget* context) {
+  QWidget* window = context ? context->window() : nullptr;
+  while (window && window->parentWidget()) window = window->parentWidget()->window();
+  return window;
+}
+
+UnsavedChangesWatch* changedForm(QWidget* context, LeavingForms which) {
+  QWidget* within = which == LeavingForms::inside ? context : formsWindow(context);
+  if (!within) return nullptr;
+  for (QObject* child : within->findChildren<QObject*>(QStringLiteral("unsavedChangesWatch"))) {
+    auto* watch = dynamic_cast<UnsavedChangesWatch*>(child);
+    if (!watch) continue;
+    if (which != LeavingForms::all && !watch->form()->isVisible()) continue;
+    if (watch->hasChanges()) return watch;
+  }
+  return nullptr;
+}
+
+bool askingToLeave = false;
+
+QCoro::Task<void> leaveFormsAsked(QPointer<QWidget> context, std::function<void()> leave,
+                                  std::function<void()> stay, LeavingForms which) {
+  auto asked = confirmLeavingForms(context, which);
+  const bool go = co_await std::move(asked);
+  if (!context) co_return;
+  if (go && leave) leave();
+  if (!go && stay) stay();
+}
+
+}  // namespace
+
+void watchUnsavedChanges(QWidget* form, std::function<bool()> hasChanges,
+                         std::function<const AppLocalizations&()> l10n) {
+  new UnsavedChangesWatch(form, std::move(hasChanges), std::move(l10n));
+}
+
+bool formsHoldChanges(QWidget* context, LeavingForms which) {
+  return changedForm(context, which) != nullptr;
+}
+
+QCoro::Task<bool> confirmLeavingForms(QWidget* context, LeavingForms which) {
+  if (askingToLeave) co_return false;
+  UnsavedChangesWatch* changed = changedForm(context, which);
+  if (!changed) co_return true;
+  askingToLeave = true;
+  const AppLocalizations& l10n = changed->l10n();
+  // Over the window, not over a form of a tab that does not show.
+  QWidget* over = changed->form()->isVisible() ? changed->form() : formsWindow(context);
+  auto asked = confirmDiscardChanges(over, l10n, unsavedChangesMessage(l10n));
+  const bool discard = co_await std::move(asked);
+  askingToLeave = false;
+  co_return discard;
+}
+
+void leaveFormsThen(QWidget* context, std::function<void()> leave, std::function<void()> stay,
+                    LeavingForms which) {
+  auto task = leaveFormsAsked(QPointer<QWidget>(context), std::move(leave), std::move(stay), which);
+  (void)task;
+}
 
 std::function<bool()> fieldChangesSince(QWidget* form) {
   const QPointer<QWidget> watched(form);

@@ -23,6 +23,7 @@
 #include "platform/time/clock.h"
 #include "shared/components/app_buttons.h"
 #include "shared/components/flow_layout.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
@@ -401,12 +402,29 @@ void AccountTenantMenu::logout() {
   (void)runLogout();
 }
 
+namespace {
+
+// The window the menu belongs to (the menu itself shows in a popup or a sheet of it).
+QWidget* ownerWindow(QWidget* menu) {
+  QWidget* window = menu->window();
+  return window->parentWidget() ? window->parentWidget()->window() : window;
+}
+
+}  // namespace
+
 QCoro::Task<void> AccountTenantMenu::runLogout() {
-  const platform::ScopeGuard<AccountTenantMenu> scope(&binding_.container(), this);
+  const platform::ScopeHandle scope(container_);
   auto close = close_;
+  // A form holding typed data asks first, over the window: the menu goes before the question.
+  const QPointer<QWidget> window(ownerWindow(this));
+  if (formsHoldChanges(window, LeavingForms::all) && close) close();
+  auto asked = confirmLeavingForms(window, LeavingForms::all);
+  const bool leave = co_await std::move(asked);
+  platform::ProviderContainer* container = scope.container();
+  if (!leave || !container) co_return;
   QString failure;
   try {
-    co_await binding_.notifier(authNotifierProvider).logout();
+    co_await container->notifier(authNotifierProvider).logout();
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   } catch (...) {
@@ -416,7 +434,7 @@ QCoro::Task<void> AccountTenantMenu::runLogout() {
     if (close) close();
     co_return;
   }
-  platform::ProviderContainer* container = scope.container();
+  container = scope.container();
   if (!container) co_return;
   const AppLocalizations* l10n = container->read(appLocalizationsProvider);
   container->notifier(appMessageBusProvider)
@@ -427,8 +445,24 @@ QCoro::Task<void> AccountTenantMenu::runLogout() {
 }
 
 void AccountTenantMenu::selectTenant(int64_t tenantId) {
-  binding_.notifier(sessionManagerProvider).setActiveTenant(tenantId);
+  const auto session = container_->read(sessionManagerProvider);
+  const bool other = !session.valueOrNull() || session.valueOrNull()->activeTenantId != tenantId;
+  const platform::ScopeHandle scope(container_);
+  const QPointer<QWidget> window(ownerWindow(this));
   if (close_) close_();
+  if (!other) {
+    if (platform::ProviderContainer* container = scope.container())
+      container->notifier(sessionManagerProvider).setActiveTenant(tenantId);
+    return;
+  }
+  // Another parish replaces every page: a form holding typed data asks first.
+  leaveFormsThen(
+      window,
+      [scope, tenantId] {
+        if (platform::ProviderContainer* container = scope.container())
+          container->notifier(sessionManagerProvider).setActiveTenant(tenantId);
+      },
+      {}, LeavingForms::all);
 }
 
 }  // namespace velmora

@@ -7,9 +7,11 @@
 #include "core/utils/localized_text.h"
 #include "modules/key_management/presentation/key_management_view_support.h"
 #include "modules/key_management/state/key_management_drawer_notifier.h"
+#include "platform/state/scope_handle.h"
 #include "shared/components/mode_switch.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/templates/content_command_bar_template.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 
 namespace velmora {
 
@@ -175,9 +177,24 @@ void KeyManagementMainCommandBar::refresh() {
                       "Afficher les données actives et inactives", "Mostra record attivi e inattivi");
     options.region = UIRegion::toolbar;
     if (enabled) {
-      platform::ProviderContainer* container = container_;
-      options.onChanged = [container, tenant](ActiveDataViewMode next) {
-        container->notifier(keyManagementDrawerProvider(tenant)).setActiveDataViewMode(next);
+      const platform::ScopeHandle scope(container_);
+      const QPointer<KeyManagementMainCommandBar> self(this);
+      // The switch closes the open form: what was typed there goes only when the user agrees, else
+      // the switch turns back.
+      options.onChanged = [self, scope, tenant](ActiveDataViewMode next) {
+        leaveFormsThen(
+            self,
+            [scope, tenant, next] {
+              if (platform::ProviderContainer* container = scope.container())
+                container->notifier(keyManagementDrawerProvider(tenant)).setActiveDataViewMode(next);
+            },
+            [self, scope, tenant] {
+              platform::ProviderContainer* container = scope.container();
+              if (!self || !self->switch_ || !container) return;
+              const auto drawer = container->read(keyManagementDrawerProvider(tenant));
+              if (const KeyManagementDrawerState* state = drawer.valueOrNull())
+                self->switch_->setValue(static_cast<int>(state->activeDataViewMode));
+            });
       };
     }
     switch_ = new ActiveDataViewModeSwitch(options, this);

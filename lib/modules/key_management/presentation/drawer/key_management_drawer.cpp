@@ -28,6 +28,7 @@
 #include "modules/key_management/state/key_management_drawer_notifier.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/dialogs/confirmation_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
@@ -368,7 +369,13 @@ void KeyManagementDrawer::attachCommandBar() {
   platform::ProviderContainer* container = container_;
   QPointer<QWidget> self(this);
   controller->setCallbackOnAction(KeyManagementCommandKey::addKey, [self, container] {
-    if (self) key_views::runQuietly(key_drawer_handlers::addKeySet(self->window(), container));
+    if (!self) return;
+    // The new key set is chosen once saved, in place of the open form: ask before anything is typed.
+    const platform::ScopeHandle scope(container);
+    leaveFormsThen(self, [self, scope] {
+      if (platform::ProviderContainer* live = scope.container(); live && self)
+        key_views::runQuietly(key_drawer_handlers::addKeySet(self->window(), live));
+    });
   });
 }
 
@@ -427,7 +434,7 @@ void KeyManagementDrawer::chooseKey(const std::optional<KeyModel>& key) {
   const int64_t tenant = tenant_;
   const platform::ScopeGuard<KeyManagementDrawer> scope(container_, this);
   // Another key set replaces the open form: what was typed there goes only when the user agrees.
-  leaveKeyFormThen(
+  leaveFormsThen(
       this,
       [scope, tenant, key] {
         if (platform::ProviderContainer* container = scope.container())
@@ -450,7 +457,7 @@ void KeyManagementDrawer::openMenu(int row, QPoint globalPos) {
         switch (action) {
           case KeyTileAction::newDistribution: {
             const platform::ScopeHandle scope(container);
-            leaveKeyFormThen(self, [scope, key] {
+            leaveFormsThen(self, [scope, key] {
               if (platform::ProviderContainer* live = scope.container())
                 key_drawer_handlers::newDistributionFor(live, key);
             });

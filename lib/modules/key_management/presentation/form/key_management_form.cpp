@@ -321,6 +321,10 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   connect(receipt_, &QPushButton::clicked, this, [this] { (void)downloadReceipt(); });
   updateDates();
   rebuildTypeOfUse();
+  // Whatever replaces the form (another distribution or key set, a command, another parish, the
+  // sign-out) asks before what was typed goes.
+  watchUnsavedChanges(
+      this, [this] { return hasChanges(); }, [this]() -> const AppLocalizations& { return l10n_; });
 }
 
 QSize KeyDistributionForm::minimumSizeHint() const {
@@ -477,6 +481,23 @@ std::vector<std::pair<QString, QString>> keyFormTexts(const KeyDistribution& d) 
   };
 }
 
+// A field's text as the form saves it: trimmed, the number and the deposit as numbers ("12,50" is
+// 12.5, blank is 0), postcode and place with single blanks. What cannot be read stays as typed.
+QString keyFormSavedText(const QString& name, const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (name == QStringLiteral("depot") || name == QStringLiteral("laufnummer")) {
+    if (trimmed.isEmpty()) return QStringLiteral("0");
+    bool ok = false;
+    const double number = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? QString::number(number, 'g', 15) : trimmed;
+  }
+  if (name == QStringLiteral("plzOrt")) {
+    const PlzOrt plzOrt = splitPlzOrt(text);
+    return joinPlzOrt(plzOrt.plz, plzOrt.ort);
+  }
+  return trimmed;
+}
+
 std::optional<int64_t> keyFormReturn(const KeyDistribution& d) {
   return d.schluesselausgabeZurueck == 0 ? std::nullopt : std::optional<int64_t>(d.schluesselausgabeZurueck);
 }
@@ -486,45 +507,12 @@ std::optional<int64_t> keyFormReturn(const KeyDistribution& d) {
 bool KeyDistributionForm::hasChanges() const {
   if (!shown_) return false;
   const KeyDistribution& shown = *shown_;
+  // Compared as saved on both sides: a form saved with "12,50" holds 12.5 and no change.
   for (const auto& [name, text] : keyFormTexts(shown))
-    if (textOf(name).trimmed() != text.trimmed()) return true;
+    if (keyFormSavedText(name, textOf(name)) != keyFormSavedText(name, text)) return true;
   if (typeOfUseId_ != shown.txtIdBenutzungsart) return true;
   if (shown.schluesselausgabeAusgabe != 0 && issueMs_ != shown.schluesselausgabeAusgabe) return true;
   return returnMs_ != keyFormReturn(shown);
-}
-
-QCoro::Task<bool> confirmLeavingKeyForm(QWidget* context) {
-  static bool asking = false;
-  if (asking) co_return false;
-  KeyDistributionForm* changed = nullptr;
-  if (QWidget* window = context ? context->window() : nullptr)
-    for (KeyDistributionForm* form : window->findChildren<KeyDistributionForm*>())
-      if (form->isVisible() && form->hasChanges()) changed = form;
-  if (!changed) co_return true;
-  asking = true;
-  const QString message = unsavedChangesMessage(changed->l10n());
-  auto asked = confirmDiscardChanges(changed, changed->l10n(), message);
-  const bool discard = co_await std::move(asked);
-  asking = false;
-  co_return discard;
-}
-
-namespace {
-
-QCoro::Task<void> leaveKeyFormAsked(QPointer<QWidget> context, std::function<void()> leave,
-                                    std::function<void()> stay) {
-  auto asked = confirmLeavingKeyForm(context);
-  const bool go = co_await std::move(asked);
-  if (!context) co_return;
-  if (go && leave) leave();
-  if (!go && stay) stay();
-}
-
-}  // namespace
-
-void leaveKeyFormThen(QWidget* context, std::function<void()> leave, std::function<void()> stay) {
-  auto task = leaveKeyFormAsked(QPointer<QWidget>(context), std::move(leave), std::move(stay));
-  (void)task;
 }
 
 void KeyDistributionForm::fill(const KeyDistribution& d) {
@@ -543,9 +531,12 @@ void KeyDistributionForm::fill(const KeyDistribution& d) {
 void KeyDistributionForm::follow(const KeyDistribution& before, const KeyDistribution& after) {
   const auto was = keyFormTexts(before);
   const auto now = keyFormTexts(after);
-  for (std::size_t i = 0; i < was.size(); ++i)
-    if (was[i].second != now[i].second && textOf(was[i].first) == was[i].second)
+  for (std::size_t i = 0; i < was.size(); ++i) {
+    const QString& name = was[i].first;
+    if (was[i].second != now[i].second &&
+        keyFormSavedText(name, textOf(name)) == keyFormSavedText(name, was[i].second))
       setText(now[i].first, now[i].second);
+  }
   if (typeOfUseId_ == before.txtIdBenutzungsart) typeOfUseId_ = after.txtIdBenutzungsart;
   if (after.schluesselausgabeAusgabe != 0 && issueMs_ == before.schluesselausgabeAusgabe)
     issueMs_ = after.schluesselausgabeAusgabe;

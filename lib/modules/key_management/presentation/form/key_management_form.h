@@ -139,14 +139,6 @@ class KeyDistributionForm : public QWidget {
   bool saving_ = false;
 };
 
-// Asks before a navigation drops what was typed into an open distribution form of `context`'s
-// window: true when the navigation may go on (nothing typed, or the user discards it). While the
-// question shows, further navigations are refused.
-QCoro::Task<bool> confirmLeavingKeyForm(QWidget* context);
-// Runs `leave` once the open form may be left (at once when nothing was typed), else `stay`; neither
-// runs when `context` is gone meanwhile.
-void leaveKeyFormThen(QWidget* context, std::function<void()> leave, std::function<void()> stay = {});
-
 // The content of the key-management routes for the active tenant: the overview of all key sets,
 // the summary of the selected key set, or the form of the selected distribution.
 class KeyManagementPage : public QWidget {

@@ -26,6 +26,7 @@
 #include "platform/router/router.h"
 #include "platform/state/scope_handle.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/layout/empty_selection_placeholder.h"
 #include "shared/theme/app_fonts.h"
 #include "shared/theme/app_icons.h"
@@ -397,7 +398,7 @@ void KeyManagementResultView::selectRow(int row) {
     return;
   }
   // Another distribution replaces the open form: what was typed there goes only when the user agrees.
-  leaveKeyFormThen(this, open, [scope] {
+  leaveFormsThen(this, open, [scope] {
     if (KeyManagementResultView* self = scope.get()) self->binding_.rebuild();
   });
 }
@@ -441,7 +442,7 @@ void KeyManagementResultView::newDistribution() {
   const KeyModel key = *state->selectedKey;
   const int64_t tenant = tenant_;
   const platform::ScopeHandle scope(container_);
-  leaveKeyFormThen(this, [scope, key, tenant] {
+  leaveFormsThen(this, [scope, key, tenant] {
     if (platform::ProviderContainer* container = scope.container())
       container->notifier(keyManagementDrawerProvider(tenant))
           .startNewDistributionDraft(KeyManagementDrawerNotifier::newDraftFor(key));

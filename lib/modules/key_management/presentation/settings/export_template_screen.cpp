@@ -29,6 +29,7 @@
 #include "modules/key_management/state/key_management_providers.h"
 #include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_theme.h"
 
@@ -151,6 +152,10 @@ ExportTemplateScreen::ExportTemplateScreen(platform::ProviderContainer& provider
       binding_(
           this, [this] { refresh(); }, &providers) {
   setObjectName(QStringLiteral("exportTemplateScreen"));
+  // Going back to the settings' list or closing the panel asks before what was entered goes.
+  watchUnsavedChanges(
+      this, [this] { return hasChanges(); },
+      [this]() -> const AppLocalizations& { return *providers_.read(appLocalizationsProvider); });
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   body_ = new QStackedWidget(this);
@@ -365,6 +370,12 @@ void ExportTemplateScreen::fill(const KeyReceiptTemplateModel& t) {
   logo_ = t.logoBytes;
   showLogo();
   filled_ = true;
+  fieldsChanged_ = fieldChangesSince(formScroll_->widget());
+  savedLogo_ = logo_;
+}
+
+bool ExportTemplateScreen::hasChanges() const {
+  return filled_ && ((fieldsChanged_ && fieldsChanged_()) || logo_ != savedLogo_);
 }
 
 void ExportTemplateScreen::showLogo() {
@@ -429,6 +440,9 @@ QCoro::Task<void> ExportTemplateScreen::save(QPointer<ExportTemplateScreen> scre
   next.showBemerkung = screen->flags_[3]->isChecked();
   next.showInfo = screen->flags_[4]->isChecked();
   screen->setSaving(true);
+  // Once saved, what is sent now is what the form holds no changes against.
+  std::function<bool()> sentFields = fieldChangesSince(screen->formScroll_->widget());
+  const std::optional<QByteArray> sentLogo = screen->logo_;
   const int64_t tenantId = screen->tenantId_;
   std::exception_ptr failure;
   try {
@@ -452,6 +466,10 @@ QCoro::Task<void> ExportTemplateScreen::save(QPointer<ExportTemplateScreen> scre
           ? KeySettingsTexts::saveFailedPrefix(l10n) + shownServerText(keyManagementErrorText(l10n, failure))
           : localizedText(l10n, "Exportvorlage gespeichert.", "Export template saved.",
                           "Modèle d'exportation enregistré.", "Modello di esportazione salvato.");
+  if (!failure) {
+    self->fieldsChanged_ = std::move(sentFields);
+    self->savedLogo_ = sentLogo;
+  }
   self->snack_->showMessage(outcome, kSnackDuration, self->timers_);
 }
 

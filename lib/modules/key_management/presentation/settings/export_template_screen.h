@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,8 @@ class ExportTemplateScreen : public QWidget {
   bool isPopulated() const { return populated_; }
   bool isFilled() const { return filled_; }
   bool isSaving() const { return saving_; }
+  // Whether anything entered or chosen differs from the template as last filled in or saved.
+  bool hasChanges() const;
   const std::optional<QByteArray>& logo() const { return logo_; }
 
  private:
@@ -98,6 +101,9 @@ class ExportTemplateScreen : public QWidget {
   std::shared_ptr<DelayedCalls> timers_ = DelayedCalls::qtTimers();
   const AppLocalizations* texts_ = nullptr;
   std::optional<QByteArray> logo_;
+  // What the fields held when the form was filled or last saved.
+  std::function<bool()> fieldsChanged_;
+  std::optional<QByteArray> savedLogo_;
   bool populated_ = false;
   bool filled_ = false;
   bool saving_ = false;

@@ -34,6 +34,7 @@
 #include "shared/components/mode_switch.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/confirmation_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
@@ -571,9 +572,22 @@ void KeyConfigurationSettingsScreen::rebuildModeSwitch(const AppLocalizations& l
   options.region = UIRegion::content;
   options.gap = 6;
   ScreenRef self(this);
+  // The switch closes the distribution form under the panel: what was typed there goes only when
+  // the user agrees, else the switch turns back.
   options.onChanged = [self](ActiveDataViewMode mode) {
-    if (self)
-      self->providers().notifier(keyManagementDrawerProvider(self->tenantId())).setActiveDataViewMode(mode);
+    if (!self) return;
+    leaveFormsThen(
+        self,
+        [self, mode] {
+          if (self)
+            self->providers().notifier(keyManagementDrawerProvider(self->tenantId())).setActiveDataViewMode(mode);
+        },
+        [self] {
+          if (!self || !self->mode_) return;
+          const auto drawer = self->providers().read(keyManagementDrawerProvider(self->tenantId()));
+          if (const KeyManagementDrawerState* state = drawer.valueOrNull())
+            self->mode_->setValue(static_cast<int>(state->activeDataViewMode));
+        });
   };
   mode_ = new ActiveDataViewModeSwitch(options, modeHolder_);
   mode_->setObjectName(QStringLiteral("keyConfigurationMode"));

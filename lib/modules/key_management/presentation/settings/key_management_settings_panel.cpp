@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -18,6 +19,7 @@
 #include "modules/key_management/presentation/settings/txt_options_settings_screen.h"
 #include "shared/components/app_buttons.h"
 #include "shared/dialogs/app_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/extensions/text_style_extensions.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
@@ -86,7 +88,16 @@ KeyManagementSettingsPanel::KeyManagementSettingsPanel(platform::ProviderContain
   back_->setObjectName(QStringLiteral("settingsBack"));
   back_->setFocusPolicy(Qt::StrongFocus);
   back_->hide();
-  connect(back_, &QToolButton::clicked, this, [this] { showTabList(); });
+  // Back to the list and the close button drop the open screen: an entered template asks first.
+  connect(back_, &QToolButton::clicked, this, [this] {
+    const QPointer<KeyManagementSettingsPanel> self(this);
+    leaveFormsThen(
+        this,
+        [self] {
+          if (self) self->showTabList();
+        },
+        {}, LeavingForms::inside);
+  });
   headerRow->addWidget(back_);
   headerRow->addSpacing(8);
   title_ = new QLabel(header);
@@ -97,7 +108,13 @@ KeyManagementSettingsPanel::KeyManagementSettingsPanel(platform::ProviderContain
   close_->setObjectName(QStringLiteral("settingsClose"));
   close_->setFocusPolicy(Qt::StrongFocus);
   connect(close_, &QToolButton::clicked, this, [this] {
-    if (onClose_) onClose_();
+    const QPointer<KeyManagementSettingsPanel> self(this);
+    leaveFormsThen(
+        this,
+        [self] {
+          if (self && self->onClose_) self->onClose_();
+        },
+        {}, LeavingForms::inside);
   });
   headerRow->addWidget(close_);
   column->addWidget(header);
@@ -243,10 +260,11 @@ void KeyManagementSettingsPanel::fadeIn(QWidget* content) {
 
 void KeyManagementSettingsPanel::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
+    // The same ways as the back and close buttons, with their question.
     if (openTab_) {
-      showTabList();
-    } else if (onClose_) {
-      onClose_();
+      back_->click();
+    } else {
+      close_->click();
     }
     event->accept();
     return;

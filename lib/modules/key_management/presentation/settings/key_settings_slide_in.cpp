@@ -11,6 +11,7 @@
 #include "core/utils/localized_text.h"
 #include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "platform/state/provider_container.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -84,7 +85,7 @@ void KeySettingsSlideIn::paintEvent(QPaintEvent*) {
 
 void KeySettingsSlideIn::mousePressEvent(QMouseEvent* event) {
   if (!panel_->geometry().contains(event->position().toPoint())) {
-    close();
+    closeAsked();
     return;
   }
   QWidget::mousePressEvent(event);
@@ -92,10 +93,21 @@ void KeySettingsSlideIn::mousePressEvent(QMouseEvent* event) {
 
 void KeySettingsSlideIn::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    closeAsked();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void KeySettingsSlideIn::closeAsked() {
+  // What was entered in the panel goes only when the user agrees.
+  const QPointer<KeySettingsSlideIn> self(this);
+  leaveFormsThen(
+      panel_,
+      [self] {
+        if (self) self->close();
+      },
+      {}, LeavingForms::inside);
 }
 
 }  // namespace velmora

@@ -34,6 +34,8 @@ class KeySettingsSlideIn : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Escape and a click beside the panel: closes once what was entered may go.
+  void closeAsked();
   void place();
 
   QWidget* panel_ = nullptr;
