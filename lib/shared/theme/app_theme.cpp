@@ -1,6 +1,5 @@
 #include "shared/theme/app_theme.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPointer>
 #include <QToolTip>
@@ -156,48 +155,6 @@ void setThemedStyleSheet(QWidget* widget, std::function<QString(const AppTheme&)
                    });
 }
 
-namespace {
-
-// Counts the layout work delivered while it filters the application's events: layout requests,
-// and the calls a scroll area queues to itself to show or hide its scroll bars once their ranges
-// changed (which lay its children out again).
-class LayoutWorkCount final : public QObject {
- public:
-  int delivered = 0;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest ||
-        (event->type() == QEvent::MetaCall && qobject_cast<QAbstractScrollArea*>(object)))
-      ++delivered;
-    return false;
-  }
-};
-
-// Lays out now what waits for a layout, before the window's next frame.
-void settlePostedLayouts() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  LayoutWorkCount count;
-  app->installEventFilter(&count);
-  // Each round lays out what asked before it; a widget that takes a new size there (a grid fitting
-  // its columns and height to its new width, a scroll area whose content grew) may ask again. A
-  // few rounds settle any real page; the bound keeps two widgets that keep resizing each other from
-  // holding the switch.
-  constexpr int kMaxRounds = 16;
-  for (int round = 0; round < kMaxRounds; ++round) {
-    const int before = count.delivered;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (QWidget* widget : QApplication::allWidgets())
-      if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
-        QCoreApplication::sendPostedEvents(area, QEvent::MetaCall);
-    if (count.delivered == before) break;
-  }
-  app->removeEventFilter(&count);
-}
-
-}  // namespace
-
 AppThemeManager::AppThemeManager() : current_(buildLightTheme()) {}
 
 AppThemeManager& AppThemeManager::instance() {
@@ -229,10 +186,6 @@ void AppThemeManager::apply(const AppTheme& theme, QApplication* app) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
   }
   emit themeChanged();
-  // What the switch restyled or built anew is laid out in the frame that shows the switch: a
-  // layout request handled only a turn after that frame would move what it drew (a page whose
-  // grids fit themselves to their new width) and draw the window a second time.
-  settlePostedLayouts();
 }
 
 }  // namespace velmora
