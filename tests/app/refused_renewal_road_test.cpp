@@ -61,6 +61,19 @@ class RefusedRenewalRoad : public AppRoadFixture {
     openApp();
     ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));
   }
+  // Signed in far enough that the shell has opened its live stream. The refusal may end the
+  // session before the shell is seen, so what is waited for is the stream reaching the backend.
+  void openUntilTheLiveStreamAsks() {
+    openApp();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          return backend()
+              .recorder()
+              .lastCall([](const fake::RecordedCall& call) { return call.isLiveStream(); })
+              .has_value();
+        },
+        15000));
+  }
 
   bool loginPageShown() const {
     if (!root_ || !root_->app() || !root_->app()->router()) return false;
@@ -89,7 +102,8 @@ TEST_P(RefusedRenewal, TheSessionEndsAndTheLoginPageShows) {
   c.use(*this);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(pumpUntil([&] { return loginPageShown(); }, 30000))
-      << (root_ && root_->app() && root_->app()->router() ? root_->app()->router()->location().toStdString() : "");
+      << (root_ && root_->app() && root_->app()->router() ? root_->app()->router()->location().toStdString()
+                                                          : "");
   EXPECT_FALSE(backend().recorder().httpRequests("/api/Auth/refresh-token").empty());
   // A store opened afresh reads what is on disk now: both tokens are gone.
   auto onDisk = std::make_shared<AuthRepository>(
@@ -105,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, RefusedRenewal,
     ::testing::Values(
         // The token expires while signed in; the next screen's queries renew it first.
-        RefusedRenewalCase{"ExpiredTokenOnAScreensQueries", {},
+        RefusedRenewalCase{"ExpiredTokenOnAScreensQueries",
+                           {},
                            [](RefusedRenewalRoad& road) {
                              road.openOn(AppTabId::members, [&road] { road.tokenExpires(); });
                            }},
@@ -118,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The live stream opened by the shell is refused as unauthenticated.
         RefusedRenewalCase{"TokenRejectedOnTheLiveStream",
                            [](RefusedRenewalRoad& road) { road.liveStreamRejected(); },
-                           [](RefusedRenewalRoad& road) { road.openSignedIn(); }}),
+                           [](RefusedRenewalRoad& road) { road.openUntilTheLiveStreamAsks(); }}),
     [](const ::testing::TestParamInfo<RefusedRenewalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
