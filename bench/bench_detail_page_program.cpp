@@ -124,13 +124,10 @@ void BM_DetailPageOpenings(benchmark::State& state) {
     state.SkipWithError("the shell did not open after signing in");
     return;
   }
-  const std::vector<AppTabId> tabs = shell->visibleTabs();
-  const auto tab = std::find(tabs.begin(), tabs.end(), AppTabId::events);
-  if (tab == tabs.end()) {
+  if (!bench::selectTab(shell, AppTabId::events)) {
     state.SkipWithError("events are not permitted");
     return;
   }
-  shell->onTabSelected(static_cast<int>(tab - tabs.begin()));
   const int64_t tenant = shell->activeTenantId().value_or(0);
   pumpUntil([] { return false; }, 2000);  // the events page settles
 

@@ -124,13 +124,10 @@ void BM_KeyHistoryClick100k(benchmark::State& state) {
     state.SkipWithError("the shell did not open after signing in");
     return;
   }
-  const std::vector<AppTabId> tabs = shell->visibleTabs();
-  const auto tab = std::find(tabs.begin(), tabs.end(), AppTabId::keyManagement);
-  if (tab == tabs.end()) {
+  if (!bench::selectTab(shell, AppTabId::keyManagement)) {
     state.SkipWithError("key management is not permitted");
     return;
   }
-  shell->onTabSelected(static_cast<int>(tab - tabs.begin()));
   KeyManagementDrawer* drawer = nullptr;
   if (!pumpUntil([&] { return (drawer = shownDrawer(&window)) && drawer->tileModel()->rowCount() > 0; },
                  60000)) {

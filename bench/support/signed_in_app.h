@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <variant>
 
@@ -119,6 +120,15 @@ inline void backToFirstLetter(SearchPanelOverlay* box) {
   QTest::keyClick(box->input(), Qt::Key_Backspace);
   pumpUntil([&] { return box->input()->text().size() == 1 && !box->topResults(); }, 5000);
   QApplication::processEvents();
+}
+
+// Shows `tab` in the shell as a click on its rail entry does; false when the user may not see it.
+inline bool selectTab(MainShell* shell, AppTabId tab) {
+  const std::vector<AppTabId> tabs = shell->visibleTabs();
+  const auto found = std::find(tabs.begin(), tabs.end(), tab);
+  if (found == tabs.end()) return false;
+  shell->onTabSelected(static_cast<int>(found - tabs.begin()));
+  return true;
 }
 
 // A benchmark program's main: an offscreen application with settings of its own and the fake backend

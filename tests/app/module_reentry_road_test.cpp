@@ -27,6 +27,7 @@
 #include "shared/controls/super_commandbar/super_commandbar.h"
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/dialogs/app_dialog.h"
+#include "support/wheel_until_visible.h"
 
 namespace velmora::test {
 namespace {
@@ -169,18 +170,6 @@ class ModuleReentryRoad : public AppRoadFixture {
     EXPECT_EQ(dialogWindows().size(), 1) << "after a click on a tile";
     EXPECT_EQ(editors().size(), 1) << "after a click on a tile";
     closeDialogs();
-  }
-  // Wheels the view until the rect lies inside it, as a user would to reach an evening.
-  static void wheelUntilVisible(EventCalendarView* view, const std::function<QRectF()>& rect) {
-    for (int turn = 0; turn < 60; ++turn) {
-      const QRectF now = rect();
-      if (now.isEmpty() || QRectF(view->viewport()->rect()).contains(now.center())) return;
-      const QPointF at = view->viewport()->rect().center();
-      QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(),
-                        QPoint(0, now.center().y() < at.y() ? 120 : -120), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view->viewport(), &wheel);
-    }
   }
   void waitForCalendar() {
     ASSERT_TRUE(pumpUntil(

@@ -33,6 +33,7 @@
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/controls/super_treeview/super_treeview.h"
 #include "support/screenshots.h"
+#include "support/wheel_until_visible.h"
 
 namespace velmora::test {
 namespace {
@@ -107,18 +108,6 @@ class EventsCalendarRoad : public AppRoadFixture {
   QWidget* control(EventContentCommandKey key) const {
     SuperCommandbarItem* item = bar() ? bar()->itemFor(key) : nullptr;
     return item ? item->control() : nullptr;
-  }
-  // Wheels the view until the rect lies inside it, as a user would to reach an evening.
-  void wheelUntilVisible(EventCalendarView* view, const std::function<QRectF()>& rect) {
-    for (int turn = 0; turn < 60; ++turn) {
-      const QRectF now = rect();
-      if (now.isEmpty() || QRectF(view->viewport()->rect()).contains(now.center())) return;
-      const QPointF at = view->viewport()->rect().center();
-      QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(),
-                        QPoint(0, now.center().y() < at.y() ? 120 : -120), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view->viewport(), &wheel);
-    }
   }
   // The appointment editor the request opened: seen on screen, then closed with its close button.
   void closeOpenedEditor() {
