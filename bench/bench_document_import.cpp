@@ -2,7 +2,22 @@
 // of the fake backend over loopback, as a ratio to `cp -r` of the same tree to a local folder in
 // the same run (ratio = cp's time / ours; 1.0 is as fast as cp), with the time per file, the CPU
 // time of the whole process (the fake backend's threads included) and its context switches per file.
+//
+// Two references in the same program show what bounds the import against this backend:
+// BM_ImportTicketLine asks for the 1,000 upload tickets one after the other from one thread with
+// blocking calls, the least any import takes that keeps the new documents in the order of the
+// files (each ticket request waits for the answer before it); BM_ImportChainOnThreads does the
+// whole work of the import without the client's machinery: one thread asks for the tickets in
+// order and hands each to a second that sends the file with one PUT on a connection kept open,
+// the stored document loaded there or on a third thread, all with blocking calls.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <grpcpp/grpcpp.h>
 
 #include <benchmark/benchmark.h>
 
@@ -10,12 +25,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "core/auth/data/auth_repository.h"
 #include "core/services/grpc/clients/grpc_data_client.h"
@@ -24,6 +47,7 @@
 #include "core/services/rest/routed_http_client.h"
 #include "core/services/system/secure_storage/secure_storage_desktop.h"
 #include "core/services/system/secure_storage/secure_storage_factory.h"
+#include "document.pb.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/services/document_file_system_import_service.h"
 #include "support/run_task.h"
@@ -142,6 +166,223 @@ void BM_ImportTreeOf1000Files(benchmark::State& state) {
   state.counters["ratio_vs_cp_r"] = tree.cpSeconds / (seconds / state.iterations());
 }
 BENCHMARK(BM_ImportTreeOf1000Files)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// ---- the references: the same calls with blocking calls from plain threads ----
+
+constexpr int64_t kTenant = 101;
+constexpr int64_t kTargetFolder = 2;
+
+// Blocking calls of the documents service over the benchmark client's channel, with its options.
+struct BlockingDocuments {
+  std::shared_ptr<GrpcDataClient> data;
+  GrpcCallOptions options;
+
+  explicit BlockingDocuments(ImportBenchBackend& world) {
+    // One call through the gateway brings the channel up; the options carry the token.
+    communicator::ProtoQuery warm;
+    warm.set_action(communicator::DOC_QUERY_DOCUMENT_BY_ID);
+    warm.set_getid(1);
+    test::run(world.gateway->query(warm, kTenant));
+    data = world.gateway->dataClient();
+    options = test::run(data->buildDataOptions(kTenant));
+  }
+
+  communicator::ProtoQuery query(communicator::ProtoAction action, int64_t getId,
+                                 const document::ProtoDocument& payload) const {
+    communicator::ProtoQuery request;
+    request.set_action(action);
+    request.set_getid(getId);
+    request.mutable_meta()->set_tenantid(static_cast<int32_t>(kTenant));
+    request.mutable_data()->PackFrom(payload);
+    grpc::ClientContext context;
+    for (const auto& [key, value] : options.metadata) context.AddMetadata(key, value);
+    communicator::ProtoQuery answer;
+    if (!data->documentsClient().Query(&context, request, &answer).ok() || answer.has_error()) std::abort();
+    return answer;
+  }
+
+  std::string uploadTicket(const QString& fileName) const {
+    document::ProtoDocument wanted;
+    wanted.set_name(fileName.toStdString());
+    wanted.set_folderid(kTargetFolder);
+    wanted.set_ending("txt");
+    document::ProtoTransferTicket ticket;
+    if (!query(communicator::DOC_QUERY_UPLOAD_TICKET, 0, wanted).data().UnpackTo(&ticket)) std::abort();
+    return ticket.endpoint();
+  }
+
+  void loadDocument(int64_t id) const {
+    document::ProtoDocument stored;
+    stored.set_id(id);
+    query(communicator::DOC_QUERY_DOCUMENT_BY_ID, id, stored);
+  }
+};
+
+// One HTTP/1.1 connection to the file service kept open for every PUT, with blocking calls.
+class KeptConnection {
+ public:
+  explicit KeptConnection(const QUrl& base) : host_(base.host().toStdString()) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(base.port()));
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
+  }
+  ~KeptConnection() { ::close(fd_); }
+  KeptConnection(const KeptConnection&) = delete;
+  KeptConnection& operator=(const KeptConnection&) = delete;
+
+  // The PUT of the body to the ticket's endpoint; the stored document's id from the answer.
+  int64_t put(const std::string& endpoint, const QByteArray& body) {
+    std::string request =
+        "PUT " + endpoint + "?track=dev&releaseId=102 HTTP/1.1\r\nHost: " + host_ +
+        "\r\nX-Track: dev\r\nX-Release-Id: 102\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n";
+    request.append(body.constData(), static_cast<size_t>(body.size()));
+    for (size_t sent = 0; sent < request.size();) {
+      const ssize_t n = ::send(fd_, request.data() + sent, request.size() - sent, 0);
+      if (n <= 0) std::abort();
+      sent += static_cast<size_t>(n);
+    }
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+      const size_t head = answer.find("\r\n\r\n");
+      if (head != std::string::npos) {
+        const size_t length = answer.find("Content-Length: ");
+        if (length == std::string::npos || length > head) std::abort();
+        const size_t total = head + 4 + std::stoul(answer.substr(length + 16));
+        if (answer.size() >= total) break;
+      }
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) std::abort();
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+    if (answer.compare(0, 12, "HTTP/1.1 200") != 0) std::abort();
+    const size_t id = answer.find("\"fileId\":\"");
+    if (id == std::string::npos) std::abort();
+    return std::stoll(answer.substr(id + 10));
+  }
+
+ private:
+  std::string host_;
+  int fd_ = -1;
+};
+
+QStringList filesOf(const QString& root) {
+  QStringList files;
+  for (int f = 0; f < kFolders; ++f)
+    for (int i = 0; i < kFilesPerFolder; ++i)
+      files << root + QStringLiteral("/Ordner %1/Datei %2.txt").arg(f).arg(i);
+  return files;
+}
+
+void BM_ImportTicketLine(benchmark::State& state) {
+  ImportBenchTree tree;
+  ImportBenchBackend world;
+  const BlockingDocuments documents(world);
+  const QStringList files = filesOf(tree.root);
+  double seconds = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    std::thread line([&] {
+      for (const QString& path : files) documents.uploadTicket(QFileInfo(path).completeBaseName());
+    });
+    line.join();
+    seconds += timer.nsecsElapsed() / 1e9;
+  }
+  state.counters["tickets_s"] = seconds / state.iterations();
+}
+BENCHMARK(BM_ImportTicketLine)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A queue between two threads of a reference.
+template <typename T>
+class Handover {
+ public:
+  void put(T item) {
+    {
+      const std::lock_guard lock(mutex_);
+      items_.push_back(std::move(item));
+    }
+    ready_.notify_one();
+  }
+  void close() {
+    {
+      const std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_one();
+  }
+  // The next item; none once closed and empty.
+  std::optional<T> take() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !items_.empty() || closed_; });
+    if (items_.empty()) return std::nullopt;
+    T item = std::move(items_.front());
+    items_.pop_front();
+    return item;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<T> items_;
+  bool closed_ = false;
+};
+
+// Argument 2: one thread asks for the tickets in order, a second sends each file and then loads
+// its document. Argument 3: the loads on a third thread, so the PUTs do not wait for them.
+void BM_ImportChainOnThreads(benchmark::State& state) {
+  ImportBenchTree tree;
+  ImportBenchBackend world;
+  const BlockingDocuments documents(world);
+  const QUrl base(world.backend.restBaseUrl());
+  const QStringList files = filesOf(tree.root);
+  const bool loadsApart = state.range(0) == 3;
+  double seconds = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    Handover<std::pair<QString, std::string>> tickets;  // file, endpoint
+    Handover<int64_t> stored;
+    std::thread asking([&] {
+      for (const QString& path : files)
+        tickets.put({path, documents.uploadTicket(QFileInfo(path).completeBaseName())});
+      tickets.close();
+    });
+    std::thread sending([&] {
+      KeptConnection connection(base);
+      while (auto next = tickets.take()) {
+        QFile file(next->first);
+        if (!file.open(QIODevice::ReadOnly)) std::abort();
+        const int64_t id = connection.put(next->second, file.readAll());
+        if (loadsApart)
+          stored.put(id);
+        else
+          documents.loadDocument(id);
+      }
+      stored.close();
+    });
+    std::thread loading([&] {
+      while (auto id = stored.take()) documents.loadDocument(*id);
+    });
+    asking.join();
+    sending.join();
+    loading.join();
+    seconds += timer.nsecsElapsed() / 1e9;
+  }
+  state.counters["chain_s"] = seconds / state.iterations();
+}
+BENCHMARK(BM_ImportChainOnThreads)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 
