@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -407,7 +408,7 @@ class TileBodies {
     const int straightTop = static_cast<int>(std::ceil(frame.top() + 2));
     const int straightBottom = static_cast<int>(std::floor(frame.bottom() - 2));
     const int bottom = static_cast<int>(std::ceil(frame.bottom() + 0.25)) + 1;
-    if (!wholePixels || straightBottom - straightTop < kBandRows) {
+    if (!wholePixels || straightBottom - straightTop < kMinBandRows) {
       drawDirect(painter, frame, tile);
       return;
     }
@@ -417,21 +418,26 @@ class TileBodies {
     // Only the rows an image shows are drawn into it: the rest of the frame lies outside.
     const QImage& head = image({Part::head, x, frame.top() - top, frame.width(), tile.rgba()},
                                QSize(width, straightTop - top), frame.translated(-left, -top), tile);
-    const QImage& band = image({Part::band, x, 0, frame.width(), tile.rgba()}, QSize(width, kBandRows),
+    // A narrow tile's band holds more rows: a tall one is put together from a few pieces.
+    const int bandRows = std::clamp(kBandPixels / width, kMinBandRows, kMaxBandRows);
+    const QImage& band = image({Part::band, x, 0, frame.width(), tile.rgba()}, QSize(width, bandRows),
                                frame.translated(-left, -straightTop), tile);
     const QImage& foot =
         image({Part::foot, x, frame.bottom() - straightBottom, frame.width(), tile.rgba()},
               QSize(width, bottom - straightBottom), frame.translated(-left, -straightBottom), tile);
     painter.drawImage(QPoint(left, top), head);
-    for (int y = straightTop; y < straightBottom; y += kBandRows)
-      painter.drawImage(QPoint(left, y), band, QRect(0, 0, width, std::min(kBandRows, straightBottom - y)));
+    for (int y = straightTop; y < straightBottom; y += bandRows)
+      painter.drawImage(QPoint(left, y), band, QRect(0, 0, width, std::min(bandRows, straightBottom - y)));
     painter.drawImage(QPoint(left, straightBottom), foot);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.setBrush(Qt::NoBrush);
   }
 
  private:
-  static constexpr int kBandRows = 16;
+  // A band image holds about this many pixels, and from 16 to 512 rows.
+  static constexpr int kBandPixels = 4096;
+  static constexpr int kMinBandRows = 16;
+  static constexpr int kMaxBandRows = 512;
   static constexpr size_t kLimit = 3000;
 
   enum class Part { head, band, foot };
@@ -452,12 +458,18 @@ class TileBodies {
   const QImage& image(const Key& key, const QSize& size, const QRectF& frame, const QColor& tile) {
     auto found = images_.find(key);
     if (found != images_.end()) return found->second;
+    // A band is drawn for its first rows and those are repeated down the rest.
+    const int drawnRows = key.part == Part::band ? std::min(size.height(), kMinBandRows) : size.height();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (drawnRows < size.height()) painter.setClipRect(QRect(0, 0, size.width(), drawnRows));
     drawDirect(painter, frame, tile);
     painter.end();
+    const auto rowBytes = static_cast<size_t>(image.bytesPerLine());
+    for (int y = drawnRows; y < size.height(); ++y)
+      std::memcpy(image.scanLine(y), image.constScanLine(y % drawnRows), rowBytes);
     return images_.emplace(key, std::move(image)).first->second;
   }
 
@@ -559,13 +571,30 @@ bool isTimeGrid(CalendarViewType view) {
   return view == CalendarViewType::day || view == CalendarViewType::week || view == CalendarViewType::workWeek;
 }
 
+// The tile's frame and the repeat icon of a series, without its texts.
+TileLayout layOutTileBody(const QRectF& rect, const AppointmentModel& appointment) {
+  TileLayout layout;
+  layout.frame = rect.adjusted(0, 1, 0, -1);
+  const QRectF inner = layout.frame.adjusted(4, 2, -4, -2);
+  const double lineHeight = std::min(EventAppointmentTile::compactLineHeight(), inner.height());
+  if (isRecurringAppointment(appointment)) layout.icon = QRectF(inner.right() - 16, inner.top(), 16, lineHeight);
+  return layout;
+}
+
+// Whether any text of the tile can be drawn. Every text but the agenda's week label keeps inside
+// the padding: a tile narrower than its padding (many side by side) shows no text, and is not
+// given any (its texts would be shaped and wrapped for nothing).
+bool tileShowsText(const QRectF& rect, CalendarViewType view, const EventAppointmentTile::Content& content) {
+  const QRectF inner = rect.adjusted(0, 1, 0, -1).adjusted(4, 2, -4, -2);
+  return inner.width() > 0 || (view == CalendarViewType::agenda && !content.weekLabel.isEmpty());
+}
+
 // Expects `texts` refreshed for the painter's direction; the lines it points to stay valid until
 // the next refresh.
 TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentModel& appointment,
                       CalendarViewType view, AppLanguage language,
                       const EventAppointmentTile::Content& content) {
-  TileLayout layout;
-  layout.frame = rect.adjusted(0, 1, 0, -1);
+  TileLayout layout = layOutTileBody(rect, appointment);
   const QRectF& frame = layout.frame;
   const QRectF inner = frame.adjusted(4, 2, -4, -2);
   const double lineHeight = EventAppointmentTile::compactLineHeight();
@@ -580,7 +609,6 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
   }
   const bool recurring = isRecurringAppointment(appointment);
   const double iconWidth = recurring ? 16 : 0;
-  if (recurring) layout.icon = QRectF(right - iconWidth, line.top(), iconWidth, line.height());
   // The time never takes more than its share: a longer one is drawn smaller, whole, but never below
   // a legible size. When the title would be cut beside the whole range, the start alone leaves it
   // more; a time that fits nowhere legibly is left out (the tooltip keeps it).
@@ -749,7 +777,9 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   TileTexts& texts = TileTexts::instance();
   texts.refresh(painter.layoutDirection());
   const auto [tile, ink] = texts.colors(appointment.colorHex);
-  const TileLayout layout = layOutTile(texts, rect, appointment, view, language, content);
+  const TileLayout layout = tileShowsText(rect, view, content)
+                                ? layOutTile(texts, rect, appointment, view, language, content)
+                                : layOutTileBody(rect, appointment);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   // A white tile on a white surface needs its edge.
