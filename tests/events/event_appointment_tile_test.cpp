@@ -18,6 +18,7 @@
 #include "core/utils/app_time.h"
 #include "events/tile_title_words.h"
 #include "modules/events/presentation/calendar/event_appointment_tile.h"
+#include "shared/theme/app_icons.h"
 
 namespace velmora::test {
 namespace {
@@ -152,6 +153,41 @@ TEST(EventAppointmentTileTest, ATileNarrowerThanItsPaddingPlacesNoTextToSee) {
       }
     }
   }
+}
+
+// Such a tile places a series' repeat icon beside itself, where it is left out when it could not
+// show: painted, the tile is the same to the pixel as the tile without a series with the icon drawn
+// into its frame, at every width up to its padding, at fractions of a pixel.
+TEST(EventAppointmentTileTest, ARepeatIconIsLeftOutOnlyWhereItCouldNotShow) {
+  AppTime::initialize();
+  AppointmentModel single = tileAppointment("#2196F3");
+  AppointmentModel series = single;
+  series.recurrencePattern = QStringLiteral("FREQ=WEEKLY");
+  const QColor ink = tileTextColor(appointmentColor(series.colorHex));
+  int drawn = 0;
+  for (const double width : {0.5, 2.3, 4.0, 5.5, 6.0, 6.7, 7.0, 7.9, 8.0}) {
+    for (const double left : {40.0, 40.3, 40.5, 40.8}) {
+      for (const double height : {18.0, 60.0}) {
+        SCOPED_TRACE(std::to_string(width) + " wide at " + std::to_string(left) + ", " + std::to_string(height));
+        const QRectF rect(left, 20.25, width, height);
+        const auto placement = EventAppointmentTile::place(rect, series, CalendarViewType::week, AppLanguage::de,
+                                                           {.title = series.name, .weekLabel = {}});
+        ASSERT_FALSE(placement.repeatIcon.isEmpty());
+        const QImage painted = paintedTile(series, rect);
+        QImage expected = paintedTile(single, rect);
+        {
+          QPainter painter(&expected);
+          painter.setRenderHint(QPainter::Antialiasing, true);
+          painter.setClipRect(placement.frame);
+          AppIcons::paint(painter, placement.repeatIcon, 0xe514, ink, 12);
+        }
+        EXPECT_TRUE(painted == expected);
+        if (expected != paintedTile(single, rect)) ++drawn;
+      }
+    }
+  }
+  // The widths reach from where the icon is left out to where part of it shows.
+  EXPECT_GT(drawn, 0);
 }
 
 TEST(EventAppointmentTileTest, TheTextsFollowTheApplicationFont) {

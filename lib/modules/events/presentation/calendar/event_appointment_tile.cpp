@@ -29,6 +29,7 @@ namespace velmora {
 namespace {
 
 constexpr char32_t kRepeatIcon = 0xe514;
+constexpr int kRepeatIconSize = 12;
 // The smallest the 11 px time is drawn at (9 px): smaller still it is left out.
 constexpr double kMinTimeScale = 9.0 / 11.0;
 // The widest time line a tile's height is measured for.
@@ -725,6 +726,52 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
   return layout;
 }
 
+// Where the repeat icon's ink can reach from the top left of the box AppIcons::paint centres it in,
+// a pixel further all round: found once per icon font by drawing the icon at fractions of a pixel.
+QRectF repeatIconInk() {
+  thread_local std::optional<std::pair<QFont, QRectF>> known;
+  const std::optional<IconGlyph> glyph = AppIcons::lookup(kRepeatIcon);
+  if (!glyph) return {};
+  const QFont font = AppIcons::font(glyph->font, kRepeatIconSize);
+  if (known && known->first == font) return known->second;
+  constexpr int kMargin = 2 * kRepeatIconSize;
+  const int side = 2 * kMargin + kRepeatIconSize;
+  QRectF ink;
+  for (const double fraction : {0.0, 0.25, 0.5, 0.75}) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QPointF corner(kMargin + fraction, kMargin + fraction);
+    {
+      QPainter painter(&image);
+      AppIcons::paint(painter, QRectF(corner, QSizeF(kRepeatIconSize, kRepeatIconSize)), kRepeatIcon, Qt::black,
+                      kRepeatIconSize);
+    }
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        // An icon drawn to the image's edge could reach further: it counts as reaching anywhere.
+        if (qAlpha(image.pixel(x, y)) == 0) continue;
+        if (x == 0 || y == 0 || x == side - 1 || y == side - 1) ink = QRectF(-1e6, -1e6, 2e6, 2e6);
+        ink |= QRectF(QPointF(x, y) - corner, QSizeF(1, 1));
+      }
+    }
+  }
+  if (!ink.isEmpty()) ink.adjust(-1, -1, 1, 1);
+  known.emplace(font, ink);
+  return ink;
+}
+
+// Whether the repeat icon drawn in `rect` can show in the tile's frame (a tile narrower than its
+// padding places it beside itself). Only where the painter moves without scaling.
+bool repeatIconReaches(const QPainter& painter, const QRectF& rect, const QRectF& frame) {
+  if (painter.transform().type() > QTransform::TxTranslate || !painter.device() ||
+      painter.device()->devicePixelRatio() != 1)
+    return true;
+  QRectF box(0, 0, kRepeatIconSize, kRepeatIconSize);
+  box.moveCenter(rect.center());
+  const QRectF ink = repeatIconInk();
+  return !ink.isEmpty() && ink.translated(box.topLeft()).intersects(frame);
+}
+
 void drawTileText(QPainter& painter, const TileTexts& texts, const DrawnText& text) {
   if (!text.line || text.scale <= 0 || text.box.width() <= 0) return;
   painter.setFont(texts.font(text.font));
@@ -790,7 +837,8 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   if (layout.weekLabel) drawTileText(painter, texts, *layout.weekLabel);
   for (const DrawnText& line : layout.time) drawTileText(painter, texts, line);
   for (const DrawnText& line : layout.title) drawTileText(painter, texts, line);
-  if (!layout.icon.isEmpty()) AppIcons::paint(painter, layout.icon, kRepeatIcon, ink, 12);
+  if (!layout.icon.isEmpty() && repeatIconReaches(painter, layout.icon, frame))
+    AppIcons::paint(painter, layout.icon, kRepeatIcon, ink, kRepeatIconSize);
   for (const DrawnText& line : layout.description) drawTileText(painter, texts, line);
   painter.restore();
 }
