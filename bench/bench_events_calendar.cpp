@@ -3,13 +3,15 @@
 // 60 Hz frame) in the release build. The month also with 20,000 on it (and as many on the next
 // page): its page step stays under 8 ms. A page step to a month or a week not shown before, each
 // page with 500 weekly series of its own that the step expands the first time, stays under 16 ms
-// (one frame).
+// (one frame); its counters split the step's processor time into the page's layout (the series
+// expanded, the tiles placed) and its painting.
 //
 // The same week beside 100 series a server may send that no person would enter (every second, a
 // billion times, until the year 9999, a rule of a megabyte, nonsense set positions), run without
 // (argument 0) and with them (1) in one run: painting and a page step stay under 16 ms, and the
 // memory the view holds (counter view_MiB, heap in use) stays within 20 MiB of the view without them.
 #include <malloc.h>
+#include <time.h>
 
 #include <chrono>
 
@@ -158,11 +160,25 @@ void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
   QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   paintFrame(view, frame);
   int64_t page = 0;
+  double layoutCpu = 0;
+  double paintCpu = 0;
+  const auto threadCpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
   for (auto _ : state) {
+    const double t0 = threadCpuMs();
     view.setContent(contentOf(type, pageAt(++page), shared));
+    const double t1 = threadCpuMs();
     paintFrame(view, frame);
+    const double t2 = threadCpuMs();
+    layoutCpu += t1 - t0;
+    paintCpu += t2 - t1;
     benchmark::DoNotOptimize(frame.constBits());
   }
+  state.counters["layout_cpu_ms"] = layoutCpu / static_cast<double>(state.iterations());
+  state.counters["paint_cpu_ms"] = paintCpu / static_cast<double>(state.iterations());
   state.SetLabel(std::to_string(count) + " appointments a page, 500 of them series of its own, every step to a new page");
 }
 

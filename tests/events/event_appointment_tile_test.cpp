@@ -18,6 +18,7 @@
 #include "core/utils/app_time.h"
 #include "events/tile_title_words.h"
 #include "modules/events/presentation/calendar/event_appointment_tile.h"
+#include "shared/theme/app_icons.h"
 
 namespace velmora::test {
 namespace {
@@ -79,6 +80,9 @@ TEST(EventAppointmentTileTest, ATileBodyLooksLikeOneRoundedAntialiasedDrawing) {
       {"whole pixels", {12.0, 40.0, 80.0, 200.0}, "#4CAF50"},
       {"white tile: only its edge shows", {50.25, 10.75, 61.5, 250.125}, "#FFFFFF"},
       {"no colour", {50.25, 10.75, 61.5, 150.0}, ""},
+      {"narrow and tall: long straight rows", {20.0, 20.0, 5.0, 361.0}, "#2196F3"},
+      {"narrow, at fractions", {30.4, 10.3, 2.3, 380.7}, "#4CAF50"},
+      {"narrow, straight part just tall enough", {60.6, 12.2, 3.1, 22.4}, "#2196F3"},
   };
   for (const Case& c : cases) {
     const AppointmentModel appointment = tileAppointment(c.color);
@@ -108,6 +112,82 @@ TEST(EventAppointmentTileTest, ATileBodyLooksLikeOneRoundedAntialiasedDrawing) {
     // Drawn into an image first and then onto the surface, an edge pixel may round differently.
     EXPECT_LE(difference, 4) << c.what << " at " << at.x() << "," << at.y();
   }
+}
+
+// Many tiles side by side leave each narrower than its padding: such a tile is painted without its
+// texts, which holds only while none of them could be seen in it. Every text of such a tile is
+// placed in a box of no width (drawn it is cut away whole), in each view, whatever its title,
+// description, times and height.
+TEST(EventAppointmentTileTest, ATileNarrowerThanItsPaddingPlacesNoTextToSee) {
+  AppTime::initialize();
+  AppointmentModel appointment = tileAppointment("#2196F3");
+  appointment.name = QStringLiteral("Probe des Kammerchors mit Aufwärmen und Besprechung");
+  appointment.description = QStringLiteral("Noten mitbringen, Stimmgabel und Bleistift");
+  const std::vector<QString> rules = {QString(), QStringLiteral("FREQ=WEEKLY")};
+  for (const CalendarViewType view : {CalendarViewType::day, CalendarViewType::week, CalendarViewType::month}) {
+    for (const double width : {0.5, 2.3, 5.0, 7.9, 8.0}) {
+      for (const double height : {18.0, 60.0, 350.0}) {
+        for (const QString& rule : rules) {
+          for (const bool fullDay : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("view %1, %2 x %3, rule '%4', all day %5")
+                             .arg(static_cast<int>(view))
+                             .arg(width)
+                             .arg(height)
+                             .arg(rule)
+                             .arg(fullDay)
+                             .toStdString());
+            appointment.recurrencePattern = rule.isEmpty() ? std::nullopt : std::optional<QString>(rule);
+            appointment.fullDay = fullDay;
+            const auto placement =
+                EventAppointmentTile::place(QRectF(40.3, 10.6, width, height), appointment, view, AppLanguage::de,
+                                            {.title = appointment.name, .weekLabel = {}});
+            std::vector<EventAppointmentTile::PlacedText> texts;
+            for (const auto* lines : {&placement.time, &placement.title, &placement.description})
+              texts.insert(texts.end(), lines->begin(), lines->end());
+            if (placement.weekLabel) texts.push_back(*placement.weekLabel);
+            for (const EventAppointmentTile::PlacedText& text : texts)
+              EXPECT_TRUE(text.text.isEmpty() || text.box.width() <= 0 || text.scale <= 0)
+                  << text.text.toStdString() << " at " << text.box.width();
+          }
+        }
+      }
+    }
+  }
+}
+
+// Such a tile places a series' repeat icon beside itself, where it is left out when it could not
+// show: painted, the tile is the same to the pixel as the tile without a series with the icon drawn
+// into its frame, at every width up to its padding, at fractions of a pixel.
+TEST(EventAppointmentTileTest, ARepeatIconIsLeftOutOnlyWhereItCouldNotShow) {
+  AppTime::initialize();
+  AppointmentModel single = tileAppointment("#2196F3");
+  AppointmentModel series = single;
+  series.recurrencePattern = QStringLiteral("FREQ=WEEKLY");
+  const QColor ink = tileTextColor(appointmentColor(series.colorHex));
+  int drawn = 0;
+  for (const double width : {0.5, 2.3, 4.0, 5.5, 6.0, 6.7, 7.0, 7.9, 8.0}) {
+    for (const double left : {40.0, 40.3, 40.5, 40.8}) {
+      for (const double height : {18.0, 60.0}) {
+        SCOPED_TRACE(std::to_string(width) + " wide at " + std::to_string(left) + ", " + std::to_string(height));
+        const QRectF rect(left, 20.25, width, height);
+        const auto placement = EventAppointmentTile::place(rect, series, CalendarViewType::week, AppLanguage::de,
+                                                           {.title = series.name, .weekLabel = {}});
+        ASSERT_FALSE(placement.repeatIcon.isEmpty());
+        const QImage painted = paintedTile(series, rect);
+        QImage expected = paintedTile(single, rect);
+        {
+          QPainter painter(&expected);
+          painter.setRenderHint(QPainter::Antialiasing, true);
+          painter.setClipRect(placement.frame);
+          AppIcons::paint(painter, placement.repeatIcon, 0xe514, ink, 12);
+        }
+        EXPECT_TRUE(painted == expected);
+        if (expected != paintedTile(single, rect)) ++drawn;
+      }
+    }
+  }
+  // The widths reach from where the icon is left out to where part of it shows.
+  EXPECT_GT(drawn, 0);
 }
 
 TEST(EventAppointmentTileTest, TheTextsFollowTheApplicationFont) {

@@ -231,6 +231,47 @@ TEST(EventsRecurrenceExpansion, PlainRulesExpandAsTheEngineDoes) {
   }
 }
 
+// Series of a calendar share what their rule text reads as, each keeping its own start: the same
+// text for starts on and off the rule's days, at other times of day and fractions of a second, one
+// series after the other, gives each series what the engine gives it walked from its own start,
+// over windows of a week and a month and across both changes of the clocks.
+TEST(EventsRecurrenceExpansion, SeriesSharingARuleTextExpandEachFromTheirOwnStart) {
+  const char* rules[] = {"FREQ=WEEKLY",
+                         "FREQ=WEEKLY;BYDAY=MO,WE",
+                         "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SU;COUNT=12",
+                         "FREQ=WEEKLY;UNTIL=20261101T090000Z",
+                         "FREQ=DAILY;INTERVAL=3;UNTIL=20261030",
+                         "FREQ=DAILY;COUNT=40",
+                         "FREQ=MONTHLY",
+                         "FREQ=MONTHLY;INTERVAL=2;UNTIL=20270301T000000",
+                         "FREQ=MONTHLY;BYDAY=-1SU",
+                         "FREQ=MONTHLY;BYMONTHDAY=29,30,31"};
+  constexpr int64_t kQuarterSecond = 250'000;
+  const std::vector<int64_t> starts = {bookWall("2026-01-05T09:00"),  // a Monday
+                                       bookWall("2026-01-06T19:30"),  // a Tuesday
+                                       bookWall("2026-01-31T02:30") + kQuarterSecond,
+                                       bookWall("2025-12-28T00:00"),  // a Sunday
+                                       bookWall("2026-03-29T02:30")};  // in the spring gap
+  const std::pair<const char*, const char*> windows[] = {{"2026-03-23T00:00", "2026-03-30T00:00"},
+                                                          {"2026-03-30T00:00", "2026-05-11T00:00"},
+                                                          {"2026-10-19T00:00", "2026-11-30T00:00"},
+                                                          {"2026-02-23T00:00", "2026-04-06T00:00"}};
+  for (const char* rule : rules) {
+    const QString text = QString::fromLatin1(rule);
+    std::vector<std::shared_ptr<const RecurrenceExpansion::PreparedRule>> series;
+    for (const int64_t start : starts) series.push_back(RecurrenceExpansion::prepare(text, start));
+    for (const auto& [from, to] : windows) {
+      for (size_t i = 0; i < starts.size(); ++i) {
+        const auto shared = RecurrenceExpansion::expand(*series[i], bookWall(from), bookWall(to));
+        const auto engine =
+            RecurrenceExpansion::expand(text, starts[i], bookWall(from), bookWall(to), false, false);
+        ASSERT_TRUE(shared && engine) << rule;
+        EXPECT_EQ(*shared, *engine) << rule << ", series " << i << " in " << from;
+      }
+    }
+  }
+}
+
 TEST(EventsRecurrenceExpansion, OccurrencesReadBackInZurichAcrossBothChanges) {
   AppointmentModel sundays;
   sundays.start = bookZ("2025-03-23T02:30");

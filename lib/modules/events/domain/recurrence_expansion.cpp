@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -359,25 +360,91 @@ QString RecurrenceExpansion::cleanRule(const QString& rule) {
   return kept.join(QLatin1Char(';'));
 }
 
+namespace recurrence_rules {
+
+// What a rule text reads as: the same for every series that follows it. The parsed rule is a few
+// kilobytes (the engine keeps every BY part in fixed arrays), so the series of a calendar share one
+// per text instead of holding a copy each.
+struct ParsedRule {
+  ParsedRule() = default;
+  ~ParsedRule() {
+    if (recurrence.rscale) icalmemory_free_buffer(recurrence.rscale);
+  }
+  ParsedRule(const ParsedRule&) = delete;
+  ParsedRule& operator=(const ParsedRule&) = delete;
+
+  // The engine refuses the rule.
+  bool refused = true;
+  icalrecurrencetype recurrence{};  // without its UNTIL (see untilBound)
+  icaltimetype until = icaltime_null_time();
+  std::optional<int64_t> subDaily;
+  bool positional = false;
+};
+
+}  // namespace recurrence_rules
+
+namespace {
+
+using recurrence_rules::ParsedRule;
+
+std::shared_ptr<const ParsedRule> parseRule(const QString& rule) {
+  auto parsed = std::make_shared<ParsedRule>();
+  const QString cleaned = RecurrenceExpansion::cleanRule(rule);
+  if (cleaned.isEmpty()) return parsed;
+  const QByteArray utf8 = cleaned.toUtf8();
+  icalerror_clear_errno();
+  parsed->recurrence = icalrecurrencetype_from_string(utf8.constData());
+  icalrecurrencetype& recurrence = parsed->recurrence;
+  if (recurrence.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) return parsed;
+  // COUNT=0 and negative counts mean "no limit" to the engine; such a rule is refused instead.
+  if (cleaned.contains(QStringLiteral("COUNT=")) && recurrence.count <= 0) return parsed;
+  parsed->refused = false;
+  parsed->until = recurrence.until;
+  recurrence.until = icaltime_null_time();
+  parsed->subDaily = subDailyStep(recurrence);
+  // Starting near the window goes wrong in the engine for weekdays with a position ("1MO").
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+    parsed->positional = parsed->positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
+  return parsed;
+}
+
+// The rule texts read lately. A calendar's series mostly share a handful of texts, and a page not
+// shown before would otherwise clean and parse the rule of each of its series again. When more
+// texts than this have been read, the remembered ones are dropped and reading starts over.
+constexpr size_t kRememberedRules = 256;
+
+std::shared_ptr<const ParsedRule> parsedRule(const QString& rule) {
+  static std::mutex mutex;
+  static QHash<QString, std::shared_ptr<const ParsedRule>> remembered;
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto found = remembered.constFind(rule); found != remembered.constEnd()) return *found;
+  }
+  std::shared_ptr<const ParsedRule> parsed = parseRule(rule);
+  const std::lock_guard lock(mutex);
+  if (static_cast<size_t>(remembered.size()) >= kRememberedRules) remembered.clear();
+  remembered.insert(rule, parsed);
+  return parsed;
+}
+
+}  // namespace
+
 class RecurrenceExpansion::PreparedRule {
  public:
   PreparedRule() = default;
-  ~PreparedRule() {
-    if (recurrence.rscale) icalmemory_free_buffer(recurrence.rscale);
-  }
   PreparedRule(const PreparedRule&) = delete;
   PreparedRule& operator=(const PreparedRule&) = delete;
 
+  bool refused() const { return !parsed || parsed->refused; }
+  const icalrecurrencetype& recurrence() const { return parsed->recurrence; }
+
   int64_t seriesStart = 0;
-  // None: the engine refuses the rule. Empty: it yields nothing.
-  bool refused = true;
+  // None or refused: the engine refuses the rule.
+  std::shared_ptr<const recurrence_rules::ParsedRule> parsed;
   bool yieldsNothing = false;
-  icalrecurrencetype recurrence{};  // without its UNTIL (see untilBound)
   int64_t fraction = 0;
   UntilBound until;
   bool plain = false;
-  std::optional<int64_t> subDaily;
-  bool positional = false;
   // A walk of the engine from the series start that ended (the series over, or the step limit
   // reached) found nothing after this wall-clock value: a later window walked from the start
   // finds nothing either.
@@ -391,34 +458,22 @@ std::shared_ptr<const RecurrenceExpansion::PreparedRule> RecurrenceExpansion::pr
   auto prepared = std::make_shared<PreparedRule>();
   prepared->seriesStart = seriesStart;
   if (refusedForLength(rule)) return prepared;
-
-  const QString cleaned = cleanRule(rule);
-  if (cleaned.isEmpty()) return prepared;
-  const QByteArray utf8 = cleaned.toUtf8();
-  icalerror_clear_errno();
-  prepared->recurrence = icalrecurrencetype_from_string(utf8.constData());
-  icalrecurrencetype& recurrence = prepared->recurrence;
-  if (recurrence.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) return prepared;
-  // COUNT=0 and negative counts mean "no limit" to the engine; such a rule is refused instead.
-  if (cleaned.contains(QStringLiteral("COUNT=")) && recurrence.count <= 0) return prepared;
-  prepared->refused = false;
+  prepared->parsed = parsedRule(rule);
+  if (prepared->refused()) return prepared;
+  const icalrecurrencetype& recurrence = prepared->recurrence();
 
   // The engine works in whole seconds; the start's fraction is carried over to every occurrence.
   prepared->fraction = civil::floorMod(seriesStart, civil::kMicrosPerSecond);
-  prepared->until = untilBound(recurrence.until, prepared->fraction);
-  recurrence.until = icaltime_null_time();
-  prepared->yieldsNothing = !canPickADay(recurrence, seriesStart);
+  prepared->until = untilBound(prepared->parsed->until, prepared->fraction);
   prepared->plain =
       isPlainRule(recurrence, civil::weekdayFromDays(civil::floorDiv(seriesStart, civil::kMicrosPerDay)));
-  prepared->subDaily = subDailyStep(recurrence);
-  // Starting near the window goes wrong in the engine for weekdays with a position ("1MO").
-  for (int i = 0; i < ICAL_BY_DAY_SIZE && recurrence.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
-    prepared->positional = prepared->positional || icalrecurrencetype_day_position(recurrence.by_day[i]) != 0;
+  // A plain rule picks the start's own day (and its weekday, or day of the month, comes again).
+  prepared->yieldsNothing = !prepared->plain && !canPickADay(recurrence, seriesStart);
   return prepared;
 }
 
 bool RecurrenceExpansion::endsBefore(const PreparedRule& rule, int64_t wallFrom) {
-  if (rule.refused) return false;
+  if (rule.refused()) return false;
   return rule.yieldsNothing || rule.until.lastWall < wallFrom;
 }
 
@@ -431,7 +486,7 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const QString& r
 std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const PreparedRule& prepared, int64_t from,
                                                                 int64_t to, bool skipAhead, bool plainRules,
                                                                 int limit) {
-  if (prepared.refused) return std::nullopt;
+  if (prepared.refused()) return std::nullopt;
   const int64_t seriesStart = prepared.seriesStart;
   const int64_t fraction = prepared.fraction;
   const UntilBound& until = prepared.until;
@@ -446,14 +501,15 @@ std::optional<std::vector<int64_t>> RecurrenceExpansion::expand(const PreparedRu
   };
 
   if (prepared.yieldsNothing) return std::vector<int64_t>{};
-  if (plainRules && prepared.plain) return beforeUntil(expandPlain(prepared.recurrence, seriesStart, from, to, limit));
-  const std::optional<int64_t> subDaily = prepared.subDaily;
+  if (plainRules && prepared.plain)
+    return beforeUntil(expandPlain(prepared.recurrence(), seriesStart, from, to, limit));
+  const std::optional<int64_t> subDaily = prepared.parsed->subDaily;
   if (plainRules && subDaily && *subDaily > 0)
-    return beforeUntil(expandEvenSteps(seriesStart, *subDaily, prepared.recurrence.count, from, to, limit));
-  icalrecurrencetype recurrence = prepared.recurrence;
+    return beforeUntil(expandEvenSteps(seriesStart, *subDaily, prepared.recurrence().count, from, to, limit));
+  icalrecurrencetype recurrence = prepared.recurrence();
   const bool skipsSteps =
       skipAhead && subDaily && *subDaily > 0 && from - fraction > seriesStart - fraction + civil::kMicrosPerSecond;
-  const bool setsStart = !skipsSteps && skipAhead && !prepared.positional && recurrence.count == 0 && !subDaily &&
+  const bool setsStart = !skipsSteps && skipAhead && !prepared.parsed->positional && recurrence.count == 0 && !subDaily &&
                          from - fraction > seriesStart - fraction + civil::kMicrosPerSecond;
   // Walked from the series start, a window past the end of an earlier walk holds nothing.
   if (!skipsSteps && !setsStart && from > prepared.nothingAfter.load(std::memory_order_relaxed))

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ namespace velmora {
 namespace {
 
 constexpr char32_t kRepeatIcon = 0xe514;
+constexpr int kRepeatIconSize = 12;
 // The smallest the 11 px time is drawn at (9 px): smaller still it is left out.
 constexpr double kMinTimeScale = 9.0 / 11.0;
 // The widest time line a tile's height is measured for.
@@ -407,7 +409,7 @@ class TileBodies {
     const int straightTop = static_cast<int>(std::ceil(frame.top() + 2));
     const int straightBottom = static_cast<int>(std::floor(frame.bottom() - 2));
     const int bottom = static_cast<int>(std::ceil(frame.bottom() + 0.25)) + 1;
-    if (!wholePixels || straightBottom - straightTop < kBandRows) {
+    if (!wholePixels || straightBottom - straightTop < kMinBandRows) {
       drawDirect(painter, frame, tile);
       return;
     }
@@ -417,21 +419,26 @@ class TileBodies {
     // Only the rows an image shows are drawn into it: the rest of the frame lies outside.
     const QImage& head = image({Part::head, x, frame.top() - top, frame.width(), tile.rgba()},
                                QSize(width, straightTop - top), frame.translated(-left, -top), tile);
-    const QImage& band = image({Part::band, x, 0, frame.width(), tile.rgba()}, QSize(width, kBandRows),
+    // A narrow tile's band holds more rows: a tall one is put together from a few pieces.
+    const int bandRows = std::clamp(kBandPixels / width, kMinBandRows, kMaxBandRows);
+    const QImage& band = image({Part::band, x, 0, frame.width(), tile.rgba()}, QSize(width, bandRows),
                                frame.translated(-left, -straightTop), tile);
     const QImage& foot =
         image({Part::foot, x, frame.bottom() - straightBottom, frame.width(), tile.rgba()},
               QSize(width, bottom - straightBottom), frame.translated(-left, -straightBottom), tile);
     painter.drawImage(QPoint(left, top), head);
-    for (int y = straightTop; y < straightBottom; y += kBandRows)
-      painter.drawImage(QPoint(left, y), band, QRect(0, 0, width, std::min(kBandRows, straightBottom - y)));
+    for (int y = straightTop; y < straightBottom; y += bandRows)
+      painter.drawImage(QPoint(left, y), band, QRect(0, 0, width, std::min(bandRows, straightBottom - y)));
     painter.drawImage(QPoint(left, straightBottom), foot);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.setBrush(Qt::NoBrush);
   }
 
  private:
-  static constexpr int kBandRows = 16;
+  // A band image holds about this many pixels, and from 16 to 512 rows.
+  static constexpr int kBandPixels = 4096;
+  static constexpr int kMinBandRows = 16;
+  static constexpr int kMaxBandRows = 512;
   static constexpr size_t kLimit = 3000;
 
   enum class Part { head, band, foot };
@@ -452,12 +459,18 @@ class TileBodies {
   const QImage& image(const Key& key, const QSize& size, const QRectF& frame, const QColor& tile) {
     auto found = images_.find(key);
     if (found != images_.end()) return found->second;
+    // A band is drawn for its first rows and those are repeated down the rest.
+    const int drawnRows = key.part == Part::band ? std::min(size.height(), kMinBandRows) : size.height();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    if (drawnRows < size.height()) painter.setClipRect(QRect(0, 0, size.width(), drawnRows));
     drawDirect(painter, frame, tile);
     painter.end();
+    const auto rowBytes = static_cast<size_t>(image.bytesPerLine());
+    for (int y = drawnRows; y < size.height(); ++y)
+      std::memcpy(image.scanLine(y), image.constScanLine(y % drawnRows), rowBytes);
     return images_.emplace(key, std::move(image)).first->second;
   }
 
@@ -559,13 +572,30 @@ bool isTimeGrid(CalendarViewType view) {
   return view == CalendarViewType::day || view == CalendarViewType::week || view == CalendarViewType::workWeek;
 }
 
+// The tile's frame and the repeat icon of a series, without its texts.
+TileLayout layOutTileBody(const QRectF& rect, const AppointmentModel& appointment) {
+  TileLayout layout;
+  layout.frame = rect.adjusted(0, 1, 0, -1);
+  const QRectF inner = layout.frame.adjusted(4, 2, -4, -2);
+  const double lineHeight = std::min(EventAppointmentTile::compactLineHeight(), inner.height());
+  if (isRecurringAppointment(appointment)) layout.icon = QRectF(inner.right() - 16, inner.top(), 16, lineHeight);
+  return layout;
+}
+
+// Whether any text of the tile can be drawn. Every text but the agenda's week label keeps inside
+// the padding: a tile narrower than its padding (many side by side) shows no text, and is not
+// given any (its texts would be shaped and wrapped for nothing).
+bool tileShowsText(const QRectF& rect, CalendarViewType view, const EventAppointmentTile::Content& content) {
+  const QRectF inner = rect.adjusted(0, 1, 0, -1).adjusted(4, 2, -4, -2);
+  return inner.width() > 0 || (view == CalendarViewType::agenda && !content.weekLabel.isEmpty());
+}
+
 // Expects `texts` refreshed for the painter's direction; the lines it points to stay valid until
 // the next refresh.
 TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentModel& appointment,
                       CalendarViewType view, AppLanguage language,
                       const EventAppointmentTile::Content& content) {
-  TileLayout layout;
-  layout.frame = rect.adjusted(0, 1, 0, -1);
+  TileLayout layout = layOutTileBody(rect, appointment);
   const QRectF& frame = layout.frame;
   const QRectF inner = frame.adjusted(4, 2, -4, -2);
   const double lineHeight = EventAppointmentTile::compactLineHeight();
@@ -580,7 +610,6 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
   }
   const bool recurring = isRecurringAppointment(appointment);
   const double iconWidth = recurring ? 16 : 0;
-  if (recurring) layout.icon = QRectF(right - iconWidth, line.top(), iconWidth, line.height());
   // The time never takes more than its share: a longer one is drawn smaller, whole, but never below
   // a legible size. When the title would be cut beside the whole range, the start alone leaves it
   // more; a time that fits nowhere legibly is left out (the tooltip keeps it).
@@ -697,6 +726,52 @@ TileLayout layOutTile(TileTexts& texts, const QRectF& rect, const AppointmentMod
   return layout;
 }
 
+// Where the repeat icon's ink can reach from the top left of the box AppIcons::paint centres it in,
+// a pixel further all round: found once per icon font by drawing the icon at fractions of a pixel.
+QRectF repeatIconInk() {
+  thread_local std::optional<std::pair<QFont, QRectF>> known;
+  const std::optional<IconGlyph> glyph = AppIcons::lookup(kRepeatIcon);
+  if (!glyph) return {};
+  const QFont font = AppIcons::font(glyph->font, kRepeatIconSize);
+  if (known && known->first == font) return known->second;
+  constexpr int kMargin = 2 * kRepeatIconSize;
+  const int side = 2 * kMargin + kRepeatIconSize;
+  QRectF ink;
+  for (const double fraction : {0.0, 0.25, 0.5, 0.75}) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QPointF corner(kMargin + fraction, kMargin + fraction);
+    {
+      QPainter painter(&image);
+      AppIcons::paint(painter, QRectF(corner, QSizeF(kRepeatIconSize, kRepeatIconSize)), kRepeatIcon, Qt::black,
+                      kRepeatIconSize);
+    }
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        // An icon drawn to the image's edge could reach further: it counts as reaching anywhere.
+        if (qAlpha(image.pixel(x, y)) == 0) continue;
+        if (x == 0 || y == 0 || x == side - 1 || y == side - 1) ink = QRectF(-1e6, -1e6, 2e6, 2e6);
+        ink |= QRectF(QPointF(x, y) - corner, QSizeF(1, 1));
+      }
+    }
+  }
+  if (!ink.isEmpty()) ink.adjust(-1, -1, 1, 1);
+  known.emplace(font, ink);
+  return ink;
+}
+
+// Whether the repeat icon drawn in `rect` can show in the tile's frame (a tile narrower than its
+// padding places it beside itself). Only where the painter moves without scaling.
+bool repeatIconReaches(const QPainter& painter, const QRectF& rect, const QRectF& frame) {
+  if (painter.transform().type() > QTransform::TxTranslate || !painter.device() ||
+      painter.device()->devicePixelRatio() != 1)
+    return true;
+  QRectF box(0, 0, kRepeatIconSize, kRepeatIconSize);
+  box.moveCenter(rect.center());
+  const QRectF ink = repeatIconInk();
+  return !ink.isEmpty() && ink.translated(box.topLeft()).intersects(frame);
+}
+
 void drawTileText(QPainter& painter, const TileTexts& texts, const DrawnText& text) {
   if (!text.line || text.scale <= 0 || text.box.width() <= 0) return;
   painter.setFont(texts.font(text.font));
@@ -749,7 +824,9 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   TileTexts& texts = TileTexts::instance();
   texts.refresh(painter.layoutDirection());
   const auto [tile, ink] = texts.colors(appointment.colorHex);
-  const TileLayout layout = layOutTile(texts, rect, appointment, view, language, content);
+  const TileLayout layout = tileShowsText(rect, view, content)
+                                ? layOutTile(texts, rect, appointment, view, language, content)
+                                : layOutTileBody(rect, appointment);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   // A white tile on a white surface needs its edge.
@@ -760,7 +837,8 @@ void EventAppointmentTile::paint(QPainter& painter, const QRectF& rect, const Ap
   if (layout.weekLabel) drawTileText(painter, texts, *layout.weekLabel);
   for (const DrawnText& line : layout.time) drawTileText(painter, texts, line);
   for (const DrawnText& line : layout.title) drawTileText(painter, texts, line);
-  if (!layout.icon.isEmpty()) AppIcons::paint(painter, layout.icon, kRepeatIcon, ink, 12);
+  if (!layout.icon.isEmpty() && repeatIconReaches(painter, layout.icon, frame))
+    AppIcons::paint(painter, layout.icon, kRepeatIcon, ink, kRepeatIconSize);
   for (const DrawnText& line : layout.description) drawTileText(painter, texts, line);
   painter.restore();
 }
