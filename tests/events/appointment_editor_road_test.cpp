@@ -999,6 +999,30 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
       qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
   } restore{flagsBefore};
+  // The desktop's openers, in place of the real ones for the page program: each notes what it was
+  // handed. Nothing the page does may reach them. (The desktop's launcher splits its command at
+  // spaces: their folder's name has none.)
+  QTemporaryDir openers(QDir::tempPath() + QStringLiteral("/openers-XXXXXX"));
+  ASSERT_TRUE(openers.isValid());
+  const QString handedFile = openers.filePath(QStringLiteral("handed"));
+  for (const char* name : {"xdg-open", "xdg-email"}) {
+    QFile opener(openers.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"$0 $*\" >> '" + handedFile.toUtf8() + "'\n");
+    opener.close();
+    ASSERT_TRUE(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  }
+  const QByteArray pathBefore = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(openers.path()) + ':' + pathBefore);
+  struct RestorePath {
+    QByteArray path;
+    ~RestorePath() { qputenv("PATH", path); }
+  } restorePath{pathBefore};
+  const auto handedToTheDesktop = [&] {
+    QFile handed(handedFile);
+    return handed.open(QIODevice::ReadOnly) ? QString::fromUtf8(handed.readAll()).toStdString() : std::string();
+  };
+
   ASSERT_TRUE(platform::installHelperWebView(QStringLiteral(VELMORA_TEST_WEB_VIEW_PROGRAM)));
   QuestionAnswers questions;
   openEvents();
@@ -1018,6 +1042,13 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
   const auto refresh = [](const QString& to) {
     return QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">").arg(to);
   };
+  // A link over the whole page, which lights up once the pointer is over it in the page.
+  const QRgb underPointer = 0xff000000u | 0x0F6B3Cu;
+  const QString lightsUp = QStringLiteral("<style>a:hover{background:#%1}</style>").arg(underPointer & 0xffffffu, 6, 16, QLatin1Char('0'));
+  const auto link = [](const QString& to) { return QStringLiteral("<a href=\"%1\"></a>").arg(to); };
+  // Another site, whose pages the fake backend would serve were the view to go there.
+  const QString elsewherePath = QStringLiteral("/fremd");
+  const QString elsewhere = QStringLiteral("https://andere.example.org") + elsewherePath;
   // The site's next page moves on to an address it may not go to: once that is refused, it has loaded.
   const QString nextPath = QStringLiteral("/weiter");
   const QString nextPageLeavesFor = QStringLiteral("mailto:ende@example.org");
@@ -1036,6 +1067,7 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     QString offered;        // the address the question offers
     QString refused;        // an address the page may not go to
     bool toNextPage = false;
+    bool clicked = false;   // the user clicks the page's link
   };
   const std::vector<Case> cases = {
       {"a script to plain http", script(QStringLiteral("http://termine.example.org/klar")), {}, {}, {},
@@ -1050,7 +1082,21 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
        QStringLiteral("ftp://files.example.net/a")},
       {"a script to the site's next page", script(site + nextPath), {}, {}, {}, nextPageLeavesFor, true},
       {"a refresh to the site's next page", refresh(site + nextPath), {}, {}, {}, nextPageLeavesFor, true},
+      {"a click to another site, opened", lightsUp, link(elsewhere), QStringLiteral("Im Browser öffnen"), elsewhere,
+       {}, false, true},
+      {"a click to another site, not opened", lightsUp, link(elsewhere), QStringLiteral("Abbrechen"), elsewhere, {},
+       false, true},
+      {"a click to plain http on the same host", lightsUp, link(QStringLiteral("http://termine.example.org/klar")),
+       QStringLiteral("Im Browser öffnen"), QStringLiteral("http://termine.example.org/klar"), {}, false, true},
+      {"a click to the client's own scheme", lightsUp, link(QStringLiteral("velmora://termin/1001")), {}, {},
+       QStringLiteral("velmora://termin/1001"), false, true},
+      {"a click to mail", lightsUp, link(QStringLiteral("mailto:anna@example.org")), {}, {},
+       QStringLiteral("mailto:anna@example.org"), false, true},
+      {"a click to ftp", lightsUp, link(QStringLiteral("ftp://files.example.net/a")), {}, {},
+       QStringLiteral("ftp://files.example.net/a"), false, true},
+      {"a click to the site's next page", lightsUp, link(site + nextPath), {}, {}, nextPageLeavesFor, true, true},
   };
+  const QRgb ground = 0xff000000u | fake::DetailPageService::kGround;
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.what);
     // The same link each time (the client keeps it), with the case's page behind it.
@@ -1059,6 +1105,7 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     appointment.insert(QStringLiteral("detailPageHtml"), pageWith(tc.head, tc.body));
     backend().store().upsert(int(tenant_), QStringLiteral("appointments"), appointment);
     const size_t nextBefore = backend().recorder().httpRequests(nextPath.toStdString()).size();
+    const size_t elsewhereBefore = backend().recorder().httpRequests(elsewherePath.toStdString()).size();
     const qsizetype askedBefore = questions.asked().size();
     opened.clear();
     if (!tc.answer.isEmpty()) questions.answer(tc.answer);
@@ -1074,6 +1121,25 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     QSignalSpy offered(view, &platform::EmbeddedWebView::linkOpenRequested);
     ASSERT_TRUE(pumpUntil([&] { return loaded.count() > 0; }, 60000)) << content->detail()->messageText().toStdString();
 
+    if (tc.clicked) {
+      // The user's mouse, as the display makes it: over the page once it is drawn, and a click
+      // once the link under the pointer shows that the page has the pointer.
+      ASSERT_TRUE(pumpUntil([&] { return view->showsPage(); }, 60000));
+      const auto page = static_cast<uint32_t>(view->pageWindow());
+      QRect rect;
+      const auto pageShows = [&](QRgb colour) {
+        const std::optional<DesktopWindows::Window> shown = display.window(page);
+        if (!shown || !shown->viewable || shown->rect.isEmpty()) return false;
+        rect = shown->rect;
+        return shareOfColour(display.pixels(rect), colour) > 0.6;
+      };
+      ASSERT_TRUE(pumpUntil([&] { return pageShows(ground); }, 60000)) << "the page is not drawn";
+      ASSERT_TRUE(display.movePointer(rect.topLeft() - QPoint(2, 2))) << "the display makes no input";
+      ASSERT_TRUE(display.movePointer(rect.center()));
+      ASSERT_TRUE(pumpUntil([&] { return pageShows(underPointer); }, 60000)) << "the pointer does not reach the page";
+      ASSERT_TRUE(display.click(rect.center()));
+    }
+
     const auto refusedTo = [&](const QString& address) {
       for (const QList<QVariant>& signal : refused)
         if (signal.at(0).toUrl() == QUrl(address)) return true;
@@ -1082,21 +1148,30 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     if (!tc.refused.isEmpty()) {
       EXPECT_TRUE(pumpUntil([&] { return refusedTo(tc.refused); }, 60000)) << "not refused: " << tc.refused.toStdString();
     }
+    const QList<QUrl> shouldOpen =
+        tc.answer == QStringLiteral("Im Browser öffnen") ? QList<QUrl>{QUrl(tc.offered)} : QList<QUrl>{};
     if (!tc.offered.isEmpty()) {
-      EXPECT_TRUE(pumpUntil([&] { return questions.asked().size() == askedBefore + 1 && questions.allGone(); }, 60000))
+      // The browser is asked once the answered question has gone.
+      EXPECT_TRUE(pumpUntil(
+          [&] {
+            return questions.asked().size() == askedBefore + 1 && questions.allGone() &&
+                   opened.size() >= shouldOpen.size();
+          },
+          60000))
           << "no question";
     }
 
     EXPECT_EQ(loaded.count(), 1) << "told of loads it did not ask for";
     EXPECT_TRUE(loaded.count() > 0 && loaded.at(0).at(0).toBool());
     EXPECT_EQ(backend().recorder().httpRequests(nextPath.toStdString()).size() - nextBefore, tc.toNextPage ? 1u : 0u);
+    EXPECT_EQ(backend().recorder().httpRequests(elsewherePath.toStdString()).size() - elsewhereBefore, 0u)
+        << "the view went to another site";
+    EXPECT_EQ(handedToTheDesktop(), "");
     ASSERT_EQ(offered.count(), tc.offered.isEmpty() ? 0 : 1);
     if (!tc.offered.isEmpty()) {
       EXPECT_EQ(offered.at(0).at(0).toUrl(), QUrl(tc.offered));
       EXPECT_EQ(questions.asked().back(), QStringLiteral("Link im Browser öffnen?"));
     }
-    const QList<QUrl> shouldOpen =
-        tc.answer == QStringLiteral("Im Browser öffnen") ? QList<QUrl>{QUrl(tc.offered)} : QList<QUrl>{};
     EXPECT_EQ(opened, shouldOpen);
     EXPECT_EQ(questions.asked().size(), askedBefore + (tc.offered.isEmpty() ? 0 : 1));
     EXPECT_FALSE(questions.pending());

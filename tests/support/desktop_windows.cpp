@@ -1,6 +1,8 @@
 #include "support/desktop_windows.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+#include <sys/uio.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,27 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
       connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
   return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
+
+// The server's test extension, which makes input as the devices make it. Its one request used here
+// (FakeInput) is written out as the protocol lays it down.
+xcb_extension_t testExtension = {"XTEST", 0};
+constexpr uint8_t kFakeInput = 2;
+struct FakeInputRequest {
+  uint8_t majorOpcode;
+  uint8_t minorOpcode;
+  uint16_t length;
+  uint8_t type;
+  uint8_t detail;
+  uint8_t pad0[2];
+  uint32_t time;
+  xcb_window_t root;
+  uint8_t pad1[8];
+  int16_t rootX;
+  int16_t rootY;
+  uint8_t pad2[7];
+  uint8_t deviceId;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
 
 }  // namespace
 
@@ -161,6 +184,39 @@ QImage DesktopWindows::pixels(const QRect& rect) const {
   const QImage view(xcb_get_image_data(reply.get()), rect.width(), rect.height(), rect.width() * 4,
                     QImage::Format_RGB32);
   return view.copy();
+}
+
+bool DesktopWindows::fakeInput(uint8_t type, uint8_t detail, const QPoint& onScreen) {
+  if (!connection_) return false;
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &testExtension);
+  if (!extension || !extension->present) return false;
+  FakeInputRequest request{};
+  request.type = type;
+  request.detail = detail;
+  request.time = XCB_CURRENT_TIME;
+  request.root = root_;
+  request.rootX = static_cast<int16_t>(onScreen.x());
+  request.rootY = static_cast<int16_t>(onScreen.y());
+  request.deviceId = 0;  // the core pointer
+  // Two parts ahead of the request are the library's own.
+  iovec parts[4] = {};
+  parts[2].iov_base = &request;
+  parts[2].iov_len = sizeof request;
+  const xcb_protocol_request_t protocol = {1, &testExtension, kFakeInput, 1};
+  const unsigned int sequence = xcb_send_request(connection_, XCB_REQUEST_CHECKED, parts + 2, &protocol);
+  xcb_generic_error_t* error = xcb_request_check(connection_, xcb_void_cookie_t{sequence});
+  std::free(error);
+  return error == nullptr;
+}
+
+bool DesktopWindows::movePointer(const QPoint& onScreen) {
+  // The motion's detail 0: to the point on the screen, not by it.
+  return fakeInput(XCB_MOTION_NOTIFY, 0, onScreen);
+}
+
+bool DesktopWindows::click(const QPoint& onScreen) {
+  return movePointer(onScreen) && fakeInput(XCB_BUTTON_PRESS, XCB_BUTTON_INDEX_1, onScreen) &&
+         fakeInput(XCB_BUTTON_RELEASE, XCB_BUTTON_INDEX_1, onScreen);
 }
 
 void DesktopWindows::watchRoot() {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,13 @@ class DesktopWindows {
   // The screen's pixels in the rectangle, as the server shows them.
   QImage pixels(const QRect& rect) const;
 
+  // The user's pointer and mouse, driven through the server's test extension: the server moves
+  // its pointer and makes the events a real mouse makes, delivered to whichever window lies under
+  // the pointer, in whatever program owns it. False where the display lacks the extension.
+  bool movePointer(const QPoint& onScreen);
+  // Moves the pointer to the point and presses and releases the left button there.
+  bool click(const QPoint& onScreen);
+
   // From now on, notes every window that is mapped as a child of the root or moved from or to the
   // root (a window manager moves a window it takes charge of into a frame of its own).
   void watchRoot();
@@ -58,6 +66,7 @@ class DesktopWindows {
 
  private:
   std::optional<uint32_t> parentOf(uint32_t id) const;
+  bool fakeInput(uint8_t type, uint8_t detail, const QPoint& onScreen);
 
   xcb_connection_t* connection_ = nullptr;
   uint32_t root_ = 0;
