@@ -850,6 +850,8 @@ void KeyManagementPage::refresh() {
   }
   const KeyManagementDrawerState& state = *drawer.valueOrNull();
   const auto labels = keyTypeOfUseLabels(typesOfUse);
+  // New content is filled before it is shown: showing lays it out, and content filled only after
+  // that would ask for its layout again by a posted request, handled after the frame that showed it.
   if (state.selectedDistribution) {
     auto* form = this->form();
     if (form && !fresh) {
