@@ -181,11 +181,15 @@ void AppThemeManager::apply(const AppTheme& theme, QApplication* app) {
       const QString sheet = widget->styleSheet();
       if (!sheet.isEmpty()) widget->setStyleSheet(sheet);
     }
-    // The new palette also reaches the windows by a posted event, which would come only after the
-    // window showed the switch and so repaint it all a second time: it is delivered now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
   }
   emit themeChanged();
+  // The new palette also reaches the windows by a posted event, which would come only after the
+  // window showed the switch and so repaint it all a second time: it is delivered now. Only after
+  // what follows the switch (pages that build their parts anew, widgets that take the new fonts)
+  // has asked for its layouts and repaints: delivering posted events of one kind makes every event
+  // posted afterwards wait behind the window's pending frame, whatever its priority, so a layout
+  // asked for later would be done only after the frame and move what it drew.
+  if (app) QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
 }
 
 }  // namespace velmora

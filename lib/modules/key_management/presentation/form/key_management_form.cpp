@@ -850,40 +850,47 @@ void KeyManagementPage::refresh() {
   }
   const KeyManagementDrawerState& state = *drawer.valueOrNull();
   const auto labels = keyTypeOfUseLabels(typesOfUse);
+  // New content is filled before it is shown: showing lays it out, and content filled only after
+  // that would ask for its layout again by a posted request, handled after the frame that showed it.
   if (state.selectedDistribution) {
     auto* form = this->form();
-    if (!form || fresh) {
-      auto* next = new KeyDistributionForm(providers_, tenant, *l10n);
-      // Another language or theme shows the same form: what was entered stays.
-      if (form && tenant == formTenant_) next->takeOver(*form);
-      form = next;
-      formTenant_ = tenant;
-      showContent(Content::form, form, true);
+    if (form && !fresh) {
+      form->setState(state, typesOfUse);
+      return;
     }
-    form->setState(state, typesOfUse);
+    auto* next = new KeyDistributionForm(providers_, tenant, *l10n);
+    // Another language or theme shows the same form: what was entered stays.
+    if (form && tenant == formTenant_) next->takeOver(*form);
+    formTenant_ = tenant;
+    next->setState(state, typesOfUse);
+    showContent(Content::form, next, true);
     return;
   }
   if (state.selectedKey) {
     auto* summary = keySummary();
-    if (!summary || fresh || shownKey_ != state.selectedKey->schluesselId) {
-      summary = new KeyDetailSummary(providers_, tenant, *state.selectedKey);
-      shownKey_ = state.selectedKey->schluesselId;
-      platform::ProviderContainer* providers = &providers_;
-      connect(summary, &KeyDetailSummary::distributionChosen, this,
-              [providers, tenant](const KeyDistribution& d) {
-                providers->notifier(keyManagementDrawerProvider(tenant)).selectDistribution(d);
-              });
-      showContent(Content::keySummary, summary, true);
+    if (summary && !fresh && shownKey_ == state.selectedKey->schluesselId) {
+      summary->setData(*state.selectedKey, state.distributions, state.activeDataViewMode, labels);
+      return;
     }
+    summary = new KeyDetailSummary(providers_, tenant, *state.selectedKey);
+    shownKey_ = state.selectedKey->schluesselId;
+    platform::ProviderContainer* providers = &providers_;
+    connect(summary, &KeyDetailSummary::distributionChosen, this,
+            [providers, tenant](const KeyDistribution& d) {
+              providers->notifier(keyManagementDrawerProvider(tenant)).selectDistribution(d);
+            });
     summary->setData(*state.selectedKey, state.distributions, state.activeDataViewMode, labels);
+    showContent(Content::keySummary, summary, true);
     return;
   }
   auto* overview = this->overview();
-  if (!overview || fresh) {
-    overview = new KeySummaryOverview(*l10n);
-    showContent(Content::overview, overview, true);
+  if (overview && !fresh) {
+    overview->setData(state.keys, state.distributions, state.activeDataViewMode);
+    return;
   }
+  overview = new KeySummaryOverview(*l10n);
   overview->setData(state.keys, state.distributions, state.activeDataViewMode);
+  showContent(Content::overview, overview, true);
 }
 
 }  // namespace velmora

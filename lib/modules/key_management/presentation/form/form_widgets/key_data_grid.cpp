@@ -82,6 +82,15 @@ KeyDataGrid::KeyDataGrid(bool selectableRows, QWidget* parent)
   setStyleSheet(
       QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); padding: 0 8px; }"));
   applyColours();
+  // The table view repaints its rows after a column's width changed from a timer of its own, on
+  // the next turn of the event loop: the grid fits its columns whenever its width changes (and the
+  // header stretches its shared ones), so a grid laid out for the window's next frame would draw
+  // its rows in a second frame. It repaints them with the change instead.
+  disconnect(horizontalHeader(), SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    updateGeometries();
+    viewport()->update();
+  });
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) emit rowChosen(index.row());
   });
@@ -101,6 +110,7 @@ void KeyDataGrid::applyColours() {
 
 void KeyDataGrid::setColumns(QList<KeyGridColumn> columns) {
   model_->setColumns(std::move(columns));
+  layOutItemsNow();
   measureTexts();
   applyColumnModes();
   fitColumns();
@@ -226,9 +236,18 @@ void KeyDataGrid::resizeEvent(QResizeEvent* event) {
 
 void KeyDataGrid::setRows(int count, KeyGridModel::CellFunction cell) {
   model_->setRows(count, std::move(cell));
+  layOutItemsNow();
   measureTexts();
   fitColumns();
   updateHeight();
+}
+
+void KeyDataGrid::layOutItemsNow() {
+  // A reset model has the view lay out its rows from a timer of its own, on the next turn of the
+  // event loop, and repaint them there: after a frame that already showed the new rows (a page
+  // built anew on a theme switch), a second one. The rows have one height and are placed by
+  // arithmetic, so laying them out at once costs nothing.
+  executeDelayedItemsLayout();
 }
 
 void KeyDataGrid::measureTexts() {

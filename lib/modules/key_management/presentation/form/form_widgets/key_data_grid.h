@@ -83,6 +83,8 @@ class KeyDataGrid : public QTableView {
   void fitColumns();
   void applyColumnModes();
   void updateHeight();
+  // Lays the rows out now instead of on the next turn of the event loop.
+  void layOutItemsNow();
   // How wide each column's texts are (of the first kMeasuredRows rows, with the cell's padding);
   // 0 for the fixed columns.
   void measureTexts();
