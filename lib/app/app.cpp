@@ -26,6 +26,7 @@
 #include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/utils/field_wheel_guard.h"
+#include "shared/utils/modal_focus_guard.h"
 
 namespace velmora {
 namespace {
@@ -218,6 +219,7 @@ AppRoot::AppRoot(QMainWindow* window, ModuleList modules, std::vector<platform::
     : QWidget(parent), window_(window), modules_(std::make_shared<const ModuleList>(std::move(modules))) {
   setObjectName(QStringLiteral("appRoot"));
   FieldWheelGuard::install();
+  ModalFocusGuard::install();
   installModuleCores(moduleCores(*modules_));
   overrides.push_back(appModulesProvider.overrideWithValue(modules_));
   for (const ModuleDescriptor& module : *modules_) {
