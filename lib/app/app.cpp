@@ -81,14 +81,17 @@ MyApp::MyApp(platform::ProviderContainer* container, QMainWindow* window, QWidge
   (void)container_->read(debugLogProvider);
   binding_.rebuild();
   // The window's close and the application's quit, whichever way they come.
+  closedWindow_ = window;
   qApp->installEventFilter(this);
 }
 
 bool MyApp::eventFilter(QObject* watched, QEvent* event) {
   // A window shown again (after a close the application outlived) asks again.
-  if (event->type() == QEvent::Show && window_ && watched == window_.data()) quitDiscarded_ = false;
+  // Compared as objects: the window's own events also come while it is being destroyed.
+  const QObject* window = closedWindow_.data();
+  if (event->type() == QEvent::Show && window && watched == window) quitDiscarded_ = false;
   const bool quitting = event->type() == QEvent::Quit && watched == qApp;
-  const bool closing = event->type() == QEvent::Close && window_ && watched == window_.data();
+  const bool closing = event->type() == QEvent::Close && window && watched == window;
   if ((!quitting && !closing) || quitDiscarded_ || !formsHoldChanges(this, LeavingForms::everything))
     return QWidget::eventFilter(watched, event);
   // Neither the window nor the application goes before the user has answered.

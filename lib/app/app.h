@@ -68,6 +68,7 @@ class MyApp : public QWidget {
   QString menuLanguage_;
   QPointer<QWidget> about_;
   std::vector<QPointer<QMenu>> menus_;
+  QPointer<QObject> closedWindow_;  // the window whose close quits
   bool quitDiscarded_ = false;
   platform::ConsumerBinding binding_;
 };
