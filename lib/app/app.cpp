@@ -24,7 +24,9 @@
 
 #include "core/diagnostic/state/debug_log_notifier.h"
 #include "shared/dialogs/app_dialog.h"
+#include "shared/dialogs/unsaved_changes_guard.h"
 #include "shared/utils/field_wheel_guard.h"
+#include "shared/utils/modal_focus_guard.h"
 
 namespace velmora {
 namespace {
@@ -78,6 +80,44 @@ MyApp::MyApp(platform::ProviderContainer* container, QMainWindow* window, QWidge
   // The console collects from the first frame on.
   (void)container_->read(debugLogProvider);
   binding_.rebuild();
+  // The window's close and the application's quit, whichever way they come.
+  closedWindow_ = window;
+  qApp->installEventFilter(this);
+}
+
+bool MyApp::eventFilter(QObject* watched, QEvent* event) {
+  // A window shown again (after a close the application outlived) asks again.
+  // Compared as objects: the window's own events also come while it is being destroyed.
+  const QObject* window = closedWindow_.data();
+  if (event->type() == QEvent::Show && window && watched == window) quitDiscarded_ = false;
+  const bool quitting = event->type() == QEvent::Quit && watched == qApp;
+  const bool closing = event->type() == QEvent::Close && window && watched == window;
+  if ((!quitting && !closing) || quitDiscarded_ || !formsHoldChanges(this, LeavingForms::everything))
+    return QWidget::eventFilter(watched, event);
+  // Neither the window nor the application goes before the user has answered.
+  event->ignore();
+  leaveFormsThen(this, [this] { quitDiscarding(); }, {}, LeavingForms::everything);
+  return true;
+}
+
+void MyApp::askToQuit() {
+  if (!formsHoldChanges(this, LeavingForms::everything)) {
+    QApplication::quit();
+    return;
+  }
+  leaveFormsThen(this, [this] { quitDiscarding(); }, {}, LeavingForms::everything);
+}
+
+void MyApp::quitDiscarding() {
+  QList<QPointer<AppDialog>> open;
+  if (window_)
+    for (AppDialog* dialog : window_->findChildren<AppDialog*>())
+      if (dialog->isVisible()) open << dialog;
+  for (const QPointer<AppDialog>& dialog : open)
+    if (dialog) dialog->done(QDialog::Rejected);
+  // What was typed is given up: neither the close nor the quit that follows it asks again.
+  quitDiscarded_ = true;
+  if (window_) window_->close();
 }
 
 MyApp::~MyApp() {
@@ -142,7 +182,7 @@ void MyApp::installMenuBar(const AppLocalizations& l10n) {
   });
   quit->setShortcut(QKeySequence::Quit);
   quit->setMenuRole(QAction::QuitRole);
-  connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+  connect(quit, &QAction::triggered, this, &MyApp::askToQuit, Qt::QueuedConnection);
 
   auto* helpMenu = bar->addMenu(helpText(l10n));
   QAction* licenses = helpMenu->addAction(licensesText(l10n));
@@ -182,6 +222,7 @@ AppRoot::AppRoot(QMainWindow* window, ModuleList modules, std::vector<platform::
     : QWidget(parent), window_(window), modules_(std::make_shared<const ModuleList>(std::move(modules))) {
   setObjectName(QStringLiteral("appRoot"));
   FieldWheelGuard::install();
+  ModalFocusGuard::install();
   installModuleCores(moduleCores(*modules_));
   overrides.push_back(appModulesProvider.overrideWithValue(modules_));
   for (const ModuleDescriptor& module : *modules_) {

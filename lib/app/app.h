@@ -44,7 +44,18 @@ class MyApp : public QWidget {
   static QString licensesText(const AppLocalizations& l10n);
   static QString rightsReservedText(const AppLocalizations& l10n);
 
+ protected:
+  // Quitting (the quit entry, the window's close from its title bar or the window manager, the end
+  // of the desktop session) asks first while a form holds typed data; "Verwerfen" quits,
+  // "Abbrechen" keeps window and data.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The quit entry: asks first when a form holds typed data.
+  void askToQuit();
+  // The user discarded what was typed: the open dialogs go without asking again, then the window
+  // closes, which ends the application.
+  void quitDiscarding();
   void refresh();
   void installMenuBar(const AppLocalizations& l10n);
 
@@ -57,6 +68,8 @@ class MyApp : public QWidget {
   QString menuLanguage_;
   QPointer<QWidget> about_;
   std::vector<QPointer<QMenu>> menus_;
+  QPointer<QObject> closedWindow_;  // the window whose close quits
+  bool quitDiscarded_ = false;
   platform::ConsumerBinding binding_;
 };
 

@@ -31,6 +31,11 @@
 #include "features/person_search/presentation/person_search_dialog.h"
 #include "modules/documents/presentation/folder_rights/folder_rights_dialog.h"
 #include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
+#include "modules/events/presentation/calendar/event_calendar_views.h"
+#include "modules/events/presentation/calendar/event_calendar_widget.h"
+#include "modules/events/state/events_calendar_controller.h"
+#include "modules/events/state/events_main_provider.h"
+#include "support/wheel_until_visible.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "support/desktop_windows.h"
 #include "features/person_search/presentation/widgets/person_search_result_tile.h"
@@ -461,6 +466,89 @@ TEST_F(DialogRoad, EveryDialogShowsOneTitleBarOnADesktop) {
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
     QCoro::waitFor(std::move(task));
+  }
+}
+
+// Each dialog that a click opens takes Escape at once, without a click into it, also when the window
+// manager gives the focus back to the window behind the dialog right after it showed (it handles the
+// click that opened the dialog late): the dialog takes the focus again, and Escape closes it.
+TEST_F(DialogRoad, EveryDialogOpenedByAClickTakesEscapeAtOnce) {
+  openSignedIn();
+  const int64_t tenant = *shell()->activeTenantId();
+  const auto calendarView = [&]() -> EventCalendarView* {
+    for (EventCalendarWidget* widget : window_->findChildren<EventCalendarWidget*>())
+      if (widget->isVisible()) return widget->currentView();
+    return nullptr;
+  };
+  // The calendar on `day`, with the view wheeled to what `rect` gives.
+  const auto calendarOn = [&](const QDate& day, const std::function<QRectF(EventCalendarView*)>& rect) {
+    EXPECT_TRUE(selectTab(AppTabId::events));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          const auto state = container().read(eventsMainProvider(tenant));
+          return calendarView() && state.valueOrNull() && !state.valueOrNull()->appointments.empty();
+        },
+        15000));
+    container().read(calendarControllerProvider(tenant))->pickDate(day);
+    EventCalendarView* view = calendarView();
+    EXPECT_TRUE(pumpUntil([&] { return !rect(view).isEmpty(); }));
+    wheelUntilVisible(view, [&] { return rect(view); });
+    return view;
+  };
+  const auto clickTile = [&](int64_t appointment, const QDate& day) {
+    const auto tile = [=](EventCalendarView* view) { return view->tileRect(appointment, day); };
+    EventCalendarView* view = calendarOn(day, tile);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tile(view).center().toPoint());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;  // the click
+  };
+  const std::vector<Case> cases = {
+      {"a series' read-only view", [&] { clickTile(1002, QDate(2026, 1, 13)); }},
+      {"an appointment's editor", [&] { clickTile(1001, QDate(2026, 1, 15)); }},
+      {"a new appointment from a free slot",
+       [&] {
+         const QDate friday(2026, 1, 16);
+         const auto slot = [=](EventCalendarView* view) { return QRectF(view->pointOfDay(friday, 14), QSizeF(1, 1)); };
+         EventCalendarView* view = calendarOn(friday, slot);
+         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, slot(view).topLeft().toPoint());
+       }},
+      {"the hour entry",
+       [&] {
+         ASSERT_TRUE(selectTab(AppTabId::worktime));
+         QAbstractButton* add = nullptr;
+         ASSERT_TRUE(pumpUntil(
+             [&] {
+               for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
+                 if (b->isVisible() && b->isEnabled() && b->text().remove('&') == "Stundeneintrag hinzufügen") add = b;
+               return add != nullptr;
+             },
+             30000));
+         QTest::mouseClick(add, Qt::LeftButton);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.open());
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          const QList<QDialog*> shown = visibleDialogs();
+          dialog = shown.isEmpty() ? nullptr : shown.first();
+          return dialog && QGuiApplication::focusWindow() == dialog->windowHandle();
+        },
+        15000))
+        << "the dialog did not take the focus";
+    // The window manager activates the window behind the dialog.
+    window_->activateWindow();
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+    // Escape, where the keyboard goes: the window system hands it to the window with the focus.
+    ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }, 3000)) << "Escape went nowhere";
+    if (dialog && dialog->isVisible()) dialog->reject();
+    ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
   }
 }
 

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QWindow>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -18,6 +22,9 @@
 
 #include "core/auth/presentation/pages/login_page.h"
 #include "core/providers/boot_providers.h"
+#include "core/services/system/host_messenger.h"
+#include "core/services/system/window_control.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/shell/titlebar/title_bar_right.h"
 #include "features/account/presentation/widgets/account_tenant_menu.h"
 #include "key_management_ui/key_management_app_fixture.h"
@@ -29,6 +36,7 @@
 #include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "modules/key_management/presentation/settings/key_settings_slide_in.h"
 #include "modules/worktime/presentation/work_input/worktime_input_content.h"
+#include "platform/channel/method_channel.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/components/app_switch.h"
 #include "shared/components/mode_switch.h"
@@ -39,6 +47,49 @@ namespace {
 
 const QString kQuestion = QStringLiteral("Ungespeicherte Änderungen verwerfen?");
 const QString kTyped = QStringLiteral("Sakristanin");
+
+// The ways of quitting as the host delivers them: the window's close from the title bar reaches
+// the window as the host's window channel closes it; a quit of the application (the end of the
+// desktop session) that the application lets through is counted here and goes no further, so the
+// test's process runs on. Made before the application, so that the application sees a quit first.
+// A quit the user confirmed closes the window, which ends the application.
+class Quitting : public QObject {
+ public:
+  explicit Quitting(std::function<QWidget*()> window) {
+    qApp->installEventFilter(this);
+    platform::MethodChannel(QString::fromLatin1(WindowControl::kChannel), messenger_)
+        .setMethodCallHandler([window](const platform::MethodCall& call) {
+          if (call.method == QLatin1String("close") && window()) window()->close();
+          if (call.method == QLatin1String("isMaximized")) return platform::MethodResult::success(false);
+          return platform::MethodResult::success();
+        });
+    HostMessenger::set(&messenger_);
+  }
+  ~Quitting() override {
+    HostMessenger::set(nullptr);
+    qApp->removeEventFilter(this);
+  }
+  int quits() const { return quits_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != qApp || event->type() != QEvent::Quit) return false;
+    ++quits_;
+    return true;
+  }
+
+ private:
+  platform::MethodMessenger messenger_;
+  int quits_ = 0;
+};
+
+QAction* quitEntry(QMainWindow* window) {
+  for (QAction* menu : window->menuBar()->actions())
+    if (menu->menu())
+      for (QAction* action : menu->menu()->actions())
+        if (action->menuRole() == QAction::QuitRole) return action;
+  return nullptr;
+}
 
 class UnsavedFormsRoad : public KeyManagementAppFixture {
  protected:
@@ -217,10 +268,17 @@ class UnsavedFormsRoad : public KeyManagementAppFixture {
 
 // Every way out of the distribution form, with "Sakristanin" typed into "Funktion" of Verena
 // Meier's distribution: the question comes once, over a form that still shows what was typed;
-// "Abbrechen" leaves form, selection, mode and parish as they were; "Verwerfen" goes on.
+// "Abbrechen" leaves form, selection, mode, parish and window as they were; "Verwerfen" goes on
+// (quitting: the window closes, which ends the application).
 TEST_F(UnsavedFormsRoad, EveryWayThatReplacesAFormWithTypedDataAsksFirst) {
+  Quitting quitting([this] { return window_.get(); });
   openKeyManagement();
   QuestionAnswers questions;
+  const auto windowClosed = [&] { return !window_->isVisible(); };
+  const auto showAgain = [&] {
+    window_->show();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isVisible(); }));
+  };
   struct Way {
     const char* name;
     QString keySet;                // the key set chosen before the form opens (none: every key set)
@@ -229,7 +287,7 @@ TEST_F(UnsavedFormsRoad, EveryWayThatReplacesAFormWithTypedDataAsksFirst) {
     std::vector<QString> after;    // further questions the way leads to, and their answers
     std::function<void()> tidy;    // closes what the way opened
   };
-  const std::vector<Way> ways = {
+  std::vector<Way> ways = {
       {"another distribution's card", {}, [&] { clickCard(QStringLiteral("Hans Müller")); },
        [&] { return selectedDistributionId() == 1; }, {}, {}},
       {"another key set's tile", {}, [&] { clickTile(QStringLiteral("HS-01")); },
@@ -247,8 +305,22 @@ TEST_F(UnsavedFormsRoad, EveryWayThatReplacesAFormWithTypedDataAsksFirst) {
        {QStringLiteral("Abbrechen")}, {}},
       {"a switch to the other parish", {}, [&] { switchParish(); },
        [&] { return shell()->activeTenantId() == 102; }, {}, {}},
-      {"the sign-out", {}, [&] { signOut(); }, [&] { return signedOut(); }, {}, {}},
+      {"the title bar's close button", {},
+       [&] { QTest::mouseClick(shell()->titleBar()->closeButton(), Qt::LeftButton); }, windowClosed, {}, showAgain},
+      {"the window manager's close", {}, [&] { window_->windowHandle()->close(); }, windowClosed, {}, showAgain},
+      {"the quit menu entry", {}, [&] { quitEntry(window_.get())->trigger(); }, windowClosed, {}, showAgain},
   };
+  // The quit entry's keys, where the desktop has them (Ctrl+Q on Linux).
+  if (const QKeySequence keys = quitEntry(window_.get())->shortcut(); !keys.isEmpty())
+    ways.push_back({"the quit entry's keys", {},
+                    [&, keys] {
+                      window_->activateWindow();
+                      ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+                      QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : window_.get(),
+                                         keys);
+                    },
+                    windowClosed, {}, showAgain});
+  ways.push_back({"the sign-out", {}, [&] { signOut(); }, [&] { return signedOut(); }, {}, {}});
   // "Abbrechen" first on every way, then "Verwerfen" on every way (the sign-out last).
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -264,6 +336,8 @@ TEST_F(UnsavedFormsRoad, EveryWayThatReplacesAFormWithTypedDataAsksFirst) {
     EXPECT_FALSE(mainBar()->modeSwitch()->switchButton()->isChecked()) << "the switch turned back";
     EXPECT_EQ(shell()->activeTenantId(), kKeyTenant);
     EXPECT_FALSE(signedOut());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(quitting.quits(), 0);
     if (way.tidy) {
       ASSERT_NO_FATAL_FAILURE(way.tidy());
     }
@@ -313,8 +387,10 @@ TEST_F(UnsavedFormsRoad, EnterOnTheQuestionKeepsWhatWasTyped) {
 }
 
 // The receipt template in the settings panel is a form too: going back to the list, the close
-// button, Escape and a click beside the panel ask first; once saved, going back asks nothing.
+// button, Escape, a click beside the panel and the window's close ask first; once saved, going
+// back asks nothing.
 TEST_F(UnsavedFormsRoad, TheSettingsPanelAsksBeforeAnEnteredTemplateGoes) {
+  Quitting quitting([this] { return window_.get(); });
   openKeyManagement();
   QuestionAnswers questions;
   const QString line = QStringLiteral(" - Sekretariat");
@@ -337,6 +413,8 @@ TEST_F(UnsavedFormsRoad, TheSettingsPanelAsksBeforeAnEnteredTemplateGoes) {
       {"a click beside the panel",
        [&] { QTest::mouseClick(inWindow<KeySettingsSlideIn>(), Qt::LeftButton, {}, QPoint(10, 10)); },
        panelClosed},
+      // Last: "Verwerfen" closes the window.
+      {"the window manager's close", [&] { window_->windowHandle()->close(); }, [&] { return !window_->isVisible(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -353,6 +431,8 @@ TEST_F(UnsavedFormsRoad, TheSettingsPanelAsksBeforeAnEnteredTemplateGoes) {
     EXPECT_EQ(questions.asked().back(), kQuestion);
   }
   EXPECT_EQ(callCount(communicator::KEY_COMMAND_RECEIPT_TEMPLATE), 0);
+  window_->show();
+  ASSERT_TRUE(pumpUntil([&] { return window_->isVisible(); }));
 
   // Saved, the template holds no changes.
   ASSERT_TRUE(typedTemplate(line));
@@ -408,8 +488,9 @@ TEST_F(UnsavedFormsRoad, ASavedFormAsksNothingWhereTheServerNormalisedWhatWasTyp
 
 // A form in a dialog (the appointment editor, the hour entry) holds the window: a click on the
 // shell's account chip or on another tab does not reach it while the dialog shows, so neither a
-// switch of parish nor the sign-out nor another tab can replace the form. Its own ways out ask:
-// "Abbrechen" keeps what was typed, "Verwerfen" closes the dialog with nothing sent.
+// switch of parish nor the sign-out nor another tab can replace the form. Its own ways out and
+// quitting ask: "Abbrechen" keeps what was typed, "Verwerfen" closes the dialog (and on quitting
+// the window) with nothing sent.
 class UnsavedDialogFormsRoad : public AppRoadFixture {
  protected:
   void SetUp() override {
@@ -461,6 +542,7 @@ class UnsavedDialogFormsRoad : public AppRoadFixture {
 };
 
 TEST_F(UnsavedDialogFormsRoad, AFormInADialogIsLeftOnlyThroughItsQuestion) {
+  Quitting quitting([this] { return window_.get(); });
   openApp();
   QuestionAnswers questions;
   struct Form {
@@ -547,6 +629,11 @@ TEST_F(UnsavedDialogFormsRoad, AFormInADialogIsLeftOnlyThroughItsQuestion) {
     const std::vector<Way> ways = {
         {"Escape", [&] { QTest::keyClick(form.typedField(), Qt::Key_Escape); }},
         {"the form's close button", [&] { QTest::mouseClick(form.closeButton(), Qt::LeftButton); }},
+        {"the window manager's close of the window", [&] { window_->windowHandle()->close(); }},
+        {"the end of the desktop session", [] {
+           QEvent quit(QEvent::Quit);
+           QCoreApplication::sendEvent(qApp, &quit);
+         }},
     };
     for (const Way& way : ways) {
       SCOPED_TRACE(way.name);
@@ -554,12 +641,29 @@ TEST_F(UnsavedDialogFormsRoad, AFormInADialogIsLeftOnlyThroughItsQuestion) {
       EXPECT_EQ(questions.defaultButtons().back(), QStringLiteral("Abbrechen"));
       ASSERT_TRUE(dialog && dialog->isVisible()) << "the form stays";
       EXPECT_EQ(form.typed(), typed);
+      EXPECT_TRUE(window_->isVisible());
+      EXPECT_EQ(quitting.quits(), 0);
     }
     questions.answer(QStringLiteral("Verwerfen"));
     QTest::keyClick(form.typedField(), Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return (!dialog || !dialog->isVisible()) && questions.allGone(); }));
     EXPECT_EQ(questions.asked().back(), kQuestion);
     EXPECT_EQ(commands(), sent) << "nothing was sent";
+
+    // "Verwerfen" on the window's close: the question comes once, then the dialog and the window
+    // go (the application ends with its window).
+    ASSERT_NO_FATAL_FAILURE(form.open());
+    dialog = form.typedField()->window();
+    const qsizetype asked = questions.asked().size();
+    questions.answer(QStringLiteral("Verwerfen"));
+    window_->windowHandle()->close();
+    ASSERT_TRUE(pumpUntil([&] { return !window_->isVisible() && (!dialog || !dialog->isVisible()); }));
+    EXPECT_EQ(questions.asked().mid(asked), QStringList{kQuestion});
+    EXPECT_EQ(commands(), sent) << "nothing was sent";
+    ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));
+    EXPECT_EQ(quitting.quits(), 0);
+    window_->show();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isVisible(); }));
   }
 }
 

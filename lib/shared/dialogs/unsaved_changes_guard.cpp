@@ -56,21 +56,28 @@ QStringList fieldValues(const QWidget* form) {
 namespace {
 
 // Tells for the form it belongs to whether it holds typed data.
+// A dialog's form (`inDialog`) counts only for quitting, and only while its dialog shows.
 class UnsavedChangesWatch : public QObject {
  public:
   UnsavedChangesWatch(QWidget* form, std::function<bool()> hasChanges,
-                      std::function<const AppLocalizations&()> l10n)
-      : QObject(form), form_(form), hasChanges_(std::move(hasChanges)), l10n_(std::move(l10n)) {
+                      std::function<const AppLocalizations&()> l10n, bool inDialog = false)
+      : QObject(form),
+        form_(form),
+        hasChanges_(std::move(hasChanges)),
+        l10n_(std::move(l10n)),
+        inDialog_(inDialog) {
     setObjectName(QStringLiteral("unsavedChangesWatch"));
   }
   QWidget* form() const { return form_; }
   bool hasChanges() const { return hasChanges_ && hasChanges_(); }
   const AppLocalizations& l10n() const { return l10n_(); }
+  bool inDialog() const { return inDialog_; }
 
  private:
   QWidget* form_;
   std::function<bool()> hasChanges_;
   std::function<const AppLocalizations&()> l10n_;
+  bool inDialog_;
 };
 
 // The main window of `context`: a popup or a dialog leads to the window it belongs to.
@@ -86,7 +93,11 @@ UnsavedChangesWatch* changedForm(QWidget* context, LeavingForms which) {
   for (QObject* child : within->findChildren<QObject*>(QStringLiteral("unsavedChangesWatch"))) {
     auto* watch = dynamic_cast<UnsavedChangesWatch*>(child);
     if (!watch) continue;
-    if (which != LeavingForms::all && !watch->form()->isVisible()) continue;
+    if (watch->inDialog() && which != LeavingForms::everything) continue;
+    // A form on a tab not shown counts for the ways that replace every form; a dialog only while it shows.
+    const bool hiddenCounts =
+        which == LeavingForms::all || (which == LeavingForms::everything && !watch->inDialog());
+    if (!hiddenCounts && !watch->form()->isVisible()) continue;
     if (watch->hasChanges()) return watch;
   }
   return nullptr;
@@ -149,6 +160,12 @@ UnsavedChangesGuard::UnsavedChangesGuard(AppDialog* dialog, std::function<bool()
       message_(std::move(message)),
       l10n_(std::move(l10n)) {
   dialog->installEventFilter(this);
+  // Quitting the application asks for the dialog's typed data too.
+  const QPointer<UnsavedChangesGuard> self(this);
+  const auto changed = [self] {
+    return self && self->dialog_ && !self->dialog_->isPopped() && self->hasChanges_ && self->hasChanges_();
+  };
+  new UnsavedChangesWatch(dialog, changed, l10n_, true);
   // The dialog's own ✕ in its title row closes through the same question.
   if (auto* close = dialog->findChild<QToolButton*>(QStringLiteral("dialogClose"))) {
     QObject::disconnect(close, &QToolButton::clicked, dialog, nullptr);

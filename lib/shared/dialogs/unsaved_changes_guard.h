@@ -34,9 +34,10 @@ void watchUnsavedChanges(QWidget* form, std::function<bool()> hasChanges,
                          std::function<const AppLocalizations&()> l10n);
 
 // Which forms a way out replaces: those on the screen (a command of the page), every form of the
-// window, also on tabs not shown (a switch of parish, the sign-out), or the forms shown inside the
-// context itself (a panel that closes).
-enum class LeavingForms { shown, all, inside };
+// window, also on tabs not shown (a switch of parish, the sign-out), the forms shown inside the
+// context itself (a panel that closes), or every form of the window together with its open dialogs
+// that hold typed data (quitting the application).
+enum class LeavingForms { shown, all, inside, everything };
 
 // Asks before the forms of `context`'s window that hold typed data are replaced: true when they may
 // go (nothing typed, or the user discards it). While the question shows, every further way out is
