@@ -33,6 +33,9 @@
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 #include "modules/key_management/presentation/form/key_management_form.h"
+#include "modules/key_management/presentation/settings/key_management_settings_panel.h"
+#include "modules/key_management/presentation/settings/key_settings_slide_in.h"
+#include "modules/key_management/presentation/settings/txt_options_settings_screen.h"
 #include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
 #include "modules/key_management/state/key_management_providers.h"
 #include "support/question_answers.h"
@@ -289,8 +292,9 @@ TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   openKeyManagement();
   KeyDistributionForm* f = editFromCard(QStringLiteral("Verena Meier"));
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return f->typeOfUseBox()->count() == 2; }, 10000));
-  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Nur St. Martin"}));
+  // The shared type of use, the demo parish's own one and the one planted here.
+  ASSERT_TRUE(pumpUntil([&] { return f->typeOfUseBox()->count() == 3; }, 10000));
+  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Leihweise", "Nur St. Martin"}));
 
   container().notifier(sessionManagerProvider).setActiveTenant(102);
   ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == 102; }, 10000));
@@ -303,12 +307,13 @@ TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   ASSERT_TRUE(pumpUntil([&] { return form() && itemTexts(form()->typeOfUseBox()).contains("Vermietung"); }, 10000))
       << itemTexts(form()->typeOfUseBox()).join(", ").toStdString();
   f = form();
-  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Vermietung"}));
+  EXPECT_EQ(itemTexts(f->typeOfUseBox()), (QStringList{"Dauerhaft", "Befristet", "Vermietung"}));
 
   typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Rita"));
   typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Frei"));
-  // Chosen with the keys: the second entry.
+  // Chosen with the keys: the third entry.
   f->typeOfUseBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(f->typeOfUseBox(), Qt::Key_Down);
   QTest::keyClick(f->typeOfUseBox(), Qt::Key_Down);
   QTest::keyClick(f->typeOfUseBox(), Qt::Key_Down);
   EXPECT_EQ(f->typeOfUseBox()->currentText(), QStringLiteral("Vermietung"));
@@ -318,6 +323,84 @@ TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].pfarreiid(), 102);
   EXPECT_EQ(sent[0].txtidbenutzungsart(), 9202);
+}
+
+// The demo's parishes each have a type of use and a key category of their own beside the shared
+// ones: the type-of-use drop-down and the categories of the settings show a parish's own entry and
+// never the other parish's, also after a switch of parish.
+TEST_F(KeyFormRoad, EachParishShowsItsOwnTypeOfUseAndKeyCategory) {
+  struct ParishCase {
+    int64_t tenant;
+    const char* keySet;
+    const char* typeOfUse;
+    const char* category;
+    const char* otherTypeOfUse;
+    const char* otherCategory;
+  };
+  const ParishCase cases[] = {
+      {101, "SZ-12", "Leihweise", "Sakristeischlüssel", "Befristet", "Glockenturmschlüssel"},
+      {102, "PS-31", "Befristet", "Glockenturmschlüssel", "Leihweise", "Sakristeischlüssel"},
+  };
+  // Opens the drop-down with a click and reads the entries its open list shows; closes it again.
+  const auto openedEntries = [&](QComboBox* box) {
+    QStringList shown;
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* list = box->view();
+    EXPECT_TRUE(pumpUntil([&] { return list->isVisible(); }, 5000));
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+      shown << list->model()->index(row, box->modelColumn()).data().toString();
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !list->isVisible(); }, 5000));
+    return shown;
+  };
+  openKeyManagement();
+  for (const ParishCase& parish : cases) {
+    SCOPED_TRACE(parish.tenant);
+    if (shell()->activeTenantId() != parish.tenant) {
+      container().notifier(sessionManagerProvider).setActiveTenant(parish.tenant);
+      ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == parish.tenant; }, 10000));
+      ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/dashboard"); }, 10000));
+      ASSERT_TRUE(selectTab(AppTabId::keyManagement));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return drawer() && tileRow(QString::fromUtf8(parish.keySet)) >= 0; }, 15000));
+
+    // A new distribution's types of use.
+    KeyDistributionForm* f = startDraft(QString::fromUtf8(parish.keySet));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return form() && form()->typeOfUseBox()->count() == 2; }, 10000))
+        << itemTexts(form()->typeOfUseBox()).join(", ").toStdString();
+    QComboBox* types = form()->typeOfUseBox();
+    if (auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("keyManagementScroll")))
+      scroll->ensureWidgetVisible(types);
+    const QStringList typesShown = openedEntries(types);
+    EXPECT_EQ(typesShown, (QStringList{QStringLiteral("Dauerhaft"), QString::fromUtf8(parish.typeOfUse)}));
+    EXPECT_FALSE(typesShown.contains(QString::fromUtf8(parish.otherTypeOfUse)));
+
+    // The key categories, on their tab of the settings.
+    pressBar(QStringLiteral("Einstellungen"));
+    KeyManagementSettingsPanel* panel = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      panel = nullptr;
+      for (auto* slideIn : window_->findChildren<KeySettingsSlideIn*>())
+        if (slideIn->isVisible()) panel = slideIn->findChild<KeyManagementSettingsPanel*>();
+      return panel != nullptr;
+    }, 10000));
+    QTest::mouseClick(panel->tabButtons().at(1), Qt::LeftButton);
+    TxtOptionsSettingsScreen* categories = nullptr;
+    const auto categoryTitles = [&] {
+      QStringList titles;
+      if (categories)
+        for (TxtOptionRow* row : categories->rows()) titles << row->title();
+      return titles;
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+      categories = qobject_cast<TxtOptionsSettingsScreen*>(panel->currentScreen());
+      return categories && categories->rows().size() == 3;
+    }, 10000)) << categoryTitles().join(", ").toStdString();
+    EXPECT_EQ(categoryTitles(), (QStringList{QStringLiteral("Hauptschlüssel"), QStringLiteral("Zimmerschlüssel"),
+                                             QString::fromUtf8(parish.category)}));
+    EXPECT_FALSE(categoryTitles().contains(QString::fromUtf8(parish.otherCategory)));
+  }
 }
 
 // An existing distribution chosen in its key set's history, as a user reaches it: a click on
@@ -344,7 +427,7 @@ TEST_F(KeyFormRoad, TheTypeOfUseDropDownOpensWithTheParishsTypesAndTheCurrentOne
   QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, history->visualRect(cell).center());
   ASSERT_TRUE(pumpUntil([&] { return form() != nullptr; }, 10000));
   QComboBox* types = form()->typeOfUseBox();
-  ASSERT_TRUE(pumpUntil([&] { return types->count() == 2; }, 10000)) << itemTexts(types).join(", ").toStdString();
+  ASSERT_TRUE(pumpUntil([&] { return types->count() == 3; }, 10000)) << itemTexts(types).join(", ").toStdString();
   ASSERT_EQ(types->currentText(), QStringLiteral("Dauerhaft"));
 
   const auto openAndCheck = [&](QComboBox* box, int current) {
@@ -355,11 +438,12 @@ TEST_F(KeyFormRoad, TheTypeOfUseDropDownOpensWithTheParishsTypesAndTheCurrentOne
     ASSERT_TRUE(pumpUntil([&] { return list->isVisible(); }, 5000));
     QCoreApplication::processEvents();
     // Every entry is there, in a row of its own that the open list shows, the current one marked.
-    ASSERT_EQ(list->model()->rowCount(), 2);
+    const QStringList expected{"Dauerhaft", "Leihweise", "Nur St. Martin"};
+    ASSERT_EQ(list->model()->rowCount(), expected.size());
     EXPECT_EQ(list->currentIndex().row(), current);
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < expected.size(); ++row) {
       const QModelIndex entry = list->model()->index(row, box->modelColumn());
-      EXPECT_EQ(entry.data().toString(), (QStringList{"Dauerhaft", "Nur St. Martin"}).at(row));
+      EXPECT_EQ(entry.data().toString(), expected.at(row));
       const QRect shown = list->visualRect(entry);
       EXPECT_GT(shown.height(), 0) << row;
       EXPECT_TRUE(list->viewport()->rect().contains(shown))
@@ -368,12 +452,13 @@ TEST_F(KeyFormRoad, TheTypeOfUseDropDownOpensWithTheParishsTypesAndTheCurrentOne
           << list->horizontalScrollBar()->value() << " box " << box->width() << " popup "
           << list->window()->width();
     }
-    EXPECT_GE(list->window()->height(), 2 * list->sizeHintForRow(0));
+    EXPECT_GE(list->window()->height(), static_cast<int>(expected.size()) * list->sizeHintForRow(0));
   };
   openAndCheck(types, 0);
   if (HasFatalFailure()) return;
   // The keys move in the open list and choose.
   QWidget* popupList = types->view();
+  QTest::keyClick(popupList, Qt::Key_Down);
   QTest::keyClick(popupList, Qt::Key_Down);
   QTest::keyClick(popupList, Qt::Key_Return);
   ASSERT_TRUE(pumpUntil([&] { return !types->view()->isVisible(); }, 5000));
@@ -506,7 +591,7 @@ TEST_F(KeyFormRoad, AnEntryAddedBeforeTheCodeTableFirstLoadedStays) {
   // The read's answer has arrived as well.
   ASSERT_TRUE(pumpUntil([&] { return GrpcCallRegister::openCount() < open && UiDispatcher::queued() == 0; }));
   ASSERT_TRUE(pumpUntil([&] { return !container().read(keyTxtOptionsProvider(categories)).isLoading(); }));
-  EXPECT_EQ(names(), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresorschlüssel"}))
+  EXPECT_EQ(names(), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Sakristeischlüssel", "Tresorschlüssel"}))
       << names().join(", ").toStdString();
 }
 

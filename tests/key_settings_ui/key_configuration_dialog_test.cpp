@@ -154,11 +154,12 @@ TEST_F(KeyConfigurationDialogTest, ANewKeySetComesBackWithTrimmedTextsTheChosenC
   EXPECT_EQ(form->amountEdit()->text(), QStringLiteral("1"));
   ASSERT_NE(form->activeSwitch(), nullptr);
   EXPECT_TRUE(form->activeSwitch()->isChecked());
-  // The categories of the code table, in its order; none chosen yet.
+  // The categories of the code table, the parish's own one with them, in its order; none chosen yet.
   QComboBox* category = form->categoryBox();
-  ASSERT_EQ(category->count(), 2);
+  ASSERT_EQ(category->count(), 3);
   EXPECT_EQ(category->itemText(0), QStringLiteral("Hauptschlüssel"));
   EXPECT_EQ(category->itemText(1), QStringLiteral("Zimmerschlüssel"));
+  EXPECT_EQ(category->itemText(2), QStringLiteral("Sakristeischlüssel"));
   EXPECT_EQ(category->currentIndex(), -1);
 
   type(form->numberEdit(), QStringLiteral("  K-7  "));

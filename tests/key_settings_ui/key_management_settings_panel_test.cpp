@@ -311,8 +311,9 @@ TEST_F(KeySettingsPanelTest, AFailedWriteIsReportedAndChangesNothing) {
 TEST_F(KeySettingsPanelTest, ACategoryIsAddedRenamedAndDeleted) {
   auto* screen = openTab<TxtOptionsSettingsScreen>(1);
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }));
-  EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel"}));
+  // The shared categories and the parish's own one.
+  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 3; }));
+  EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Sakristeischlüssel"}));
   EXPECT_EQ(screen->rows()[0]->sortText(), QStringLiteral("#1"));
 
   QTest::mouseClick(screen->newButton(), Qt::LeftButton);
@@ -373,7 +374,7 @@ TEST_F(KeySettingsPanelTest, ACategoryIsAddedRenamedAndDeleted) {
   EXPECT_TRUE(shows(ask, QStringLiteral("Möchten Sie die Kategorie \"Tresorschlüssel\" wirklich löschen?")));
   click(ask, QStringLiteral("Löschen"));
   ASSERT_TRUE(pumpUntil([&] {
-    return rowTitles(screen) == QStringList({"Hauptschlüssel", "Zimmerschlüssel"});
+    return rowTitles(screen) == QStringList({"Hauptschlüssel", "Zimmerschlüssel", "Sakristeischlüssel"});
   }));
   EXPECT_TRUE(messageShown(QStringLiteral("Kategorie gelöscht.")));
   sent = commands(communicator::KEY_COMMAND_TXT);
@@ -385,7 +386,7 @@ TEST_F(KeySettingsPanelTest, ACategoryIsAddedRenamedAndDeleted) {
 TEST_F(KeySettingsPanelTest, TwoNewCategoriesAreRenamedAndDeletedOneAtATime) {
   auto* screen = openTab<TxtOptionsSettingsScreen>(1);
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }));
+  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 3; }));
   const auto add = [&](const QString& name) {
     QTest::mouseClick(screen->newButton(), Qt::LeftButton);
     QDialog* dialog = dialogTitled(QStringLiteral("Kategorie erfassen"));
@@ -412,27 +413,34 @@ TEST_F(KeySettingsPanelTest, TwoNewCategoriesAreRenamedAndDeletedOneAtATime) {
   typeText(form->nameEdit(), QStringLiteral("Tresor C"));
   QTest::keyClick(form->nameEdit(), Qt::Key_Return);
   ASSERT_TRUE(pumpUntil([&] { return rowTitles(screen).contains(QStringLiteral("Tresor C")); }));
-  EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresor B", "Tresor C"}));
+  EXPECT_EQ(rowTitles(screen),
+            (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Sakristeischlüssel", "Tresor B", "Tresor C"}));
 
   QTest::mouseClick(row(QStringLiteral("Tresor B"))->deleteButton(), Qt::LeftButton);
   QDialog* ask = dialogTitled(QStringLiteral("Kategorie löschen"));
   ASSERT_NE(ask, nullptr);
   click(ask, QStringLiteral("Löschen"));
   ASSERT_TRUE(pumpUntil([&] { return !rowTitles(screen).contains(QStringLiteral("Tresor B")); }));
-  EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Tresor C"}));
+  EXPECT_EQ(rowTitles(screen), (QStringList{"Hauptschlüssel", "Zimmerschlüssel", "Sakristeischlüssel", "Tresor C"}));
 }
 
 TEST_F(KeySettingsPanelTest, TheTypesOfUseShowTheirOwnTableAndLabel) {
   auto* screen = openTab<TxtOptionsSettingsScreen>(2);
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 1; }));
-  EXPECT_EQ(rowTitles(screen), QStringList{"Dauerhaft"});
-  QTest::mouseClick(screen->rows()[0]->deleteButton(), Qt::LeftButton);
-  QDialog* ask = dialogTitled(QStringLiteral("Benutzungsart löschen"));
-  ASSERT_NE(ask, nullptr);
-  EXPECT_TRUE(shows(ask, QStringLiteral("Möchten Sie die Benutzungsart \"Dauerhaft\" wirklich löschen?")));
-  click(ask, QStringLiteral("Löschen"));
-  ASSERT_TRUE(pumpUntil([&] { return screen->rows().isEmpty(); }));
+  // The shared type of use and the parish's own one.
+  ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 2; }));
+  EXPECT_EQ(rowTitles(screen), (QStringList{"Dauerhaft", "Leihweise"}));
+  for (const QString& name : {QStringLiteral("Dauerhaft"), QStringLiteral("Leihweise")}) {
+    const int before = static_cast<int>(screen->rows().size());
+    ASSERT_EQ(screen->rows()[0]->title(), name);
+    QTest::mouseClick(screen->rows()[0]->deleteButton(), Qt::LeftButton);
+    QDialog* ask = dialogTitled(QStringLiteral("Benutzungsart löschen"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(shows(ask, QStringLiteral("Möchten Sie die Benutzungsart \"%1\" wirklich löschen?").arg(name)));
+    click(ask, QStringLiteral("Löschen"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == before - 1; }));
+  }
+  ASSERT_TRUE(screen->rows().isEmpty());
   EXPECT_EQ(screen->placeholderText(), QStringLiteral("Keine Benutzungsarten vorhanden."));
 }
 

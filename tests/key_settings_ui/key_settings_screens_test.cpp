@@ -120,7 +120,7 @@ TEST_F(KeySettingsScreens, ThePanelItsTabsAndTheDialogInBothThemesAndTheFourLang
   ASSERT_NE(categories, nullptr);
   everyLook(QStringLiteral("categories"),
             {"Schlüsselkategorien", "Key categories", "Catégories de clés", "Categorie di chiavi"},
-            [&] { return categories->rows().size() == 2; });
+            [&] { return categories->rows().size() == 3; });  // two shared, one of the parish
 
   QTest::mouseClick(panel_->backButton(), Qt::LeftButton);
   auto* exportTemplate = openTab<ExportTemplateScreen>(3);
