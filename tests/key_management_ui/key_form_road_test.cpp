@@ -33,6 +33,7 @@
 #include "modules/key_management/presentation/form/form_widgets/key_detail_summary.h"
 #include "modules/key_management/presentation/form/form_widgets/room_assignment_section.h"
 #include "modules/key_management/presentation/form/key_management_form.h"
+#include "modules/key_management/presentation/settings/key_configuration_dialog.h"
 #include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "modules/key_management/presentation/settings/key_settings_slide_in.h"
 #include "modules/key_management/presentation/settings/txt_options_settings_screen.h"
@@ -400,6 +401,34 @@ TEST_F(KeyFormRoad, EachParishShowsItsOwnTypeOfUseAndKeyCategory) {
     EXPECT_EQ(categoryTitles(), (QStringList{QStringLiteral("Hauptschlüssel"), QStringLiteral("Zimmerschlüssel"),
                                              QString::fromUtf8(parish.category)}));
     EXPECT_FALSE(categoryTitles().contains(QString::fromUtf8(parish.otherCategory)));
+    for (auto* slideIn : window_->findChildren<KeySettingsSlideIn*>())
+      if (slideIn->isVisible()) QTest::keyClick(slideIn, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] {
+      for (auto* slideIn : window_->findChildren<KeySettingsSlideIn*>())
+        if (slideIn->isVisible()) return false;
+      return true;
+    }, 10000));
+
+    // A new key set from the drawer's command bar: its dialog offers the same categories.
+    pressBar(QStringLiteral("Neuer Schlüsselsatz"));
+    KeyConfigurationForm* keyForm = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      keyForm = nullptr;
+      for (auto* candidate : QApplication::topLevelWidgets())
+        if (candidate->isVisible())
+          if (auto* found = candidate->findChild<KeyConfigurationForm*>()) keyForm = found;
+      return keyForm != nullptr;
+    }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return keyForm->categoryBox()->count() >= 3; }, 10000))
+        << itemTexts(keyForm->categoryBox()).join(", ").toStdString();
+    EXPECT_TRUE(keyForm->categoryBox()->isEnabled());
+    const QStringList offered = itemTexts(keyForm->categoryBox());
+    EXPECT_TRUE(offered.contains(QString::fromUtf8(parish.category))) << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.contains(QString::fromUtf8(parish.otherCategory))) << offered.join(", ").toStdString();
+    QWidget* keyDialog = keyForm->window();
+    QPointer<QWidget> watched(keyDialog);
+    QTest::keyClick(keyDialog, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !watched || !watched->isVisible(); }, 10000));
   }
 }
 

@@ -374,7 +374,7 @@ void KeyManagementDrawer::attachCommandBar() {
     const platform::ScopeHandle scope(container);
     leaveFormsThen(self, [self, scope] {
       if (platform::ProviderContainer* live = scope.container(); live && self)
-        key_views::runQuietly(key_drawer_handlers::addKeySet(self->window(), live));
+        key_views::runQuietly(key_drawer_handlers::addKeySet(self, live));
     });
   });
 }
@@ -464,13 +464,13 @@ void KeyManagementDrawer::openMenu(int row, QPoint globalPos) {
             break;
           }
           case KeyTileAction::edit:
-            key_views::runQuietly(key_drawer_handlers::editKeySet(self->window(), container, key));
+            key_views::runQuietly(key_drawer_handlers::editKeySet(self, container, key));
             break;
           case KeyTileAction::toggleActive:
             key_views::runQuietly(key_drawer_handlers::toggleKeySetActive(container, key));
             break;
           case KeyTileAction::remove:
-            key_views::runQuietly(key_drawer_handlers::deleteKeySet(self->window(), container, key));
+            key_views::runQuietly(key_drawer_handlers::deleteKeySet(self, container, key));
             break;
         }
       });
