@@ -26,6 +26,8 @@
 #include "app_road_fixture.h"
 #include "core/config/app_info.h"
 #include "core/providers/super_global_provider.h"
+#include "core/shell/app_message/app_message_card.h"
+#include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "features/help/licenses_page.h"
 #include "features/person_search/presentation/person_search_dialog.h"
@@ -38,6 +40,8 @@
 #include "support/wheel_until_visible.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "support/desktop_windows.h"
+#include "shared/virtual_timers.h"
+#include "support/widget_births.h"
 #include "features/person_search/presentation/widgets/person_search_result_tile.h"
 #include "platform/router/router.h"
 #include "shared/components/elided_label.h"
@@ -549,6 +553,71 @@ TEST_F(DialogRoad, EveryDialogOpenedByAClickTakesEscapeAtOnce) {
     EXPECT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }, 3000)) << "Escape went nowhere";
     if (dialog && dialog->isVisible()) dialog->reject();
     ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
+  }
+}
+
+// The window goes while it is the active window, with the focus inside it (the window manager's close of
+// the client): with or without a dialog open over it or just closed, and with or without a message shown
+// (in the dialog while it is open). Its teardown moves the focus, and nothing of the window builds a widget
+// then: the messages do not move to where the focus went, as a widget made in a window whose destruction
+// began brought the application down.
+TEST_F(DialogRoad, TheWindowGoesWhileActiveWithoutBuildingAWidget) {
+  struct Case {
+    const char* name;
+    bool dialog;   // the question about yesterday's timer is open
+    bool message;  // a message card shows
+    bool closed;   // the dialog closed just before the window goes
+  };
+  const Case cases[] = {
+      {"nothing over the shell", false, false, false},
+      {"a message", false, true, false},
+      {"a dialog", true, false, false},
+      {"a dialog and a message", true, true, false},
+      {"a dialog just closed", true, false, true},
+      {"a dialog just closed that showed a message", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int tenant : {101, 102}) {
+      const QJsonArray timers = c.dialog ? QJsonArray{fake::reply::toJson(timerOfYesterday())} : QJsonArray{};
+      backend().store().put(tenant, QStringLiteral("liveTimers"), timers);
+    }
+    openSignedIn();
+    QPointer<QDialog> dialog;
+    if (c.dialog) {
+      ASSERT_TRUE(pumpUntil(
+          [&] {
+            const auto shown = visibleDialogs();
+            dialog = shown.isEmpty() ? nullptr : shown.last();
+            return dialog && QGuiApplication::focusWindow() == dialog->windowHandle();
+          },
+          15000));
+    } else {
+      shellButton()->setFocus();
+    }
+    if (c.message) {
+      auto timers = std::make_shared<test::VirtualTimers>();
+      container().notifier(appMessageBusProvider).setTimers(timers);
+      container().notifier(appMessageBusProvider).info(QStringLiteral("Gespeichert"));
+      ASSERT_TRUE(pumpUntil([&] {
+        for (AppMessageCard* card : window_->findChildren<AppMessageCard*>())
+          if (card->isVisible()) return true;
+        return false;
+      }));
+    }
+    // The window manager makes the window the active one, as for a click on its close button; the
+    // window goes in that turn, before an open dialog takes the focus back.
+    window_->activateWindow();
+    for (int turn = 0; turn < 100 && QGuiApplication::focusWindow() != window_->windowHandle(); ++turn)
+      QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window_.get());
+    if (c.closed) dialog->reject();
+    WidgetBirths births;
+    window_.reset();
+    EXPECT_TRUE(births.births().isEmpty()) << births.births().join(", ").toStdString();
+    AppShutdown::drainPostedWork();
+    GrpcCallRegister::cancelAll(false);
+    pumpUntil([] { return GrpcCallRegister::openCount() == 0; }, 10000);
   }
 }
 

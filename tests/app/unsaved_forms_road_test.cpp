@@ -41,6 +41,7 @@
 #include "shared/components/app_switch.h"
 #include "shared/components/mode_switch.h"
 #include "support/question_answers.h"
+#include "support/widget_births.h"
 
 namespace velmora::test::unsaved_forms {
 namespace {
@@ -447,6 +448,21 @@ TEST_F(UnsavedFormsRoad, TheSettingsPanelAsksBeforeAnEnteredTemplateGoes) {
   ASSERT_TRUE(pumpUntil([&] { return !inWindow<ExportTemplateScreen>(); }));
   for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
   EXPECT_EQ(questions.asked().size(), asked);
+}
+
+// The window destroyed while it is the active window, the focus in a form with typed data, asks
+// nothing and builds nothing on its way out: the question belongs to the window's close, and the
+// teardown moves the focus without reaching anything that builds a widget in the window going.
+TEST_F(UnsavedFormsRoad, TheWindowDestroyedWhileActiveBuildsNothingOnItsWayOut) {
+  openKeyManagement();
+  ASSERT_TRUE(typedForm());
+  window_->activateWindow();
+  ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+  form()->lineEdit(QStringLiteral("funktion"))->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), form()->lineEdit(QStringLiteral("funktion")));
+  WidgetBirths births;
+  window_.reset();
+  EXPECT_TRUE(births.births().isEmpty()) << births.births().join(", ").toStdString();
 }
 
 // Ways that keep the form alive keep what was typed, and ask nothing: another tab and back.

@@ -28,7 +28,11 @@ AppMessageOverlay::AppMessageOverlay(QWidget* page, QWidget* parent, platform::P
   if (page_) layout->addWidget(page_);
 
   // A dialog opening or closing moves the focus: the messages follow to where the user looks.
+  // A window on its way out moves the focus too, and then nothing is built in it: its destruction
+  // closes it first (it is hidden from then on), and a widget made in a window whose destruction
+  // began brings the application down. A window that is shown again moves the focus once more.
   focusFollow_ = connect(qApp, &QApplication::focusChanged, this, [this] {
+    if (window()->isHidden()) return;
     if (column_ && column_->parentWidget() != host()) refresh();
   });
   followHost();
