@@ -114,11 +114,15 @@ TEST(MembersWidgets, OneNumericDatePerLanguageInTheListTheDetailAndThePersonSear
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     const AppLocalizations& l10n = lookupAppLocalizations(QLocale(QString::fromLatin1(c.locale)));
-    std::unique_ptr<QWidget> detail(FieldBuilder::build(membersWidgetField(3, QStringLiteral("date"), 0, 0),
-                                                        QStringLiteral("2013-06-09"), {}, l10n));
-    auto* value = detail->findChild<QLineEdit*>(QStringLiteral("memberFieldValue"));
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->text(), c.shown);
+    // The detail's date field, from an instant and from the day.month.year text the server keeps.
+    for (const QString& stored : {QStringLiteral("2013-06-09"), QStringLiteral("09.06.2013")}) {
+      SCOPED_TRACE(stored.toStdString());
+      std::unique_ptr<QWidget> detail(
+          FieldBuilder::build(membersWidgetField(3, QStringLiteral("date"), 0, 0), stored, {}, l10n));
+      auto* value = detail->findChild<QLineEdit*>(QStringLiteral("memberFieldValue"));
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(value->text(), c.shown);
+    }
     EXPECT_EQ(SearchResultTiles::personSubtitle(hit, &l10n), c.shown);
     PersonSearchResultTile found(hit, QString(), {}, languageOf(l10n));
     EXPECT_EQ(found.subtitleLabel()->text(), c.shown);

@@ -1,6 +1,7 @@
 #include "modules/members/presentation/widgets/field_builder.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,12 @@ QString FieldBuilder::label(const FieldModel& field, const AppLocalizations& l10
 }
 
 QString FieldBuilder::formatDate(const QString& value, AppLanguage language) {
-  const std::optional<ZoneTime> date = AppTime::tryParse(value);
-  if (!date) return value;
-  return date->date().toString(numericDatePattern(language));
+  if (const std::optional<ZoneTime> date = AppTime::tryParse(value))
+    return date->date().toString(numericDatePattern(language));
+  // A date the server keeps as day.month.year text (as the person icon reads a birth date) is a
+  // date too: it reads the same as every other date of the language.
+  const QDate day = QDate::fromString(value.trimmed(), QStringLiteral("dd.MM.yyyy"));
+  return day.isValid() ? day.toString(numericDatePattern(language)) : value;
 }
 
 QWidget* FieldBuilder::build(const ResolvedViewFieldModel& field, const QString& value, const MemberTxtMap& txtMap,
