@@ -54,6 +54,7 @@ struct RecordedHttpRequest {
   std::map<std::string, std::string> headers;  // names in lower case
   QByteArray body;
   int status = 0;
+  int clientPort = 0;  // the client's end of the connection the request came on
 
   std::string header(const std::string& name) const;
   QJsonObject json() const;  // the body as a JSON object (empty when it is none)

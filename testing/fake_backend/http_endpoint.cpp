@@ -110,6 +110,7 @@ void HttpEndpoint::serve(const httplib::Request& request, QByteArray body, httpl
     record.headers.emplace(lower, value);
   }
   record.body = body;
+  record.clientPort = request.remote_port;
   const qint64 sequence = core_.recorder.recordHttp(std::move(record));
 
   if (const auto fault = core_.faults.takeHttpFault(request.path)) {

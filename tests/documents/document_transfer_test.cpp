@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QNetworkReply>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -386,6 +388,150 @@ TEST_F(TransferTest, ATransferUnderWayWhenItsClientClosesEndsWithAFailure) {
     SCOPED_TRACE("large upload from a device");
     endsWhenClosed(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody(largeBody())), 3,
                                    QStringLiteral("Neu"), QStringLiteral("bin")));
+  }
+}
+
+// Bodies read from devices go over connections kept open between them: uploads one after the
+// other come on one connection, and a client closed (a sign-out) leaves none open for the next.
+TEST_F(TransferTest, UploadsFromDevicesShareOneConnectionUntilTheClientCloses) {
+  signIn();
+  auto repo = repository();
+  const auto upload = [&](const char* name) {
+    const auto done = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
+                                          QString::fromLatin1(name), QStringLiteral("txt")));
+    EXPECT_TRUE(done.isSuccess()) << name << ": " << done.message().value_or(QString()).toStdString();
+  };
+  upload("eins");
+  upload("zwei");
+  upload("drei");
+  http()->close();
+  upload("vier");
+  std::vector<int> ports;
+  for (const auto& request : backend().recorder().httpRequests())
+    if (request.method == "PUT") ports.push_back(request.clientPort);
+  ASSERT_EQ(ports.size(), 4u);
+  EXPECT_EQ(ports[1], ports[0]);
+  EXPECT_EQ(ports[2], ports[0]);
+  EXPECT_NE(ports[3], ports[0]) << "a connection outlived the client's close";
+}
+
+// A file service on loopback that answers each request as its script says: per connection, per
+// request on it.
+class ScriptedFileService {
+ public:
+  enum class Answer { keepOpen, connectionClose, http10, dropWithoutAnswer };
+  using Script = std::function<Answer(int connection, int request)>;
+
+  explicit ScriptedFileService(Script script) : script_(std::move(script)) {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        const int connection = connections++;
+        auto state = std::make_shared<Incoming>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket, connection, state] { receive(socket, connection, *state); });
+        sockets_.emplace_back(socket);
+      }
+    });
+  }
+
+  QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/files/abc").arg(server_.serverPort())); }
+
+  int connections = 0;
+  std::vector<QByteArray> bodies;  // the bodies of the requests answered, in order
+
+ private:
+  struct Incoming {
+    QByteArray bytes;
+    int requests = 0;
+  };
+
+  void receive(QTcpSocket* socket, int connection, Incoming& in) {
+    in.bytes += socket->readAll();
+    for (;;) {
+      const qsizetype end = in.bytes.indexOf("\r\n\r\n");
+      if (end < 0) return;
+      qsizetype length = 0;
+      for (const QByteArray& line : in.bytes.left(end).split('\n')) {
+        if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+      }
+      if (in.bytes.size() < end + 4 + length) return;
+      const QByteArray body = in.bytes.mid(end + 4, length);
+      in.bytes.remove(0, end + 4 + length);
+      const Answer answer = script_(connection, in.requests++);
+      if (answer == Answer::dropWithoutAnswer) {
+        socket->abort();
+        return;
+      }
+      bodies.push_back(body);
+      const QByteArray content = R"({"fileId":"101"})";
+      QByteArray head = answer == Answer::http10 ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.1 200 OK\r\n";
+      head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(content.size()) + "\r\n";
+      if (answer == Answer::connectionClose) head += "Connection: close\r\n";
+      socket->write(head + "\r\n" + content);
+      if (answer != Answer::keepOpen) socket->disconnectFromHost();
+    }
+  }
+
+  Script script_;
+  QTcpServer server_;
+  std::vector<std::unique_ptr<QTcpSocket>> sockets_;
+};
+
+// The next body goes on the connection of the one before only when that answer allows it; a
+// kept connection the server closed as the request arrived takes the request again on a new one
+// (once: a new connection closed without an answer is a failure).
+TEST_F(TransferTest, AKeptConnectionIsUsedAgainOnlyWhereTheServerAllowsIt) {
+  using Answer = ScriptedFileService::Answer;
+  struct Case {
+    const char* name;
+    ScriptedFileService::Script script;
+    int connections;  // opened for the two bodies
+    bool secondSucceeds;
+  };
+  const std::vector<Case> cases = {
+      {"kept open", [](int, int) { return Answer::keepOpen; }, 1, true},
+      {"Connection: close", [](int, int) { return Answer::connectionClose; }, 2, true},
+      {"HTTP/1.0", [](int, int) { return Answer::http10; }, 2, true},
+      {"closed as the second request came",
+       [](int connection, int request) {
+         return connection == 0 && request == 1 ? Answer::dropWithoutAnswer : Answer::keepOpen;
+       },
+       2, true},
+      {"a new connection closed without answer",
+       [](int connection, int) { return connection == 0 ? Answer::connectionClose : Answer::dropWithoutAnswer; },
+       2, false},
+      {"closed as the second request came, and again on the new connection",
+       [](int connection, int request) {
+         return connection == 0 && request == 0 ? Answer::keepOpen : Answer::dropWithoutAnswer;
+       },
+       2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedFileService service(c.script);
+    RoutedHttpClient client(std::make_unique<QNetworkAccessManager>(), QStringLiteral("1"), QStringLiteral("dev"));
+    const auto put = [&](const QByteArray& bytes) {
+      auto body = countedBody(bytes);
+      QNetworkRequest request(service.url());
+      request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+      std::unique_ptr<QNetworkReply> reply(client.put(request, body.get()));
+      EXPECT_TRUE(pumpUntil([&] { return reply->isFinished(); }, 10000));
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      return std::make_pair(status, status == 200 ? reply->readAll() : QByteArray());
+    };
+    const auto first = put("erster Inhalt");
+    EXPECT_EQ(first.first, 200);
+    EXPECT_EQ(first.second, QByteArray(R"({"fileId":"101"})"));
+    // Whatever the server did with the first connection after its answer has reached the client.
+    QCoreApplication::processEvents();
+    const auto second = put("zweiter Inhalt");
+    EXPECT_EQ(second.first == 200, c.secondSucceeds) << second.first;
+    EXPECT_EQ(service.connections, c.connections);
+    std::vector<QByteArray> expected{"erster Inhalt"};
+    if (c.secondSucceeds) expected.emplace_back("zweiter Inhalt");
+    EXPECT_EQ(service.bodies, expected);
+    EXPECT_FALSE(client.transferring());
   }
 }
 

@@ -64,44 +64,113 @@ QNetworkReply::NetworkError errorOfSocket(QAbstractSocket::SocketError error) {
   }
 }
 
-// A body sent from a device to the server over a connection of its own, on this thread: the
-// device is read in large blocks as the connection takes them, instead of handing it to the
-// platform client's network thread piece by piece (a thread hop for every 16 KB). HTTP/1.1,
-// one request, the connection closed after the answer. Finishes like the platform client's
+// The scheme, host and port of an address: requests to one origin may share a connection.
+QString originOf(const QUrl& url) {
+  const bool tls = url.scheme() == QLatin1String("https");
+  return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(url.port(tls ? 443 : 80));
+}
+
+}  // namespace
+
+// Connections to the file service kept open after an answer, for the next body sent to the same
+// origin, on the client's thread. A connection that closes, fails or receives anything while
+// idle is dropped; at most kMaxIdle are kept per origin.
+class IdleConnections final : public QObject {
+ public:
+  static constexpr int kMaxIdle = 6;
+
+  // An open idle connection to the origin, now the caller's; none when there is none.
+  QAbstractSocket* take(const QString& origin) {
+    for (auto it = idle_.begin(); it != idle_.end();) {
+      if (it->origin != origin) {
+        ++it;
+        continue;
+      }
+      QPointer<QAbstractSocket> socket = it->socket;
+      it = idle_.erase(it);
+      if (!socket) continue;
+      socket->disconnect(this);
+      if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0) {
+        discard(socket);
+        continue;
+      }
+      socket->setParent(nullptr);
+      return socket;
+    }
+    return nullptr;
+  }
+
+  // Keeps an open connection whose last answer has been read completely.
+  void keep(const QString& origin, QAbstractSocket* socket) {
+    socket->setParent(this);
+    const auto kept = std::count_if(idle_.begin(), idle_.end(), [&](const Idle& idle) { return idle.origin == origin; });
+    if (kept >= kMaxIdle) {
+      discard(socket);
+      return;
+    }
+    idle_.push_back({origin, socket});
+    const auto drop = [this, socket] { forget(socket); };
+    connect(socket, &QAbstractSocket::disconnected, this, drop);
+    connect(socket, &QAbstractSocket::errorOccurred, this, drop);
+    connect(socket, &QIODevice::readyRead, this, drop);
+  }
+
+  void clear() {
+    for (const Idle& idle : std::exchange(idle_, {}))
+      if (idle.socket) discard(idle.socket);
+  }
+
+ private:
+  struct Idle {
+    QString origin;
+    QPointer<QAbstractSocket> socket;
+  };
+
+  void forget(QAbstractSocket* socket) {
+    std::erase_if(idle_, [socket](const Idle& idle) { return !idle.socket || idle.socket == socket; });
+    discard(socket);
+  }
+
+  void discard(QAbstractSocket* socket) {
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+  }
+
+  std::vector<Idle> idle_;
+};
+
+namespace {
+
+// A body sent from a device to the server over a connection of our own, on this thread: the
+// device is read in large blocks as the connection takes them, and the answer is read in one
+// piece, instead of handing both to the platform client's network thread (a thread hop for every
+// 16 KB and one system call for every byte of the answer's head). HTTP/1.1, one request at a
+// time on a connection; a connection whose answer came complete and framed goes back to `idle`
+// for the next body. A reused connection that the server closed before answering is replaced by
+// a new one once, the body sent again from its start. Finishes like the platform client's
 // replies: the status and headers as attributes, the answer's body to read, errors as
 // NetworkError, abort() ends it with OperationCanceledError.
 class StreamedBodyReply final : public QNetworkReply {
  public:
   StreamedBodyReply(const QNetworkRequest& request, const QByteArray& verb, QIODevice* body, qint64 size,
-                    QObject* parent)
-      : QNetworkReply(parent), verb_(verb), body_(body), size_(size) {
+                    IdleConnections* idle, QObject* parent)
+      : QNetworkReply(parent), verb_(verb), body_(body), size_(size), idle_(idle) {
     setRequest(request);
     setUrl(request.url());
     setOperation(verb == "PUT" ? QNetworkAccessManager::PutOperation : QNetworkAccessManager::CustomOperation);
     if (operation() == QNetworkAccessManager::CustomOperation)
       setAttribute(QNetworkRequest::CustomVerbAttribute, verb);
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    const QUrl url = request.url();
-    const bool tls = url.scheme() == QLatin1String("https");
-    if (tls) {
-      auto* socket = new QSslSocket(this);
-      socket->setSslConfiguration(request.sslConfiguration());
-      connect(socket, &QSslSocket::encrypted, this, &StreamedBodyReply::sendRequest);
-      socket_ = socket;
+    origin_ = originOf(request.url());
+    if (QAbstractSocket* kept = idle_ ? idle_->take(origin_) : nullptr) {
+      reused_ = true;
+      attach(kept);
+      // Sent from the event loop, as on a new connection: whoever asked has the reply first.
+      QMetaObject::invokeMethod(this, &StreamedBodyReply::sendRequest, Qt::QueuedConnection);
     } else {
-      socket_ = new QTcpSocket(this);
-      connect(socket_, &QTcpSocket::connected, this, &StreamedBodyReply::sendRequest);
+      connectNew();
     }
-    socket_->setProxy(QNetworkProxy::NoProxy);
-    connect(socket_, &QAbstractSocket::bytesWritten, this, &StreamedBodyReply::sendBody);
-    connect(socket_, &QAbstractSocket::readyRead, this, &StreamedBodyReply::receive);
-    connect(socket_, &QAbstractSocket::errorOccurred, this, &StreamedBodyReply::socketFailed);
-    connect(socket_, &QAbstractSocket::disconnected, this, &StreamedBodyReply::disconnectedFromServer);
-    const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
-    if (tls)
-      static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(url.host(), port);
-    else
-      socket_->connectToHost(url.host(), port);
   }
 
   void abort() override { fail(OperationCanceledError, QStringLiteral("Operation canceled")); }
@@ -126,15 +195,61 @@ class StreamedBodyReply final : public QNetworkReply {
   static constexpr qint64 kSocketFill = 4 << 20;
   static constexpr qint64 kBlock = 1 << 20;
 
+  void connectNew() {
+    const QUrl url = request().url();
+    const bool tls = url.scheme() == QLatin1String("https");
+    QAbstractSocket* socket = nullptr;
+    if (tls) {
+      auto* secure = new QSslSocket(this);
+      secure->setSslConfiguration(request().sslConfiguration());
+      connect(secure, &QSslSocket::encrypted, this, &StreamedBodyReply::sendRequest);
+      socket = secure;
+    } else {
+      socket = new QTcpSocket(this);
+      connect(socket, &QTcpSocket::connected, this, &StreamedBodyReply::sendRequest);
+    }
+    socket->setProxy(QNetworkProxy::NoProxy);
+    attach(socket);
+    const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
+    if (tls)
+      static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
+    else
+      socket->connectToHost(url.host(), port);
+  }
+
+  void attach(QAbstractSocket* socket) {
+    socket->setParent(this);
+    socket_ = socket;
+    connect(socket_, &QAbstractSocket::bytesWritten, this, &StreamedBodyReply::sendBody);
+    connect(socket_, &QAbstractSocket::readyRead, this, &StreamedBodyReply::receive);
+    connect(socket_, &QAbstractSocket::errorOccurred, this, &StreamedBodyReply::socketFailed);
+    connect(socket_, &QAbstractSocket::disconnected, this, &StreamedBodyReply::disconnectedFromServer);
+  }
+
+  // A reused connection the server had closed before this request reached it: the request goes
+  // again, once, on a new connection, when the body can be read again from its start.
+  bool sendAgainOnNewConnection() {
+    if (!reused_ || answered_ || !body_ || body_->isSequential() || !body_->seek(0)) return false;
+    reused_ = false;
+    sent_ = 0;
+    QAbstractSocket* closed = std::exchange(socket_, nullptr);
+    closed->disconnect(this);
+    closed->abort();
+    closed->deleteLater();
+    connectNew();
+    return true;
+  }
+
   void sendRequest() {
-    if (isFinished()) return;
+    if (isFinished() || !socket_) return;
     const QUrl url = request().url();
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty()) target = "/";
     if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     QByteArray head = verb_ + ' ' + target + " HTTP/1.1\r\nHost: " +
                       url.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1() +
-                      "\r\nContent-Length: " + QByteArray::number(size_) + "\r\nConnection: close\r\n";
+                      "\r\nContent-Length: " + QByteArray::number(size_) + "\r\n";
+    if (!idle_) head += "Connection: close\r\n";
     for (const QByteArray& name : request().rawHeaderList()) {
       const QByteArray lower = name.toLower();
       if (lower == "content-length" || lower == "host" || lower == "connection") continue;
@@ -146,7 +261,7 @@ class StreamedBodyReply final : public QNetworkReply {
   }
 
   void sendBody() {
-    if (isFinished() || socket_->state() != QAbstractSocket::ConnectedState) return;
+    if (isFinished() || !socket_ || socket_->state() != QAbstractSocket::ConnectedState) return;
     while (sent_ < size_ && socket_->bytesToWrite() < kSocketFill) {
       QByteArray block(std::min(kBlock, size_ - sent_), Qt::Uninitialized);
       const qint64 read = body_ ? body_->read(block.data(), block.size()) : -1;
@@ -162,7 +277,9 @@ class StreamedBodyReply final : public QNetworkReply {
   }
 
   void receive() {
+    if (!socket_) return;
     incoming_ += socket_->readAll();
+    if (!incoming_.isEmpty()) answered_ = true;
     while (!isFinished()) {
       if (!headerDone_) {
         const qsizetype end = incoming_.indexOf("\r\n\r\n");
@@ -177,6 +294,7 @@ class StreamedBodyReply final : public QNetworkReply {
           return;
         }
         if (code >= 100 && code < 200) continue;  // interim answer, the real one follows
+        keepsConnection_ = status.value(0) == "HTTP/1.1";
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, code);
         setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
                      QString::fromLatin1(lines.value(0).trimmed().split(' ').mid(2).join(' ')));
@@ -190,6 +308,7 @@ class StreamedBodyReply final : public QNetworkReply {
           const QByteArray lower = name.toLower();
           if (lower == "content-length") contentLength_ = value.toLongLong();
           if (lower == "transfer-encoding" && value.toLower().contains("chunked")) chunked_ = true;
+          if (lower == "connection" && value.toLower().contains("close")) keepsConnection_ = false;
         }
         headerDone_ = true;
         emit metaDataChanged();
@@ -224,6 +343,8 @@ class StreamedBodyReply final : public QNetworkReply {
         return false;
       }
       if (length == 0) {
+        // What follows the last chunk (trailers) is not read: the connection is not used again.
+        keepsConnection_ = false;
         finishAnswered();
         return true;
       }
@@ -236,6 +357,14 @@ class StreamedBodyReply final : public QNetworkReply {
 
   void finishAnswered() {
     if (isFinished()) return;
+    // The connection serves the next body when this answer has been read to its end and nothing
+    // of this request is left unsent.
+    if (idle_ && socket_ && keepsConnection_ && contentLength_ >= 0 && incoming_.isEmpty() && sent_ == size_ &&
+        socket_->state() == QAbstractSocket::ConnectedState && socket_->bytesToWrite() == 0) {
+      QAbstractSocket* socket = std::exchange(socket_, nullptr);
+      socket->disconnect(this);
+      idle_->keep(origin_, socket);
+    }
     const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (const NetworkError error = errorOfStatus(status); error != NoError) {
       setError(error, attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
@@ -250,6 +379,7 @@ class StreamedBodyReply final : public QNetworkReply {
       finishAnswered();  // the answer's body ran to the end of the connection
       return;
     }
+    if (sendAgainOnNewConnection()) return;
     fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
   }
 
@@ -260,7 +390,7 @@ class StreamedBodyReply final : public QNetworkReply {
       disconnectedFromServer();
       return;
     }
-    fail(errorOfSocket(error), socket_->errorString());
+    fail(errorOfSocket(error), socket_ ? socket_->errorString() : QString());
   }
 
   void fail(NetworkError error, const QString& text) {
@@ -272,8 +402,10 @@ class StreamedBodyReply final : public QNetworkReply {
 
   void end() {
     setFinished(true);
-    socket_->disconnect(this);
-    socket_->abort();
+    if (QAbstractSocket* socket = std::exchange(socket_, nullptr)) {
+      socket->disconnect(this);
+      socket->abort();
+    }
     emit finished();
   }
 
@@ -281,7 +413,12 @@ class StreamedBodyReply final : public QNetworkReply {
   QPointer<QIODevice> body_;
   qint64 size_ = 0;
   qint64 sent_ = 0;
+  QPointer<IdleConnections> idle_;
+  QString origin_;
   QAbstractSocket* socket_ = nullptr;
+  bool reused_ = false;    // the connection served an earlier request
+  bool answered_ = false;  // a byte of the answer has come on this connection
+  bool keepsConnection_ = false;
   QByteArray incoming_;
   bool headerDone_ = false;
   bool chunked_ = false;
@@ -290,15 +427,11 @@ class StreamedBodyReply final : public QNetworkReply {
   qint64 readPos_ = 0;
 };
 
-// Bodies from this size on go over a connection of their own; smaller ones take the platform
-// client's pooled connections, where the thread hops cost little.
-constexpr qint64 kStreamedBodyMinimum = 1 << 20;
-
-// Whether a body for the address goes over a connection of its own: a large body of known size,
-// plain HTTP or TLS, with no proxy in between.
+// Whether a body for the address goes over our own connections: a body of known size read from its
+// start, plain HTTP or TLS, with no proxy in between.
 bool canStreamBody(const QNetworkAccessManager& manager, const QNetworkRequest& request, const QIODevice* body,
                    qint64 size) {
-  if (size < kStreamedBodyMinimum) return false;
+  if (size < 0) return false;
   const QUrl url = request.url();
   const QString scheme = url.scheme();
   if (scheme != QLatin1String("http") && !(scheme == QLatin1String("https") && QSslSocket::supportsSsl()))
@@ -320,7 +453,10 @@ bool canStreamBody(const QNetworkAccessManager& manager, const QNetworkRequest& 
 
 RoutedHttpClient::RoutedHttpClient(std::unique_ptr<QNetworkAccessManager> inner, QString buildText,
                                    QString track)
-    : inner_(std::move(inner)), buildText_(std::move(buildText)), track_(std::move(track)) {}
+    : inner_(std::move(inner)),
+      idle_(std::make_unique<IdleConnections>()),
+      buildText_(std::move(buildText)),
+      track_(std::move(track)) {}
 
 RoutedHttpClient::~RoutedHttpClient() {
   // The manager deletes its replies without finishing them: whatever awaits one ends first.
@@ -346,7 +482,7 @@ QNetworkReply* RoutedHttpClient::put(QNetworkRequest request, QIODevice* body) {
   const QVariant announced = request.header(QNetworkRequest::ContentLengthHeader);
   const qint64 size = announced.isValid() ? announced.toLongLong() : (body ? body->size() : 0);
   if (canStreamBody(*inner_, request, body, size))
-    return track(new StreamedBodyReply(request, "PUT", body, size, inner_.get()));
+    return track(new StreamedBodyReply(request, "PUT", body, size, idle_.get(), inner_.get()));
   return track(inner_->sendCustomRequest(request, "PUT", body));
 }
 
@@ -364,6 +500,7 @@ bool RoutedHttpClient::transferring() const {
 
 void RoutedHttpClient::close() {
   inner_->clearConnectionCache();
+  idle_->clear();
   for (const QPointer<QNetworkReply>& reply : replies_)
     if (reply && reply->isRunning())
       QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);

@@ -13,6 +13,8 @@ class QIODevice;
 
 namespace velmora {
 
+class IdleConnections;
+
 // Wraps the platform HTTP client and marks every request with the build track, the release id
 // and the build ("X-Track", "X-Release-Id", "X-Build"), unless the request already carries them.
 //
@@ -34,6 +36,10 @@ class RoutedHttpClient {
   QNetworkReply* put(QNetworkRequest request, const QByteArray& body) {
     return send(std::move(request), "PUT", body);
   }
+  // A body read from a device of known size (the Content-Length header, else the device's size)
+  // goes over connections of this client's own on this thread, kept open between requests to one
+  // address, unless a proxy is in the way; otherwise through the inner client. The caller owns
+  // the reply.
   QNetworkReply* put(QNetworkRequest request, QIODevice* body);
 
   // The request with the routing headers added.
@@ -50,6 +56,8 @@ class RoutedHttpClient {
   QNetworkReply* track(QNetworkReply* reply);
 
   std::unique_ptr<QNetworkAccessManager> inner_;
+  // Connections kept open for bodies sent from devices (put with a QIODevice).
+  std::unique_ptr<IdleConnections> idle_;
   // The replies handed out that may still be under way.
   std::vector<QPointer<QNetworkReply>> replies_;
   QString buildText_;
