@@ -598,6 +598,34 @@ TEST_F(DocumentListActions, PickedAndDroppedFilesAreImportedAndBadNamesSkipped) 
   EXPECT_FALSE(inner.isAccepted());
 }
 
+// A directory dropped with a file goes through the tree import: once it has ended, the new folder
+// shows in the tree and the file in the list of the folder it was dropped on, without another click.
+TEST_F(DocumentListActions, AFolderDroppedWithAFileShowsBothOnceTheImportEnds) {
+  openFolder2024();
+  QDir(dir_.path()).mkpath(QStringLiteral("Paket"));
+  writeCopy(dir_.filePath(QStringLiteral("Paket/Eins.pdf")), "%PDF eins");
+  writeCopy(dir_.filePath(QStringLiteral("Anhang.pdf")), "%PDF anhang");
+  answerDialogs({}, QStringLiteral("Importieren"));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket"))),
+                QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Anhang.pdf")))});
+  DocumentResultView* view = resultView();
+  ASSERT_NE(view, nullptr);
+  const QPoint onto = view->rect().center();
+  QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop);
+  ASSERT_TRUE(pumpUntil([&] { return uploads().size() == 2u && treeRow(QStringLiteral("Paket")).isValid(); }, kWait))
+      << dumpTree();
+  const auto showsAttachment = [&] {
+    for (const QString& title : listTitles())
+      if (title.startsWith(QStringLiteral("Anhang"))) return true;
+    return false;
+  };
+  EXPECT_TRUE(pumpUntil(showsAttachment, kWait)) << listTitles().join('|').toStdString();
+}
+
 TEST_F(DocumentListActions, TheSelectionGoesWhenTheNewListNoLongerHoldsItsDocument) {
   openFolder2024();
   clickListRow(QStringLiteral("Budget"));

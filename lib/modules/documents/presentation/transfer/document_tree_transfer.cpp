@@ -10,6 +10,7 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
+#include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/services/document_file_system_export_service.h"
 #include "modules/documents/services/document_file_system_import_service.h"
 #include "modules/documents/state/document_infra_providers.h"
@@ -272,6 +273,8 @@ QCoro::Task<void> DocumentTreeTransfer::importDrop(platform::ProviderContainer& 
                       result.hasErrors() ? texts.doneWithErrors : texts.done,
                       result.hasErrors() ? AppMessageType::warning : AppMessageType::success);
       container->invalidate(foldersByTenantProvider(tenantId));
+      // The dropped files themselves went into the target folder: its list shows them.
+      DocumentActions::invalidateDocumentView(container, tenantId, targetFolderId);
       if (onFoldersChanged) onFoldersChanged();
     }
   } catch (const std::exception& error) {

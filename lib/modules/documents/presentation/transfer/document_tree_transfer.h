@@ -34,8 +34,9 @@ struct DocumentTreeTransfer {
   static QCoro::Task<void> confirmAndImportDrop(QWidget* context, platform::ProviderContainer& scope,
                                                 DocumentFileSystemDropData dropData, int64_t tenantId,
                                                 int64_t targetFolderId, QString targetTitle);
-  // The import run with its progress and summary; afterwards the tenant's folders load again and
-  // `onFoldersChanged` (when set) runs, so the new folders appear.
+  // The import run with its progress and summary; afterwards the tenant's folders and the target
+  // folder's documents load again and `onFoldersChanged` (when set) runs, so the new folders and
+  // files appear.
   static QCoro::Task<void> importDrop(platform::ProviderContainer& scope, DocumentFileSystemDropData dropData,
                                       int64_t tenantId, int64_t targetFolderId,
                                       std::function<void()> onFoldersChanged = {});
