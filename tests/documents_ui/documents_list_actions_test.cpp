@@ -626,6 +626,44 @@ TEST_F(DocumentListActions, AFolderDroppedWithAFileShowsBothOnceTheImportEnds) {
   EXPECT_TRUE(pumpUntil(showsAttachment, kWait)) << listTitles().join('|').toStdString();
 }
 
+// A long import of small files shows its progress in steps, not after every file, up to its last
+// file: every update lays the message out and paints it again, which cost more than sending a
+// small file.
+TEST_F(DocumentListActions, ALongImportOfSmallFilesShowsItsProgressInStepsUpToItsLastFile) {
+  openFolder2024();
+  constexpr int kFiles = 400;
+  QDir(dir_.path()).mkpath(QStringLiteral("Stapel"));
+  for (int i = 0; i < kFiles; ++i)
+    writeCopy(dir_.filePath(QStringLiteral("Stapel/Notiz %1.txt").arg(i)), "Notiz");
+  std::vector<int> shown;  // the counts the progress message showed, in order
+  bool finished = false;
+  const auto progress = container().listen(
+      appMessageBusProvider, [&](const QList<AppMessage>*, const QList<AppMessage>& next) {
+        for (const AppMessage& message : next) {
+          if (message.message == QStringLiteral("400 Datei(en) importiert.")) finished = true;
+          if (message.progress && message.progress->total == kFiles &&
+              (shown.empty() || shown.back() != message.progress->current))
+            shown.push_back(message.progress->current);
+        }
+      });
+  answerDialogs({}, QStringLiteral("Importieren"));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Stapel")))});
+  DocumentResultView* view = resultView();
+  ASSERT_NE(view, nullptr);
+  const QPoint onto = view->rect().center();
+  QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop);
+  ASSERT_TRUE(pumpUntil([&] { return finished; }, 60000)) << shown.size();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), kFiles);
+  // A hundred steps, and one more for each quarter of a second the run took: not one per file.
+  EXPECT_LT(shown.size(), static_cast<size_t>(kFiles)) << "the progress was shown " << shown.size() << " times";
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+}
+
 TEST_F(DocumentListActions, TheSelectionGoesWhenTheNewListNoLongerHoldsItsDocument) {
   openFolder2024();
   clickListRow(QStringLiteral("Budget"));

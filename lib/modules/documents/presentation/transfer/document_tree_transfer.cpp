@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "core/logging/app_logger.h"
@@ -9,6 +11,7 @@
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/app_message/tenant_messages.h"
+#include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/services/document_file_system_export_service.h"
@@ -16,11 +19,35 @@
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/folders_by_tenant_provider.h"
 #include "platform/state/provider_container.h"
+#include "platform/time/clock.h"
 #include "platform/state/scope_handle.h"
 #include "shared/dialogs/confirmation_dialog.h"
 
 namespace velmora {
 namespace {
+
+// Which progress events of a run reach its message: the first and the last, one per hundredth of
+// the run, and any that comes a quarter of a second or more after the one shown before (so a run
+// of large files still counts each). Every update lays the message out and paints it again, which
+// costs the window more than the transfer of a small file.
+class ProgressPace {
+ public:
+  bool shows(const DocumentFileSystemEvent& event) {
+    const std::int64_t now = AppTime::clock().nowMs();
+    const int step = std::max(1, (event.total + 99) / 100);
+    if (shown_ >= 0 && event.current < event.total && event.current - shown_ < step &&
+        now - shownAt_ < kQuietMs)
+      return false;
+    shown_ = event.current;
+    shownAt_ = now;
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kQuietMs = 250;
+  int shown_ = -1;            // the count of the last event shown
+  std::int64_t shownAt_ = 0;  // when it was shown
+};
 
 // What a transfer reports, taken when it starts: a run may outlive a sign-out, and a switch of the
 // parish lets it finish for its own parish but shows nothing of it in the other.
@@ -261,8 +288,8 @@ QCoro::Task<void> DocumentTreeTransfer::importDrop(platform::ProviderContainer& 
     DocumentFileSystemImportService service(repository);
     auto run = service.importDrop(
         dropData,
-        [messages, id, texts](const DocumentFileSystemEvent& event) {
-          if (event.type == DocumentFileSystemEvent::Type::progress)
+        [messages, id, texts, pace = ProgressPace()](const DocumentFileSystemEvent& event) mutable {
+          if (event.type == DocumentFileSystemEvent::Type::progress && pace.shows(event))
             messages.progress(id, event, texts.running, texts.title);
         },
         tenantId, targetFolderId, session.userId);
@@ -304,8 +331,10 @@ QCoro::Task<void> DocumentTreeTransfer::exportFolder(platform::ProviderContainer
     if (!messages.container()) co_return;
     DocumentFileSystemExportService service(repository);
     auto run = service.exportFolder(tenantId, folderId, target,
-                                    [messages, id, texts](const DocumentFileSystemEvent& event) {
-                                      if (event.type == DocumentFileSystemEvent::Type::progress)
+                                    [messages, id, texts, pace = ProgressPace()](
+                                        const DocumentFileSystemEvent& event) mutable {
+                                      if (event.type == DocumentFileSystemEvent::Type::progress &&
+                                          pace.shows(event))
                                         messages.progress(id, event, texts.running, texts.title);
                                     });
     const DocumentFileSystemResult result = co_await std::move(run);
