@@ -119,6 +119,21 @@ class DocumentListActions : public HeldActionRounds<DocumentsAppFixture> {
     return shown<DocumentResultView>(QStringLiteral("document_result_view"));
   }
 
+  // Local files or directories dragged from the desktop and dropped on the list; the question
+  // before an import is answered "Importieren".
+  void dropOnList(const QList<QUrl>& urls) {
+    answerDialogs({}, QStringLiteral("Importieren"));
+    QMimeData mime;
+    mime.setUrls(urls);
+    DocumentResultView* view = resultView();
+    ASSERT_NE(view, nullptr);
+    const QPoint onto = view->rect().center();
+    QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+  }
+
   // Right click on the row of `title`, or on the list's empty space when none; the menu shown.
   QMenu* rightClick(const std::optional<QString>& title) {
     if (!pumpUntil([] { return ContextMenuPresenter::openMenu() == nullptr; }, kWait)) return nullptr;
@@ -605,17 +620,8 @@ TEST_F(DocumentListActions, AFolderDroppedWithAFileShowsBothOnceTheImportEnds) {
   QDir(dir_.path()).mkpath(QStringLiteral("Paket"));
   writeCopy(dir_.filePath(QStringLiteral("Paket/Eins.pdf")), "%PDF eins");
   writeCopy(dir_.filePath(QStringLiteral("Anhang.pdf")), "%PDF anhang");
-  answerDialogs({}, QStringLiteral("Importieren"));
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket"))),
-                QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Anhang.pdf")))});
-  DocumentResultView* view = resultView();
-  ASSERT_NE(view, nullptr);
-  const QPoint onto = view->rect().center();
-  QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view, &enter);
-  QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view, &drop);
+  dropOnList({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket"))),
+              QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Anhang.pdf")))});
   ASSERT_TRUE(pumpUntil([&] { return uploads().size() == 2u && treeRow(QStringLiteral("Paket")).isValid(); }, kWait))
       << dumpTree();
   const auto showsAttachment = [&] {
@@ -646,16 +652,7 @@ TEST_F(DocumentListActions, ALongImportOfSmallFilesShowsItsProgressInStepsUpToIt
             shown.push_back(message.progress->current);
         }
       });
-  answerDialogs({}, QStringLiteral("Importieren"));
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Stapel")))});
-  DocumentResultView* view = resultView();
-  ASSERT_NE(view, nullptr);
-  const QPoint onto = view->rect().center();
-  QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view, &enter);
-  QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view, &drop);
+  dropOnList({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Stapel")))});
   ASSERT_TRUE(pumpUntil([&] { return finished; }, 60000)) << shown.size();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), kFiles);
@@ -1118,16 +1115,7 @@ TEST_F(DocumentListActions,
          QDir(dir_.path()).mkpath(QStringLiteral("Paket"));
          for (const char* name : {"Eins.pdf", "Zwei.pdf", "Drei.pdf"})
            writeCopy(dir_.filePath(QStringLiteral("Paket/") + QString::fromLatin1(name)), "%PDF");
-         answerDialogs({}, QStringLiteral("Importieren"));
-         QMimeData mime;
-         mime.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket")))});
-         DocumentResultView* view = resultView();
-         ASSERT_NE(view, nullptr);
-         const QPoint onto = view->rect().center();
-         QDragEnterEvent enter(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-         QApplication::sendEvent(view, &enter);
-         QDropEvent drop(onto, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-         QApplication::sendEvent(view, &drop);
+         dropOnList({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket")))});
        }},
       {"directory imported through the tree", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
        [this] {
