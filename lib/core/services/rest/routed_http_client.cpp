@@ -166,8 +166,14 @@ class StreamedBodyReply final : public QNetworkReply {
     if (QAbstractSocket* kept = idle_ ? idle_->take(origin_) : nullptr) {
       reused_ = true;
       attach(kept);
-      // Sent from the event loop, as on a new connection: whoever asked has the reply first.
-      QMetaObject::invokeMethod(this, &StreamedBodyReply::sendRequest, Qt::QueuedConnection);
+      // Sent from the event loop, as on a new connection: whoever asked has the reply first. If
+      // the connection has been replaced by then, the new one sends once it is connected.
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (reused_) sendRequest();
+          },
+          Qt::QueuedConnection);
     } else {
       connectNew();
     }
