@@ -19,8 +19,8 @@
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/folders_by_tenant_provider.h"
 #include "platform/state/provider_container.h"
-#include "platform/time/clock.h"
 #include "platform/state/scope_handle.h"
+#include "platform/time/clock.h"
 #include "shared/dialogs/confirmation_dialog.h"
 
 namespace velmora {
