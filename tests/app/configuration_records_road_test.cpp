@@ -19,12 +19,13 @@
 #include "features/dashboard/presentations/dashboard_page.h"
 #include "features/dashboard/providers/dashboard_providers.h"
 #include "modules/members/presentation/main/members_main_page.h"
+#include "modules/worktime/presentation/widgets/worktime_project_selector.h"
 #include "modules/worktime/presentation/work_input/worktime_input_content.h"
 #include "modules/worktime/state/worktime_derived_providers.h"
 #include "shared/controls/super_dashboard/super_dashboard.h"
 #include "shared/controls/super_dashboard/widgets/super_dashboard_card.h"
 
-namespace velmora::test {
+namespace velmora::test::configuration_records {
 namespace {
 
 constexpr int kTenant = 101;
@@ -151,7 +152,8 @@ ConfigCase dashboardCase(const char* field, const QJsonValue& value) {
   const bool left = column && (value.isUndefined() || value.toInt(-9) == 0);
   const bool dropped = column && !left && value.toInt(-9) != 1;
   return {
-      std::string("Dashboard_") + field + "_" + shownValue(value).toStdString(), Screen::dashboard,
+      std::string("Dashboard_") + field + "_" + shownValue(value).toStdString(),
+      Screen::dashboard,
       [field, value](fake::DataStore& store) {
         QJsonArray cards{
             with(
@@ -165,11 +167,14 @@ ConfigCase dashboardCase(const char* field, const QJsonValue& value) {
         store.override(kTenant, QStringLiteral("dashboardConfigs"),
                        QJsonArray{QJsonObject{{"userId", 4711}, {"cards", cards}}});
       },
-      left ? 0 : 1, dropped ? std::optional<int>(0) : std::nullopt};
+      left ? 0 : 1,
+      dropped ? std::optional<int>(0) : std::nullopt,
+      false};
 }
 
 ConfigCase dashboardKeyCase() {
-  return {"Dashboard_cardKey", Screen::dashboard,
+  return {"Dashboard_cardKey",
+          Screen::dashboard,
           [](fake::DataStore& store) {
             QJsonArray cards;
             for (const QJsonValue& key : valuesOf(Wire::key))
@@ -178,21 +183,27 @@ ConfigCase dashboardKeyCase() {
             store.override(kTenant, QStringLiteral("dashboardConfigs"),
                            QJsonArray{QJsonObject{{"userId", 4711}, {"cards", cards}}});
           },
-          1, 0};
+          1,
+          0,
+          false};
 }
 
 // The parish's work-time configuration with the value in every field that takes it.
 ConfigCase worktimeCase(const QJsonValue& value, bool realOnly) {
   return {
       std::string("Worktime_") + (realOnly ? "maxHoursDayLimit_" : "all_") + shownValue(value).toStdString(),
-      Screen::hourEntry, [value, realOnly](fake::DataStore& store) {
+      Screen::hourEntry,
+      [value, realOnly](fake::DataStore& store) {
         QJsonObject config = demoRecords(store, QStringLiteral("zembraCfg")).first().toObject();
         config = with(config, QStringLiteral("maxHoursDayLimit"), value);
         if (!realOnly)
           for (const char* field : {"timeMinuteIntervalInput", "returnBookingDuration", "maxHoursWeekLimit"})
             config = with(config, QString::fromLatin1(field), value);
         store.override(kTenant, QStringLiteral("zembraCfg"), QJsonArray{config});
-      }};
+      },
+      1,
+      std::nullopt,
+      false};
 }
 
 std::vector<ConfigCase> configCases() {
@@ -336,4 +347,4 @@ INSTANTIATE_TEST_SUITE_P(Records, ConfigurationRecordsRoad, ::testing::ValuesIn(
                          });
 
 }  // namespace
-}  // namespace velmora::test
+}  // namespace velmora::test::configuration_records
