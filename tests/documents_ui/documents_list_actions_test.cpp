@@ -7,9 +7,10 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 #include "app/held_action_rounds.h"
 #include "app/route_not_found_page.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/logging/app_logger.h"
 #include "core/providers/http_client_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/services/rest/routed_http_client.h"
@@ -44,6 +46,7 @@
 #include "modules/documents/sync/working_copy_opener.h"
 #include "platform/state/provider_subscription.h"
 #include "support/run_task.h"
+#include "testing/fake_backend/fake_backend.h"
 
 namespace velmora::test {
 namespace {
@@ -475,6 +478,185 @@ TEST_F(DocumentListActions, ADownloadStaysInTheChosenFolderWhateverTheServerCall
 
 // A document whose ending holds "/" or ".." opens its detail inside the shell like any other,
 // and the way back works.
+// A transfer ends with the scope that started it. Each transfer (a picked file uploaded, a
+// document downloaded, a directory imported, a folder exported) is held by the file service in
+// the middle of its body while the user signs out or quits, or while the server closes the
+// connection. An ended scope hears nothing of it afterwards (no message, no
+// log), its client and replies are gone and no part of a body is left on disk; a connection the
+// server closed is a failure the user is told of.
+TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCloses) {
+  // Downloads are staged in a temporary folder of this test's own.
+  const QByteArray tmpBefore = qgetenv("TMPDIR");
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("tmp"))));
+  qputenv("TMPDIR", dir_.filePath(QStringLiteral("tmp")).toLocal8Bit());
+  const struct RestoreTmp {
+    QByteArray value;
+    ~RestoreTmp() {
+      if (value.isEmpty())
+        qunsetenv("TMPDIR");
+      else
+        qputenv("TMPDIR", value);
+    }
+  } restoreTmp{tmpBefore};
+  std::vector<DebugLogEntry> logs;
+  AppLogger::attachDebugSink(&logs, [&logs](const DebugLogEntry& e) { logs.push_back(e); });
+  const struct Detach {
+    const void* owner;
+    ~Detach() { AppLogger::detachDebugSink(owner); }
+  } detach{&logs};
+
+  backend().files().setContent(102, QByteArray(300000, 'b'));
+  backend().files().setContent(101, QByteArray(300000, 'p'));
+  const std::string downloadPath =
+      backend().files().issueTicket(fake::FileStore::TicketKind::Download, 101, 102);
+  const std::string uploadPath =
+      backend().files().issueTicket(fake::FileStore::TicketKind::Upload, 101, 9999);
+  const auto naming = [](std::string path) {
+    return [path](const fake::RequestContext&, const communicator::ProtoQuery& r) {
+      document::ProtoTransferTicket ticket;
+      ticket.set_endpoint(path);
+      return std::vector<communicator::ProtoQuery>{fake::reply::item(r, ticket)};
+    };
+  };
+  backend().registry().onQuery(communicator::DOC_QUERY_DOWNLOAD_TICKET, naming(downloadPath));
+  backend().registry().onQuery(communicator::DOC_QUERY_UPLOAD_TICKET, naming(uploadPath));
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("Paket"))));
+  for (const char* name : {"Eins.pdf", "Zwei.pdf"})
+    writeCopy(dir_.filePath(QStringLiteral("Paket/") + QString::fromLatin1(name)), QByteArray(300000, 'i'));
+  writeCopy(dir_.filePath(QStringLiteral("Einladung.docx")), QByteArray(300000, 'u'));
+
+  struct Transfer {
+    const char* name;
+    bool upload;
+    std::function<void()> start;
+  };
+  const std::vector<Transfer> transfers = {
+      {"upload", true,
+       [&] {
+         dialogs_->picked = {dir_.filePath(QStringLiteral("Einladung.docx"))};
+         choose(std::nullopt, QStringLiteral("Dokument importieren"));
+       }},
+      {"download", false,
+       [&] {
+         dialogs_->saveTo = dir_.filePath(QStringLiteral("Budget.xlsx"));
+         choose(QStringLiteral("Budget"), QStringLiteral("Herunterladen"));
+       }},
+      {"import", true, [&] { dropOnList({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket")))}); }},
+      {"export", false,
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("Ausgabe"))));
+         dialogs_->directoryTo = dir_.filePath(QStringLiteral("Ausgabe"));
+         chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Exportieren"));
+       }},
+  };
+  enum class Ending { signOut, quit, serverCloses };
+  const std::vector<std::pair<Ending, const char*>> endings = {{Ending::signOut, "signed out"},
+                                                               {Ending::quit, "quit"},
+                                                               {Ending::serverCloses, "server closed"}};
+  // What of a body may be on disk: the partial files of downloads anywhere below the test's folder.
+  const auto partialFiles = [&] {
+    QStringList found;
+    QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      if (const QString file = it.next();
+          QFileInfo(file).fileName().startsWith(DownloadedFile::kPartialPrefix))
+        found << file;
+    QDirIterator copies(container().read(localDocumentManagerProvider)->serverDirectory(),
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (copies.hasNext())
+      if (const QString file = copies.next();
+          QFileInfo(file).fileName().startsWith(DownloadedFile::kPartialPrefix))
+        found << file;
+    return found;
+  };
+  const auto aboutTransfers = [](const DebugLogEntry& e) {
+    const QString text = e.message + QLatin1Char(' ') + e.source;
+    for (const char* word : {"load", "port", "Document", "Folder", "transfer"})
+      if (text.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+  };
+
+  for (const Transfer& transfer : transfers) {
+    for (const auto& [ending, endingName] : endings) {
+      SCOPED_TRACE(std::string(transfer.name) + ", " + endingName);
+      if (!root_) openFolder2024();
+      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_TRUE(QDir(dir_.filePath(QStringLiteral("Ausgabe"))).removeRecursively() ||
+                  !QFileInfo::exists(dir_.filePath(QStringLiteral("Ausgabe"))));
+      std::weak_ptr<RoutedHttpClient> client = *container().read(httpClientProvider).valueOrNull();
+      // Held in the middle of its body: a download stalls after half of it, an upload's answer waits.
+      const fake::HttpFault held =
+          transfer.upload ? fake::HttpFault{.hang = true, .bodyFault = fake::BodyFault::closedMidBody}
+                          : fake::HttpFault{.bodyFault = fake::BodyFault::stallMidBody, .times = 1};
+      backend().faults().setHttpFault(transfer.upload ? uploadPath : downloadPath, held);
+      answerDialogs({}, QStringLiteral("Importieren"));
+      transfer.start();
+      ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() >= 1; }, kWait));
+      AppDialog::setResponder(nullptr);
+
+      logs.clear();
+      seen_.clear();
+      errorTexts_.clear();
+      switch (ending) {
+        case Ending::signOut:
+          (void)container().notifier(authNotifierProvider).logout();
+          ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kWait));
+          break;
+        case Ending::quit:
+          window_.reset();
+          root_ = nullptr;
+          AppShutdown::drainPostedWork();
+          break;
+        case Ending::serverCloses:
+          backend().faults().releaseHangs();
+          break;
+      }
+      if (root_) {
+        // From now on whatever the scope shown hears is kept.
+        messages_ = container().listen(appMessageBusProvider,
+                                       [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
+                                         for (const AppMessage& message : next) seen_ << message.message;
+                                       });
+        errors_ = container().listen(errorBusProvider, [this](const std::optional<ErrorEvent>*,
+                                                              const std::optional<ErrorEvent>& next) {
+          if (next) errorTexts_ << next->message;
+        });
+      }
+      if (ending == Ending::serverCloses) {
+        // The scope lives on: the failure is told, and nothing is left under way.
+        ASSERT_TRUE(pumpUntil([&] { return !seen_.isEmpty() || !errorTexts_.isEmpty(); }, kWait));
+        EXPECT_TRUE(pumpUntil([&] { return !transferring() && backend().faults().hungCount() == 0; }, kWait));
+        EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde gespeichert.")));
+        EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde hochgeladen.")));
+      } else {
+        // The client goes with its scope, and with it every reply; the server sees its client go.
+        EXPECT_TRUE(pumpUntil([&] { return client.expired(); }, kWait)) << "the scope's HTTP client lives on";
+        EXPECT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 0; }, kWait));
+        EXPECT_TRUE(pumpUntil([] { return UiDispatcher::queued() == 0; }, kWait));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
+        EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+        for (const DebugLogEntry& entry : logs)
+          if (aboutTransfers(entry))
+            ADD_FAILURE() << "logged after the end: " << entry.message.toStdString() << " "
+                          << entry.source.toStdString();
+      }
+      backend().faults().clearAll();
+      messages_ = {};
+      errors_ = {};
+      // The next round starts signed in again, in a fresh window.
+      window_.reset();
+      root_ = nullptr;
+      AppShutdown::drainPostedWork();
+      storeTokensOf(QStringLiteral("anna.muster"));
+      openFolder2024();
+      if (::testing::Test::HasFatalFailure()) return;
+      EXPECT_TRUE(partialFiles().isEmpty()) << partialFiles().join('|').toStdString();
+      EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Budget.xlsx"))));
+    }
+  }
+}
+
 TEST_F(DocumentListActions, ADocumentWithAnOddEndingOpensInsideTheShell) {
   openFolder2024();
   for (const QString& ending : {QStringLiteral("../../../x"), QStringLiteral("a?b#c%d"), QStringLiteral("..")}) {
