@@ -16,6 +16,9 @@ class QVBoxLayout;
 namespace velmora {
 
 // The navigation rail of the desktop layout: one destination per visible tab, labels shown.
+// For the keyboard the rail is one stop of the window's Tab chain, after the title bar and before
+// the page: Tab reaches the selected destination (or the one the keyboard was on), the arrow keys
+// (and Home, End) move between the destinations, Enter or Space opens the one with the focus.
 class MainNavigation : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +32,9 @@ class MainNavigation : public QWidget {
   std::optional<int> selectedIndex() const { return selected_; }
   QToolButton* button(int index) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // The width a destination's button gives its label.
   static int labelWidth(const QToolButton* button);
   // The label's words on lines no wider than `width` (joined by line breaks); empty when a word alone
@@ -41,6 +47,14 @@ class MainNavigation : public QWidget {
   QVBoxLayout* column_ = nullptr;
   std::vector<QToolButton*> buttons_;
   std::function<void(int)> onTabSelected_;
+
+  // Makes the destination the rail's one Tab stop.
+  void setTabStop(int index);
+  // Moves the keyboard to the destination (and the Tab stop with it).
+  void focusButton(int index);
+  // Links the destinations into the window's Tab chain right after the rail itself.
+  void linkIntoTabChain();
+  int tabStop_ = 0;
 };
 
 }  // namespace velmora
