@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -38,6 +40,13 @@
 #include "modules/events/state/events_calendar_controller.h"
 #include "modules/events/state/events_main_provider.h"
 #include "support/wheel_until_visible.h"
+#include "modules/documents/presentation/command_bar/document_command_bars.h"
+#include "modules/events/presentation/drawer/events_drawer_provider.h"
+#include "modules/events/presentation/main/events_main_commandbar.h"
+#include "modules/worktime/presentation/widgets/worktime_project_selector.h"
+#include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
+#include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "support/desktop_windows.h"
 #include "shared/virtual_timers.h"
@@ -552,6 +561,155 @@ TEST_F(DialogRoad, EveryDialogOpenedByAClickTakesEscapeAtOnce) {
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     EXPECT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }, 3000)) << "Escape went nowhere";
     if (dialog && dialog->isVisible()) dialog->reject();
+    ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
+  }
+}
+
+// Each dialog that opens for input, opened by a click as a person does: the keyboard is in its first
+// field as soon as the dialog shows (after the form's load, where the dialog loads one), without a
+// click into the field, so what the person types lands there.
+TEST_F(DialogRoad, EveryInputDialogOpenedByAClickHasItsFirstFieldFocused) {
+  openSignedIn();
+  const int64_t tenant = *shell()->activeTenantId();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  // The control of a command bar (found by its host's name), once it is enabled.
+  const auto commandControl = [&](const QString& host, CommandBarKey key) -> QWidget* {
+    QWidget* found = nullptr;
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          for (QWidget* bar : window_->findChildren<QWidget*>(host)) {
+            if (!bar->isVisible()) continue;
+            auto* commands = bar->findChild<SuperCommandbar*>();
+            SuperCommandbarItem* item = commands ? commands->itemFor(key) : nullptr;
+            if (item && item->control() && item->control()->isVisible() && item->control()->isEnabled())
+              found = item->control();
+          }
+          return found != nullptr;
+        },
+        30000))
+        << "no enabled control in " << host.toStdString();
+    return found;
+  };
+  const auto calendarView = [&]() -> EventCalendarView* {
+    for (EventCalendarWidget* widget : window_->findChildren<EventCalendarWidget*>())
+      if (widget->isVisible()) return widget->currentView();
+    return nullptr;
+  };
+  const auto onEvents = [&] {
+    EXPECT_TRUE(selectTab(AppTabId::events));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          const auto state = container().read(eventsMainProvider(tenant));
+          return calendarView() && state.valueOrNull();
+        },
+        15000));
+  };
+  const auto named = [](const char* name) {
+    return [name](QDialog* dialog) { return dialog->findChild<QWidget*>(QString::fromLatin1(name)); };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;                    // the click
+    std::function<QWidget*(QDialog*)> firstField;  // where typing should go
+  };
+  const std::vector<Case> cases = {
+      {"\"Neuer Termin\"",
+       [&] {
+         onEvents();
+         QWidget* add = commandControl(QStringLiteral("eventsMainCommandBar"),
+                                       EventContentCommandKey::newAppointmentButton);
+         ASSERT_NE(add, nullptr);
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       named("appointmentTitleField")},
+      {"a new appointment from a free slot",
+       [&] {
+         onEvents();
+         const QDate friday(2026, 1, 16);
+         container().read(calendarControllerProvider(tenant))->pickDate(friday);
+         EventCalendarView* view = calendarView();
+         const auto slot = [=](EventCalendarView* v) {
+           return QRectF(v->pointOfDay(friday, 14), QSizeF(1, 1));
+         };
+         ASSERT_TRUE(pumpUntil([&] { return !slot(view).isEmpty(); }));
+         wheelUntilVisible(view, [&] { return slot(view); });
+         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, slot(view).topLeft().toPoint());
+       },
+       named("appointmentTitleField")},
+      {"a new calendar overlay",
+       [&] {
+         onEvents();
+         QWidget* add =
+             commandControl(QStringLiteral("eventsDrawerCommandBar"), EventDrawerCommandKey::addOverlay);
+         ASSERT_NE(add, nullptr);
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       named("inputDialogField")},
+      {"a new folder",
+       [&] {
+         ASSERT_TRUE(selectTab(AppTabId::documents));
+         QWidget* add =
+             commandControl(QStringLiteral("documentDrawerCommandBar"), DocumentDrawerCommandKey::addFolder);
+         ASSERT_NE(add, nullptr);
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       named("inputDialogField")},
+      {"the hour entry",
+       [&] {
+         ASSERT_TRUE(selectTab(AppTabId::worktime));
+         QAbstractButton* add = nullptr;
+         ASSERT_TRUE(pumpUntil(
+             [&] {
+               for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
+                 if (b->isVisible() && b->isEnabled() && b->text().remove('&') == "Stundeneintrag hinzufügen")
+                   add = b;
+               return add != nullptr;
+             },
+             30000));
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       [](QDialog* dialog) -> QWidget* {
+         auto* selector = dialog->findChild<WorktimeProjectSelector*>();
+         return selector ? selector->combo(WorktimeProjectSelector::project) : nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.open());
+    QPointer<QDialog> dialog;
+    QPointer<QWidget> field;
+    // The dialog, its form loaded and shown, and the keyboard in its window.
+    const bool ready = pumpUntil(
+        [&] {
+          const QList<QDialog*> shown = visibleDialogs();
+          dialog = shown.isEmpty() ? nullptr : shown.first();
+          field = dialog ? c.firstField(dialog) : nullptr;
+          return field && field->isVisible() && QGuiApplication::focusWindow() == dialog->windowHandle() &&
+                 QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+        },
+        15000);
+    ASSERT_TRUE(ready) << "the dialog, its field or the keyboard did not come";
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, field.data()) << "the keyboard is on "
+                                     << (focused ? focused->metaObject()->className() + std::string(" ") +
+                                                       focused->objectName().toStdString()
+                                                 : std::string("nothing"));
+    // What is typed lands in the field.
+    if (auto* edit = qobject_cast<QLineEdit*>(field.data()); edit && focused) {
+      QTest::keyClicks(focused, QStringLiteral("Chor"));
+      EXPECT_TRUE(edit->text().contains(QStringLiteral("Chor"))) << edit->text().toStdString();
+    }
+    if (dialog) dialog->reject();
+    // A form that holds typed data asks before it goes.
+    for (int turn = 0; turn < 20 && !visibleDialogs().isEmpty(); ++turn) {
+      for (QDialog* open : visibleDialogs())
+        if (auto* question = qobject_cast<AppDialog*>(open);
+            question && question->button(QStringLiteral("Verwerfen")))
+          QTest::mouseClick(question->button(QStringLiteral("Verwerfen")), Qt::LeftButton);
+      QCoreApplication::processEvents();
+    }
     ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
   }
 }
