@@ -40,6 +40,7 @@
 #include "modules/events/state/events_calendar_controller.h"
 #include "modules/events/state/events_main_provider.h"
 #include "support/wheel_until_visible.h"
+#include "core/shell/titlebar/title_bar_right.h"
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
 #include "modules/events/presentation/drawer/events_drawer_provider.h"
 #include "modules/events/presentation/main/events_main_commandbar.h"
@@ -358,6 +359,80 @@ TEST_F(DialogRoad, TheApplicationMenuShowsQuitWithItsIconWhenOpened) {
   menu->close();
   ASSERT_TRUE(pumpUntil([&] { return !menu->isVisible(); }));
   expectWindowTakesInput();
+}
+
+// The application menu in each language: "Quit" in that language, and its settings entry (and
+// Ctrl+,) open the account menu with the keyboard on the language picked there. While signed out
+// there is no account menu: the entry is offered disabled.
+TEST_F(DialogRoad, TheApplicationMenuQuitsInTheUsersLanguageAndItsSettingsOpenTheAccountMenu) {
+  openSignedIn();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  auto* right = shell()->titleBar()->findChild<TitleBarRight*>();
+  ASSERT_NE(right, nullptr);
+  struct Case {
+    const char* language;
+    const char* quit;
+    const char* settings;
+    bool byShortcut;
+  } cases[] = {
+      {"de", "Beenden", "Einstellungen…", true},
+      {"en", "Quit", "Settings…", false},
+      {"fr", "Quitter", "Paramètres…", true},
+      {"it", "Esci", "Impostazioni…", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(c.language)));
+    ASSERT_TRUE(pumpUntil([&] { return QLocale().name().left(2) == QLatin1String(c.language); }));
+    QAction* quit = window_->menuBar()->findChild<QAction*>(QStringLiteral("quitAction"));
+    QAction* settings = window_->menuBar()->findChild<QAction*>(QStringLiteral("settingsAction"));
+    ASSERT_TRUE(pumpUntil([&] {
+      quit = window_->menuBar()->findChild<QAction*>(QStringLiteral("quitAction"));
+      settings = window_->menuBar()->findChild<QAction*>(QStringLiteral("settingsAction"));
+      return quit && settings && quit->text() == QString::fromUtf8(c.quit);
+    })) << (quit ? quit->text().toStdString() : std::string("no quit entry"));
+    EXPECT_EQ(settings->text(), QString::fromUtf8(c.settings));
+    QMenu* menu = window_->menuBar()->actions().first()->menu();
+    ASSERT_NE(menu, nullptr);
+    if (c.byShortcut) {
+      QTest::keyClick(window_.get(), Qt::Key_Comma, Qt::ControlModifier);
+    } else {
+      menu->popup(window_->mapToGlobal(QPoint(10, 10)));
+      ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+      EXPECT_TRUE(settings->isEnabled());
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(settings).center());
+    }
+    QPushButton* picked = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      if (!right->menu() || !right->menu()->isVisible()) return false;
+      for (QPushButton* chip : right->menu()->findChildren<QPushButton*>(QStringLiteral("languageChip")))
+        if (chip->property("language").toString() == QLatin1String(c.language)) picked = chip;
+      return picked && picked->hasFocus();
+    })) << "the account menu did not open on the picked language";
+    QTest::keyClick(right->menu(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !right->isMenuOpen(); }));
+  }
+  container().notifier(appLocaleProvider).setLocale(std::nullopt);
+
+  // Signed out (with the account menu's button), on the login page: nothing to open.
+  QPointer<MainShell> signedIn(shell());
+  QTest::mouseClick(right->accountChip(), Qt::LeftButton);
+  QAbstractButton* logout = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    logout = right->menu() ? right->menu()->findChild<QAbstractButton*>(QStringLiteral("accountMenuLogout"))
+                           : nullptr;
+    return logout && logout->isVisible() && logout->isEnabled();
+  }));
+  QTest::mouseClick(logout, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !signedIn || !signedIn->isVisible(); }, 15000));
+  QMenu* menu = window_->menuBar()->actions().first()->menu();
+  QAction* settings = window_->menuBar()->findChild<QAction*>(QStringLiteral("settingsAction"));
+  ASSERT_NE(settings, nullptr);
+  menu->popup(window_->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+  EXPECT_FALSE(settings->isEnabled());
+  menu->close();
 }
 
 TEST_F(DialogRoad, TheLicencesPageKeepsTheTitleBarShowsTheVersionAndLeadsBack) {

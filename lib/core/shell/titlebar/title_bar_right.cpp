@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -179,6 +180,18 @@ void TitleBarRight::toggleMenu() {
   } else {
     openMenu();
   }
+}
+
+void TitleBarRight::showSettings() {
+  if (!menu_) openMenu();
+  if (!menu_) return;
+  const QList<QPushButton*> chips = menu_->findChildren<QPushButton*>(QStringLiteral("languageChip"));
+  for (QPushButton* chip : chips) {
+    if (!chip->isChecked()) continue;
+    chip->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+  if (!chips.isEmpty()) chips.first()->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TitleBarRight::openMenu() {
