@@ -32,14 +32,14 @@ class MainNavigation : public QWidget {
   std::optional<int> selectedIndex() const { return selected_; }
   QToolButton* button(int index) const;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
   // The width a destination's button gives its label.
   static int labelWidth(const QToolButton* button);
   // The label's words on lines no wider than `width` (joined by line breaks); empty when a word alone
   // is wider.
   static QString wrappedLabel(const QString& label, const QFontMetrics& metrics, int width);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::vector<AppTabId> tabs_;
