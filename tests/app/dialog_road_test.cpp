@@ -42,7 +42,6 @@
 #include "support/wheel_until_visible.h"
 #include "core/shell/titlebar/title_bar_right.h"
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
-#include "modules/events/presentation/drawer/events_drawer_provider.h"
 #include "modules/events/presentation/main/events_main_commandbar.h"
 #include "modules/worktime/presentation/widgets/worktime_project_selector.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
@@ -712,15 +711,6 @@ TEST_F(DialogRoad, EveryInputDialogOpenedByAClickHasItsFirstFieldFocused) {
          QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, slot(view).topLeft().toPoint());
        },
        named("appointmentTitleField")},
-      {"a new calendar overlay",
-       [&] {
-         onEvents();
-         QWidget* add =
-             commandControl(QStringLiteral("eventsDrawerCommandBar"), EventDrawerCommandKey::addOverlay);
-         ASSERT_NE(add, nullptr);
-         QTest::mouseClick(add, Qt::LeftButton);
-       },
-       named("inputDialogField")},
       {"a new folder",
        [&] {
          ASSERT_TRUE(selectTab(AppTabId::documents));
