@@ -11,7 +11,6 @@
 #include "core/providers/shell_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/session/providers/session_manager_provider.h"
-#include "core/shell/main_navigation.h"
 #include "core/shell/shell_drawer_state.h"
 #include "platform/state/binding_hold.h"
 #include "shared/layout/base_feature_shell_layout.h"
@@ -114,9 +113,7 @@ void ModuleShellFrame::followGrant() {
 }
 
 bool ModuleShellFrame::takesTabFrom(QWidget* candidate, QWidget* current, bool next) const {
-  // Besides the frame's stops, the navigation rail's: the way to the other tabs.
-  const bool ownStop = isAncestorOf(candidate) || qobject_cast<MainNavigation*>(candidate->parentWidget());
-  if (!ownStop || !candidate->isEnabled() || !candidate->isVisibleTo(window())) return false;
+  if (!isAncestorOf(candidate) || !candidate->isEnabled() || !candidate->isVisibleTo(window())) return false;
   // A compound control (a spin box and its field) is one stop: the one its focus goes to, met
   // from the side Tab enters it by.
   QWidget* proxy = candidate->focusProxy();

@@ -34,9 +34,8 @@ class ModuleShellFrame : public QWidget {
 
  private:
   void refresh();
-  // Whether the widget is a stop of this frame (or the navigation rail's stop) that Tab (or
-  // Shift+Tab, `next` false) may move to from `current`, by the rules the window's own Tab chain
-  // follows.
+  // Whether the widget is a stop of this frame that Tab (or Shift+Tab, `next` false) may move to
+  // from `current`, by the rules the window's own Tab chain follows.
   bool takesTabFrom(QWidget* candidate, QWidget* current, bool next) const;
   bool grantsActiveTenant() const;
   void followGrant();

@@ -457,8 +457,8 @@ TEST_F(DocumentsFocus, EveryStopOfTheDocumentsScreenWithAPreviewShowsItsFocus) {
 }
 
 // Tab goes round the documents screen and stays on it: from its last stop back to its first, and
-// Shift+Tab the same stops backwards. Of the window's shell behind the page, which shows no focus,
-// only the navigation rail is one of them (the keyboard's way to the other tabs).
+// Shift+Tab the same stops backwards. The window's shell behind the page, which shows no focus, is
+// never one of them.
 TEST_F(DocumentsFocus, TabGoesRoundTheScreenAndShiftTabGoesBack) {
   openDocumentsWithAList();
   if (HasFatalFailure()) return;
@@ -488,14 +488,8 @@ TEST_F(DocumentsFocus, TabGoesRoundTheScreenAndShiftTabGoesBack) {
   const QList<QPointer<QWidget>> forward = round(Qt::NoModifier);
   ASSERT_EQ(QApplication::focusWidget(), start) << "Tab does not come back to the start:" << names(forward);
   EXPECT_GE(forward.size(), 3) << names(forward);
-  int railStops = 0;
-  for (const QPointer<QWidget>& stop : forward) {
-    const bool inRail = stop && qobject_cast<MainNavigation*>(stop->parentWidget());
-    railStops += inRail ? 1 : 0;
-    EXPECT_TRUE(stop && (inModule(stop, AppTabId::documents) || inRail))
-        << "a stop off the screen:" << names(forward);
-  }
-  EXPECT_EQ(railStops, 1) << "the navigation rail is one stop:" << names(forward);
+  for (const QPointer<QWidget>& stop : forward)
+    EXPECT_TRUE(stop && inModule(stop, AppTabId::documents)) << "a stop off the screen:" << names(forward);
 
   const QList<QPointer<QWidget>> backward = round(Qt::ShiftModifier);
   ASSERT_EQ(QApplication::focusWidget(), start) << "Shift+Tab does not come back to the start:" << names(backward);

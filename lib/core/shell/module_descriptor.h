@@ -47,9 +47,9 @@ struct ModuleDescriptor {
   // Empty: the branch shows the tab's location with the frame around an empty main view.
   RouteFactory routes;
   TabViewFactories views;
-  // Tab and Shift+Tab go round the stops of the module's page frame and the navigation rail's one
-  // stop only: the keyboard never lands elsewhere on the window's shell behind the page, which
-  // shows no focus. The shell still takes the keyboard when the control that held it goes.
+  // Tab and Shift+Tab go round the stops of the module's page frame only, from its last stop back
+  // to its first: the keyboard never lands on the window's shell behind the page, which shows no
+  // focus. The shell still takes the keyboard when the control that held it goes.
   bool tabStaysInPage = false;
   // The tab was selected again (or first entered) while the module is permitted.
   std::function<void(platform::ProviderContainer* container, int64_t tenantId)> onActivated;
