@@ -184,14 +184,7 @@ void TitleBarRight::toggleMenu() {
 
 void TitleBarRight::showSettings() {
   if (!menu_) openMenu();
-  if (!menu_) return;
-  const QList<QPushButton*> chips = menu_->findChildren<QPushButton*>(QStringLiteral("languageChip"));
-  for (QPushButton* chip : chips) {
-    if (!chip->isChecked()) continue;
-    chip->setFocus(Qt::ShortcutFocusReason);
-    return;
-  }
-  if (!chips.isEmpty()) chips.first()->setFocus(Qt::ShortcutFocusReason);
+  if (auto* menu = menu_ ? menu_->findChild<AccountTenantMenu*>() : nullptr) menu->focusLanguage();
 }
 
 void TitleBarRight::openMenu() {
