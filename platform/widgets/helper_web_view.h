@@ -37,7 +37,8 @@ namespace velmora::platform {
 //            "blocked <url>"  (the user clicked a link to such an address, which it did not follow)
 //            "held 1" / "held 0"  (the page takes no clicks or keys now, or takes them again)
 //            "ended"       (its page process stopped; it shows nothing more)
-// It ends when its standard input closes; should it not end soon after, it is killed. It never
+// It ends when its standard input closes; should it not end soon after, or should a program start
+// for another view meanwhile, it is killed: no more than one runs for each view there is. It never
 // outlives the client: it is killed when the client ends, however the client ends. The socket
 // outlives the view until the program has ended, so the program's window is never destroyed
 // under it. A program that cannot start, ends, or cannot place its window inside the socket,
