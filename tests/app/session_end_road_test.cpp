@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <functional>
 
+#include "app/sign_in_test_support.h"
 #include "core/auth/presentation/pages/login_confirmation_page.h"
 #include "core/auth/presentation/pages/login_page.h"
 #include "core/auth/presentation/session_sign_in.h"
@@ -42,15 +43,13 @@
 namespace velmora::test {
 namespace {
 
-const QString kDiscardQuestion = QStringLiteral("Ungespeicherte Änderungen verwerfen?");
-const QString kAnnaPassword = QStringLiteral("Demo-2024!");
-const QString kAnnaCode = QStringLiteral("123456");
+const QString kDiscardTitle = QStringLiteral("Ungespeicherte Änderungen verwerfen?");
 const QString kCarla = QStringLiteral("carla.huber");
 const QString kCarlaPassword = QStringLiteral("Demo-2024!");
 const QString kCarlaCode = QStringLiteral("246810");
 
 template <typename W>
-W* shownAnywhere() {
+W* visibleInAnyWindow() {
   for (QWidget* top : QApplication::topLevelWidgets())
     for (W* widget : top->findChildren<W*>())
       if (widget->isVisible()) return widget;
@@ -81,7 +80,7 @@ class SessionEndRoad : public KeyManagementAppFixture {
     backend().faults().clearHttpFault("/api/Auth/refresh-token");
   }
 
-  SessionSignInForm* signInForm() const { return shownAnywhere<SessionSignInForm>(); }
+  SessionSignInForm* signInForm() const { return visibleInAnyWindow<SessionSignInForm>(); }
   bool loginPageShown() const {
     if (!root_ || !root_->app() || !root_->app()->router()) return false;
     if (root_->app()->router()->location() != QStringLiteral("/")) return false;
@@ -140,15 +139,21 @@ class SessionEndRoad : public KeyManagementAppFixture {
     }
     return count;
   }
-  // Any call (query or command) that holds `text`.
-  int callsHolding(const QString& text) {
+  // The calls (queries and commands) after `since` that hold `text`.
+  int callsHolding(const QString& text, qint64 since) {
     const std::string wanted = text.toStdString();
     int count = 0;
     for (const fake::RecordedCall& call : backend().recorder().calls()) {
+      if (call.sequence <= since) continue;
       if (call.command && call.command->SerializeAsString().find(wanted) != std::string::npos) ++count;
       if (call.query && call.query->SerializeAsString().find(wanted) != std::string::npos) ++count;
     }
     return count;
+  }
+  qint64 lastCall() {
+    qint64 last = 0;
+    for (const fake::RecordedCall& call : backend().recorder().calls()) last = std::max(last, call.sequence);
+    return last;
   }
 
   // --- The forms, each opened and typed into as a person does.
@@ -177,12 +182,13 @@ class SessionEndRoad : public KeyManagementAppFixture {
     return f ? f->lineEdit(QStringLiteral("funktion"))->text() : QString();
   }
 
-  ExportTemplateScreen* templateScreen() const { return shownAnywhere<ExportTemplateScreen>(); }
+  ExportTemplateScreen* templateScreen() const { return visibleInAnyWindow<ExportTemplateScreen>(); }
   void openTemplate(const QString& text) {
     ASSERT_TRUE(selectTab(AppTabId::keyManagement));
     pressBar(QStringLiteral("Einstellungen"));
     KeyManagementSettingsPanel* panel = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (panel = shownAnywhere<KeyManagementSettingsPanel>()) != nullptr; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return (panel = visibleInAnyWindow<KeyManagementSettingsPanel>()) != nullptr; }));
     QTest::mouseClick(panel->tabButtons().at(3), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return templateScreen() && templateScreen()->isFilled(); }, 15000));
     templateScreen()->setTimers(std::make_shared<HeldDelayedCalls>());
@@ -196,7 +202,7 @@ class SessionEndRoad : public KeyManagementAppFixture {
   }
 
   static QLineEdit* appointmentTitle() {
-    auto* content = shownAnywhere<AppointmentInputContent>();
+    auto* content = visibleInAnyWindow<AppointmentInputContent>();
     return content ? content->findChild<QLineEdit*>(QStringLiteral("appointmentTitleField")) : nullptr;
   }
   void openAppointment(const QString& text) {
@@ -209,7 +215,7 @@ class SessionEndRoad : public KeyManagementAppFixture {
   }
 
   static WorktimeInputContent* hourEntry() {
-    auto* content = shownAnywhere<WorktimeInputContent>();
+    auto* content = visibleInAnyWindow<WorktimeInputContent>();
     return content && content->isLoaded() && content->workForm()->isVisible() ? content : nullptr;
   }
   void openHourEntry(const QString& text) {
@@ -239,6 +245,29 @@ class SessionEndRoad : public KeyManagementAppFixture {
     form->remarkField()->setFocus();
     QTest::keyClicks(form->remarkField(), text);
   }
+  // A name typed into the question of a new folder: a dialog that does not tell its changes itself.
+  static QLineEdit* folderName() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QLineEdit* edit : top->findChildren<QLineEdit*>(QStringLiteral("inputDialogField")))
+        if (edit->isVisible()) return edit;
+    return nullptr;
+  }
+  void openNewFolder(const QString& text) {
+    ASSERT_TRUE(selectTab(AppTabId::documents));
+    QAbstractButton* add = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() &&
+                b->text().remove(QLatin1Char('&')) == QStringLiteral("Neuer Ordner"))
+              add = b;
+          return add != nullptr;
+        },
+        30000));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return folderName() != nullptr; }, 15000));
+    typeInto(folderName(), text);
+  }
   static QString hourRemark() {
     WorktimeInputContent* form = hourEntry();
     return form ? form->remarkField()->toPlainText() : QString();
@@ -253,6 +282,9 @@ struct KeptForm {
   std::function<void(SessionEndRoad&, const QString&)> open;
   std::function<QString(SessionEndRoad&)> holds;
   std::function<void(SessionEndRoad&)> save;
+  // The session's end comes with a call in the background rather than with the save (which
+  // would close the dialog with its answer).
+  bool endsInTheBackground = false;
 };
 
 class SessionEndWithTypedData : public SessionEndRoad, public ::testing::WithParamInterface<KeptForm> {
@@ -265,7 +297,12 @@ class SessionEndWithTypedData : public SessionEndRoad, public ::testing::WithPar
     ASSERT_NO_FATAL_FAILURE(form.open(*this, QString::fromUtf8(form.typed)));
     ASSERT_TRUE(form.holds(*this).contains(QString::fromUtf8(form.typed)));
     backendForgetsTheSession();
-    form.save(*this);
+    if (form.endsInTheBackground) {
+      auto renewal = container().read(authRepositoryProvider)->renewForCall();
+      (void)renewal;
+    } else {
+      form.save(*this);
+    }
     ASSERT_TRUE(pumpUntil([&] { return signInForm() != nullptr; }, 30000));
   }
 };
@@ -310,13 +347,14 @@ TEST_P(SessionEndWithTypedData, ASignInAsAnotherUserGivesTheTypedDataUpAfterTheQ
   questions.answer(QStringLiteral("Abbrechen"));
   ASSERT_NO_FATAL_FAILURE(submitCredentials(kCarla, kCarlaPassword));
   ASSERT_TRUE(pumpUntil([&] { return questions.asked().size() == 1 && signInForm() != nullptr; }, 15000));
-  EXPECT_EQ(questions.asked().back(), kDiscardQuestion);
+  EXPECT_EQ(questions.asked().back(), kDiscardTitle);
   EXPECT_EQ(form.holds(*this), held);
   EXPECT_EQ(signInForm()->userNameField()->lineEdit()->text(), kCarla);
   EXPECT_FALSE(storedAccessToken().has_value())
       << "nothing is stored for another user while the data is there";
 
   // "Verwerfen": the login page, saying why, with Carla's sign-in begun.
+  const qint64 discarded = lastCall();
   questions.answer(QStringLiteral("Verwerfen"));
   QTest::mouseClick(signInForm()->submitButton(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return loginPageShown(); }, 15000));
@@ -338,7 +376,8 @@ TEST_P(SessionEndWithTypedData, ASignInAsAnotherUserGivesTheTypedDataUpAfterTheQ
   ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 30000));
   for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
   EXPECT_FALSE(form.holds(*this).contains(typed));
-  EXPECT_EQ(callsHolding(typed), 0) << "nothing of it reached the backend";
+  EXPECT_EQ(callsHolding(typed, discarded), 0) << "nothing of it reached the backend";
+  EXPECT_EQ(commandsHolding(typed, true), 0) << "nothing of it was saved";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                              : QString();
                  },
                  [](SessionEndRoad&) {
-                   QTest::mouseClick(shownAnywhere<AppointmentInputContent>()->saveButton(), Qt::LeftButton);
+                   QTest::mouseClick(visibleInAnyWindow<AppointmentInputContent>()->saveButton(),
+                                     Qt::LeftButton);
                  }},
         KeptForm{"HourEntry", "Nachgetragen nach dem Neustart",
                  [](SessionEndRoad& road, const QString& text) { road.openHourEntry(text); },
@@ -372,7 +412,19 @@ INSTANTIATE_TEST_SUITE_P(
                    WorktimeInputContent* form = SessionEndRoad::hourEntry();
                    ASSERT_TRUE(fake::pumpUntil([&] { return form->saveButton()->isEnabled(); }));
                    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-                 }}),
+                 }},
+        KeptForm{"NewFolderName", "Kirchenpflege 2025",
+                 [](SessionEndRoad& road, const QString& text) { road.openNewFolder(text); },
+                 [](SessionEndRoad&) {
+                   QLineEdit* field = SessionEndRoad::folderName();
+                   return field ? field->text() : QString();
+                 },
+                 [](SessionEndRoad&) {
+                   auto* dialog = qobject_cast<AppDialog*>(SessionEndRoad::folderName()->window());
+                   ASSERT_NE(dialog, nullptr);
+                   QTest::mouseClick(dialog->button(QStringLiteral("OK")), Qt::LeftButton);
+                 },
+                 true}),
     [](const ::testing::TestParamInfo<KeptForm>& info) { return std::string(info.param.name); });
 
 // Without typed data the session's end signs the user out; the login page says why, in the
