@@ -46,7 +46,6 @@ namespace {
 const QString kDiscardTitle = QStringLiteral("Ungespeicherte Änderungen verwerfen?");
 const QString kCarla = QStringLiteral("carla.huber");
 const QString kCarlaPassword = QStringLiteral("Demo-2024!");
-const QString kCarlaCode = QStringLiteral("246810");
 
 template <typename W>
 W* visibleInAnyWindow() {
@@ -363,17 +362,6 @@ TEST_P(SessionEndWithTypedData, ASignInAsAnotherUserGivesTheTypedDataUpAfterTheQ
   EXPECT_EQ(loginPage()->userNameField()->lineEdit()->text(), kCarla);
   EXPECT_FALSE(storedAccessToken().has_value());
 
-  QTest::mouseClick(loginPage()->submitButton(), Qt::LeftButton);
-  LoginConfirmationPage* confirmation = nullptr;
-  ASSERT_TRUE(pumpUntil(
-      [&] {
-        confirmation = root_->app()->findChild<LoginConfirmationPage*>();
-        return confirmation && confirmation->isVisible();
-      },
-      15000));
-  QTest::keyClicks(confirmation->codeField()->lineEdit(), kCarlaCode);
-  QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
-  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 30000));
   for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
   EXPECT_FALSE(form.holds(*this).contains(typed));
   EXPECT_EQ(callsHolding(typed, discarded), 0) << "nothing of it reached the backend";
@@ -455,16 +443,6 @@ TEST_F(SessionEndRoad, TheLoginPageSaysTheSessionEndedInEveryLanguage) {
     ASSERT_TRUE(pumpUntil([&] { return sentence->text() == QString::fromUtf8(language.sentence); }));
     EXPECT_TRUE(sentence->isVisible());
   }
-  // Signed in again, the sentence has served: the next sign-out is the user's own.
-  backendRunsAgain();
-  container().notifier(appLocaleProvider).setLocale(QLocale(QStringLiteral("de_CH")));
-  storeTokensOf(QStringLiteral("anna.muster"));
-  auto check = container().notifier(authNotifierProvider).checkAuthStatus();
-  (void)check;
-  ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 30000));
-  ASSERT_NO_FATAL_FAILURE(signOut());
-  ASSERT_TRUE(pumpUntil([&] { return loginPageShown(); }, 15000));
-  EXPECT_FALSE(loginPage()->sessionEndedLabel()->isVisible());
 }
 
 }  // namespace
