@@ -682,6 +682,109 @@ TEST_F(DocumentListActions, ADocumentWithAnOddEndingOpensInsideTheShell) {
   }
 }
 
+// A document of a type the desktop would run (a launcher, a script, a program: names any user of
+// the parish can give an upload) is never handed to the desktop's opener, by "Öffnen", a double
+// click or its preview, whatever the case of its ending, an ending in front of it or dots and
+// blanks after it. Nothing of it is fetched to be opened, the user hears why, and "Herunterladen"
+// still saves it.
+TEST_F(DocumentListActions, ADocumentOfATypeTheDesktopWouldRunIsNeverHandedToIt) {
+  openFolder2024();
+  const struct {
+    const char* name;
+    const char* ending;
+    const char* shown;  // the name the message gives
+  } documents[] = {
+      {"Starter", "desktop", "Starter.desktop"},
+      {"Installation", "sh", "Installation.sh"},
+      {"Rechnung.pdf", "exe", "Rechnung.pdf.exe"},
+      {"SETUP", "EXE", "SETUP.EXE"},
+      {"Aufräumen", "bat", "Aufräumen.bat"},
+      {"Brief", "pdf.exe", "Brief.pdf.exe"},
+      {"Brief", "exe. ", "Brief.exe."},
+      {"Anleitung.pdf.sh ", "", "Anleitung.pdf.sh"},
+      {"Makro", "VBS", "Makro.VBS"},
+      {"Programm", "jar", "Programm.jar"},
+  };
+  enum class Way { menu, doubleClick, preview };
+  const std::pair<Way, const char*> ways[] = {
+      {Way::menu, "Öffnen"}, {Way::doubleClick, "double click"}, {Way::preview, "preview"}};
+  const auto downloadTickets = [&](qint64 id) {
+    int count = 0;
+    for (const fake::RecordedCall& call :
+         backend().recorder().callsWithAction(communicator::DOC_QUERY_DOWNLOAD_TICKET))
+      if (document::ProtoDocument wanted;
+          call.query && proto::tryUnpackInto(call.query->data(), &wanted) && wanted.id() == id)
+        ++count;
+    return count;
+  };
+  for (const auto& document : documents) {
+    const qint64 id =
+        storeDocumentIn2024(QString::fromUtf8(document.name), QString::fromUtf8(document.ending),
+                            QByteArray("#!/bin/sh\nrm -rf ~\n"));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 3; }, kWait))
+        << listTitles().join('|').toStdString();
+    const QString title = listTitles().filter(QString::fromUtf8(document.name).trimmed().left(5)).value(0);
+    ASSERT_FALSE(title.isEmpty()) << listTitles().join('|').toStdString();
+    const QString told = QStringLiteral(
+                             "„%1“ wird nicht geöffnet: Dateien dieses Typs können Programme ausführen. "
+                             "Mit „Herunterladen“ lässt sich die Datei speichern.")
+                             .arg(QString::fromUtf8(document.shown));
+    for (const auto& [way, wayName] : ways) {
+      SCOPED_TRACE(QStringLiteral("%1 by %2")
+                       .arg(QString::fromUtf8(document.shown), QString::fromUtf8(wayName))
+                       .toStdString());
+      seen_.clear();
+      switch (way) {
+        case Way::menu:
+          choose(title, QStringLiteral("Öffnen"));
+          break;
+        case Way::doubleClick: {
+          ASSERT_TRUE(pumpUntil([&] { return list() && listTitles().contains(title); }, kWait));
+          const int row = static_cast<int>(listTitles().indexOf(title));
+          QTest::mouseDClick(list()->listView()->viewport(), Qt::LeftButton, {},
+                             list()->rowRect(row).center());
+          break;
+        }
+        case Way::preview:
+          clickListRow(title);
+          break;
+      }
+      if (way == Way::preview) {
+        // The row's detail shows what it can without the desktop: the notice that it can be downloaded.
+        ASSERT_TRUE(
+            pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/%1/").arg(id)); }, kWait))
+            << location().toStdString();
+        ASSERT_TRUE(
+            pumpUntil([&] { return shown<QLabel>(QStringLiteral("noPreviewNotice")) != nullptr; }, kWait));
+      } else {
+        ASSERT_TRUE(pumpUntil([&] { return sawMessage(told); }, kWait)) << seen_.join('|').toStdString();
+        EXPECT_EQ(downloadTickets(id), 0) << "the document was fetched to be opened";
+      }
+      // Whatever else is on its way arrives before the opener is looked at.
+      container().invalidate(documentSyncStatusProvider(tenant_));
+      (void)run(container().future(documentSyncStatusProvider(tenant_)));
+      EXPECT_TRUE(opener_->opened.isEmpty()) << opener_->opened.join('|').toStdString();
+      EXPECT_EQ(seen_.count(told), way == Way::preview ? 0 : 1) << seen_.join('|').toStdString();
+    }
+    // "Herunterladen" still saves it where the user chooses.
+    dialogs_->saveTo = dir_.filePath(QStringLiteral("gespeichert-%1").arg(id));
+    choose(title, QStringLiteral("Herunterladen"));
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(dialogs_->saveTo); }, kWait))
+        << seen_.join('|').toStdString();
+    EXPECT_TRUE(opener_->opened.isEmpty());
+    dialogs_->saveTo.clear();
+
+    if (location() != QStringLiteral("/documents")) {
+      QTest::keyClick(shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute")),
+                      Qt::Key_Escape);
+      ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait));
+    }
+    ASSERT_TRUE(backend().store().remove(static_cast<int>(tenant_), QStringLiteral("documents"), id));
+    container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, kWait));
+  }
+}
+
 // Without an application for the file's type the user hears so once, with the file's name, and
 // the working copy stays for another program.
 TEST_F(DocumentListActions, WithoutAnApplicationForTheTypeTheMessageNamesTheFileAndTheCopyStays) {

@@ -10,14 +10,15 @@
 #include <functional>
 
 #include "core/logging/app_logger.h"
-#include "core/services/system/file_import_service.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/services/system/file_import_service.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/app_locale_resolution.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/repo_result.h"
+#include "core/utils/runnable_file_types.h"
 #include "core/utils/server_text.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/helper/empty_office_document_helper.h"
@@ -32,6 +33,7 @@
 #include "modules/documents/state/templates_by_root_folder_provider.h"
 #include "modules/documents/sync/document_sync_texts.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
+#include "modules/documents/sync/working_copy_paths.h"
 #include "platform/state/provider_container.h"
 
 namespace velmora {
@@ -570,6 +572,17 @@ QCoro::Task<void> DocumentActions::openWorkingCopy(TenantMessages parish, Docume
                                                    bool isTemplate) {
   platform::ProviderContainer* container = parish.container();
   if (!container) co_return;
+  // A type the desktop would run (a launcher, a script, a program) is never fetched to be handed
+  // to it, whatever its name says before its last dot: the user hears why, and "Herunterladen"
+  // still saves the file.
+  if (RunnableFileTypes::isRunnable(document.displayName()) ||
+      RunnableFileTypes::isRunnable(WorkingCopyPaths::documentFileName(document.name, document.ending))) {
+    if (AppMessageBus* messages = parish.bus())
+      messages->warning(container->read(appLocalizationsProvider)
+                            ->documentRunnableNotOpened()
+                            .arg(shownServerText(document.displayName())));
+    co_return;
+  }
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
   if (!parish.shown()) co_return;
   const DocumentSyncMessages messages = workingCopyMessages(parish);
