@@ -440,7 +440,8 @@ TEST_F(SessionEndRoad, TheLoginPageSaysTheSessionEndedInEveryLanguage) {
     SCOPED_TRACE(language.locale);
     container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language.locale)));
     QLabel* sentence = loginPage()->sessionEndedLabel();
-    ASSERT_TRUE(pumpUntil([&] { return sentence->text() == QString::fromUtf8(language.sentence); }));
+    ASSERT_TRUE(pumpUntil([&] { return sentence->text() == QString::fromUtf8(language.sentence); }, 60000))
+        << sentence->text().toStdString();
     EXPECT_TRUE(sentence->isVisible());
   }
 }

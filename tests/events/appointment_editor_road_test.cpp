@@ -1268,8 +1268,9 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
       EXPECT_TRUE(pumpUntil(
           [&] { return questions.asked().size() == askedBefore + 1 && questions.allGone(); }, 60000))
           << "no message";
-      if (questions.asked().size() > askedBefore)
+      if (questions.asked().size() > askedBefore) {
         EXPECT_EQ(questions.asked().back(), QStringLiteral("Link kann nicht geöffnet werden"));
+      }
     }
 
     EXPECT_EQ(loaded.count(), 1) << "told of loads it did not ask for";
@@ -1281,7 +1282,9 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     ASSERT_EQ(offered.count(), tc.offered.isEmpty() ? 0 : 1);
     if (!tc.offered.isEmpty()) {
       EXPECT_EQ(offered.at(0).at(0).toUrl(), QUrl(tc.offered));
-      if (!tc.clickBehind) EXPECT_EQ(questions.asked().back(), QStringLiteral("Link im Browser öffnen?"));
+      if (!tc.clickBehind) {
+        EXPECT_EQ(questions.asked().back(), QStringLiteral("Link im Browser öffnen?"));
+      }
     }
     EXPECT_EQ(opened, shouldOpen);
     // The click behind the question was answered by hand, not from the queue.
