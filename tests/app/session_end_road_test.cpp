@@ -439,11 +439,18 @@ TEST_F(SessionEndRoad, TheLoginPageSaysTheSessionEndedInEveryLanguage) {
   for (const Language& language : languages) {
     SCOPED_TRACE(language.locale);
     container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language.locale)));
-    QLabel* sentence = loginPage()->sessionEndedLabel();
-    ASSERT_TRUE(pumpUntil([&] { return sentence->text() == QString::fromUtf8(language.sentence); }, 60000))
-        << sentence->text().toStdString();
-    EXPECT_TRUE(sentence->isVisible());
+    // The page asked for anew each time: a late refusal of the ended session may show the login
+    // page again, in place of the one first shown.
+    const auto sentence = [&]() -> QLabel* {
+      auto* page = loginPage();
+      return page ? page->sessionEndedLabel() : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] { return sentence() && sentence()->text() == QString::fromUtf8(language.sentence); }, 60000))
+        << (sentence() ? sentence()->text().toStdString() : std::string("no login page"));
+    EXPECT_TRUE(sentence()->isVisible());
   }
+  container().notifier(appLocaleProvider).setLocale(std::nullopt);
 }
 
 }  // namespace

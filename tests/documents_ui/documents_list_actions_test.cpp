@@ -608,6 +608,9 @@ TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCl
           AppShutdown::drainPostedWork();
           break;
         case Ending::serverCloses:
+          // Only what is held now is closed: an import's later files (it sends several at once,
+          // and on a busy machine some reach the server only now) go through.
+          backend().faults().clearHttpFault(transfer.upload ? uploadPath : downloadPath);
           backend().faults().releaseHangs();
           break;
       }
