@@ -1,5 +1,6 @@
 #include "core/services/rest/routed_http_client.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,6 +35,10 @@ RoutedHttpClient::~RoutedHttpClient() {
   // The manager deletes its replies without finishing them: whatever awaits one ends first.
   for (const QPointer<QNetworkReply>& reply : replies_)
     if (reply && reply->isRunning()) reply->abort();
+  // The last owner often lets go from inside a reply's own signal (an awaiting coroutine that
+  // resumes on `finished` and ends): deleting the manager now would delete that reply, with its
+  // children, while it is still emitting. The manager and its replies go at the next turn.
+  if (QCoreApplication::instance() && inner_) inner_.release()->deleteLater();
 }
 
 QNetworkRequest RoutedHttpClient::route(QNetworkRequest request) const {
