@@ -6,8 +6,10 @@
 
 #include <functional>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,7 +24,9 @@
 #include "core/widgets/load_failure_panel.h"
 #include "documents_ui/documents_admin_fixture.h"
 #include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
+#include "modules/documents/presentation/templates/document_template_dialog.h"
 #include "modules/key_management/presentation/drawer/key_management_drawer.h"
+#include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "modules/members/presentation/results/members_result_view.h"
 #include "modules/search/presentation/search_panel_overlay.h"
 #include "modules/worktime/presentation/worktime_drawer.h"
@@ -40,15 +44,18 @@ constexpr int64_t kOtherTenant = 102;
 enum class Fault { internal, permissionDenied, unreadableItem };
 
 // What the views say when they hold nothing: never while, nor after, a load failed.
-const QStringList kEmptyContentTexts = {QStringLiteral("Bitte eine Gruppe auswählen."),
-                                        QStringLiteral("Keine anstehenden Ereignisse"),
-                                        QStringLiteral("Für diesen Tag wurden noch keine Stunden eingetragen"),
-                                        QStringLiteral("Keine Mitglieder"),
-                                        QStringLiteral("Keine Daten"),
-                                        QStringLiteral("Hier gibt es aktuell keine Inhalte."),
-                                        QStringLiteral("Dieser Ordner ist leer"),
-                                        QStringLiteral("Keine anstehenden Geburtstage gefunden."),
-                                        QStringLiteral("Noch keine Schlüsselsätze vorhanden.")};
+const QStringList kEmptyContentTexts = {
+    QStringLiteral("Bitte eine Gruppe auswählen."),
+    QStringLiteral("Keine anstehenden Ereignisse"),
+    QStringLiteral("Für diesen Tag wurden noch keine Stunden eingetragen"),
+    QStringLiteral("Keine Mitglieder"),
+    QStringLiteral("Keine Daten"),
+    QStringLiteral("Hier gibt es aktuell keine Inhalte."),
+    QStringLiteral("Dieser Ordner ist leer"),
+    QStringLiteral("Keine anstehenden Geburtstage gefunden."),
+    QStringLiteral("Noch keine Schlüsselsätze vorhanden."),
+    QStringLiteral("Keine Kategorien vorhanden."),
+    QStringLiteral("Keine Benutzungsarten vorhanden.")};
 
 fake::ActionFault faultOf(Fault kind) {
   fake::ActionFault fault;
@@ -142,6 +149,68 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() > 0; }, 15000));
     QTest::mouseClick(list()->listView()->viewport(), Qt::LeftButton, {}, list()->rowRect(0).center());
   }
+  // The folder's documents, listed beside the tree.
+  void openDocumentsOf(const QString& folder) {
+    openFolder(folder);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(pumpUntil([&] { return !listTitles().isEmpty(); }, 15000));
+  }
+  // The root folder's template dialog, from the folder's menu in the tree.
+  void openTemplates(const QString& folder) {
+    chooseFolderMenu(folder, QStringLiteral("Vorlagen verwalten"));
+  }
+  // The share of the template dialog's first template, from the row's menu (the menu key).
+  void openTemplateShare(const QString& folder) {
+    openTemplates(folder);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto list = [] {
+      AppDialog* dialog = dialogNamed(QStringLiteral("documentTemplateAppDialog"));
+      auto* content = dialog ? dialog->findChild<DocumentTemplateContent*>() : nullptr;
+      return content && content->list()->isVisible() && content->list()->count() > 0 ? content->list()
+                                                                                     : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return list() != nullptr; }, 15000));
+    QListWidget* rows = list();
+    rows->setFocus();
+    rows->setCurrentRow(0);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), rows->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(rows, &key);
+    chooseFromContextMenu(QStringLiteral("Vorlagenfreigabe verwalten"));
+  }
+  // A screen of the key-management settings (0 the key-set catalogue … 3 the export template).
+  void openKeySettings(int screen) {
+    const auto visible = [&]() -> KeyManagementSettingsPanel* {
+      for (auto* panel : window_->findChildren<KeyManagementSettingsPanel*>())
+        if (panel->isVisible()) return panel;
+      return nullptr;
+    };
+    const auto button = [&]() -> QAbstractButton* {
+      for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() &&
+            b->text().remove(QLatin1Char('&')) == QStringLiteral("Einstellungen"))
+          return b;
+      return nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return button() != nullptr; }, 15000));
+    QTest::mouseClick(button(), Qt::LeftButton);
+    const QString tabName = QStringLiteral("settingsTab%1").arg(screen);
+    ASSERT_TRUE(pumpUntil([&] {
+      auto* tab = visible() ? visible()->findChild<QPushButton*>(tabName) : nullptr;
+      return tab && tab->isVisible();
+    }));
+    QTest::mouseClick(visible()->findChild<QPushButton*>(tabName), Qt::LeftButton);
+  }
+  // The title bar's search box, clicked into while empty: its panel with the recent hits.
+  void openSearchBox() {
+    const auto box = [&] {
+      return shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 30000));
+    window_->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isActiveWindow(); }));
+    QTest::mouseClick(box()->input(), Qt::LeftButton);
+  }
   // A search over every category, submitted from the title bar's search box with Enter.
   void search(const QString& text) {
     const auto box = [&] {
@@ -179,11 +248,13 @@ class FailedLoadFixture : public DocumentsAdminFixture {
       if (busy->isVisible()) return true;
     return false;
   }
-  // A shown failure panel (with this sentence, when given), in the window or a dialog.
-  static LoadFailurePanel* shownFailure(const QString& message = {}) {
+  // A shown failure panel (with this sentence and of this name, when given), in the window or a dialog.
+  static LoadFailurePanel* shownFailure(const QString& message = {}, const QString& name = {}) {
     for (QWidget* top : QApplication::topLevelWidgets())
       for (LoadFailurePanel* panel : top->findChildren<LoadFailurePanel*>())
-        if (panel->isVisible() && (message.isEmpty() || panel->message() == message)) return panel;
+        if (panel->isVisible() && (message.isEmpty() || panel->message() == message) &&
+            (name.isEmpty() || panel->objectName() == name))
+          return panel;
     return nullptr;
   }
   std::size_t callsOf(communicator::ProtoAction action) {
@@ -212,25 +283,38 @@ struct FailedLoadCase {
   std::function<void(FailedLoadFixture&)> reach = {};
   // Whether the clock stands on the day the demo's work-time data lie around.
   bool demoDay = false;
+  // The view's own panel, by name, where another view shows the same sentence for the same load.
+  QString panel = {};
+  // The last step to the view, taken once the load is refused (nothing: it is refused from the
+  // start); for loads that the steps before it make as well.
+  std::function<void(FailedLoadFixture&)> open = {};
 };
 
 class FailedLoadRoad : public FailedLoadFixture, public ::testing::WithParamInterface<FailedLoadCase> {};
 
 TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
   const FailedLoadCase& c = GetParam();
-  for (const auto action : c.refused) backend().faults().setActionFault(action, faultOf(c.fault));
+  const auto refuse = [&] {
+    for (const auto action : c.refused) backend().faults().setActionFault(action, faultOf(c.fault));
+  };
+  if (!c.open) refuse();
   if (c.demoDay) onTheDemoDay();
   openApp();
   listenErrors();
   ASSERT_TRUE(enterTab(kTenant, c.tab, QLocale(QStringLiteral("de_CH"))));
   if (c.reach) c.reach(*this);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(pumpUntil([&] { return shownFailure(c.failure) != nullptr; }, 15000))
+  if (c.open) {
+    refuse();
+    c.open(*this);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_TRUE(pumpUntil([&] { return shownFailure(c.failure, c.panel) != nullptr; }, 15000))
       << shownTexts().join('|').toStdString();
   // The button waits for the start to end.
   ASSERT_TRUE(pumpUntil(
       [&] {
-        LoadFailurePanel* panel = shownFailure(c.failure);
+        LoadFailurePanel* panel = shownFailure(c.failure, c.panel);
         return panel && panel->retryButton()->isEnabled();
       },
       15000));
@@ -244,17 +328,18 @@ TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
   // The server answers again: the button loads the refused lists once more.
   backend().faults().clearAll();
   const std::size_t callsBefore = callsOf(c.refused.front());
-  QPushButton* retry = shownFailure(c.failure)->retryButton();
+  QPushButton* retry = shownFailure(c.failure, c.panel)->retryButton();
   ASSERT_TRUE(retry->isVisible());
   EXPECT_EQ(retry->text(), QStringLiteral("Erneut versuchen"));
   QTest::mouseClick(retry, Qt::LeftButton);
   // Nor while it loads again: each state the view passes through is checked on the way.
   QStringList emptySeen;
   const auto noteEmpty = [&] {
-    const bool loaded = callsOf(c.refused.front()) > callsBefore && shownFailure() == nullptr &&
-                        !hasBusyIndicator();
+    const bool loaded =
+        callsOf(c.refused.front()) > callsBefore && shownFailure() == nullptr && !hasBusyIndicator();
     for (const QString& empty : kEmptyContentTexts)
-      if (!emptySeen.contains(empty) && shownTexts().contains(empty) && !(loaded && c.loadedEmpty.contains(empty)))
+      if (!emptySeen.contains(empty) && shownTexts().contains(empty) &&
+          !(loaded && c.loadedEmpty.contains(empty)))
         emptySeen << empty;
   };
   ASSERT_TRUE(pumpUntil(
@@ -338,14 +423,15 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
                        QStringLiteral("Keine Person ausgewählt.")},
         // The tree and the list beside it, which has no folder to show without it.
-        FailedLoadCase{"DocumentsTreeInternal",
-                       AppTabId::documents,
-                       {communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT},
-                       Fault::internal,
-                       QStringLiteral("Der Dokumentenbaum konnte nicht geladen werden."),
-                       {},
-                       {},
-                       {QStringLiteral("Keine Daten"), QStringLiteral("Hier gibt es aktuell keine Inhalte.")}},
+        FailedLoadCase{
+            "DocumentsTreeInternal",
+            AppTabId::documents,
+            {communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT},
+            Fault::internal,
+            QStringLiteral("Der Dokumentenbaum konnte nicht geladen werden."),
+            {},
+            {},
+            {QStringLiteral("Keine Daten"), QStringLiteral("Hier gibt es aktuell keine Inhalte.")}},
         FailedLoadCase{"DashboardMovementsInternal",
                        AppTabId::dashboard,
                        {communicator::MEM_QUERY_MEMBER_MOVEMENTS_DASHBOARD},
@@ -482,8 +568,136 @@ INSTANTIATE_TEST_SUITE_P(
                                    communicator::DOC_QUERY_STREAM_SEARCH_RESULTS},
                        .fault = Fault::internal,
                        .failure = QStringLiteral("Fehler beim Laden"),
-                       .reach = [](FailedLoadFixture& f) { f.search(QStringLiteral("Keller")); }}),
+                       .reach = [](FailedLoadFixture& f) { f.search(QStringLiteral("Keller")); }},
+        // The other lists of the modules' starts.
+        FailedLoadCase{.name = "EventsAddresses",
+                       .tab = AppTabId::events,
+                       .refused = {communicator::EVT_QUERY_STREAM_ADDRESSES},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Events konnten nicht geladen werden."),
+                       .errorText = QStringLiteral("Die Adressen konnten nicht geladen werden.")},
+        FailedLoadCase{.name = "EventsRoomOverlays",
+                       .tab = AppTabId::events,
+                       .refused = {communicator::EVT_QUERY_STREAM_ROOM_OVERLAYS},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Events konnten nicht geladen werden."),
+                       .errorText = QStringLiteral("Die Raum-Overlays konnten nicht geladen werden.")},
+        FailedLoadCase{.name = "MembersGroupFolders",
+                       .tab = AppTabId::members,
+                       .refused = {communicator::MEM_QUERY_STREAM_FOLDERS_BY_TENANT},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
+                       .errorText = QStringLiteral("Die Gruppenordner konnten nicht geladen werden."),
+                       .afterRetry = QStringLiteral("Keine Person ausgewählt.")},
+        FailedLoadCase{.name = "WorktimeProjectStructures",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_PROJECT_STRUCTURES},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden.")},
+        FailedLoadCase{.name = "WorktimeProjectSegments",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_PROJECT_SEGMENTS},
+                       .fault = Fault::permissionDenied,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden.")},
+        FailedLoadCase{.name = "WorktimeProjectArticles",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_PROJECT_ARTICLES},
+                       .fault = Fault::unreadableItem,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden.")},
+        FailedLoadCase{.name = "WorktimeRequiredHours",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_REQUIRED_HOURS},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden.")},
+        // The recent hits the search box's panel offers.
+        FailedLoadCase{.name = "SearchHistory",
+                       .tab = AppTabId::dashboard,
+                       .refused = {communicator::MEM_QUERY_STREAM_SEARCH_HISTORY},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Fehler beim Laden"),
+                       .reach = [](FailedLoadFixture& f) { f.openSearchBox(); }},
+        // A root folder's templates (the documents of the folder, filtered) and a template's share.
+        FailedLoadCase{.name = "TemplatesOfARootFolder",
+                       .tab = AppTabId::documents,
+                       .refused = {communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Vorlagen konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openDocumentsOf(QStringLiteral("Protokolle")); },
+                       .open = [](FailedLoadFixture& f) { f.openTemplates(QStringLiteral("Protokolle")); }},
+        FailedLoadCase{
+            .name = "ShareOfATemplate",
+            .tab = AppTabId::documents,
+            .refused = {communicator::DOC_QUERY_STREAM_TEMPLATE_ROOT_FOLDER_LINKS},
+            .fault = Fault::internal,
+            .failure = QStringLiteral("Die Vorlagenfreigaben konnten nicht geladen werden."),
+            .reach = [](FailedLoadFixture& f) { f.openTemplateShare(QStringLiteral("Verwaltung")); }},
+        // The running timer of the capture page.
+        FailedLoadCase{.name = "LiveTimer",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_LIVE_TIMER},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
+                       .demoDay = true,
+                       .panel = QStringLiteral("workingInputLiveError")},
+        // The settings' key-set catalogue (the drawer's list, loaded again from the settings) and
+        // the receipt template.
+        FailedLoadCase{.name = "KeySettingsCatalogue",
+                       .tab = AppTabId::keyManagement,
+                       .refused = {communicator::KEY_QUERY_STREAM_SCHLUESSEL_BY_TENANT},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openKeySettings(0); },
+                       .panel = QStringLiteral("keyConfigurationPlaceholder")},
+        FailedLoadCase{.name = "KeySettingsReceiptTemplate",
+                       .tab = AppTabId::keyManagement,
+                       .refused = {communicator::KEY_QUERY_RECEIPT_TEMPLATE},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openKeySettings(3); }},
+        // The settings' two code tables: a refused read is a failure, not an empty table.
+        FailedLoadCase{
+            .name = "KeySettingsKeyCategories",
+            .tab = AppTabId::keyManagement,
+            .refused = {communicator::PROF_QUERY_STREAM_TXTS_BY_ART},
+            .fault = Fault::internal,
+            .failure = QStringLiteral("Fehler: Texte für \"schluesseltyp\" konnten nicht geladen werden."),
+            .open = [](FailedLoadFixture& f) { f.openKeySettings(1); }},
+        FailedLoadCase{
+            .name = "KeySettingsUsageTypes",
+            .tab = AppTabId::keyManagement,
+            .refused = {communicator::PROF_QUERY_STREAM_TXTS_BY_ART},
+            .fault = Fault::permissionDenied,
+            .failure = QStringLiteral("Fehler: Texte für \"benutzungsart\" konnten nicht geladen werden."),
+            .reach = [](FailedLoadFixture& f) { f.openKeySettings(2); }}),
     [](const ::testing::TestParamInfo<FailedLoadCase>& info) { return std::string(info.param.name); });
+
+// A failed search is said on the page with its button; the search box marks it inside its field
+// and keeps its width (the failure's text beside the field took the field's room).
+TEST_F(FailedLoadFixture, TheSearchBoxKeepsItsWidthWhenTheSearchFails) {
+  for (const auto action :
+       {communicator::MEM_QUERY_STREAM_SEARCH_RESULTS, communicator::EVT_QUERY_STREAM_SEARCH_RESULTS,
+        communicator::DOC_QUERY_STREAM_SEARCH_RESULTS})
+    backend().faults().setActionFault(action, faultOf(Fault::internal));
+  openApp();
+  ASSERT_TRUE(enterTab(kTenant, AppTabId::dashboard, QLocale(QStringLiteral("de_CH"))));
+  search(QStringLiteral("Keller"));
+  if (HasFatalFailure()) return;
+  auto* box = shell()->titleBar()->findChild<SearchPanelOverlay*>();
+  const int fieldWidth = box->input()->width();
+  ASSERT_TRUE(pumpUntil([&] { return shownFailure(QStringLiteral("Fehler beim Laden")) != nullptr; }, 15000))
+      << shownTexts().join('|').toStdString();
+  ASSERT_TRUE(pumpUntil([&] { return box->errorMark()->isVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box->input()->width(), fieldWidth);
+  EXPECT_EQ(box->errorMark()->toolTip(), QStringLiteral("Fehler beim Laden"));
+  for (QLabel* label : box->findChildren<QLabel*>())
+    EXPECT_FALSE(label->isVisible() && label->text() == QStringLiteral("Fehler beim Laden"));
+
+  // Loaded again from the page, the mark goes.
+  backend().faults().clearAll();
+  QTest::mouseClick(shownFailure(QStringLiteral("Fehler beim Laden"))->retryButton(), Qt::LeftButton);
+  EXPECT_TRUE(pumpUntil([&] { return shownFailure() == nullptr && !box->errorMark()->isVisible(); }, 15000));
+}
 
 // A view whose load was refused loads again when the user comes back to it (another page or row,
 // then this one again): the failure is not kept for the session.
@@ -600,15 +814,15 @@ TEST_P(FailedLoadAcrossParishes, TheFailureStaysWithItsParish) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, FailedLoadAcrossParishes,
-    ::testing::Values(SwitchedFailureCase{"MembersGroups", AppTabId::members,
-                                          communicator::MEM_QUERY_STREAM_GROUP_HEADERS_BY_TENANT, BootModule::members,
-                                          QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden.")},
-                      SwitchedFailureCase{"EventsRooms", AppTabId::events, communicator::EVT_QUERY_STREAM_ROOMS,
-                                          BootModule::events,
-                                          QStringLiteral("Die Events konnten nicht geladen werden.")},
-                      SwitchedFailureCase{"WorktimeHours", AppTabId::worktime,
-                                          communicator::WT_QUERY_STREAM_HOUR_DATA, BootModule::worktime,
-                                          QStringLiteral("Fehler: Daten konnten nicht geladen werden.")}),
+    ::testing::Values(
+        SwitchedFailureCase{"MembersGroups", AppTabId::members,
+                            communicator::MEM_QUERY_STREAM_GROUP_HEADERS_BY_TENANT, BootModule::members,
+                            QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden.")},
+        SwitchedFailureCase{"EventsRooms", AppTabId::events, communicator::EVT_QUERY_STREAM_ROOMS,
+                            BootModule::events, QStringLiteral("Die Events konnten nicht geladen werden.")},
+        SwitchedFailureCase{"WorktimeHours", AppTabId::worktime, communicator::WT_QUERY_STREAM_HOUR_DATA,
+                            BootModule::worktime,
+                            QStringLiteral("Fehler: Daten konnten nicht geladen werden.")}),
     [](const ::testing::TestParamInfo<SwitchedFailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "modules/key_management/state/key_management_providers.h"
 
+#include <stdexcept>
+
 #include <algorithm>
 
 #include "core/data/core_repository.h"
@@ -94,7 +96,13 @@ QCoro::Task<std::vector<TxtModel>> KeyTxtOptionsNotifier::build() {
         QStringLiteral("KeyTxtOptionsProvider(") + key_.kind + QStringLiteral("): queryTxt fehlgeschlagen"),
         {.data = {{QStringLiteral("error"), result.message().value_or(QStringLiteral("unknown"))}},
          .source = QStringLiteral("KeyTxtOptionsProvider")});
-    co_return std::vector<TxtModel>{};
+    // A failed read is a failure, not an empty table: the settings screen says so and loads again
+    // on request, and the drop-downs that read the table offer nothing meanwhile, as while it loads.
+    const QString text = result.message().value_or(QString()).trimmed();
+    throw std::runtime_error((text.isEmpty() ? QStringLiteral("Texte für \"") + key_.kind +
+                                                   QStringLiteral("\" konnten nicht geladen werden.")
+                                             : text)
+                                 .toStdString());
   }
   co_return sortKeyTxtOptions(*result.data());
 }

@@ -95,12 +95,13 @@ std::optional<ResultDocumentModel> documentHit(const communicator::ProtoQuery& i
   return ResultDocumentModel::fromModel(*document);
 }
 
-// The hits of one query stream as result models; a failure is logged with `operation` and gives none.
+// The hits of one query stream as result models; a failure is logged with `operation` and gives
+// none, or, with `rethrow`, fails the call.
 template <class Hit>
 QCoro::Task<std::vector<ResultModelPtr>> collectHits(std::shared_ptr<GrpcGatewayService> gateway,
                                                      int64_t tenantId, communicator::ProtoQuery query,
                                                      Hit (*map)(const communicator::ProtoQuery&),
-                                                     QString operation) {
+                                                     QString operation, bool rethrow = false) {
   std::exception_ptr failure;
   try {
     auto stream = gateway->queryStream(std::move(query), tenantId);
@@ -114,6 +115,7 @@ QCoro::Task<std::vector<ResultModelPtr>> collectHits(std::shared_ptr<GrpcGateway
   }
   repo::logException(kSource, QStringLiteral("Exception in ") + operation, repo::tenantData(tenantId),
                      failure);
+  if (rethrow) std::rethrow_exception(failure);
   co_return std::vector<ResultModelPtr>{};
 }
 
@@ -213,9 +215,27 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchHistory(
   auto documents = includes(category, SearchCategory::documents, permitted)
                        ? fetchDocumentHistory(tenantId, userId)
                        : nothingFound();
-  std::vector<ResultModelPtr> hits = co_await std::move(persons);
-  std::vector<ResultModelPtr> eventHits = co_await std::move(events);
-  std::vector<ResultModelPtr> documentHits = co_await std::move(documents);
+  // All three end before a failure of one is passed on.
+  std::exception_ptr failure;
+  std::vector<ResultModelPtr> hits;
+  std::vector<ResultModelPtr> eventHits;
+  std::vector<ResultModelPtr> documentHits;
+  try {
+    hits = co_await std::move(persons);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    eventHits = co_await std::move(events);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  try {
+    documentHits = co_await std::move(documents);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
   appendAll(hits, std::move(eventHits));
   appendAll(hits, std::move(documentHits));
   co_return hits;
@@ -244,7 +264,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchMemberHistory(in
   return collectHits<std::optional<ResultPersonModel>>(
       gateway_, tenantId,
       historyQuery(communicator::MEM_QUERY_STREAM_SEARCH_HISTORY, member::ProtoMemberSummary(), userId),
-      personHit, QStringLiteral("_fetchMemberHistory"));
+      personHit, QStringLiteral("_fetchMemberHistory"), true);
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventHistory(int64_t tenantId,
@@ -252,7 +272,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchEventHistory(int
   return collectHits<std::optional<ResultAppointmentModel>>(
       gateway_, tenantId,
       historyQuery(communicator::EVT_QUERY_STREAM_SEARCH_HISTORY, event::ProtoAppointmentSummary(), userId),
-      appointmentHit, QStringLiteral("_fetchEventHistory"));
+      appointmentHit, QStringLiteral("_fetchEventHistory"), true);
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentHistory(int64_t tenantId,
@@ -260,7 +280,7 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentHistory(
   return collectHits<std::optional<ResultDocumentModel>>(
       gateway_, tenantId,
       historyQuery(communicator::DOC_QUERY_STREAM_SEARCH_HISTORY, document::ProtoDocument(), userId),
-      documentHit, QStringLiteral("_fetchDocumentHistory"));
+      documentHit, QStringLiteral("_fetchDocumentHistory"), true);
 }
 
 QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearch(
@@ -268,8 +288,8 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchRepository::fetchDocumentSearch(
     std::vector<communicator::ProtoFilter> filters, SearchStillWanted wanted) {
   std::exception_ptr failure;
   try {
-    co_return co_await fetchDocumentSearchUnlogged(tenantId, pageSize, std::move(request),
-                                                   std::move(filters), std::move(wanted));
+    co_return co_await fetchDocumentSearchUnlogged(tenantId, pageSize, std::move(request), std::move(filters),
+                                                   std::move(wanted));
   } catch (const SearchAbandoned&) {
     throw;  // not a failure: nobody waits for its hits
   } catch (...) {

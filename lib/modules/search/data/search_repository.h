@@ -77,7 +77,8 @@ class SearchRepository {
       std::optional<SearchCategory> category, SearchCategories permitted = allSearchCategories(),
       SearchStillWanted wanted = {});
 
-  // The user's recent hits of one category or of all (persons, appointments, documents). Never fails.
+  // The user's recent hits of one category or of all (persons, appointments, documents). A read
+  // that could not be made fails it (an error item of the server gives no hits of its category).
   QCoro::Task<std::vector<ResultModelPtr>> fetchHistory(int64_t tenantId, int64_t userId,
                                                         std::optional<SearchCategory> category,
                                                         SearchCategories permitted = allSearchCategories());

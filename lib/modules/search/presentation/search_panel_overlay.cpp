@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
@@ -28,6 +29,7 @@
 #include "core/store/store_provider.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/linear_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/search/domain/search_text.h"
 #include "modules/search/presentation/filter_search_panel.h"
 #include "modules/search/presentation/search_hit_list.h"
@@ -47,6 +49,7 @@ namespace {
 constexpr std::uint32_t kFilterIcon = 0xE280;
 constexpr std::uint32_t kClearIcon = 0xE168;
 constexpr std::uint32_t kHistoryIcon = 0xE314;
+constexpr std::uint32_t kErrorIcon = 0xE238;
 constexpr int kPanelMaxHeight = 500;
 constexpr int kPanelResizeMs = 180;
 const char* const kPlacedProperty = "searchPanelPlaced";
@@ -228,10 +231,11 @@ SearchPanelOverlay::SearchPanelOverlay(platform::ProviderContainer* container,
   input_->addAction(AppIcons::icon(kSearchIcon), QLineEdit::LeadingPosition);
   input_->installEventFilter(this);
   row->addWidget(input_, 1);
-  errorLabel_ = plainLabel(QString(), this);
-  errorLabel_->setObjectName(QStringLiteral("searchError"));
-  errorLabel_->hide();
-  row->addWidget(errorLabel_);
+  // A failed search is said on the page or in the panel with its text; the field marks it
+  // inside itself rather than beside it, where the text would take the field's width.
+  errorMark_ = input_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  errorMark_->setObjectName(QStringLiteral("searchError"));
+  errorMark_->setVisible(false);
   filterButton_ = iconButton(kFilterIcon, QStringLiteral("searchFilterButton"), this);
   runButton_ = iconButton(kSearchIcon, QStringLiteral("searchRunButton"), this);
   resetButton_ = iconButton(kClearIcon, QStringLiteral("searchResetButton"), this);
@@ -326,8 +330,14 @@ void SearchPanelOverlay::syncFromState() {
     }
   }
   SearchTexts texts(container_->read(appLocalizationsProvider));
-  errorLabel_->setVisible(s->errorMessage.has_value());
-  errorLabel_->setText(texts.loadFailed());
+  const bool failed = s->errorMessage.has_value();
+  if (failed) {
+    errorMark_->setIcon(AppIcons::icon(kErrorIcon, currentTheme().colorScheme.error));
+    errorMark_->setText(texts.loadFailed());
+    errorMark_->setToolTip(texts.loadFailed());
+  }
+  errorMark_->setVisible(failed);
+  input_->setAccessibleDescription(failed ? texts.loadFailed() : QString());
   if (s->query != input_->text() && s->query != lastTyped_) {
     input_->setText(s->query);
     lastTyped_ = s->query;
@@ -596,6 +606,24 @@ void SearchPanelOverlay::buildQuickFace(const SearchInputState& s) {
     topResults_->setFixedHeight(std::min(topResults_->contentHeight(), kPanelMaxHeight - 110));
     topResults_->setOnOpen([this](const ResultModel&) { submitAndClose(true); });
     panelColumn_->addWidget(topResults_);
+    return;
+  }
+  if (s.recentResultsFailed) {
+    // The recent hits could not be read: said so, with a button that reads them again.
+    const AppLocalizations* l10n = container_->read(appLocalizationsProvider);
+    auto* failure = new LoadFailurePanel(panel_);
+    failure->setObjectName(QStringLiteral("searchRecentFailure"));
+    failure->setTexts(texts.loadFailed(), l10n ? l10n->loadRetry() : QStringLiteral("Erneut versuchen"));
+    connect(
+        failure, &LoadFailurePanel::retryRequested, this,
+        [this] {
+          if (SearchInputNotifier* n = notifier()) {
+            auto task = n->reloadRecentResults();
+            (void)task;
+          }
+        },
+        Qt::QueuedConnection);
+    panelColumn_->addWidget(failure);
     return;
   }
   if (s.recentResults.empty()) return;

@@ -14,6 +14,7 @@
 #include "platform/state/consumer_binding.h"
 #include "platform/state/provider_subscription.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -51,6 +52,8 @@ class SearchPanelOverlay : public QWidget {
   SearchHitList* topResults() const { return topResults_; }
   QListWidget* recentList() const { return recentList_; }
   QLabel* panelMessage() const { return panelMessage_; }
+  // The mark the field shows while the search state holds a failure (its text the failure's).
+  QAction* errorMark() const { return errorMark_; }
   FilterSearchPanel* filterPanel() const { return filterPanel_; }
 
   // Gives the box the keyboard focus (the shell's Ctrl+E).
@@ -92,7 +95,8 @@ class SearchPanelOverlay : public QWidget {
   QToolButton* filterButton_ = nullptr;
   QToolButton* runButton_ = nullptr;
   QToolButton* resetButton_ = nullptr;
-  QLabel* errorLabel_ = nullptr;
+  // The field's failure mark: inside the field, so that the bar keeps its width.
+  QAction* errorMark_ = nullptr;
   QPointer<Panel> panel_;
   QPointer<QPropertyAnimation> resizeAnimation_;
   OutsideClicks* outsideClicks_ = nullptr;

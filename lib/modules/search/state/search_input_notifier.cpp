@@ -113,8 +113,14 @@ QCoro::Task<SearchInputState> SearchInputNotifier::build() {
 
   const std::shared_ptr<SearchRepository> repo = container.read(searchRepositoryProvider);
   // A search over all asks only for the categories the user may use in the tenant.
-  next.recentResults =
-      co_await repo->fetchHistory(tenantId, session.userId, next.selectedCategory, next.availableCategories);
+  try {
+    auto history =
+        repo->fetchHistory(tenantId, session.userId, next.selectedCategory, next.availableCategories);
+    next.recentResults = co_await std::move(history);
+  } catch (...) {
+    // The box stays usable; its panel says the recent hits could not be read.
+    next.recentResultsFailed = true;
+  }
   if (!mounted()) co_return next;
   const std::vector<FieldModel> fields = co_await container.future(fieldsProvider);
   if (!mounted()) co_return next;
@@ -173,8 +179,9 @@ QCoro::Task<std::vector<ResultModelPtr>> SearchInputNotifier::loadSearch(SearchI
     std::vector<ResultModelPtr> hits = co_await std::move(quick);
     co_return hits;
   }
-  auto search = repo->fetchCompleteSearch(key_.tenantId, std::move(request), std::move(filters),
-                                          state.selectedCategory, state.availableCategories, std::move(wanted));
+  auto search =
+      repo->fetchCompleteSearch(key_.tenantId, std::move(request), std::move(filters), state.selectedCategory,
+                                state.availableCategories, std::move(wanted));
   const std::map<SearchCategory, std::vector<ResultModelPtr>> byCategory = co_await std::move(search);
   std::vector<ResultModelPtr> all;
   for (const auto& [category, hits] : byCategory) all.insert(all.end(), hits.begin(), hits.end());
@@ -423,10 +430,41 @@ void SearchInputNotifier::clear() {
   next.availableCategories = now->availableCategories;
   next.isFileContentsFilterAdded = now->isFileContentsFilterAdded;
   next.recentResults = now->recentResults;
+  next.recentResultsFailed = now->recentResultsFailed;
   next.filterEntriesByCategory = now->filterEntriesByCategory;
   for (auto& [category, entries] : next.filterEntriesByCategory)
     for (SearchFilterEntry& entry : entries) entry.value.reset();
   publish(std::move(next));
+}
+
+QCoro::Task<void> SearchInputNotifier::reloadRecentResults() {
+  auto self = keepSelf();
+  const SearchInputState* now = current();
+  if (!now || historyLoading_) co_return;
+  const platform::AsyncValue<SessionModel> session = ref().container().read(sessionManagerProvider);
+  if (!session.valueOrNull()) co_return;
+  const int64_t userId = session.valueOrNull()->userId;
+  historyLoading_ = true;
+  const std::optional<SearchCategory> category = now->selectedCategory;
+  const std::vector<SearchCategory> permitted = now->availableCategories;
+  SearchInputState next = *now;
+  next.recentResultsFailed = false;
+  publish(std::move(next));
+  std::vector<ResultModelPtr> hits;
+  bool failed = false;
+  try {
+    auto history = repository()->fetchHistory(key_.tenantId, userId, category, permitted);
+    hits = co_await std::move(history);
+  } catch (...) {
+    failed = true;
+  }
+  if (!mounted()) co_return;
+  historyLoading_ = false;
+  if (!current()) co_return;
+  SearchInputState loaded = *current();
+  loaded.recentResults = std::move(hits);
+  loaded.recentResultsFailed = failed;
+  publish(std::move(loaded));
 }
 
 void SearchInputNotifier::openQuickResultsOverlay() {

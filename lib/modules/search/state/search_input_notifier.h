@@ -64,6 +64,8 @@ class SearchInputNotifier : public platform::AsyncNotifier<SearchInputState> {
   // Forgets the text, the values and the results (keeps category, history and overlay).
   void clear();
 
+  // Reads the recent hits again (after they could not be read).
+  QCoro::Task<void> reloadRecentResults();
   void openQuickResultsOverlay();
   void openFilterOverlay();
   void showQuickResultsPanel();
@@ -102,6 +104,7 @@ class SearchInputNotifier : public platform::AsyncNotifier<SearchInputState> {
   SearchInputKey key_;
   std::unique_ptr<platform::ClockTimer> debounce_;
   int quickCounter_ = 0;
+  bool historyLoading_ = false;  // the recent hits are being read again
   int submitCounter_ = 0;
   int completeRunning_ = 0;  // the submit counter of the complete search in flight, 0 for none
   int categoryCounter_ = 0;

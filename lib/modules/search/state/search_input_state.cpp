@@ -81,9 +81,9 @@ bool SearchInputState::operator==(const SearchInputState& other) const {
          notContainsFilter == other.notContainsFilter &&
          isFileContentsFilterAdded == other.isFileContentsFilterAdded &&
          fileContentsFilter == other.fileContentsFilter && sameResults(recentResults, other.recentResults) &&
-         sameResults(quickResults, other.quickResults) && sameResults(inlineResults, other.inlineResults) &&
-         hasCommittedSearch == other.hasCommittedSearch && isLoading == other.isLoading &&
-         errorMessage == other.errorMessage;
+         recentResultsFailed == other.recentResultsFailed && sameResults(quickResults, other.quickResults) &&
+         sameResults(inlineResults, other.inlineResults) && hasCommittedSearch == other.hasCommittedSearch &&
+         isLoading == other.isLoading && errorMessage == other.errorMessage;
 }
 
 QString SearchInputState::toString() const {
@@ -110,6 +110,7 @@ QString SearchInputState::toString() const {
          QStringLiteral(", isFileContentsFilterAdded: ") + boolText(isFileContentsFilterAdded) +
          QStringLiteral(", fileContentsFilter: ") + valueText(fileContentsFilter) +
          QStringLiteral(", recentResults: ") + resultsText(recentResults) +
+         QStringLiteral(", recentResultsFailed: ") + boolText(recentResultsFailed) +
          QStringLiteral(", quickResults: ") + resultsText(quickResults) +
          QStringLiteral(", inlineResults: ") + resultsText(inlineResults) +
          QStringLiteral(", hasCommittedSearch: ") + boolText(hasCommittedSearch) +

@@ -32,6 +32,8 @@ struct SearchInputState {
   bool isFileContentsFilterAdded = false;
   SearchFilterValue fileContentsFilter;
   std::vector<ResultModelPtr> recentResults;
+  // The recent hits could not be read (they are empty then, not because the user has none).
+  bool recentResultsFailed = false;
   std::vector<ResultModelPtr> quickResults;
   std::vector<ResultModelPtr> inlineResults;
   bool hasCommittedSearch = false;

@@ -18,6 +18,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/key_management/data/key_management_errors.h"
 #include "modules/key_management/presentation/settings/key_settings_field.h"
 #include "modules/key_management/presentation/settings/key_settings_texts.h"
@@ -307,9 +308,15 @@ TxtOptionsSettingsScreen::TxtOptionsSettingsScreen(platform::ProviderContainer& 
   loading_ = makeBusyPage(body_, 28);
   body_->addWidget(loading_);
 
-  error_ = makeMessagePage(body_, QStringLiteral("txtOptionsError"));
-  error_->setMargin(24);
+  error_ = new LoadFailurePanel(body_);
+  error_->setObjectName(QStringLiteral("txtOptionsError"));
   body_->addWidget(error_);
+  connect(
+      error_, &LoadFailurePanel::retryRequested, this,
+      [this] {
+        providers_.invalidate(keyTxtOptionsProvider(KeyTxtOptionsKey{config_.kind, shownTenant_}));
+      },
+      Qt::QueuedConnection);
 
   empty_ = new QWidget(body_);
   auto* emptyColumn = new QVBoxLayout(empty_);
@@ -350,7 +357,7 @@ QList<TxtOptionRow*> TxtOptionsSettingsScreen::rows() const {
 }
 
 QString TxtOptionsSettingsScreen::placeholderText() const {
-  if (body_->currentWidget() == error_) return error_->text();
+  if (body_->currentWidget() == error_) return error_->message();
   if (body_->currentWidget() == empty_) return emptyText_->text();
   return QString();
 }
@@ -387,9 +394,11 @@ void TxtOptionsSettingsScreen::refresh() {
     old->deleteLater();
   }
 
-  if (value.hasError()) {
-    error_->setText(KeySettingsTexts::errorPrefix(l10n) +
-                    shownServerText(keyManagementErrorText(l10n, value.error())));
+  shownTenant_ = table.tenantId;
+  if (value.hasError() && !value.valueOrNull()) {
+    error_->setTexts(
+        KeySettingsTexts::errorPrefix(l10n) + shownServerText(keyManagementErrorText(l10n, value.error())),
+        l10n.loadRetry(), !value.isLoading());
     body_->setCurrentWidget(error_);
     return;
   }

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
 struct TxtOptionsScreenConfig {
   QString kind;
@@ -89,7 +90,8 @@ class TxtOptionsSettingsScreen : public QWidget {
   QPushButton* new_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QWidget* loading_ = nullptr;
-  QLabel* error_ = nullptr;
+  LoadFailurePanel* error_ = nullptr;
+  int64_t shownTenant_ = 0;  // the tenant whose table shows
   QWidget* empty_ = nullptr;
   QLabel* emptyIcon_ = nullptr;
   QLabel* emptyText_ = nullptr;
