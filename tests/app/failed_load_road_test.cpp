@@ -155,6 +155,23 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(pumpUntil([&] { return !listTitles().isEmpty(); }, 15000));
   }
+  // An entry of the list's add menu ("Aus Vorlage erstellen").
+  void chooseAddMenuEntry(const QString& entry) {
+    ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
+    auto* bar = shown<QWidget>(QStringLiteral("documentsMainCommandBar"))->findChild<SuperCommandbar*>();
+    SuperCommandbarItem* add = nullptr;
+    for (SuperCommandbarItem* item : bar->items())
+      if (item->action()->label == QStringLiteral("Leeres Dokument")) add = item;
+    ASSERT_NE(add, nullptr);
+    add->openSplitMenuNow();
+    ASSERT_NE(add->openSplitMenu(), nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* action : add->openSplitMenu()->actions())
+      if (action->text() == entry) chosen = action;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    chosen->trigger();
+    add->openSplitMenu()->hide();
+  }
   // The root folder's template dialog, from the folder's menu in the tree.
   void openTemplates(const QString& folder) {
     chooseFolderMenu(folder, QStringLiteral("Vorlagen verwalten"));
@@ -624,6 +641,15 @@ INSTANTIATE_TEST_SUITE_P(
                        .failure = QStringLiteral("Die Vorlagen konnten nicht geladen werden."),
                        .reach = [](FailedLoadFixture& f) { f.openDocumentsOf(QStringLiteral("Protokolle")); },
                        .open = [](FailedLoadFixture& f) { f.openTemplates(QStringLiteral("Protokolle")); }},
+        FailedLoadCase{
+            .name = "TemplatesOfANewDocument",
+            .tab = AppTabId::documents,
+            .refused = {communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
+            .fault = Fault::permissionDenied,
+            .failure = QStringLiteral("Die Vorlagen konnten nicht geladen werden."),
+            .reach = [](FailedLoadFixture& f) { f.openDocumentsOf(QStringLiteral("Protokolle")); },
+            .open =
+                [](FailedLoadFixture& f) { f.chooseAddMenuEntry(QStringLiteral("Aus Vorlage erstellen")); }},
         FailedLoadCase{
             .name = "ShareOfATemplate",
             .tab = AppTabId::documents,
