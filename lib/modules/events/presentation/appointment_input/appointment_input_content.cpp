@@ -183,8 +183,12 @@ void AppointmentInputContent::refresh() {
   else
     form_->showLoading();
   if (state) {
-    // What the editor opened with, taken before anything can be typed.
-    if (!initial_) initial_ = comparable(*state);
+    // What the editor opened with, taken before anything can be typed; typing goes to the form,
+    // which shows only now.
+    if (!initial_) {
+      initial_ = comparable(*state);
+      if (auto* dialog = qobject_cast<AppDialog*>(window())) dialog->focusFirstField();
+    }
     presetRoom(*state);
   }
 
