@@ -20,6 +20,9 @@
 #include "core/auth/providers/auth_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/shell/main_shell.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/shell/titlebar/title_bar_right.h"
 #include "core/utils/app_locale_resolution.h"
 #include "core/utils/localized_text.h"
 
@@ -181,13 +184,23 @@ void MyApp::installMenuBar(const AppLocalizations& l10n) {
 
   auto* appMenu = bar->addMenu(QStringLiteral("Velmora Duza"));
   QAction* settings = appMenu->addAction(settingsText(l10n));
+  settings->setObjectName(QStringLiteral("settingsAction"));
   settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
   settings->setMenuRole(QAction::PreferencesRole);
+  // The settings the user can choose are in the account menu (the language) beside the title
+  // bar's theme switch: the entry opens that menu. Without a signed-in window there is none.
+  connect(appMenu, &QMenu::aboutToShow, settings,
+          [this, settings] { settings->setEnabled(settingsMenu() != nullptr); });
+  connect(appMenu, &QMenu::aboutToHide, settings, [settings] { settings->setEnabled(true); });
+  connect(settings, &QAction::triggered, this, [this] {
+    if (TitleBarRight* owner = settingsMenu()) owner->showSettings();
+  });
   QAction* about = appMenu->addAction(aboutText(l10n));
   about->setMenuRole(QAction::AboutRole);
   connect(about, &QAction::triggered, this, &MyApp::showAbout);
   appMenu->addSeparator();
-  QAction* quit = appMenu->addAction(QStringLiteral("Quit"));
+  QAction* quit = appMenu->addAction(localizedText(l10n, "Beenden", "Quit", "Quitter", "Esci"));
+  quit->setObjectName(QStringLiteral("quitAction"));
   // Its icon shows only in the opened menu: it is looked up then (finding it loads the image
   // plug-ins, which the first frame does not need).
   connect(appMenu, &QMenu::aboutToShow, quit, [quit] {
@@ -206,6 +219,16 @@ void MyApp::installMenuBar(const AppLocalizations& l10n) {
     if (router_) router_->push(QStringLiteral("/help/licenses"));
   });
   menus_ = {appMenu, helpMenu};
+}
+
+TitleBarRight* MyApp::settingsMenu() const {
+  if (!window_) return nullptr;
+  for (MainShell* shell : window_->findChildren<MainShell*>()) {
+    if (!shell->isVisible() || !shell->titleBar() || !shell->titleBar()->isVisible()) continue;
+    if (auto* right = shell->titleBar()->findChild<TitleBarRight*>(); right && right->isVisible())
+      return right;
+  }
+  return nullptr;
 }
 
 void MyApp::showAbout() { (void)openAbout(this); }

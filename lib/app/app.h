@@ -22,6 +22,7 @@ class QStackedWidget;
 namespace velmora {
 
 class EnvironmentBanner;
+class TitleBarRight;
 
 // The root view inside the provider scope: the router's pages inside the build-track banner, the
 // theme and language of the scope, and the window's menu bar.
@@ -62,6 +63,8 @@ class MyApp : public QWidget {
   void quitDiscarding();
   void refresh();
   void installMenuBar(const AppLocalizations& l10n);
+  // The shown window's account menu, which holds the settings; none while signed out.
+  TitleBarRight* settingsMenu() const;
 
   platform::ProviderContainer* container_;
   QPointer<QMainWindow> window_;

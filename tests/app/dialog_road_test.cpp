@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -38,6 +40,13 @@
 #include "modules/events/state/events_calendar_controller.h"
 #include "modules/events/state/events_main_provider.h"
 #include "support/wheel_until_visible.h"
+#include "core/shell/titlebar/title_bar_right.h"
+#include "modules/documents/presentation/command_bar/document_command_bars.h"
+#include "modules/events/presentation/main/events_main_commandbar.h"
+#include "modules/worktime/presentation/widgets/worktime_project_selector.h"
+#include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
+#include "shared/dialogs/app_dialog.h"
 #include "shared/dialogs/confirmation_dialog.h"
 #include "support/desktop_windows.h"
 #include "shared/virtual_timers.h"
@@ -351,6 +360,80 @@ TEST_F(DialogRoad, TheApplicationMenuShowsQuitWithItsIconWhenOpened) {
   expectWindowTakesInput();
 }
 
+// The application menu in each language: "Quit" in that language, and its settings entry (and
+// Ctrl+,) open the account menu with the keyboard on the language picked there. While signed out
+// there is no account menu: the entry is offered disabled.
+TEST_F(DialogRoad, TheApplicationMenuQuitsInTheUsersLanguageAndItsSettingsOpenTheAccountMenu) {
+  openSignedIn();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  auto* right = shell()->titleBar()->findChild<TitleBarRight*>();
+  ASSERT_NE(right, nullptr);
+  struct Case {
+    const char* language;
+    const char* quit;
+    const char* settings;
+    bool byShortcut;
+  } cases[] = {
+      {"de", "Beenden", "Einstellungen…", true},
+      {"en", "Quit", "Settings…", false},
+      {"fr", "Quitter", "Paramètres…", true},
+      {"it", "Esci", "Impostazioni…", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(c.language)));
+    ASSERT_TRUE(pumpUntil([&] { return QLocale().name().left(2) == QLatin1String(c.language); }));
+    QAction* quit = window_->menuBar()->findChild<QAction*>(QStringLiteral("quitAction"));
+    QAction* settings = window_->menuBar()->findChild<QAction*>(QStringLiteral("settingsAction"));
+    ASSERT_TRUE(pumpUntil([&] {
+      quit = window_->menuBar()->findChild<QAction*>(QStringLiteral("quitAction"));
+      settings = window_->menuBar()->findChild<QAction*>(QStringLiteral("settingsAction"));
+      return quit && settings && quit->text() == QString::fromUtf8(c.quit);
+    })) << (quit ? quit->text().toStdString() : std::string("no quit entry"));
+    EXPECT_EQ(settings->text(), QString::fromUtf8(c.settings));
+    QMenu* menu = window_->menuBar()->actions().first()->menu();
+    ASSERT_NE(menu, nullptr);
+    if (c.byShortcut) {
+      QTest::keyClick(window_.get(), Qt::Key_Comma, Qt::ControlModifier);
+    } else {
+      menu->popup(window_->mapToGlobal(QPoint(10, 10)));
+      ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+      EXPECT_TRUE(settings->isEnabled());
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(settings).center());
+    }
+    QPushButton* picked = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      if (!right->menu() || !right->menu()->isVisible()) return false;
+      for (QPushButton* chip : right->menu()->findChildren<QPushButton*>(QStringLiteral("languageChip")))
+        if (chip->property("language").toString() == QLatin1String(c.language)) picked = chip;
+      return picked && picked->hasFocus();
+    })) << "the account menu did not open on the picked language";
+    QTest::keyClick(right->menu(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !right->isMenuOpen(); }));
+  }
+  container().notifier(appLocaleProvider).setLocale(std::nullopt);
+
+  // Signed out (with the account menu's button), on the login page: nothing to open.
+  QPointer<MainShell> signedIn(shell());
+  QTest::mouseClick(right->accountChip(), Qt::LeftButton);
+  QAbstractButton* logout = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    logout = right->menu() ? right->menu()->findChild<QAbstractButton*>(QStringLiteral("accountMenuLogout"))
+                           : nullptr;
+    return logout && logout->isVisible() && logout->isEnabled();
+  }));
+  QTest::mouseClick(logout, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return !signedIn || !signedIn->isVisible(); }, 15000));
+  QMenu* menu = window_->menuBar()->actions().first()->menu();
+  QAction* settings = window_->menuBar()->findChild<QAction*>(QStringLiteral("settingsAction"));
+  ASSERT_NE(settings, nullptr);
+  menu->popup(window_->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
+  EXPECT_FALSE(settings->isEnabled());
+  menu->close();
+}
+
 TEST_F(DialogRoad, TheLicencesPageKeepsTheTitleBarShowsTheVersionAndLeadsBack) {
   openSignedIn();
   platform::Router* router = root_->app()->router();
@@ -552,6 +635,146 @@ TEST_F(DialogRoad, EveryDialogOpenedByAClickTakesEscapeAtOnce) {
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     EXPECT_TRUE(pumpUntil([&] { return !dialog || !dialog->isVisible(); }, 3000)) << "Escape went nowhere";
     if (dialog && dialog->isVisible()) dialog->reject();
+    ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
+  }
+}
+
+// Each dialog that opens for input, opened by a click as a person does: the keyboard is in its first
+// field as soon as the dialog shows (after the form's load, where the dialog loads one), without a
+// click into the field, so what the person types lands there.
+TEST_F(DialogRoad, EveryInputDialogOpenedByAClickHasItsFirstFieldFocused) {
+  openSignedIn();
+  const int64_t tenant = *shell()->activeTenantId();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  // The control of a command bar (found by its host's name), once it is enabled.
+  const auto commandControl = [&](const QString& host, CommandBarKey key) -> QWidget* {
+    QWidget* found = nullptr;
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          for (QWidget* bar : window_->findChildren<QWidget*>(host)) {
+            if (!bar->isVisible()) continue;
+            auto* commands = bar->findChild<SuperCommandbar*>();
+            SuperCommandbarItem* item = commands ? commands->itemFor(key) : nullptr;
+            if (item && item->control() && item->control()->isVisible() && item->control()->isEnabled())
+              found = item->control();
+          }
+          return found != nullptr;
+        },
+        30000))
+        << "no enabled control in " << host.toStdString();
+    return found;
+  };
+  const auto calendarView = [&]() -> EventCalendarView* {
+    for (EventCalendarWidget* widget : window_->findChildren<EventCalendarWidget*>())
+      if (widget->isVisible()) return widget->currentView();
+    return nullptr;
+  };
+  const auto onEvents = [&] {
+    EXPECT_TRUE(selectTab(AppTabId::events));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          const auto state = container().read(eventsMainProvider(tenant));
+          return calendarView() && state.valueOrNull();
+        },
+        15000));
+  };
+  const auto named = [](const char* name) {
+    return [name](QDialog* dialog) { return dialog->findChild<QWidget*>(QString::fromLatin1(name)); };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;                    // the click
+    std::function<QWidget*(QDialog*)> firstField;  // where typing should go
+  };
+  const std::vector<Case> cases = {
+      {"\"Neuer Termin\"",
+       [&] {
+         onEvents();
+         QWidget* add = commandControl(QStringLiteral("eventsMainCommandBar"),
+                                       EventContentCommandKey::newAppointmentButton);
+         ASSERT_NE(add, nullptr);
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       named("appointmentTitleField")},
+      {"a new appointment from a free slot",
+       [&] {
+         onEvents();
+         const QDate friday(2026, 1, 16);
+         container().read(calendarControllerProvider(tenant))->pickDate(friday);
+         EventCalendarView* view = calendarView();
+         const auto slot = [=](EventCalendarView* v) {
+           return QRectF(v->pointOfDay(friday, 14), QSizeF(1, 1));
+         };
+         ASSERT_TRUE(pumpUntil([&] { return !slot(view).isEmpty(); }));
+         wheelUntilVisible(view, [&] { return slot(view); });
+         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, slot(view).topLeft().toPoint());
+       },
+       named("appointmentTitleField")},
+      {"a new folder",
+       [&] {
+         ASSERT_TRUE(selectTab(AppTabId::documents));
+         QWidget* add =
+             commandControl(QStringLiteral("documentDrawerCommandBar"), DocumentDrawerCommandKey::addFolder);
+         ASSERT_NE(add, nullptr);
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       named("inputDialogField")},
+      {"the hour entry",
+       [&] {
+         ASSERT_TRUE(selectTab(AppTabId::worktime));
+         QAbstractButton* add = nullptr;
+         ASSERT_TRUE(pumpUntil(
+             [&] {
+               for (QAbstractButton* b : window_->findChildren<QAbstractButton*>())
+                 if (b->isVisible() && b->isEnabled() && b->text().remove('&') == "Stundeneintrag hinzufügen")
+                   add = b;
+               return add != nullptr;
+             },
+             30000));
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       [](QDialog* dialog) -> QWidget* {
+         auto* selector = dialog->findChild<WorktimeProjectSelector*>();
+         return selector ? selector->combo(WorktimeProjectSelector::project) : nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.open());
+    QPointer<QDialog> dialog;
+    QPointer<QWidget> field;
+    // The dialog, its form loaded and shown, and the keyboard in its window.
+    const bool ready = pumpUntil(
+        [&] {
+          const QList<QDialog*> shown = visibleDialogs();
+          dialog = shown.isEmpty() ? nullptr : shown.first();
+          field = dialog ? c.firstField(dialog) : nullptr;
+          return field && field->isVisible() && QGuiApplication::focusWindow() == dialog->windowHandle() &&
+                 QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+        },
+        15000);
+    ASSERT_TRUE(ready) << "the dialog, its field or the keyboard did not come";
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_EQ(focused, field.data()) << "the keyboard is on "
+                                     << (focused ? focused->metaObject()->className() + std::string(" ") +
+                                                       focused->objectName().toStdString()
+                                                 : std::string("nothing"));
+    // What is typed lands in the field.
+    if (auto* edit = qobject_cast<QLineEdit*>(field.data()); edit && focused) {
+      QTest::keyClicks(focused, QStringLiteral("Chor"));
+      EXPECT_TRUE(edit->text().contains(QStringLiteral("Chor"))) << edit->text().toStdString();
+    }
+    if (dialog) dialog->reject();
+    // A form that holds typed data asks before it goes.
+    for (int turn = 0; turn < 20 && !visibleDialogs().isEmpty(); ++turn) {
+      for (QDialog* open : visibleDialogs())
+        if (auto* question = qobject_cast<AppDialog*>(open);
+            question && question->button(QStringLiteral("Verwerfen")))
+          QTest::mouseClick(question->button(QStringLiteral("Verwerfen")), Qt::LeftButton);
+      QCoreApplication::processEvents();
+    }
     ASSERT_TRUE(pumpUntil([&] { return visibleDialogs().isEmpty(); }));
   }
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "core/providers/theme_provider.h"
+#include "core/shell/main_navigation.h"
 #include "core/shell/main_shell.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "documents_ui/documents_app_fixture.h"
@@ -209,6 +210,94 @@ TEST_F(TitleBarFocus, TheWindowButtonsAreTabStopsThatShowTheirFocus) {
     EXPECT_EQ(stops.size(), 3u) << allStops(stops);
     EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
   });
+}
+
+// ---- the navigation rail ----------------------------------------------------------------------
+
+class NavigationRailKeys : public MembersAppFixture {
+ public:
+  using AppRoadFixture::container;
+
+ protected:
+  // Presses Tab (Shift+Tab with `modifiers`) until the keyboard is in the rail: the rail's button
+  // it landed on, or null when a round of the window never got there.
+  QWidget* tabToRail(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    MainNavigation* rail = shell()->navigation();
+    for (int press = 0; press < 120; ++press) {
+      QWidget* focused = QApplication::focusWidget();
+      if (focused && rail->isAncestorOf(focused)) return focused;
+      QTest::keyClick(focused ? focused : window_.get(), Qt::Key_Tab, modifiers);
+    }
+    return nullptr;
+  }
+  QString location() const { return root_->app()->router()->location(); }
+};
+
+// Without a mouse: from the dashboard Tab and Shift+Tab reach the navigation rail, one stop in a
+// round of the window that shows its focus in both themes and lands on the selected tab; the arrow
+// keys, Home and End move along the rail (round from one end to the other) without opening
+// anything, and Enter or Space opens the tab that has the focus.
+TEST_F(NavigationRailKeys, TheKeyboardReachesTheRailMovesAlongItAndOpensTheTab) {
+  ASSERT_TRUE(openAppOnTab(AppTabId::dashboard));
+  putSearchAway(shell());
+  activate(window_.get());
+  MainNavigation* rail = shell()->navigation();
+  const std::vector<AppTabId> tabs = shell()->visibleTabs();
+  const int count = static_cast<int>(tabs.size());
+  ASSERT_GE(count, 3);
+
+  inBothThemes(*this, [&](const QString& theme) {
+    FocusWalk walk(
+        window_.get(), [&](QWidget* w) { return rail->isAncestorOf(w); }, QStringLiteral("rail-") + theme);
+    const std::vector<FocusStop> stops = walk.run();
+    EXPECT_EQ(stops.size(), 1u) << "the rail is one stop of the window:" << allStops(stops);
+    EXPECT_EQ(hiddenFocus(stops), "") << allStops(stops);
+  });
+  for (const Qt::KeyboardModifiers modifiers :
+       {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
+    QTest::keyClick(window_.get(), Qt::Key_Tab);  // away from where the last round ended
+    if (QWidget* focused = QApplication::focusWidget(); focused && rail->isAncestorOf(focused))
+      QTest::keyClick(focused, Qt::Key_Tab);
+    EXPECT_EQ(tabToRail(modifiers), rail->button(*rail->selectedIndex())) << "not on the selected tab";
+  }
+
+  struct Case {
+    const char* name;
+    std::vector<Qt::Key> moves;
+    std::function<int(int)> lands;  // where the moves lead from the selected tab
+    Qt::Key open;
+  };
+  const std::vector<Case> cases = {
+      {"Down, Enter", {Qt::Key_Down}, [&](int from) { return (from + 1) % count; }, Qt::Key_Enter},
+      {"Down, Down, Up, Space",
+       {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up},
+       [&](int from) { return (from + 1) % count; },
+       Qt::Key_Space},
+      {"End, Return", {Qt::Key_End}, [&](int) { return count - 1; }, Qt::Key_Return},
+      {"Down past the end, Return", {Qt::Key_Down}, [&](int) { return 0; }, Qt::Key_Return},
+      {"Up past the start, Enter", {Qt::Key_Up}, [&](int) { return count - 1; }, Qt::Key_Enter},
+      {"Home, Space", {Qt::Key_Home}, [&](int) { return 0; }, Qt::Key_Space},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The opened page may have taken the keyboard: back to the rail, on the selected tab.
+    QWidget* focused = tabToRail();
+    ASSERT_NE(focused, nullptr) << "Tab does not reach the rail";
+    const int selected = *rail->selectedIndex();
+    EXPECT_EQ(focused, rail->button(selected));
+    const QString before = location();
+    for (const Qt::Key key : c.moves) QTest::keyClick(QApplication::focusWidget(), key);
+    const int target = c.lands(selected);
+    EXPECT_EQ(QApplication::focusWidget(), rail->button(target));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(location(), before) << "moving along the rail opened a tab";
+    QTest::keyClick(QApplication::focusWidget(), c.open);
+    const QString wanted = appTabLocation(tabs[static_cast<std::size_t>(target)]);
+    EXPECT_TRUE(
+        pumpUntil([&] { return location().startsWith(wanted) && rail->selectedIndex() == target; }, 15000))
+        << location().toStdString() << " instead of " << wanted.toStdString();
+  }
 }
 
 // ---- the member detail ----------------------------------------------------------------------

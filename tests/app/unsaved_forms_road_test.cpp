@@ -40,6 +40,7 @@
 #include "shared/dialogs/app_dialog.h"
 #include "shared/components/app_switch.h"
 #include "shared/components/mode_switch.h"
+#include "shared/theme/app_theme.h"
 #include "support/question_answers.h"
 #include "support/widget_births.h"
 
@@ -385,6 +386,43 @@ TEST_F(UnsavedFormsRoad, EnterOnTheQuestionKeepsWhatWasTyped) {
   for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
   EXPECT_EQ(typedFunction(), kTyped);
   EXPECT_EQ(selectedDistributionId(), opened);
+}
+
+// The question's suggested answer is one button: "Abbrechen" is filled, is the default and has the
+// focus when the question shows, so Enter and Space (on the focused button) both keep what was
+// typed; "Verwerfen" is a plain text button.
+TEST_F(UnsavedFormsRoad, TheQuestionsFilledDefaultAndFocusedButtonIsCancel) {
+  openKeyManagement();
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Space");
+    ASSERT_TRUE(typedForm());
+    const std::optional<int64_t> opened = selectedDistributionId();
+    clickCard(QStringLiteral("Hans Müller"));
+    AppDialog* question = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<AppDialog*>(top);
+            dialog && dialog->isVisible() && dialog->windowTitle() == kQuestion &&
+            QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog)
+          question = dialog;
+      return question != nullptr;
+    }));
+    QPointer<AppDialog> shownQuestion(question);
+    auto* cancel = qobject_cast<QPushButton*>(question->button(QStringLiteral("Abbrechen")));
+    auto* discard = qobject_cast<QPushButton*>(question->button(QStringLiteral("Verwerfen")));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(discard, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_TRUE(cancel->isDefault());
+    EXPECT_FALSE(discard->isDefault());
+    EXPECT_EQ(cancel->property(ButtonVariant::kProperty).toString(), QLatin1String(ButtonVariant::kFilled));
+    EXPECT_NE(discard->property(ButtonVariant::kProperty).toString(), QLatin1String(ButtonVariant::kFilled));
+    QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_TRUE(pumpUntil([&] { return !shownQuestion || !shownQuestion->isVisible(); }));
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(typedFunction(), kTyped);
+    EXPECT_EQ(selectedDistributionId(), opened);
+  }
 }
 
 // The receipt template in the settings panel is a form too: going back to the list, the close

@@ -329,6 +329,74 @@ TEST_F(AppointmentEditorRoad, ClosingWithTypedDataAsksToKeepOrDiscard) {
   EXPECT_FALSE(stored(QStringLiteral("Taufe Gerber")));
 }
 
+// The editor opened again for the same appointment or period at the moment the last one is
+// discarded (its dialog and form go only at a later turn) starts from what is stored, or from the
+// empty form: what was typed and given up does not come back as if it were where the editor began,
+// and a way out after typing still asks.
+TEST_F(AppointmentEditorRoad, AnEditorOpenedAsTheLastIsDiscardedStartsFromWhatIsStored) {
+  openEvents();
+  QuestionAnswers questions;
+  struct Case {
+    const char* name;
+    AppointmentEditorRequest request;
+    QString stored;  // the title the editor starts with
+  };
+  const std::vector<Case> cases = {
+      {"a new appointment", {.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}, QString()},
+      {"a stored appointment", {.appointmentId = 1004}, QStringLiteral("Pfarreilager")},
+  };
+  const QString typed = QStringLiteral("Taufe Gerber");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppointmentInputContent* first = openEditor(c.request);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(field<QLineEdit>("appointmentTitleField")->text(), c.stored);
+    QLineEdit* title = field<QLineEdit>("appointmentTitleField");
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, typed);
+    ASSERT_EQ(title->text(), typed);
+    const QPointer<AppDialog> discarded(qobject_cast<AppDialog*>(first->window()));
+    ASSERT_NE(discarded, nullptr);
+    AppointmentEditorRequest again = c.request;
+    again.tenantId = tenant_;
+    bool reopened = false;
+    QObject::connect(discarded, &AppDialog::closedWith, root_->app(), [&] {
+      reopened = true;
+      showAppointmentDialog(root_->app(), again);
+    });
+    const qsizetype asked = questions.asked().size();
+    questions.answer(QStringLiteral("Verwerfen"));
+    QTest::keyClick(title, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return reopened; }));
+
+    AppointmentInputContent* second = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          second = editor();
+          return second && second->window() != discarded.data() && field<QLineEdit>("appointmentTitleField");
+        },
+        15000));
+    const QPointer<AppointmentInputContent> shown(second);
+    EXPECT_EQ(field<QLineEdit>("appointmentTitleField")->text(), c.stored);
+    EXPECT_FALSE(second->hasChanges());
+    EXPECT_EQ(questions.asked().size(), asked + 1);
+
+    // Typed into, its way out asks; "Verwerfen" closes it with nothing sent.
+    title = field<QLineEdit>("appointmentTitleField");
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, typed);
+    questions.answer(QStringLiteral("Verwerfen"));
+    QTest::keyClick(title, Qt::Key_Escape);
+    ASSERT_TRUE(
+        pumpUntil([&] { return (!shown || !shown->isVisible()) && !editor() && questions.allGone(); }));
+    EXPECT_EQ(questions.asked().size(), asked + 2);
+  }
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_TRUE(commands().empty());
+}
+
 TEST_F(AppointmentEditorRoad, WarningsStopTheSaveBeforeAnythingIsSent) {
   openEvents();
   ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);

@@ -1,5 +1,9 @@
 #include "core/shell/main_navigation.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -96,7 +100,8 @@ void MainNavigation::setTabs(const std::vector<AppTabId>& tabs, std::optional<in
       button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
       button->setAutoRaise(true);
       button->setCheckable(true);
-      button->setFocusPolicy(Qt::NoFocus);
+      button->setFocusPolicy(Qt::NoFocus);  // one destination at a time is the Tab stop
+      button->installEventFilter(this);
       button->setIconSize(QSize(24, 24));
       button->setMinimumWidth(20);
       button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -109,6 +114,7 @@ void MainNavigation::setTabs(const std::vector<AppTabId>& tabs, std::optional<in
       column_->insertWidget(static_cast<int>(i), button);
       buttons_.push_back(button);
     }
+    linkIntoTabChain();
   }
   const QColor primary = currentTheme().colorScheme.primary;
   QColor muted = currentTheme().colorScheme.onSurface;
@@ -122,6 +128,74 @@ void MainNavigation::setTabs(const std::vector<AppTabId>& tabs, std::optional<in
     static_cast<RailButton*>(button)->setLabel(localizedTabLabel(l10n, item.id), labelFont);
     button->setIcon(AppIcons::icon(selected ? item.selectedIcon : item.icon, selected ? primary : muted));
     button->setChecked(selected);
+  }
+  // The Tab stop follows the selection, unless the keyboard is in the rail: it stays where it is.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool keyboardHere = focused && std::find(buttons_.begin(), buttons_.end(), focused) != buttons_.end();
+  if (!keyboardHere)
+    setTabStop(selectedIndex.value_or(0));
+  else if (tabStop_ >= static_cast<int>(buttons_.size()))
+    setTabStop(0);
+}
+
+void MainNavigation::setTabStop(int index) {
+  if (buttons_.empty()) return;
+  tabStop_ = std::clamp(index, 0, static_cast<int>(buttons_.size()) - 1);
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    buttons_[i]->setFocusPolicy(static_cast<int>(i) == tabStop_ ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void MainNavigation::focusButton(int index) {
+  if (buttons_.empty()) return;
+  const int count = static_cast<int>(buttons_.size());
+  setTabStop((index % count + count) % count);
+  // As a move of the keyboard: the focus ring shows.
+  buttons_[tabStop_]->setFocus(Qt::TabFocusReason);
+}
+
+void MainNavigation::linkIntoTabChain() {
+  // New buttons join the end of the window's chain, behind whatever page was built before them.
+  // Qt links only widgets that take the focus: each does for the moment of its link.
+  const Qt::FocusPolicy own = focusPolicy();
+  setFocusPolicy(Qt::TabFocus);
+  QWidget* previous = this;
+  for (QToolButton* button : buttons_) {
+    const Qt::FocusPolicy policy = button->focusPolicy();
+    button->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(previous, button);
+    button->setFocusPolicy(policy);
+    previous = button;
+  }
+  setFocusPolicy(own);
+}
+
+bool MainNavigation::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto found = std::find(buttons_.begin(), buttons_.end(), watched);
+  if (found == buttons_.end()) return QWidget::eventFilter(watched, event);
+  const int index = static_cast<int>(found - buttons_.begin());
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    return QWidget::eventFilter(watched, event);
+  switch (key->key()) {
+    case Qt::Key_Up:
+      focusButton(index - 1);
+      return true;
+    case Qt::Key_Down:
+      focusButton(index + 1);
+      return true;
+    case Qt::Key_Home:
+      focusButton(0);
+      return true;
+    case Qt::Key_End:
+      focusButton(static_cast<int>(buttons_.size()) - 1);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!key->isAutoRepeat()) (*found)->click();
+      return true;
+    default:
+      return QWidget::eventFilter(watched, event);
   }
 }
 

@@ -3,15 +3,21 @@
 #include <qcorofuture.h>
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +35,20 @@ namespace {
 AppDialog::Responder& responder() {
   static AppDialog::Responder r;
   return r;
+}
+
+// Whether the widget takes typing or a choice: an editable text, number, date or time field, or a
+// choice box. The text editor inside a spin box or a choice box counts as its owner.
+bool isField(const QWidget* widget) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+    const QWidget* owner = edit->parentWidget();
+    return !edit->isReadOnly() && !qobject_cast<const QAbstractSpinBox*>(owner) &&
+           !qobject_cast<const QComboBox*>(owner);
+  }
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return !spin->isReadOnly();
+  if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) return !text->isReadOnly();
+  if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+  return qobject_cast<const QComboBox*>(widget) != nullptr;
 }
 
 }  // namespace
@@ -252,6 +272,31 @@ QAbstractButton* AppDialog::button(const QString& text) const {
   return nullptr;
 }
 
+void AppDialog::focusFirstField() {
+  const auto reachable = [this](const QWidget* widget) {
+    return isAncestorOf(widget) && widget->isEnabled() && widget->isVisibleTo(this) &&
+           (widget->focusPolicy() & Qt::TabFocus);
+  };
+  QWidget* firstStop = nullptr;
+  QWidget* target = nullptr;
+  for (QWidget* w = nextInFocusChain(); w && w != this && !target; w = w->nextInFocusChain()) {
+    if (!reachable(w)) continue;
+    if (!firstStop) firstStop = w;
+    if (isField(w)) target = w;
+  }
+  // Where the content or the user put the keyboard, it stays; where Qt put it on its own (the first
+  // stop, as the dialog became the active window) or this dialog did, the field takes it.
+  QWidget* current = focusWidget();
+  if (current && current != this && current != placedFocus_ && current != firstStop) return;
+  if (!target) {
+    for (QPushButton* button : findChildren<QPushButton*>())
+      if (button->isDefault() && reachable(button)) target = button;
+  }
+  if (!target) return;
+  placedFocus_ = target;
+  if (target != current) target->setFocus(Qt::OtherFocusReason);
+}
+
 void AppDialog::keyPressEvent(QKeyEvent* event) {
   if (!dismissible_ && event->matches(QKeySequence::Cancel)) {
     event->accept();
@@ -286,6 +331,7 @@ void AppDialog::showEvent(QShowEvent* event) {
     if (missing > 0 && height() < maximumHeight())
       resize(width(), std::min(maximumHeight(), height() + missing));
   }
+  focusFirstField();
   if (responder() && !responderCalled_) {
     responderCalled_ = true;
     QPointer<AppDialog> self(this);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QPromise>
 #include <QVariant>
 #include <functional>
@@ -73,6 +74,12 @@ class AppDialog : public QDialog {
   // caller resumes from the event loop, never inside the dialog's own code.
   QCoro::Task<QVariant> result();
 
+  // Gives the keyboard to the dialog's first field (the first one in the Tab order that takes
+  // typing or a choice), or in a dialog without one to its default button. The dialog does so as it
+  // shows; content that shows its form only later (after a load) calls it again then. Where the
+  // content or the user has put the focus, it stays.
+  void focusFirstField();
+
   // The buttons of the dialog whose text (without '&') equals `text`, for tests and automation.
   QAbstractButton* button(const QString& text) const;
 
@@ -104,6 +111,7 @@ class AppDialog : public QDialog {
   bool dismissible_ = true;
   bool responderCalled_ = false;
   QVariant result_;
+  QPointer<QWidget> placedFocus_;  // where focusFirstField() put the keyboard
 };
 
 // Shows the common dialog and completes with whatever the content pops (invalid when dismissed).

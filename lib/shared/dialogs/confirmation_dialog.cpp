@@ -18,12 +18,29 @@ AppDialogOptions confirmationOptions(const QString& title, const QString& cancel
   AppDialogOptions options;
   options.title = title;
   options.actionsBuilder = [cancelLabel, confirmLabel, defaultButton](AppDialog& dialog) {
-    QPushButton* cancel = createTextButton(cancelLabel, &dialog, UIRegion::dialog);
-    QPushButton* confirm = createFilledButton(confirmLabel, &dialog, UIRegion::dialog);
+    // One button is the suggested answer: it is filled, Enter presses it and it has the focus (the
+    // dialog gives the focus to its default button).
+    const bool cancelSuggested = defaultButton == ConfirmationDefault::cancel;
+    QPushButton* cancel = cancelSuggested ? createFilledButton(cancelLabel, &dialog, UIRegion::dialog)
+                                          : createTextButton(cancelLabel, &dialog, UIRegion::dialog);
+    QPushButton* confirm = cancelSuggested ? createTextButton(confirmLabel, &dialog, UIRegion::dialog)
+                                           : createFilledButton(confirmLabel, &dialog, UIRegion::dialog);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(false); });
     QObject::connect(confirm, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
-    (defaultButton == ConfirmationDefault::cancel ? cancel : confirm)->setDefault(true);
+    (cancelSuggested ? cancel : confirm)->setDefault(true);
     return QList<QWidget*>{cancel, confirm};
+  };
+  return options;
+}
+
+AppDialogOptions messageOptions(const QString& title, const QString& okLabel) {
+  AppDialogOptions options;
+  options.title = title;
+  options.actionsBuilder = [okLabel](AppDialog& dialog) {
+    QPushButton* ok = createFilledButton(okLabel, &dialog, UIRegion::dialog);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.pop(true); });
+    ok->setDefault(true);
+    return QList<QWidget*>{ok};
   };
   return options;
 }
@@ -54,6 +71,13 @@ QCoro::Task<std::optional<bool>> showConfirmationChoice(QWidget* context, const 
                                                  confirmationOptions(title, cancelLabel, confirmLabel));
   if (!result.isValid()) co_return std::nullopt;
   co_return result.toBool();
+}
+
+QCoro::Task<void> showMessageDialog(QWidget* context, const QString& title, const QString& message,
+                                    const QString& okLabel) {
+  auto shown = showAppDialog(context, messageContent(message), messageOptions(title, okLabel));
+  const QVariant answer = co_await std::move(shown);
+  (void)answer;
 }
 
 }  // namespace velmora

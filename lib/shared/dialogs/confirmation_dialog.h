@@ -24,4 +24,8 @@ QCoro::Task<std::optional<bool>> showConfirmationChoice(QWidget* context, const 
                                                         const QString& message, const QString& cancelLabel,
                                                         const QString& confirmLabel);
 
+// A message with one button (`okLabel`), which Enter presses; completes when the dialog closes.
+QCoro::Task<void> showMessageDialog(QWidget* context, const QString& title, const QString& message,
+                                    const QString& okLabel);
+
 }  // namespace velmora

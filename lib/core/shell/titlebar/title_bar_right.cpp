@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -179,6 +180,11 @@ void TitleBarRight::toggleMenu() {
   } else {
     openMenu();
   }
+}
+
+void TitleBarRight::showSettings() {
+  if (!menu_) openMenu();
+  if (auto* menu = menu_ ? menu_->findChild<AccountTenantMenu*>() : nullptr) menu->focusLanguage();
 }
 
 void TitleBarRight::openMenu() {

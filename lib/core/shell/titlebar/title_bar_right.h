@@ -27,6 +27,9 @@ class TitleBarRight : public QWidget {
 
   // Opens the menu, or closes it when open.
   void toggleMenu();
+  // The application's settings: opens the menu (when closed) with the keyboard on the language
+  // picked there.
+  void showSettings();
 
   // Whether the theme shows dark now (the system mode follows the platform palette).
   static bool isDarkNow(platform::ProviderContainer* container);

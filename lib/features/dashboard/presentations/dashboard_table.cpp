@@ -6,6 +6,9 @@ namespace velmora {
 
 QTableView* createDashboardTable(QWidget* parent, int headerHeight, int rowHeight) {
   auto* table = new QTableView(parent);
+  // Tab leaves the table for the next control (the arrow keys move between its rows): the keyboard
+  // is not caught in a dashboard card.
+  table->setTabKeyNavigation(false);
   table->setShowGrid(false);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -393,9 +393,22 @@ QWidget* AccountTenantMenu::buildLanguagePicker(QWidget* parent) {
           .setLocale(language ? std::optional<QLocale>(QLocale(*language)) : std::nullopt);
     });
     wrap->addWidget(chip);
+    // Once the new chip shows (it is shown after this turn).
+    if (selected && focusLanguage_)
+      QMetaObject::invokeMethod(
+          chip, [chip] { chip->setFocus(Qt::ShortcutFocusReason); }, Qt::QueuedConnection);
   }
   column->addWidget(chips);
   return picker;
+}
+
+void AccountTenantMenu::focusLanguage() {
+  focusLanguage_ = true;
+  if (!content_) return;
+  for (QPushButton* chip : content_->findChildren<QPushButton*>(QStringLiteral("languageChip")))
+    if (chip->isChecked())
+      QMetaObject::invokeMethod(
+          chip, [chip] { chip->setFocus(Qt::ShortcutFocusReason); }, Qt::QueuedConnection);
 }
 
 void AccountTenantMenu::logout() {

@@ -40,6 +40,8 @@ class AccountTenantMenu : public QWidget {
 
   void logout();
   void selectTenant(int64_t tenantId);
+  // Puts the keyboard on the picked language, and there again whenever the picker is built anew.
+  void focusLanguage();
 
  private:
   void refresh();
@@ -57,6 +59,7 @@ class AccountTenantMenu : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QWidget* content_ = nullptr;
   std::optional<int64_t> userId_;
+  bool focusLanguage_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::ConsumerBinding binding_;
 };

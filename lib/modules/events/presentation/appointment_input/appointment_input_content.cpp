@@ -146,6 +146,11 @@ AppointmentInputContent::AppointmentInputContent(platform::ProviderContainer* co
   connect(form_, &AppointmentTab::roomChosen, this,
           [notifier](qint64 room, qint64 txt) { notifier().updateSelectedRoom(room, txt); });
 
+  // An editor starts from the stored appointment (or the empty new one), never from what another
+  // editor of the same appointment or period left: that one's dialog goes only at a later turn of
+  // the event loop, and until then its form, with what was typed and given up there, is still
+  // there to be taken over. It is loaded again instead (refresh() waits for that load).
+  binding_.invalidate(appointmentInputNotifierProvider(key_));
   binding_.rebuild();
 }
 
@@ -175,7 +180,9 @@ void AppointmentInputContent::refresh() {
   errorPalette.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
   inlineError_->setPalette(errorPalette);
 
-  const AppointmentInputState* state = value.hasError() ? nullptr : value.valueOrNull();
+  // Until the editor has what it opened with, a value kept while the form loads again is not it.
+  const bool started = initial_.has_value() || !value.isRefreshing();
+  const AppointmentInputState* state = value.hasError() || !started ? nullptr : value.valueOrNull();
   if (value.hasError())
     form_->showLoadError(texts::loadFailed(l10n), l10n);
   else if (state)
@@ -183,8 +190,12 @@ void AppointmentInputContent::refresh() {
   else
     form_->showLoading();
   if (state) {
-    // What the editor opened with, taken before anything can be typed.
-    if (!initial_) initial_ = comparable(*state);
+    // What the editor opened with, taken before anything can be typed; typing goes to the form,
+    // which shows only now.
+    if (!initial_) {
+      initial_ = comparable(*state);
+      if (auto* dialog = qobject_cast<AppDialog*>(window())) dialog->focusFirstField();
+    }
     presetRoom(*state);
   }
 

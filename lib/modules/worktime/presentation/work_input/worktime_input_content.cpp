@@ -412,6 +412,11 @@ void WorktimeInputContent::render() {
   if (timeOff) renderTimeOff(*state);
   save_->setVisible(state->isEditable);
   save_->setEnabled(!saving_);
+  // In a dialog, typing goes to the form, which shows only now.
+  if (!formShown_) {
+    formShown_ = true;
+    if (auto* dialog = qobject_cast<AppDialog*>(window())) dialog->focusFirstField();
+  }
 }
 
 void WorktimeInputContent::renderWork(const WorktimeInputState& state) {

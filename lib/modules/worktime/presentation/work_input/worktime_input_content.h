@@ -66,6 +66,7 @@ class WorktimeInputContent : public QWidget {
   HourEntryType type_;
   QPointer<AppDialog> dialog_;
   bool loaded_ = false;
+  bool formShown_ = false;  // the form showed once (after its load)
   bool saving_ = false;
   bool rangeSeeded_ = false;
   std::optional<ZoneTime> rangeAnchor_;
