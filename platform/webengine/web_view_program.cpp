@@ -12,13 +12,16 @@
 // The page stays on https: it is shown the address the client asks for, and wherever it goes on
 // its own (a script, a refresh, a redirect) it goes only to another https address. A link the user
 // clicks to another site, or to a plain http address, is not followed: the client hears of it and
-// may offer it to the user's browser. Every other scheme is refused here and never handed to the
-// desktop.
+// may offer it to the user's browser; so is a link that asks for a new window (target=_blank). Every
+// other scheme is refused here and never handed to the desktop; the client hears whether the user
+// clicked it. While the client asks a question over the page, the page takes no clicks or keys.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -28,6 +31,7 @@
 
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -138,6 +142,19 @@ bool isHttps(const QUrl& url) {
   return url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
+bool isWeb(const QUrl& url) {
+  return !url.host().isEmpty() &&
+         (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
+// A scheme the engine has no handler for (mailto:, ftp:, the client's own) never reaches the
+// navigation check: its navigation stops, refused by the policy.
+bool stoppedElsewhere(const QWebEngineLoadingInfo& info) {
+  const QString scheme = info.url().scheme();
+  return info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && scheme != QLatin1String("https") &&
+         scheme != QLatin1String("http") && scheme != QLatin1String("about");
+}
+
 // Decides where the page may go (see the top of this file).
 class PagePolicy final : public QWebEnginePage {
  public:
@@ -159,38 +176,119 @@ class PagePolicy final : public QWebEnginePage {
     // A frame inside the page may start out empty.
     if (!isMainFrame && (url == QUrl(QStringLiteral("about:blank")) || url == QUrl(QStringLiteral("about:srcdoc"))))
       return true;
-    const bool web = !url.host().isEmpty() &&
-                     (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-    if (byUser && web && !(isHttps(url) && url.host().compare(site_, Qt::CaseInsensitive) == 0)) {
+    if (byUser && isWeb(url) && !onSite(url)) {
       tell("open " + url.toEncoded());
       return false;
     }
     if (isHttps(url)) return true;
-    refuse(url);
+    refuse(url, byUser);
     return false;
   }
 
+  // A link that asks for a new window: only one the user clicked, and it goes where any other
+  // clicked link goes (this page, the client's question, or nowhere). The new window's page only
+  // learns its address; it shows nothing and goes at once.
+  QWebEnginePage* createWindow(WebWindowType type) override;
+
  public:
-  // Tells the client of an address the page may not go to, once in a row.
-  void refuse(const QUrl& url) {
-    if (url == lastRefused_) return;
+  // Tells the client of an address the page may not go to, once in a row; `byUser` when the user
+  // clicked a link to it.
+  void refuse(const QUrl& url, bool byUser) {
+    if (url == lastRefused_ && !byUser) return;
     lastRefused_ = url;
-    tell("refused " + url.toEncoded());
+    tell((byUser ? "blocked " : "refused ") + url.toEncoded());
+  }
+  // A navigation the engine stopped (a scheme it has no handler for): the user's when the user's
+  // click has not been taken by a navigation yet.
+  void refuseStopped(const QUrl& url) { refuse(url, std::exchange(userActed_, false)); }
+
+  // Where a link the user clicked for a new window leads.
+  void followNewWindowLink(const QUrl& url) {
+    if (isWeb(url) && !onSite(url)) {
+      tell("open " + url.toEncoded());
+    } else if (isHttps(url)) {
+      userActed_ = false;
+      load(url);
+    } else {
+      refuse(url, true);
+    }
   }
 
  private:
+  bool onSite(const QUrl& url) const {
+    return isHttps(url) && url.host().compare(site_, Qt::CaseInsensitive) == 0;
+  }
+
   QString site_;  // the host of the client's link
   QUrl lastRefused_;
   bool userActed_ = false;
 };
 
-// Passes the user's clicks and keys in the page on to the policy.
+// The page of a new window a link asked for: hands the first address on to its opener and goes.
+class NewWindowCatcher final : public QWebEnginePage {
+ public:
+  explicit NewWindowCatcher(PagePolicy& opener)
+      : QWebEnginePage(opener.profile(), &opener), opener_(&opener) {
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+      if (stoppedElsewhere(info)) hand(info.url());
+    });
+    // One that never names an address goes too.
+    QTimer::singleShot(std::chrono::seconds(30), this, [this] { hand({}); });
+  }
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+    (void)type;
+    if (!isMainFrame) return false;
+    if (url.isEmpty() || url == QUrl(QStringLiteral("about:blank"))) return true;
+    hand(url);
+    return false;
+  }
+
+ private:
+  void hand(const QUrl& url) {
+    if (handed_) return;
+    handed_ = true;
+    if (opener_ && !url.isEmpty()) opener_->followNewWindowLink(url);
+    deleteLater();
+  }
+  QPointer<PagePolicy> opener_;
+  bool handed_ = false;
+};
+
+QWebEnginePage* PagePolicy::createWindow(WebWindowType type) {
+  (void)type;
+  if (!std::exchange(userActed_, false)) return nullptr;
+  return new NewWindowCatcher(*this);
+}
+
+// Passes the user's clicks and keys in the page on to the policy; while the client holds the page
+// (a question over it), they go nowhere.
 class UserInputWatch final : public QObject {
  public:
   explicit UserInputWatch(PagePolicy& policy) : policy_(policy) {}
+  void setHeld(bool held) { held_ = held; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (held_) {
+      switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+          return true;
+        default:
+          break;
+      }
+    }
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -209,6 +307,7 @@ class UserInputWatch final : public QObject {
 
  private:
   PagePolicy& policy_;
+  bool held_ = false;
 };
 
 }  // namespace
@@ -243,18 +342,15 @@ int main(int argc, char** argv) {
   // Schemes the engine has no handler for (mailto:, ftp:, the client's own) are never handed to
   // the desktop's opener.
   settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+  // A new window only for a link the user clicks, never for a script on its own.
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   // The load the client asked for, told once when it ends; the blank page below, and wherever the
   // page goes afterwards, is not one. Only an https address can be the client's (or a redirect of
   // it): a refused address that fails to load is not. A navigation turned down while the page
   // loads ends its loading as stopped: the page asked for is there then.
   bool awaited = false;
   QObject::connect(page, &QWebEnginePage::loadingChanged, [&awaited, page](const QWebEngineLoadingInfo& info) {
-    // A scheme the engine has no handler for (mailto:, ftp:, the client's own) never reaches the
-    // navigation check: its navigation stops here, refused by the policy above.
-    const QString scheme = info.url().scheme();
-    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && scheme != QLatin1String("https") &&
-        scheme != QLatin1String("http") && scheme != QLatin1String("about"))
-      page->refuse(info.url());
+    if (stoppedElsewhere(info)) page->refuseStopped(info.url());
     if (!awaited) return;
     switch (info.status()) {
       case QWebEngineLoadingInfo::LoadSucceededStatus:
@@ -313,6 +409,9 @@ int main(int argc, char** argv) {
       } else if (line.startsWith("size ")) {
         const QSize asked = sizeFrom(line.mid(5));
         if (asked.isValid() && !asked.isEmpty()) placement.resize(asked);
+      } else if (line == "hold 1" || line == "hold 0") {
+        userInput.setHeld(line.endsWith('1'));
+        tell(line.endsWith('1') ? "held 1" : "held 0");
       } else if (line.startsWith("load ")) {
         const QUrl url = QUrl::fromEncoded(line.mid(5), QUrl::StrictMode);
         if (url.isValid() && isHttps(url)) {

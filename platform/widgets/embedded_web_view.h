@@ -30,6 +30,9 @@ class EmbeddedWebView : public QWidget {
   void linkOpenRequested(const QUrl& url);
   // The page tried to go somewhere the view does not go (another scheme than https); it stayed.
   void navigationRefused(const QUrl& url);
+  // The user clicked a link that the view opens nowhere (mail, files, another program's scheme):
+  // whoever shows the view may say so. Comes after navigationRefused.
+  void linkRefused(const QUrl& url);
 };
 
 using EmbeddedWebViewFactory = std::function<EmbeddedWebView*(QWidget* parent)>;

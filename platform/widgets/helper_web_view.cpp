@@ -83,6 +83,7 @@ HelperWebView::HelperWebView(const QString& program, const QStringList& argument
     readAnswers();
     fail("the program ended");
   });
+  watchWindow();
   send("embed " + QByteArray::number(quint64(socketId)) + '\n');
   sendSize();
   killWithThisProcess(*process_);
@@ -111,6 +112,27 @@ HelperWebView::~HelperWebView() {
   endingPrograms().append(process);
   // A program that does not end on its own is not left behind.
   QTimer::singleShot(kEndingGrace, process, [process] { process->kill(); });
+}
+
+void HelperWebView::watchWindow() {
+  QWidget* own = window();
+  if (own == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = own;
+  if (own && own != this) own->installEventFilter(this);
+}
+
+bool HelperWebView::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) watchWindow();
+  return EmbeddedWebView::event(event);
+}
+
+bool HelperWebView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_) {
+    if (event->type() == QEvent::WindowBlocked) send("hold 1\n");
+    if (event->type() == QEvent::WindowUnblocked) send("hold 0\n");
+  }
+  return EmbeddedWebView::eventFilter(watched, event);
 }
 
 WId HelperWebView::socketWindow() const {
@@ -167,6 +189,14 @@ void HelperWebView::answer(const QByteArray& line) {
     qCInfo(lcHelperWebView).noquote() << "the page may not go to" << url.scheme() + QLatin1Char(':')
                                       << url.host();
     emit navigationRefused(url);
+  } else if (line == "held 1" || line == "held 0") {
+    held_ = line.endsWith('1');
+  } else if (line.startsWith("blocked ")) {
+    const QUrl url = QUrl::fromEncoded(line.mid(8).trimmed(), QUrl::StrictMode);
+    qCInfo(lcHelperWebView).noquote()
+        << "a link the page may not follow:" << url.scheme() + QLatin1Char(':') << url.host();
+    emit navigationRefused(url);
+    emit linkRefused(url);
   } else if (line == "ended") {
     fail("its page process stopped");
   }

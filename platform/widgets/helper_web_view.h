@@ -26,12 +26,16 @@ namespace velmora::platform {
 //
 // The program talks in lines on its standard input and output:
 //   to it:   "embed <id>"  (the socket; sent first)   "size <width> <height>"   "load <url>"
+//            "hold 1" / "hold 0"  (a modal dialog blocks the view's window, so the page takes no
+//                          clicks or keys; the window is free again)
 //   from it: "window <id>" (its window, now shown inside the socket)
 //            "failed"      (its window cannot be placed inside the socket; it shows nothing)
 //            "loaded 1" / "loaded 0"  (the page asked for finished loading, or failed to; once
 //                          per "load", never for where the page went afterwards)
 //            "open <url>"  (the user clicked a link to another site, which it did not follow)
 //            "refused <url>"  (the page tried to go somewhere other than an https address)
+//            "blocked <url>"  (the user clicked a link to such an address, which it did not follow)
+//            "held 1" / "held 0"  (the page takes no clicks or keys now, or takes them again)
 //            "ended"       (its page process stopped; it shows nothing more)
 // It ends when its standard input closes; should it not end soon after, or should a program start
 // for another view meanwhile, it is killed: no more than one runs for each view there is. It never
@@ -46,8 +50,18 @@ class HelperWebView final : public EmbeddedWebView {
   ~HelperWebView() override;
 
   void load(const QUrl& url) override;
+
+ protected:
+  // A modal dialog over the view's window holds the page too: the program's window gets the
+  // display's clicks and keys straight, past the dialog's modality.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ public:
   // Whether the program's window is shown inside this view.
   bool showsPage() const { return pageWindow_ != 0; }
+  // Whether the program says that the page takes no clicks or keys (a modal dialog over the view).
+  bool holdsPage() const { return held_; }
   // The program's window (0 until it shows inside this view), and the socket it lies in.
   WId pageWindow() const { return pageWindow_; }
   WId socketWindow() const;
@@ -58,6 +72,7 @@ class HelperWebView final : public EmbeddedWebView {
   void send(const QByteArray& line);
   void sendSize();
   void fail(const char* why);
+  void watchWindow();
   // The address of an "open" line: http or https with a host, else an invalid address.
   static QUrl addressFrom(const QByteArray& text);
 
@@ -68,6 +83,8 @@ class HelperWebView final : public EmbeddedWebView {
   QSize sentSize_;
   WId pageWindow_ = 0;
   bool failed_ = false;
+  QPointer<QWidget> watchedWindow_;
+  bool held_ = false;
 };
 
 // Installs the view shown by the given program as the embedded web view, when this windowing

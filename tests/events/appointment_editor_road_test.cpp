@@ -1179,6 +1179,9 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
   const QRgb underPointer = 0xff000000u | 0x0F6B3Cu;
   const QString lightsUp = QStringLiteral("<style>a:hover{background:#%1}</style>").arg(underPointer & 0xffffffu, 6, 16, QLatin1Char('0'));
   const auto link = [](const QString& to) { return QStringLiteral("<a href=\"%1\"></a>").arg(to); };
+  const auto newWindowLink = [](const QString& to) {
+    return QStringLiteral("<a href=\"%1\" target=\"_blank\"></a>").arg(to);
+  };
   // Another site, whose pages the fake backend would serve were the view to go there.
   const QString elsewherePath = QStringLiteral("/fremd");
   const QString elsewhere = QStringLiteral("https://andere.example.org") + elsewherePath;
@@ -1201,6 +1204,8 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     QString refused;        // an address the page may not go to
     bool toNextPage = false;
     bool clicked = false;   // the user clicks the page's link
+    bool told = false;      // the click is answered with "Link kann nicht geöffnet werden"
+    bool clickBehind = false;  // the user clicks the page again while the question shows
   };
   const std::vector<Case> cases = {
       {"a script to plain http", script(QStringLiteral("http://termine.example.org/klar")), {}, {}, {},
@@ -1221,13 +1226,21 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
        false, true},
       {"a click to plain http on the same host", lightsUp, link(QStringLiteral("http://termine.example.org/klar")),
        QStringLiteral("Im Browser öffnen"), QStringLiteral("http://termine.example.org/klar"), {}, false, true},
-      {"a click to the client's own scheme", lightsUp, link(QStringLiteral("velmora://termin/1001")), {}, {},
-       QStringLiteral("velmora://termin/1001"), false, true},
-      {"a click to mail", lightsUp, link(QStringLiteral("mailto:anna@example.org")), {}, {},
-       QStringLiteral("mailto:anna@example.org"), false, true},
-      {"a click to ftp", lightsUp, link(QStringLiteral("ftp://files.example.net/a")), {}, {},
-       QStringLiteral("ftp://files.example.net/a"), false, true},
+      {"a click to the client's own scheme", lightsUp, link(QStringLiteral("velmora://termin/1001")),
+       QStringLiteral("OK"), {}, QStringLiteral("velmora://termin/1001"), false, true, true},
+      {"a click to mail", lightsUp, link(QStringLiteral("mailto:anna@example.org")), QStringLiteral("OK"), {},
+       QStringLiteral("mailto:anna@example.org"), false, true, true},
+      {"a click to ftp", lightsUp, link(QStringLiteral("ftp://files.example.net/a")), QStringLiteral("OK"), {},
+       QStringLiteral("ftp://files.example.net/a"), false, true, true},
+      {"a click to a file", lightsUp, link(QStringLiteral("file:///etc/hostname")), QStringLiteral("OK"), {},
+       QStringLiteral("file:///etc/hostname"), false, true, true},
       {"a click to the site's next page", lightsUp, link(site + nextPath), {}, {}, nextPageLeavesFor, true, true},
+      {"a click to another site in a new window, opened", lightsUp, newWindowLink(elsewhere),
+       QStringLiteral("Im Browser öffnen"), elsewhere, {}, false, true},
+      {"a click to the site's next page in a new window", lightsUp, newWindowLink(site + nextPath), {}, {},
+       nextPageLeavesFor, true, true},
+      {"a click behind the question does not reach the page", lightsUp, link(elsewhere), QStringLiteral("Abbrechen"),
+       elsewhere, {}, false, true, false, true},
   };
   const QRgb ground = 0xff000000u | fake::DetailPageService::kGround;
   for (const Case& tc : cases) {
@@ -1241,7 +1254,8 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     const size_t elsewhereBefore = backend().recorder().httpRequests(elsewherePath.toStdString()).size();
     const qsizetype askedBefore = questions.asked().size();
     opened.clear();
-    if (!tc.answer.isEmpty()) questions.answer(tc.answer);
+    // Behind the question the user clicks before answering it.
+    if (!tc.answer.isEmpty() && !tc.clickBehind) questions.answer(tc.answer);
 
     AppointmentInputContent* content = openEditor({.appointmentId = 1001});
     ASSERT_NE(content, nullptr);
@@ -1271,6 +1285,31 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
       ASSERT_TRUE(display.movePointer(rect.center()));
       ASSERT_TRUE(pumpUntil([&] { return pageShows(underPointer); }, 60000)) << "the pointer does not reach the page";
       ASSERT_TRUE(display.click(rect.center()));
+      if (tc.clickBehind) {
+        // The question over the page, and a click on a corner of the page it leaves free.
+        AppDialog* question = nullptr;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+              for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<AppDialog*>(top);
+                    dialog && dialog->isVisible() && dialog->windowTitle() == "Link im Browser öffnen?")
+                  question = dialog;
+              return question != nullptr;
+            },
+            60000));
+        ASSERT_TRUE(pumpUntil([&] { return view->holdsPage(); }, 60000))
+            << "the page is not held under the question";
+        const QPoint corner = rect.topLeft() + QPoint(6, 6);
+        ASSERT_FALSE(QRect(question->mapToGlobal(QPoint(0, 0)), question->size()).contains(corner));
+        ASSERT_TRUE(display.movePointer(corner));
+        ASSERT_TRUE(display.click(corner));
+        // The page has handled the click once it has seen the pointer leave after it.
+        const QRect cornerArea(rect.topLeft(), QSize(12, 12));
+        ASSERT_TRUE(display.movePointer(rect.topLeft() - QPoint(2, 2)));
+        ASSERT_TRUE(pumpUntil([&] { return shareOfColour(display.pixels(cornerArea), ground) > 0.6; }, 60000))
+            << "the page did not see the pointer leave";
+        QTest::mouseClick(question->button(tc.answer), Qt::LeftButton);
+      }
     }
 
     const auto refusedTo = [&](const QString& address) {
@@ -1283,7 +1322,7 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     }
     const QList<QUrl> shouldOpen =
         tc.answer == QStringLiteral("Im Browser öffnen") ? QList<QUrl>{QUrl(tc.offered)} : QList<QUrl>{};
-    if (!tc.offered.isEmpty()) {
+    if (!tc.offered.isEmpty() && !tc.clickBehind) {
       // The browser is asked once the answered question has gone.
       EXPECT_TRUE(pumpUntil(
           [&] {
@@ -1292,6 +1331,14 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
           },
           60000))
           << "no question";
+    }
+    if (tc.told) {
+      EXPECT_TRUE(pumpUntil(
+          [&] { return questions.asked().size() == askedBefore + 1 && questions.allGone(); }, 60000))
+          << "no message";
+      if (questions.asked().size() > askedBefore) {
+        EXPECT_EQ(questions.asked().back(), QStringLiteral("Link kann nicht geöffnet werden"));
+      }
     }
 
     EXPECT_EQ(loaded.count(), 1) << "told of loads it did not ask for";
@@ -1303,10 +1350,14 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
     ASSERT_EQ(offered.count(), tc.offered.isEmpty() ? 0 : 1);
     if (!tc.offered.isEmpty()) {
       EXPECT_EQ(offered.at(0).at(0).toUrl(), QUrl(tc.offered));
-      EXPECT_EQ(questions.asked().back(), QStringLiteral("Link im Browser öffnen?"));
+      if (!tc.clickBehind) {
+        EXPECT_EQ(questions.asked().back(), QStringLiteral("Link im Browser öffnen?"));
+      }
     }
     EXPECT_EQ(opened, shouldOpen);
-    EXPECT_EQ(questions.asked().size(), askedBefore + (tc.offered.isEmpty() ? 0 : 1));
+    // The click behind the question was answered by hand, not from the queue.
+    EXPECT_EQ(questions.asked().size(),
+              askedBefore + (tc.offered.isEmpty() || tc.clickBehind ? 0 : 1) + (tc.told ? 1 : 0));
     EXPECT_FALSE(questions.pending());
 
     QTest::keyClick(content->window(), Qt::Key_Escape);

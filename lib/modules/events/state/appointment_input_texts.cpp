@@ -185,5 +185,19 @@ QString openLinkMessage(const AppLocalizations& l10n, const QString& address) {
 QString openLinkLabel(const AppLocalizations& l10n) {
   return localizedText(l10n, "Im Browser öffnen", "Open in browser", "Ouvrir dans le navigateur", "Apri nel browser");
 }
+QString refusedLinkTitle(const AppLocalizations& l10n) {
+  return localizedText(l10n, "Link kann nicht geöffnet werden", "Link cannot be opened",
+                       "Impossible d’ouvrir le lien", "Impossibile aprire il link");
+}
+QString refusedLinkMessage(const AppLocalizations& l10n, const QString& address) {
+  return localizedText(l10n, "Die Seite verweist auf „%1“. Diese Adresse kann hier nicht geöffnet werden.",
+                       "The page links to “%1”. This address cannot be opened here.",
+                       "La page renvoie vers « %1 ». Cette adresse ne peut pas être ouverte ici.",
+                       "La pagina rimanda a «%1». Questo indirizzo non può essere aperto qui.")
+      .arg(address);
+}
+QString okLabel(const AppLocalizations& l10n) {
+  return localizedText(l10n, "OK", "OK", "OK", "OK");
+}
 
 }  // namespace velmora::appointment_input_texts

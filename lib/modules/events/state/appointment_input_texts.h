@@ -55,6 +55,11 @@ QString detailNotSupported(const AppLocalizations& l10n);
 QString openLinkTitle(const AppLocalizations& l10n);
 QString openLinkMessage(const AppLocalizations& l10n, const QString& address);
 QString openLinkLabel(const AppLocalizations& l10n);
+// The message after a click on a link the detail page does not open anywhere (mail, files,
+// another program's scheme).
+QString refusedLinkTitle(const AppLocalizations& l10n);
+QString refusedLinkMessage(const AppLocalizations& l10n, const QString& address);
+QString okLabel(const AppLocalizations& l10n);
 }  // namespace appointment_input_texts
 
 }  // namespace velmora

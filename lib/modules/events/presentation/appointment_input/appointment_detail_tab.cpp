@@ -98,6 +98,10 @@ void AppointmentDetailTab::showPage(const QUrl& url, const AppLocalizations& l10
         if (l10n_) showMessage(texts::detailNotSupported(*l10n_), false, *l10n_);
       });
       connect(view_, &platform::EmbeddedWebView::linkOpenRequested, this, &AppointmentDetailTab::offerLink);
+      connect(view_, &platform::EmbeddedWebView::linkRefused, this, [this](const QUrl& url) {
+        auto task = sayRefused(url);
+        (void)task;
+      });
     }
   }
   if (!view_) {
@@ -125,6 +129,20 @@ QCoro::Task<void> AppointmentDetailTab::askToOpen(QUrl url) {
   const bool open = co_await std::move(question);
   if (self) self->asking_ = false;
   if (open) BrowserLinkOpener::open(url);
+}
+
+QCoro::Task<void> AppointmentDetailTab::sayRefused(QUrl url) {
+  if (asking_ || !l10n_) co_return;
+  asking_ = true;
+  const QPointer<AppointmentDetailTab> self(this);
+  const AppLocalizations& l10n = *l10n_;
+  const QString title = texts::refusedLinkTitle(l10n);
+  const QString message =
+      texts::refusedLinkMessage(l10n, shortenedText(url.toDisplayString(), kShownServerTextLimit));
+  const QString ok = texts::okLabel(l10n);
+  auto told = showMessageDialog(this, title, message, ok);
+  co_await std::move(told);
+  if (self) self->asking_ = false;
 }
 
 void AppointmentDetailTab::offerLink(const QUrl& url) {

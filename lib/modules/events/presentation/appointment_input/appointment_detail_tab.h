@@ -19,7 +19,7 @@ class AppLocalizations;
 // The appointment's web detail page in an embedded web view, or a text saying why there is none.
 // The view (and the engine behind it) is made the first time the tab shows with a link and kept
 // until the tab goes with its editor. A link the user clicks to another site opens in the user's
-// browser after a question.
+// browser after a question; one to an address that opens nowhere (mail, files) says so.
 class AppointmentDetailTab : public QWidget {
   Q_OBJECT
  public:
@@ -44,6 +44,7 @@ class AppointmentDetailTab : public QWidget {
   void showPage(const QUrl& url, const AppLocalizations& l10n);
   void offerLink(const QUrl& url);
   QCoro::Task<void> askToOpen(QUrl url);
+  QCoro::Task<void> sayRefused(QUrl url);
 
   QStackedWidget* pages_ = nullptr;
   QWidget* messagePage_ = nullptr;
