@@ -190,6 +190,19 @@ class PagePolicy final : public QWebEnginePage {
   // learns its address; it shows nothing and goes at once.
   QWebEnginePage* createWindow(WebWindowType type) override;
 
+  // A link to a local file is turned down by the engine itself, before any navigation check: all
+  // that is left of it is the engine's console line. When the user has just clicked, it was the
+  // user's link, and the client hears of it like of any other refused link.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                const QString& sourceID) override {
+    static const QLatin1String kLocalRefused("Not allowed to load local resource: ");
+    if (userActed_ && message.startsWith(kLocalRefused)) {
+      const QUrl url(message.mid(kLocalRefused.size()).trimmed());
+      if (url.isLocalFile()) refuse(url, std::exchange(userActed_, false));
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+  }
+
  public:
   // Tells the client of an address the page may not go to, once in a row; `byUser` when the user
   // clicked a link to it.

@@ -1045,7 +1045,12 @@ TEST_F(AppointmentEditorRoad, TheDetailPageShowsInsideItsTabOnADesktop) {
 
     QWidget* area = view->findChild<QWidget*>(QStringLiteral("helperWebViewSocket"));
     ASSERT_NE(area, nullptr);
-    const auto areaRect = [&] { return QRect(area->mapToGlobal(QPoint(0, 0)), area->size()); };
+    // Where the display shows the area: on a loaded machine the client may learn where the window
+    // manager put a new window later than the page is drawn there.
+    const auto areaRect = [&] {
+      const std::optional<DesktopWindows::Window> shown = display.window(static_cast<uint32_t>(area->winId()));
+      return shown ? shown->rect : QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    };
     // The page's window shows over the tab's page area, drawn by the program, and nowhere else.
     const auto pageShowsInTheTab = [&] {
       const std::optional<DesktopWindows::Window> shown = display.window(page);
