@@ -723,11 +723,18 @@ TEST_F(DocumentListActions, ADocumentThatDoesNotArriveWholeIsNeitherOpenedNorSto
 
   openFolder2024();
   if (::testing::Test::HasFatalFailure()) return;
+  // Each text a message shows, once: one still shown from an earlier round is not heard again.
   QStringList heard;
-  const auto hearing = container().listen(appMessageBusProvider,
-                                          [&heard](const QList<AppMessage>*, const QList<AppMessage>& next) {
-                                            for (const AppMessage& message : next) heard << message.message;
-                                          });
+  QSet<QString> shownBefore;
+  const auto hearing = container().listen(
+      appMessageBusProvider, [&heard, &shownBefore](const QList<AppMessage>*, const QList<AppMessage>& next) {
+        for (const AppMessage& message : next)
+          if (const QString key = QString::number(message.id) + QLatin1Char('|') + message.message;
+              !shownBefore.contains(key)) {
+            shownBefore << key;
+            heard << message.message;
+          }
+      });
   const auto hearingErrors = container().listen(
       errorBusProvider, [&heard](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
         if (next) heard << next->message;
@@ -757,7 +764,10 @@ TEST_F(DocumentListActions, ADocumentThatDoesNotArriveWholeIsNeitherOpenedNorSto
   const QByteArray pdf =
       QByteArray::fromBase64(pdfRecord->value(QStringLiteral("contentBase64")).toString().toLatin1());
   ASSERT_TRUE(pdf.startsWith("%PDF"));
-  backend().files().setContent(101, pdf);
+  // Its first half holds the whole document (a comment follows it): a viewer handed that half
+  // would show it, so only the length it came with tells it was cut short.
+  const QByteArray pdfFile = pdf + "\n%" + QByteArray(pdf.size() * 3, 'x') + "\n";
+  backend().files().setContent(101, pdfFile);
 
   // Every download and preview ticket of a row names a path whose body goes wrong the row's way;
   // the ticket names the file's length, as the file service announces it.
@@ -924,7 +934,7 @@ TEST_F(DocumentListActions, ADocumentThatDoesNotArriveWholeIsNeitherOpenedNorSto
                                          << filesBelow(dir_.path()).join('|').toStdString();
             EXPECT_TRUE(readFile(out + QStringLiteral("/2024/Budget.xlsx")) == budget)
                 << written.join('|').toStdString();
-            EXPECT_TRUE(readFile(out + QStringLiteral("/2024/Bericht.pdf")) == pdf)
+            EXPECT_TRUE(readFile(out + QStringLiteral("/2024/Bericht.pdf")) == pdfFile)
                 << written.join('|').toStdString();
           } else {
             EXPECT_TRUE(written.isEmpty()) << written.join('|').toStdString();
