@@ -587,8 +587,21 @@ TEST_F(TransferTest, ADownloadThatDoesNotArriveWholeIsAFailure) {
     for (const bool toDisk : {false, true}) {
       logs.clear();
       backend().faults().setHttpFault(path, fake::HttpFault{.bodyFault = row.fault, .times = 1});
+      // The network stack sends a GET again when its connection ended before any of the answer
+      // was read (a busy machine may read nothing before the server's close or reset): the
+      // second answer, unspoilt, may then make the download whole.
+      const auto gets = [&] { return backend().recorder().httpRequests(path).size(); };
+      const auto getsBefore = gets();
+      const auto sentAgain = [&] { return gets() - getsBefore > 1; };
       if (toDisk) {
         const auto downloaded = run(repo.downloadFileTo(101, 100, folder.path()));
+        if (downloaded.isSuccess() && sentAgain()) {
+          EXPECT_EQ((*downloaded.data())->size(), content.size());
+          EXPECT_EQ(
+              (*downloaded.data())->sha256(),
+              QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+          continue;
+        }
         ASSERT_TRUE(downloaded.isFailure());
         EXPECT_EQ(downloaded.message(), QStringLiteral("Unerwarteter Fehler beim Download."));
         EXPECT_TRUE(
@@ -599,6 +612,10 @@ TEST_F(TransferTest, ADownloadThatDoesNotArriveWholeIsAFailure) {
                    .toStdString();
       } else {
         const auto downloaded = run(repo.downloadFile(101, 100));
+        if (downloaded.isSuccess() && sentAgain()) {
+          EXPECT_TRUE(*downloaded.data() == content);
+          continue;
+        }
         ASSERT_TRUE(downloaded.isFailure()) << downloaded.data().value_or(QByteArray()).size();
         EXPECT_EQ(downloaded.message(), QStringLiteral("Unerwarteter Fehler beim Download."));
       }

@@ -783,7 +783,9 @@ TEST_F(DocumentListActions, ADocumentThatDoesNotArriveWholeIsNeitherOpenedNorSto
     if (const auto content = context.files.content(r.getid())) ticket.set_contentlength(content->size());
     {
       const std::lock_guard lock(faultMutex);
-      if (rowFault) faults->setHttpFault(path, fake::HttpFault{.bodyFault = *rowFault, .times = 1});
+      // Every request of the path: the network stack may send a GET again when nothing of the
+      // first answer was read.
+      if (rowFault) faults->setHttpFault(path, fake::HttpFault{.bodyFault = *rowFault});
     }
     return std::vector<communicator::ProtoQuery>{fake::reply::item(r, ticket)};
   };
