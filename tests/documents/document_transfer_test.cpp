@@ -424,7 +424,14 @@ TEST_F(TransferTest, AClosedClientSendsNothingAndLogsNothing) {
   const auto before = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
                                           QStringLiteral("eins"), QStringLiteral("txt")));
   ASSERT_TRUE(before.isSuccess()) << before.message().value_or(QString()).toStdString();
-  const size_t sent = backend().recorder().httpRequests().size();
+  // What reached the file service (the session's own requests to the other services aside).
+  const auto fileRequests = [&] {
+    size_t count = 0;
+    for (const auto& request : backend().recorder().httpRequests())
+      count += request.path.rfind("/api/files/", 0) == 0;
+    return count;
+  };
+  const size_t sent = fileRequests();
   http()->close();
   logs.clear();
   const auto upload = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
@@ -436,7 +443,7 @@ TEST_F(TransferTest, AClosedClientSendsNothingAndLogsNothing) {
   const auto download = run(repo.downloadFile(101, 100));
   EXPECT_TRUE(download.isFailure());
   QCoreApplication::processEvents();
-  EXPECT_EQ(backend().recorder().httpRequests().size(), sent) << "a closed client reached the file service";
+  EXPECT_EQ(fileRequests(), sent) << "a closed client reached the file service";
   EXPECT_FALSE(http()->transferring());
   for (const auto& entry : logs)
     ADD_FAILURE() << "logged after the end: " << transferLogText(entry).toStdString();
