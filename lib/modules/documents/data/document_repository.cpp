@@ -626,6 +626,9 @@ QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveBody(QUrl url, qint64
                                                                 TransferProgress progress) {
   using Result = RepoResult<qint64>;
   auto http = http_;
+  // A closed client's scope has ended: the request is not even handed to the network stack, whose
+  // thread might send it before an abort reached it.
+  if (http->closed()) co_return Result::failureMessage(transferCancelledText());
   std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
       http->get(docRepoTransferRequest(url, transfer_.trackName)));
   QNetworkReply* const r = reply.get();
@@ -805,6 +808,7 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(
               QStringLiteral("Upload-Ticket ungültig (endpoint nicht auf dem Dateiserver)."));
         }
         auto http = http_;
+        if (http->closed()) co_return Result::failureMessage(transferCancelledText());
         std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
             send(*http, docRepoTransferRequest(*url, transfer_.trackName)));
         co_await reply.get();
