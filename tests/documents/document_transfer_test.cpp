@@ -424,7 +424,14 @@ TEST_F(TransferTest, AClosedClientSendsNothingAndLogsNothing) {
   const auto before = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
                                           QStringLiteral("eins"), QStringLiteral("txt")));
   ASSERT_TRUE(before.isSuccess()) << before.message().value_or(QString()).toStdString();
-  const size_t sent = backend().recorder().httpRequests().size();
+  // What reached the file service (the session's own requests to the other services aside).
+  const auto fileRequests = [&] {
+    size_t count = 0;
+    for (const auto& request : backend().recorder().httpRequests())
+      count += request.path.rfind("/api/files/", 0) == 0;
+    return count;
+  };
+  const size_t sent = fileRequests();
   http()->close();
   logs.clear();
   const auto upload = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
@@ -436,7 +443,7 @@ TEST_F(TransferTest, AClosedClientSendsNothingAndLogsNothing) {
   const auto download = run(repo.downloadFile(101, 100));
   EXPECT_TRUE(download.isFailure());
   QCoreApplication::processEvents();
-  EXPECT_EQ(backend().recorder().httpRequests().size(), sent) << "a closed client reached the file service";
+  EXPECT_EQ(fileRequests(), sent) << "a closed client reached the file service";
   EXPECT_FALSE(http()->transferring());
   for (const auto& entry : logs)
     ADD_FAILURE() << "logged after the end: " << transferLogText(entry).toStdString();
@@ -587,8 +594,21 @@ TEST_F(TransferTest, ADownloadThatDoesNotArriveWholeIsAFailure) {
     for (const bool toDisk : {false, true}) {
       logs.clear();
       backend().faults().setHttpFault(path, fake::HttpFault{.bodyFault = row.fault, .times = 1});
+      // The network stack sends a GET again when its connection ended before any of the answer
+      // was read (a busy machine may read nothing before the server's close or reset): the
+      // second answer, unspoilt, may then make the download whole.
+      const auto gets = [&] { return backend().recorder().httpRequests(path).size(); };
+      const auto getsBefore = gets();
+      const auto sentAgain = [&] { return gets() - getsBefore > 1; };
       if (toDisk) {
         const auto downloaded = run(repo.downloadFileTo(101, 100, folder.path()));
+        if (downloaded.isSuccess() && sentAgain()) {
+          EXPECT_EQ((*downloaded.data())->size(), content.size());
+          EXPECT_EQ(
+              (*downloaded.data())->sha256(),
+              QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+          continue;
+        }
         ASSERT_TRUE(downloaded.isFailure());
         EXPECT_EQ(downloaded.message(), QStringLiteral("Unerwarteter Fehler beim Download."));
         EXPECT_TRUE(
@@ -599,6 +619,10 @@ TEST_F(TransferTest, ADownloadThatDoesNotArriveWholeIsAFailure) {
                    .toStdString();
       } else {
         const auto downloaded = run(repo.downloadFile(101, 100));
+        if (downloaded.isSuccess() && sentAgain()) {
+          EXPECT_TRUE(*downloaded.data() == content);
+          continue;
+        }
         ASSERT_TRUE(downloaded.isFailure()) << downloaded.data().value_or(QByteArray()).size();
         EXPECT_EQ(downloaded.message(), QStringLiteral("Unerwarteter Fehler beim Download."));
       }

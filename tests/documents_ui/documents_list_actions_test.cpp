@@ -15,10 +15,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <mutex>
 
 #include "app/held_action_rounds.h"
 #include "app/route_not_found_page.h"
@@ -36,6 +39,7 @@
 #include "modules/documents/models/local_document_metadata.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/folder_rights/folder_rights_content.h"
+#include "modules/documents/presentation/preview/file_viewer_widget.h"
 #include "modules/documents/presentation/sync/document_sync_overview.h"
 #include "modules/documents/presentation/templates/document_create_from_template_dialog.h"
 #include "modules/documents/presentation/templates/document_template_dialog.h"
@@ -480,10 +484,11 @@ TEST_F(DocumentListActions, ADownloadStaysInTheChosenFolderWhateverTheServerCall
 // and the way back works.
 // A transfer ends with the scope that started it. Each transfer (a picked file uploaded, a
 // document downloaded, a directory imported, a folder exported) is held by the file service in
-// the middle of its body while the user signs out or quits, or while the server closes the
-// connection. An ended scope hears nothing of it afterwards (no message, no
-// log), its client and replies are gone and no part of a body is left on disk; a connection the
-// server closed is a failure the user is told of.
+// the middle of its body while the user signs out, switches to the other parish or quits, or
+// while the server closes the connection. An ended scope hears nothing of it afterwards (no
+// message, no log), its client and replies are gone (after a switch: its transfers, the client
+// stays for the parish shown) and no part of a body is left on disk; a connection the server
+// closed is a failure the user is told of.
 TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCloses) {
   // Downloads are staged in a temporary folder of this test's own.
   const QByteArray tmpBefore = qgetenv("TMPDIR");
@@ -549,20 +554,24 @@ TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCl
          chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Exportieren"));
        }},
   };
-  enum class Ending { signOut, quit, serverCloses };
+  enum class Ending { signOut, parishSwitch, quit, serverCloses };
   const std::vector<std::pair<Ending, const char*>> endings = {{Ending::signOut, "signed out"},
+                                                               {Ending::parishSwitch, "parish switched"},
                                                                {Ending::quit, "quit"},
                                                                {Ending::serverCloses, "server closed"}};
-  // What of a body may be on disk: the partial files of downloads anywhere below the test's folder.
+  // What of a body may be on disk: the partial files of downloads anywhere below the test's folder
+  // (a filter of files alone would not look into the folders).
   const auto partialFiles = [&] {
     QStringList found;
-    QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dir_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
       if (const QString file = it.next();
           QFileInfo(file).fileName().startsWith(DownloadedFile::kPartialPrefix))
         found << file;
     QDirIterator copies(container().read(localDocumentManagerProvider)->serverDirectory(),
-                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
     while (copies.hasNext())
       if (const QString file = copies.next();
           QFileInfo(file).fileName().startsWith(DownloadedFile::kPartialPrefix))
@@ -597,11 +606,19 @@ TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCl
       logs.clear();
       seen_.clear();
       errorTexts_.clear();
+      const int64_t started = tenant_;
       switch (ending) {
         case Ending::signOut:
           (void)container().notifier(authNotifierProvider).logout();
           ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kWait));
           break;
+        case Ending::parishSwitch: {
+          const int64_t other = started == 101 ? 102 : 101;
+          container().notifier(sessionManagerProvider).setActiveTenant(other);
+          ASSERT_TRUE(
+              pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(other); }, kWait));
+          break;
+        }
         case Ending::quit:
           window_.reset();
           root_ = nullptr;
@@ -632,8 +649,15 @@ TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCl
         EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde gespeichert.")));
         EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde hochgeladen.")));
       } else {
-        // The client goes with its scope, and with it every reply; the server sees its client go.
-        EXPECT_TRUE(pumpUntil([&] { return client.expired(); }, kWait)) << "the scope's HTTP client lives on";
+        if (ending == Ending::parishSwitch) {
+          // The client stays for the parish shown now, but nothing of the first one is under way.
+          EXPECT_TRUE(pumpUntil([&] { return !transferring(); }, kWait)) << "a transfer outlived its parish";
+        } else {
+          // The client goes with its scope, and with it every reply.
+          EXPECT_TRUE(pumpUntil([&] { return client.expired(); }, kWait))
+              << "the scope's HTTP client lives on";
+        }
+        // The server sees its client go.
         EXPECT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 0; }, kWait));
         EXPECT_TRUE(pumpUntil([] { return UiDispatcher::queued() == 0; }, kWait));
         QCoreApplication::processEvents();
@@ -643,6 +667,17 @@ TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCl
           if (aboutTransfers(entry))
             ADD_FAILURE() << "logged after the end: " << entry.message.toStdString() << " "
                           << entry.source.toStdString();
+        // Back in the first parish nothing of it shows either.
+        if (ending == Ending::parishSwitch) {
+          EXPECT_TRUE(partialFiles().isEmpty()) << partialFiles().join('|').toStdString();
+          container().notifier(sessionManagerProvider).setActiveTenant(started);
+          ASSERT_TRUE(
+              pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(started); }, kWait));
+          EXPECT_TRUE(pumpUntil([] { return UiDispatcher::queued() == 0; }, kWait));
+          QCoreApplication::processEvents();
+          EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
+          EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+        }
       }
       backend().faults().clearAll();
       messages_ = {};
@@ -658,6 +693,276 @@ TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCl
       EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Budget.xlsx"))));
     }
   }
+}
+
+// A document that does not arrive whole is neither opened, nor stored, nor shown. Each way the
+// body of a download goes wrong (the rows) meets each way a user fetches a document (the columns:
+// "Öffnen" of a document with an earlier working copy, "Herunterladen", the preview of a PDF, the
+// export of a folder tree): the user hears of the failure, nothing reaches the desktop's opener or
+// goes back to the server, the earlier working copy and its "metadata.json" stay as they were, and
+// no part of the body is left where the user or the working copy looks. The same files, whole, go
+// through every way.
+TEST_F(DocumentListActions, ADocumentThatDoesNotArriveWholeIsNeitherOpenedNorStoredNorShown) {
+  // Downloads are staged in a temporary folder of this test's own.
+  const QByteArray tmpBefore = qgetenv("TMPDIR");
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("tmp"))));
+  qputenv("TMPDIR", dir_.filePath(QStringLiteral("tmp")).toLocal8Bit());
+  const struct RestoreTmp {
+    QByteArray value;
+    ~RestoreTmp() {
+      if (value.isEmpty())
+        qunsetenv("TMPDIR");
+      else
+        qputenv("TMPDIR", value);
+    }
+  } restoreTmp{tmpBefore};
+  const auto readFile = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+
+  openFolder2024();
+  if (::testing::Test::HasFatalFailure()) return;
+  // Each text a message shows, once: one still shown from an earlier round is not heard again.
+  QStringList heard;
+  QSet<QString> shownBefore;
+  const auto hearing = container().listen(
+      appMessageBusProvider, [&heard, &shownBefore](const QList<AppMessage>*, const QList<AppMessage>& next) {
+        for (const AppMessage& message : next)
+          if (const QString key = QString::number(message.id) + QLatin1Char('|') + message.message;
+              !shownBefore.contains(key)) {
+            shownBefore << key;
+            heard << message.message;
+          }
+      });
+  const auto hearingErrors = container().listen(
+      errorBusProvider, [&heard](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
+        if (next) heard << next->message;
+      });
+
+  // An earlier working copy of Budget, in step with the server's version of then.
+  const QString copy = openBudgetCopy();
+  ASSERT_FALSE(copy.isEmpty());
+  run(container().future(documentWorkingCopyActionsProvider))->watches().disposeDocument(102, false);
+  const QString metadata = QFileInfo(copy).dir().filePath(QStringLiteral("metadata.json"));
+  const QByteArray copyBefore = readFile(copy);
+  const QByteArray metadataBefore = readFile(metadata);
+  ASSERT_EQ(copyBefore, QByteArray("PK budget"));
+  ASSERT_FALSE(metadataBefore.isEmpty());
+  // Another user has saved a larger version since.
+  QByteArray budget(200000, Qt::Uninitialized);
+  for (qsizetype i = 0; i < budget.size(); ++i) budget[i] = static_cast<char>('a' + i % 23);
+  budget.replace(0, 2, "PK");
+  backend().files().setContent(102, budget);
+  auto record = *backend().store().find(101, QStringLiteral("documents"), 102);
+  record.insert("changedDate", QStringLiteral("1790000000000"));
+  record.insert("changedUserId", 2);
+  record.insert("changedUserName", QStringLiteral("Beat Keller"));
+  backend().store().upsert(101, QStringLiteral("documents"), record);
+  const auto pdfRecord = backend().store().find(101, QStringLiteral("documentFiles"), 101);
+  ASSERT_TRUE(pdfRecord.has_value());
+  const QByteArray pdf =
+      QByteArray::fromBase64(pdfRecord->value(QStringLiteral("contentBase64")).toString().toLatin1());
+  ASSERT_TRUE(pdf.startsWith("%PDF"));
+  // Its first half holds the whole document (a comment follows it): a viewer handed that half
+  // would show it, so only the length it came with tells it was cut short.
+  const QByteArray pdfFile = pdf + "\n%" + QByteArray(pdf.size() * 3, 'x') + "\n";
+  backend().files().setContent(101, pdfFile);
+
+  // Every download and preview ticket of a row names a path whose body goes wrong the row's way;
+  // the ticket names the file's length, as the file service announces it.
+  std::mutex faultMutex;
+  std::optional<fake::BodyFault> rowFault;
+  fake::FaultInjector* faults = &backend().faults();
+  const auto tickets = [&faultMutex, &rowFault, faults](const fake::RequestContext& context,
+                                                        const communicator::ProtoQuery& r) {
+    document::ProtoTransferTicket ticket;
+    const std::string path =
+        context.files.issueTicket(fake::FileStore::TicketKind::Download, context.tenantId, r.getid());
+    ticket.set_endpoint(path);
+    if (const auto content = context.files.content(r.getid())) ticket.set_contentlength(content->size());
+    {
+      const std::lock_guard lock(faultMutex);
+      // Every request of the path: the network stack may send a GET again when nothing of the
+      // first answer was read.
+      if (rowFault) faults->setHttpFault(path, fake::HttpFault{.bodyFault = *rowFault});
+    }
+    return std::vector<communicator::ProtoQuery>{fake::reply::item(r, ticket)};
+  };
+  backend().registry().onQuery(communicator::DOC_QUERY_DOWNLOAD_TICKET, tickets);
+  backend().registry().onQuery(communicator::DOC_QUERY_PREVIEW_TICKET, tickets);
+  const auto client = *container().read(httpClientProvider).valueOrNull();
+  ASSERT_TRUE(client);
+  const auto puts = [&] {
+    int count = 0;
+    for (const auto& request : backend().recorder().httpRequests()) count += request.method == "PUT";
+    return count;
+  };
+  const auto previewTickets = [&] {
+    return backend().recorder().callsWithAction(communicator::DOC_QUERY_PREVIEW_TICKET).size();
+  };
+  // Every file below the folder, hidden ones and those in hidden folders included.
+  const auto filesBelow = [](const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+      if (const QString entry = it.next(); !QFileInfo(entry).isDir()) found << entry;
+    return found;
+  };
+  const auto partialFiles = [&] {
+    QStringList found;
+    for (const QString& folder :
+         {dir_.path(), container().read(localDocumentManagerProvider)->serverDirectory()})
+      for (const QString& file : filesBelow(folder))
+        if (QFileInfo(file).fileName().startsWith(DownloadedFile::kPartialPrefix)) found << file;
+    return found;
+  };
+
+  enum class Way { open, download, preview, exportTree };
+  const std::pair<Way, const char*> ways[] = {{Way::open, "Öffnen"},
+                                              {Way::download, "Herunterladen"},
+                                              {Way::preview, "preview"},
+                                              {Way::exportTree, "export of a folder tree"}};
+  struct Row {
+    const char* name;
+    std::optional<fake::BodyFault> fault;  // none: the body comes whole
+  };
+  const std::vector<Row> rows = {
+      {"short body", fake::BodyFault::shortBody},
+      {"long body", fake::BodyFault::longBody},
+      {"unfinished chunked", fake::BodyFault::unfinishedChunked},
+      {"closed mid-body", fake::BodyFault::closedMidBody},
+      {"reset mid-body", fake::BodyFault::resetMidBody},
+      {"stalled past the deadline", fake::BodyFault::stallMidBody},
+      {"empty with a length", fake::BodyFault::emptyWithLength},
+      {"whole", std::nullopt},
+  };
+  int round = 0;
+  for (const Row& row : rows) {
+    // A stall fails once the transfer's deadline has passed: a short one here.
+    client->setStallTimeout(row.fault == fake::BodyFault::stallMidBody
+                                ? std::chrono::milliseconds(1500)
+                                : RoutedHttpClient::kDefaultStallTimeout);
+    for (const auto& [way, wayName] : ways) {
+      SCOPED_TRACE(std::string(row.name) + " × " + wayName);
+      ++round;
+      const bool whole = !row.fault;
+      heard.clear();
+      const qsizetype openedBefore = opener_->opened.size();
+      const int putsBefore = puts();
+      const qsizetype savesAsked = dialogs_->suggestedNames.size();
+      {
+        const std::lock_guard lock(faultMutex);
+        rowFault = row.fault;
+      }
+      switch (way) {
+        case Way::open:
+          choose(QStringLiteral("Budget"), QStringLiteral("Öffnen"));
+          if (whole) {
+            ASSERT_TRUE(pumpUntil([&] { return opener_->opened.size() == openedBefore + 1; }, kWait));
+            EXPECT_EQ(opener_->opened.back(), copy);
+            EXPECT_TRUE(readFile(copy) == budget);
+          } else {
+            ASSERT_TRUE(pumpUntil(
+                [&] { return heard.contains(QStringLiteral("Dokument konnte nicht geöffnet werden.")); },
+                kWait))
+                << heard.join('|').toStdString();
+          }
+          break;
+        case Way::download: {
+          const QString target = dir_.filePath(QStringLiteral("Budget-%1.xlsx").arg(round));
+          dialogs_->saveTo = target;
+          choose(QStringLiteral("Budget"), QStringLiteral("Herunterladen"));
+          if (whole) {
+            ASSERT_TRUE(pumpUntil(
+                [&] { return heard.contains(QStringLiteral("Dokument wurde gespeichert.")); }, kWait))
+                << heard.join('|').toStdString();
+            EXPECT_TRUE(readFile(target) == budget);
+          } else {
+            ASSERT_TRUE(pumpUntil(
+                [&] { return heard.contains(QStringLiteral("Unerwarteter Fehler beim Download.")); }, kWait))
+                << heard.join('|').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target));
+            // No save dialog for a download that failed.
+            EXPECT_EQ(dialogs_->suggestedNames.size(), savesAsked);
+          }
+          dialogs_->saveTo.clear();
+          break;
+        }
+        case Way::preview: {
+          const size_t asked = previewTickets();
+          clickListRow(QStringLiteral("Bericht.pdf"));
+          ASSERT_TRUE(
+              pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/101/")); }, kWait))
+              << location().toStdString();
+          ASSERT_TRUE(pumpUntil([&] { return previewTickets() > asked; }, kWait));
+          FileViewerWidget* viewer = nullptr;
+          ASSERT_TRUE(pumpUntil(
+              [&] {
+                viewer = shown<FileViewerWidget>(QStringLiteral("fileViewer"));
+                return viewer && viewer->state() != FileViewerWidget::State::loading;
+              },
+              kWait));
+          if (whole) {
+            ASSERT_EQ(viewer->state(), FileViewerWidget::State::shown);
+            EXPECT_EQ(viewer->pdfDocument()->pageCount(), 1);
+          } else {
+            EXPECT_EQ(viewer->state(), FileViewerWidget::State::failed);
+            EXPECT_FALSE(viewer->pdfView() && viewer->pdfView()->isVisible());
+            auto* failure = viewer->findChild<QLabel*>(QStringLiteral("viewerFailure"));
+            ASSERT_NE(failure, nullptr);
+            EXPECT_TRUE(failure->isVisible());
+            EXPECT_EQ(failure->text(), QStringLiteral("Die Datei konnte nicht angezeigt werden."));
+          }
+          QTest::keyClick(shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute")),
+                          Qt::Key_Escape);
+          ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait));
+          ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, kWait));
+          break;
+        }
+        case Way::exportTree: {
+          const QString out = dir_.filePath(QStringLiteral("Ausgabe-%1").arg(round));
+          ASSERT_TRUE(QDir().mkpath(out));
+          dialogs_->directoryTo = out;
+          chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Exportieren"));
+          const QString summary = whole ? QStringLiteral("2 Datei(en) exportiert.")
+                                        : QStringLiteral("0 Datei(en) exportiert, 2 Fehler.");
+          ASSERT_TRUE(pumpUntil([&] { return heard.contains(summary); }, kWait))
+              << heard.join('|').toStdString();
+          const QStringList written = filesBelow(out);
+          if (whole) {
+            EXPECT_EQ(written.size(), 2) << written.join('|').toStdString() << " of "
+                                         << filesBelow(dir_.path()).join('|').toStdString();
+            EXPECT_TRUE(readFile(out + QStringLiteral("/2024/Budget.xlsx")) == budget)
+                << written.join('|').toStdString();
+            EXPECT_TRUE(readFile(out + QStringLiteral("/2024/Bericht.pdf")) == pdfFile)
+                << written.join('|').toStdString();
+          } else {
+            EXPECT_TRUE(written.isEmpty()) << written.join('|').toStdString();
+          }
+          dialogs_->directoryTo.clear();
+          break;
+        }
+      }
+      {
+        const std::lock_guard lock(faultMutex);
+        rowFault.reset();
+      }
+      // Nothing is left under way, and no part of a body where the user or the working copy looks.
+      EXPECT_TRUE(pumpUntil([&] { return !transferring() && backend().faults().hungCount() == 0; }, kWait));
+      EXPECT_TRUE(partialFiles().isEmpty()) << partialFiles().join('|').toStdString();
+      // Nothing went back to the server.
+      EXPECT_EQ(puts(), putsBefore);
+      if (!whole) {
+        EXPECT_EQ(opener_->opened.size(), openedBefore) << opener_->opened.join('|').toStdString();
+        EXPECT_TRUE(readFile(copy) == copyBefore);
+        EXPECT_EQ(readFile(metadata), metadataBefore);
+        EXPECT_FALSE(heard.contains(QStringLiteral("Dokument wurde gespeichert.")));
+      }
+    }
+  }
+  client->setStallTimeout(RoutedHttpClient::kDefaultStallTimeout);
 }
 
 TEST_F(DocumentListActions, ADocumentWithAnOddEndingOpensInsideTheShell) {

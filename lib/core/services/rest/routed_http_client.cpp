@@ -14,6 +14,9 @@ namespace {
 
 std::atomic<qint64> routedDefaultStallMs{RoutedHttpClient::kDefaultStallTimeout.count()};
 
+// Set on a reply that its scope's end aborted.
+constexpr const char* kEndedWithScope = "velmoraEndedWithScope";
+
 }  // namespace
 
 void RoutedHttpClient::setDefaultStallTimeout(std::chrono::milliseconds timeout) {
@@ -74,13 +77,27 @@ bool RoutedHttpClient::transferring() const {
   return false;
 }
 
+void RoutedHttpClient::abortUnderWay() {
+  for (const QPointer<QNetworkReply>& reply : replies_)
+    if (reply && reply->isRunning()) {
+      reply->setProperty(kEndedWithScope, true);
+      QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+  replies_.clear();
+}
+
 void RoutedHttpClient::close() {
   closed_ = true;
   inner_->clearConnectionCache();
-  for (const QPointer<QNetworkReply>& reply : replies_)
-    if (reply && reply->isRunning())
-      QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-  replies_.clear();
+  abortUnderWay();
+}
+
+void RoutedHttpClient::endTransfers() {
+  abortUnderWay();
+}
+
+bool RoutedHttpClient::endedWithScope(const QNetworkReply* reply) const {
+  return closed_ || (reply && reply->property(kEndedWithScope).toBool());
 }
 
 }  // namespace velmora

@@ -21,7 +21,9 @@ namespace velmora {
 // switch, the end of the application) is aborted at the next turn of the event loop: its reply
 // finishes with OperationCanceledError, so the code awaiting it resumes, finds the client closed
 // and ends quietly instead of waiting for ever. A closed client starts nothing new: what is sent
-// through it afterwards is finished, with OperationCanceledError, when it is handed out.
+// through it afterwards is finished, with OperationCanceledError, when it is handed out. A switch
+// of the parish ends the transfers under way the same way (endTransfers()) while the client stays
+// open for the parish shown next.
 class RoutedHttpClient {
  public:
   // How long a transfer may go without a byte moving before it fails (TimeoutError).
@@ -49,6 +51,12 @@ class RoutedHttpClient {
   // that no awaiting code resumes inside the caller).
   void close();
   bool closed() const { return closed_; }
+  // Aborts every transfer under way, as close() does, but keeps the client open: what is sent
+  // from now on goes out. The replies aborted so count as ended with their scope.
+  void endTransfers();
+  // Whether the reply was ended by the end of its scope (the client closed, or endTransfers()
+  // while it was under way) rather than by the server or the network: nothing is to be told of it.
+  bool endedWithScope(const QNetworkReply* reply) const;
 
   // The deadline for transfers started from now on (tests set a short one).
   void setStallTimeout(std::chrono::milliseconds timeout) { stallTimeout_ = timeout; }
@@ -63,6 +71,8 @@ class RoutedHttpClient {
 
  private:
   QNetworkReply* track(QNetworkReply* reply);
+  // Aborts the replies under way at the next turn, marked as ended with their scope.
+  void abortUnderWay();
 
   std::unique_ptr<QNetworkAccessManager> inner_;
   // The replies handed out that may still be under way.

@@ -545,36 +545,50 @@ QCoro::Task<DocumentRepository::TicketOutcome> DocumentRepository::requestTicket
   co_return outcome;
 }
 
-QCoro::Task<RepoResult<QString>> DocumentRepository::ticketAddress(int64_t tenantId, int64_t documentId,
-                                                                   communicator::ProtoAction action,
-                                                                   QString operation, QString invalidText,
-                                                                   QString failureText) {
-  using Result = RepoResult<QString>;
+QCoro::Task<RepoResult<DocumentRepository::TransferAddress>> DocumentRepository::ticketAddress(
+    int64_t tenantId, int64_t documentId, communicator::ProtoAction action, QString operation,
+    QString invalidText, QString failureText) {
+  using Result = RepoResult<TransferAddress>;
   const QVariantMap data = docRepoIdData(tenantId, QStringLiteral("documentId"), documentId);
-  co_return co_await guarded<QString>(docRepoFailureLog(operation, data), failureText, [&]() -> QCoro::Task<Result> {
-    const TicketOutcome ticket = co_await requestTicket(tenantId, action, documentId, document::ProtoDocument());
-    if (ticket.error) co_return Result::failure(*ticket.error);
-    if (ticket.endpoint.isEmpty()) co_return Result::failureMessage(invalidText);
-    const auto url = transferUrl(transfer_.restBaseUrl, ticket.endpoint);
-    if (!url) {
-      AppLogger::warning(QStringLiteral("Transfer ticket refused: endpoint is not a path on the file service"),
-                         LogArgs{data, QStringLiteral("DocumentRepository/") + operation});
-      co_return Result::failureMessage(invalidText);
-    }
-    co_return Result::success(withRoutingQuery(*url, transfer_.trackName).toString(QUrl::FullyEncoded));
-  });
+  co_return co_await guarded<TransferAddress>(
+      docRepoFailureLog(operation, data), failureText, [&]() -> QCoro::Task<Result> {
+        const TicketOutcome ticket =
+            co_await requestTicket(tenantId, action, documentId, document::ProtoDocument());
+        if (ticket.error) co_return Result::failure(*ticket.error);
+        if (ticket.endpoint.isEmpty()) co_return Result::failureMessage(invalidText);
+        const auto url = transferUrl(transfer_.restBaseUrl, ticket.endpoint);
+        if (!url) {
+          AppLogger::warning(
+              QStringLiteral("Transfer ticket refused: endpoint is not a path on the file service"),
+              LogArgs{data, QStringLiteral("DocumentRepository/") + operation});
+          co_return Result::failureMessage(invalidText);
+        }
+        co_return Result::success(TransferAddress{
+            withRoutingQuery(*url, transfer_.trackName).toString(QUrl::FullyEncoded), ticket.contentLength});
+      });
 }
 
 QCoro::Task<RepoResult<QString>> DocumentRepository::getDownloadUrl(int64_t tenantId, int64_t documentId) {
-  co_return co_await ticketAddress(tenantId, documentId, communicator::DOC_QUERY_DOWNLOAD_TICKET,
-                                   QStringLiteral("getDownloadUrl"), QStringLiteral("Download-URL ungültig."),
-                                   QStringLiteral("Download-Link konnte nicht erstellt werden."));
+  auto asking = ticketAddress(tenantId, documentId, communicator::DOC_QUERY_DOWNLOAD_TICKET,
+                              QStringLiteral("getDownloadUrl"), QStringLiteral("Download-URL ungültig."),
+                              QStringLiteral("Download-Link konnte nicht erstellt werden."));
+  const RepoResult<TransferAddress> address = co_await std::move(asking);
+  if (address.isFailure()) co_return docRepoFailureOf<QString>(address);
+  co_return RepoResult<QString>::success(address.data() ? address.data()->address : QString());
 }
 
 QCoro::Task<RepoResult<QString>> DocumentRepository::getPreviewUrl(int64_t tenantId, int64_t documentId) {
-  co_return co_await ticketAddress(tenantId, documentId, communicator::DOC_QUERY_PREVIEW_TICKET,
-                                   QStringLiteral("getPreviewUrl"), QStringLiteral("Preview-Ticket ungültig."),
-                                   QStringLiteral("Preview konnte nicht geladen werden."));
+  auto asking = getPreviewAddress(tenantId, documentId);
+  const RepoResult<TransferAddress> address = co_await std::move(asking);
+  if (address.isFailure()) co_return docRepoFailureOf<QString>(address);
+  co_return RepoResult<QString>::success(address.data() ? address.data()->address : QString());
+}
+
+QCoro::Task<RepoResult<DocumentRepository::TransferAddress>> DocumentRepository::getPreviewAddress(
+    int64_t tenantId, int64_t documentId) {
+  co_return co_await ticketAddress(
+      tenantId, documentId, communicator::DOC_QUERY_PREVIEW_TICKET, QStringLiteral("getPreviewUrl"),
+      QStringLiteral("Preview-Ticket ungültig."), QStringLiteral("Preview konnte nicht geladen werden."));
 }
 
 QString DocumentRepository::transferCancelledText() {
@@ -596,57 +610,92 @@ QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveFile(int64_t tenantId
           co_return Result::failureMessage(QStringLiteral("Download-Ticket ungültig (endpoint fehlt)."));
         const auto url = transferUrl(transfer_.restBaseUrl, ticket.endpoint);
         if (!url) {
-          AppLogger::warning(QStringLiteral("Download ticket refused: endpoint is not a path on the file service"),
-                             LogArgs{data, QStringLiteral("DocumentRepository/downloadFile")});
+          AppLogger::warning(
+              QStringLiteral("Download ticket refused: endpoint is not a path on the file service"),
+              LogArgs{data, QStringLiteral("DocumentRepository/downloadFile")});
           co_return Result::failureMessage(
               QStringLiteral("Download-Ticket ungültig (endpoint nicht auf dem Dateiserver)."));
         }
-        auto http = http_;
-        std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
-            http->get(docRepoTransferRequest(*url, transfer_.trackName)));
-        QNetworkReply* const r = reply.get();
-        qint64 received = 0;
-        bool writeFailed = false;
-        // The body goes to `out` as it arrives; an answer other than 200 is read and dropped.
-        const auto take = [r, out, hash, &received, &writeFailed, &progress] {
-          const QByteArray chunk = r->readAll();
-          if (chunk.isEmpty() || writeFailed) return;
-          if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
-          if (out->write(chunk) != chunk.size()) {
-            writeFailed = true;
-            r->abort();
-            return;
-          }
-          if (hash) hash->addData(chunk);
-          received += chunk.size();
-          if (progress) {
-            const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-            progress(received, announced.isValid() ? announced.toLongLong() : qint64(-1));
-          }
-        };
-        QObject::connect(r, &QNetworkReply::readyRead, r, take);
-        co_await r;
-        // Ended with its scope: the caller is gone, nothing is told or logged.
-        if (http->closed()) co_return Result::failureMessage(transferCancelledText());
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) docRepoThrowTransportFailure(r, "HTTP transfer failed without an answer");
-        if (status != 200) {
-          const QString reason = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-          co_return Result::failureMessage(QStringLiteral("Download fehlgeschlagen: ") + QString::number(status) +
-                                           QLatin1Char(' ') + reason);
-        }
-        take();
-        if (writeFailed) throw std::runtime_error("the received body could not be written to disk");
-        if (r->error() == QNetworkReply::OperationCanceledError)
-          throw std::runtime_error("HTTP body stalled past the transfer deadline");
-        if (r->error() != QNetworkReply::NoError) docRepoThrowTransportFailure(r, "HTTP body ended early");
-        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() != received)
-          throw std::runtime_error("HTTP body shorter than announced");
-        if (ticket.contentLength > 0 && ticket.contentLength != received)
-          throw std::runtime_error("HTTP body length differs from the ticket's");
-        co_return Result::success(received);
+        auto receiving = receiveBody(*url, ticket.contentLength, out, hash, std::move(progress));
+        co_return co_await std::move(receiving);
       });
+}
+
+QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveBody(QUrl url, qint64 expectedLength,
+                                                                QIODevice* out, QCryptographicHash* hash,
+                                                                TransferProgress progress) {
+  using Result = RepoResult<qint64>;
+  auto http = http_;
+  // A closed client's scope has ended: the request is not even handed to the network stack, whose
+  // thread might send it before an abort reached it.
+  if (http->closed()) co_return Result::failureMessage(transferCancelledText());
+  std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
+      http->get(docRepoTransferRequest(url, transfer_.trackName)));
+  QNetworkReply* const r = reply.get();
+  qint64 received = 0;
+  bool writeFailed = false;
+  // The body goes to `out` as it arrives; an answer other than 200 is read and dropped.
+  const auto take = [r, out, hash, &received, &writeFailed, &progress] {
+    const QByteArray chunk = r->readAll();
+    if (chunk.isEmpty() || writeFailed) return;
+    if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
+    if (out->write(chunk) != chunk.size()) {
+      writeFailed = true;
+      r->abort();
+      return;
+    }
+    if (hash) hash->addData(chunk);
+    received += chunk.size();
+    if (progress) {
+      const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+      progress(received, announced.isValid() ? announced.toLongLong() : qint64(-1));
+    }
+  };
+  QObject::connect(r, &QNetworkReply::readyRead, r, take);
+  co_await r;
+  // Ended with its scope: the caller is gone or its parish no longer shows; nothing is told or logged.
+  if (http->endedWithScope(r)) co_return Result::failureMessage(transferCancelledText());
+  const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (status == 0) docRepoThrowTransportFailure(r, "HTTP transfer failed without an answer");
+  if (status != 200) {
+    const QString reason = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    co_return Result::failureMessage(QStringLiteral("Download fehlgeschlagen: ") + QString::number(status) +
+                                     QLatin1Char(' ') + reason);
+  }
+  take();
+  if (writeFailed) throw std::runtime_error("the received body could not be written to disk");
+  if (r->error() == QNetworkReply::OperationCanceledError)
+    throw std::runtime_error("HTTP body stalled past the transfer deadline");
+  if (r->error() != QNetworkReply::NoError) docRepoThrowTransportFailure(r, "HTTP body ended early");
+  const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+  if (announced.isValid() && announced.toLongLong() != received)
+    throw std::runtime_error("HTTP body shorter than announced");
+  if (expectedLength > 0 && expectedLength != received)
+    throw std::runtime_error("HTTP body length differs from the ticket's");
+  co_return Result::success(received);
+}
+
+QCoro::Task<RepoResult<QByteArray>> DocumentRepository::fetchFile(int64_t tenantId, int64_t documentId,
+                                                                  TransferAddress address) {
+  using Result = RepoResult<QByteArray>;
+  const QVariantMap data = docRepoIdData(tenantId, QStringLiteral("documentId"), documentId);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  auto guarding = guarded<qint64>(
+      docRepoFailureLog(QStringLiteral("downloadFile"), data),
+      QStringLiteral("Unerwarteter Fehler beim Download."), [&]() -> QCoro::Task<RepoResult<qint64>> {
+        // Only an address on the file service: the one a ticket of this repository named.
+        const QUrl url(address.address, QUrl::StrictMode);
+        const QUrl base(transfer_.restBaseUrl, QUrl::StrictMode);
+        if (!url.isValid() || !base.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
+            url.port() != base.port() || !url.userInfo().isEmpty())
+          co_return RepoResult<qint64>::failureMessage(QStringLiteral("Download-URL ungültig."));
+        auto receiving = receiveBody(url, address.contentLength, &buffer, nullptr, {});
+        co_return co_await std::move(receiving);
+      });
+  const RepoResult<qint64> received = co_await std::move(guarding);
+  if (received.isFailure()) co_return docRepoFailureOf<QByteArray>(received);
+  co_return Result::success(buffer.data());
 }
 
 QCoro::Task<RepoResult<QByteArray>> DocumentRepository::downloadFile(int64_t tenantId, int64_t documentId) {
@@ -759,12 +808,13 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(
               QStringLiteral("Upload-Ticket ungültig (endpoint nicht auf dem Dateiserver)."));
         }
         auto http = http_;
+        if (http->closed()) co_return Result::failureMessage(transferCancelledText());
         std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
             send(*http, docRepoTransferRequest(*url, transfer_.trackName)));
         co_await reply.get();
         if (transferEnded) std::exchange(transferEnded, nullptr)();
         // Ended with its scope: the caller is gone, nothing is told or logged.
-        if (http->closed()) co_return Result::failureMessage(transferCancelledText());
+        if (http->endedWithScope(reply.get())) co_return Result::failureMessage(transferCancelledText());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) docRepoThrowTransportFailure(reply.get(), "HTTP transfer failed without an answer");
         if (status != 200) {

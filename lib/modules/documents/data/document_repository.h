@@ -115,6 +115,17 @@ class DocumentRepository {
   // ("track", "releaseId"), for components that fetch it themselves.
   QCoro::Task<RepoResult<QString>> getDownloadUrl(int64_t tenantId, int64_t documentId);
   QCoro::Task<RepoResult<QString>> getPreviewUrl(int64_t tenantId, int64_t documentId);
+  // A file's address with the length its ticket names (0: none named).
+  struct TransferAddress {
+    QString address;
+    qint64 contentLength = 0;
+  };
+  // The preview's address (as getPreviewUrl) with the file's length.
+  QCoro::Task<RepoResult<TransferAddress>> getPreviewAddress(int64_t tenantId, int64_t documentId);
+  // The bytes at an address a ticket named (on the file service only), whole or not at all, as
+  // downloadFile gives them: the body checked against its Content-Length and the ticket's length.
+  QCoro::Task<RepoResult<QByteArray>> fetchFile(int64_t tenantId, int64_t documentId,
+                                                TransferAddress address);
   // Bytes received so far and the bytes announced (-1 when the answer announced none).
   using TransferProgress = std::function<void(qint64 received, qint64 total)>;
   // The file's bytes (ticket, then GET). Redirects are not followed. Only a body that came whole
@@ -129,8 +140,8 @@ class DocumentRepository {
                                                                           int64_t documentId,
                                                                           QString directory,
                                                                           TransferProgress progress = {});
-  // What a transfer that ended with its scope (the client closed) fails with; not logged, and
-  // never shown, as nothing of an ended scope reports.
+  // What a transfer that ended with its scope (the client closed, or another parish shown) fails
+  // with; not logged, and never shown, as nothing of an ended scope reports.
   static QString transferCancelledText();
   // Stores the bytes as a new document in the folder, or as a new version of `documentId`
   // (ticket, one PUT, then the stored document is loaded). Redirects are not followed.
@@ -170,6 +181,9 @@ class DocumentRepository {
   // Streams the body of the document's file into `out` (and `hash`); the bytes received.
   QCoro::Task<RepoResult<qint64>> receiveFile(int64_t tenantId, int64_t documentId, QIODevice* out,
                                               QCryptographicHash* hash, TransferProgress progress);
+  // The GET of the address and its body's checks; throws when the body did not come whole.
+  QCoro::Task<RepoResult<qint64>> receiveBody(QUrl url, qint64 expectedLength, QIODevice* out,
+                                              QCryptographicHash* hash, TransferProgress progress);
   // Starts the PUT of an upload's body on the routed client.
   using UploadSend = std::function<QNetworkReply*(RoutedHttpClient&, QNetworkRequest)>;
   QCoro::Task<RepoResult<DocumentModel>> uploadBody(int64_t tenantId, UploadSend send, int64_t folderId,
@@ -180,9 +194,9 @@ class DocumentRepository {
                                                     std::function<void()> transferEnded = {});
   QCoro::Task<TicketOutcome> requestTicket(int64_t tenantId, communicator::ProtoAction action, int64_t getId,
                                            document::ProtoDocument request, GrpcCallOrder order = {});
-  QCoro::Task<RepoResult<QString>> ticketAddress(int64_t tenantId, int64_t documentId,
-                                                 communicator::ProtoAction action, QString operation,
-                                                 QString invalidText, QString failureText);
+  QCoro::Task<RepoResult<TransferAddress>> ticketAddress(int64_t tenantId, int64_t documentId,
+                                                         communicator::ProtoAction action, QString operation,
+                                                         QString invalidText, QString failureText);
   QCoro::Task<RepoResult<DocumentModel>> commandDocument(int64_t tenantId, DocumentModel document,
                                                          communicator::ProtoOperation operation,
                                                          QString operationName);

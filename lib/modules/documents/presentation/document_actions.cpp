@@ -220,6 +220,8 @@ template <class T>
 void showFailure(platform::ProviderContainer* container, int64_t tenantId, const RepoResult<T>& result,
                  const Texts& couldNot) {
   const std::optional<QString> message = result.message();
+  // A transfer that ended with its scope (another parish shown meanwhile) tells nothing.
+  if (message == DocumentRepository::transferCancelledText()) return;
   bus(container, tenantId)
       .error(message && !message->trimmed().isEmpty() ? shownServerText(*message) : say(container, couldNot));
 }

@@ -162,6 +162,10 @@ QCoro::Task<bool> DocumentFileSystemExportService::exportFile(DocumentModel docu
   // The body goes to a hidden file in the directory and takes its name only once it came whole.
   auto downloading = repository_->downloadFileTo(tenantId_, document.id, directory);
   const auto downloaded = co_await std::move(downloading);
+  if (downloaded.message() == DocumentRepository::transferCancelledText()) {
+    ended_ = true;
+    co_return false;
+  }
   if (!downloaded.isSuccess() || !downloaded.data() || !*downloaded.data()) {
     errors_ << fileName + QStringLiteral(": ") +
                    downloaded.message().value_or(QStringLiteral("Download fehlgeschlagen."));
@@ -223,7 +227,7 @@ QCoro::Task<DocumentFileSystemResult> DocumentFileSystemExportService::exportFol
   directories_[rootId_] = rootDirectory_;
   const bool targetReady = QDir().mkpath(target_);
 
-  for (size_t i = 0; i < folders->size(); ++i) {
+  for (size_t i = 0; i < folders->size() && !ended_; ++i) {
     const DocumentFolder& folder = (*folders)[i];
     const QString directory = directoryForFolder(folder);
     const auto failed =
@@ -240,6 +244,7 @@ QCoro::Task<DocumentFileSystemResult> DocumentFileSystemExportService::exportFol
     progress(folder.name);
     for (const DocumentModel& document : documents[i]) {
       const bool exported = co_await exportFile(document, directory);
+      if (ended_) break;
       if (exported) ++result.fileCount;
       ++processed_;
       progress(documentFileName(document));

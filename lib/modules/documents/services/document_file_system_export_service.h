@@ -66,6 +66,8 @@ class DocumentFileSystemExportService {
   int total_ = 0;
   int processed_ = 0;
   QStringList errors_;
+  // A download ended with its scope (a sign-out, another parish shown): nothing more is fetched.
+  bool ended_ = false;
 };
 
 }  // namespace velmora

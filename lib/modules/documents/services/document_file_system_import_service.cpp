@@ -41,6 +41,7 @@ QCoro::Task<DocumentFileSystemResult> DocumentFileSystemImportService::importDro
   importedFiles_ = 0;
   createdFolders_ = 0;
   errors_.clear();
+  ended_ = false;
   pending_.clear();
   lastTurn_.reset();
   report(DocumentFileSystemEvent::Type::started);
@@ -91,6 +92,8 @@ QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImpo
                                        std::move(order), std::move(transferred));
   const auto uploaded = co_await std::move(upload);
   if (uploaded.isSuccess() && uploaded.data()) co_return FileOutcome{FileOutcome::Kind::imported, {}};
+  if (uploaded.message() == DocumentRepository::transferCancelledText())
+    co_return FileOutcome{FileOutcome::Kind::ended, {}};
   // The server's message, or ours when it sent none.
   const std::optional<QString> message = uploaded.message();
   const bool blank = !message || message->trimmed().isEmpty();
@@ -99,6 +102,7 @@ QCoro::Task<DocumentFileSystemImportService::FileOutcome> DocumentFileSystemImpo
 }
 
 QCoro::Task<void> DocumentFileSystemImportService::importFile(QString path, int64_t folderId, QString progressName) {
+  if (ended_) co_return;
   if (pending_.size() >= static_cast<size_t>(kFilesUnderWay)) {
     auto settled = settleUploads(kFilesUnderWay - 1);
     co_await std::move(settled);
@@ -146,6 +150,9 @@ void DocumentFileSystemImportService::tell(const FileOutcome& outcome, const QSt
       break;
     case FileOutcome::Kind::skipped:
       break;
+    case FileOutcome::Kind::ended:
+      ended_ = true;
+      return;
   }
   ++processedFiles_;
   progress(progressName);
@@ -155,6 +162,7 @@ QCoro::Task<void> DocumentFileSystemImportService::importFolder(QString path, in
   // What comes of the files before this folder is told before anything of the folder.
   auto settled = settleUploads(0);
   co_await std::move(settled);
+  if (ended_) co_return;
   const QFileInfo info(path);
   if (!info.isDir()) {
     errors_ << path;

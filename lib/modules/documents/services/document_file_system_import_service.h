@@ -41,7 +41,8 @@ class DocumentFileSystemImportService {
  private:
   // How one file went: imported, left out (missing or a system file; no error) or failed.
   struct FileOutcome {
-    enum class Kind { imported, skipped, failed } kind = Kind::skipped;
+    // ended: the upload ended with its scope (a sign-out, another parish shown).
+    enum class Kind { imported, skipped, failed, ended } kind = Kind::skipped;
     QString error;  // for a failure
   };
   struct PendingFile;
@@ -73,6 +74,8 @@ class DocumentFileSystemImportService {
   int importedFiles_ = 0;
   int createdFolders_ = 0;
   QStringList errors_;
+  // An upload ended with its scope: no further file or folder is sent.
+  bool ended_ = false;
   std::deque<std::shared_ptr<PendingFile>> pending_;  // uploads under way, oldest first
   std::shared_ptr<GrpcCallTurn> lastTurn_;             // the ticket turn of the last file started
 };

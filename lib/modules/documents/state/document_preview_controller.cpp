@@ -94,11 +94,12 @@ QCoro::Task<void> DocumentPreviewController::fetch(uint64_t generation, int64_t 
     emit failed(tenantId, documentId, kFailed);
     co_return;
   }
-  const auto address = co_await repository->getPreviewUrl(tenantId, documentId);
+  auto asking = repository->getPreviewAddress(tenantId, documentId);
+  const auto address = co_await std::move(asking);
   if (!current()) co_return;
   pending_ = false;
-  if (address.isSuccess() && address.data() && !address.data()->isEmpty()) {
-    emit addressReady(tenantId, documentId, *address.data());
+  if (address.isSuccess() && address.data() && !address.data()->address.isEmpty()) {
+    emit addressReady(tenantId, documentId, address.data()->address, address.data()->contentLength);
   } else {
     emit failed(tenantId, documentId, address.message().value_or(kFailed));
   }

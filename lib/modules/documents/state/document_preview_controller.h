@@ -53,7 +53,8 @@ class DocumentPreviewController : public QObject {
   bool isPending() const { return pending_; }
 
  signals:
-  void addressReady(qint64 tenantId, qint64 documentId, const QString& address);
+  // The file's address and the length its ticket names (0: none), to check the body against.
+  void addressReady(qint64 tenantId, qint64 documentId, const QString& address, qint64 contentLength);
   void failed(qint64 tenantId, qint64 documentId, const QString& message);
 
  private:

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QGridLayout>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -18,14 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include <qcoro/qcoronetworkreply.h>
-
 #include "core/providers/app_localizations_provider.h"
-#include "core/providers/http_client_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/load_failure_panel.h"
+#include "modules/documents/data/document_repository.h"
 #include "modules/documents/presentation/preview/file_viewer_widget.h"
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/document_preview_controller.h"
@@ -148,26 +145,32 @@ QString paneLocale(const AppLocalizations& l10n) {
   return QStringLiteral("de_CH");
 }
 
-// The bytes at an address on the file service, through the scope's routed HTTP client.
-FileViewerWidget::Fetch paneFetch(platform::ProviderContainer& scope) {
+// The bytes of the document's file at its preview address, through the scope's repository: only
+// a body that came whole (its announced length and the ticket's) is shown, never a part of one.
+FileViewerWidget::Fetch paneFetch(platform::ProviderContainer& scope, int64_t tenantId, int64_t documentId,
+                                  qint64 contentLength) {
   const platform::ScopeHandle alive(&scope);
-  return [alive](QString address) -> QCoro::Task<std::optional<QByteArray>> {
+  return [alive, tenantId, documentId,
+          contentLength](QString address) -> QCoro::Task<std::optional<QByteArray>> {
     // The captures may go while this waits: only locals are used after the first await.
     const platform::ScopeHandle handle = alive;
+    const DocumentRepository::TransferAddress wanted{std::move(address), contentLength};
+    const int64_t tenant = tenantId;
+    const int64_t document = documentId;
     platform::ProviderContainer* owner = handle.container();
     if (!owner) co_return std::nullopt;
-    std::shared_ptr<RoutedHttpClient> http;
+    std::shared_ptr<DocumentRepository> repository;
     try {
-      http = co_await owner->future(httpClientProvider);
+      auto pending = owner->future(documentRepositoryProvider);
+      repository = co_await std::move(pending);
     } catch (...) {
       co_return std::nullopt;
     }
-    if (!http || !handle) co_return std::nullopt;
-    std::unique_ptr<QNetworkReply> reply(http->get(QNetworkRequest(QUrl(address))));
-    co_await qCoro(reply.get()).waitForFinished();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) co_return std::nullopt;
-    co_return reply->readAll();
+    if (!repository || !handle) co_return std::nullopt;
+    auto fetching = repository->fetchFile(tenant, document, wanted);
+    const RepoResult<QByteArray> bytes = co_await std::move(fetching);
+    if (bytes.isFailure() || !bytes.data()) co_return std::nullopt;
+    co_return *bytes.data();
   };
 }
 
@@ -195,7 +198,9 @@ DocumentPreviewPane::DocumentPreviewPane(platform::ProviderContainer& scope, QWi
       },
       this);
   connect(controller_, &DocumentPreviewController::addressReady, this,
-          [this](qint64, qint64, const QString& address) { showAddress(address); });
+          [this](qint64, qint64, const QString& address, qint64 contentLength) {
+            showAddress(address, contentLength);
+          });
   connect(controller_, &DocumentPreviewController::failed, this,
           [this](qint64, qint64, const QString&) { showError(); });
 
@@ -427,9 +432,10 @@ void DocumentPreviewPane::clear() {
   pages_->setCurrentWidget(empty_);
 }
 
-void DocumentPreviewPane::showAddress(const QString& address) {
+void DocumentPreviewPane::showAddress(const QString& address, qint64 contentLength) {
   if (viewer_) delete viewer_.data();
-  auto* viewer = new FileViewerWidget(address, contentType_, paneFetch(scope_), frame_);
+  auto* viewer = new FileViewerWidget(
+      address, contentType_, paneFetch(scope_, tenantId_.value_or(0), documentId_, contentLength), frame_);
   viewer_ = viewer;
   viewer->retranslate(*binding_.watch(appLocalizationsProvider));
   frame_->setViewer(viewer, DocumentPreviewRules::frameFor(contentType_));

@@ -62,7 +62,7 @@ class DocumentPreviewPane : public QWidget {
 
  private:
   void retranslate();
-  void showAddress(const QString& address);
+  void showAddress(const QString& address, qint64 contentLength);
   void showError();
   void fillInfo();
   void layoutContent();
