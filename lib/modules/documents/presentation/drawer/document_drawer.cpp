@@ -459,21 +459,30 @@ void DocumentDrawer::registerCallbacks(std::shared_ptr<SuperCommandBarController
     if (!self || !self->shownController_) return std::nullopt;
     return self->shownController_->selectedNode();
   };
-  controller->setCallbackOnAction(DocumentDrawerCommandKey::addFolder, [self, selected, tenantId] {
-    if (!self) return;
-    auto task = DocumentDrawerCoordinator::addFolder(self, self->container_, tenantId, selected());
-    (void)task;
-  });
-  controller->setCallbackOnAction(DocumentDrawerCommandKey::renameFolder, [self, selected] {
-    if (!self) return;
-    auto task = DocumentDrawerCoordinator::renameFolder(self, self->container_, selected());
-    (void)task;
-  });
-  controller->setCallbackOnAction(DocumentDrawerCommandKey::removeFolder, [self, selected] {
-    if (!self) return;
-    auto task = DocumentDrawerCoordinator::deleteFolder(self, self->container_, selected());
-    (void)task;
-  });
+  controller->setCallbackOnAction(
+      DocumentDrawerCommandKey::addFolder,
+      [self, selected, tenantId] {
+        if (!self) return;
+        auto task = DocumentDrawerCoordinator::addFolder(self, self->container_, tenantId, selected());
+        (void)task;
+      },
+      this);
+  controller->setCallbackOnAction(
+      DocumentDrawerCommandKey::renameFolder,
+      [self, selected] {
+        if (!self) return;
+        auto task = DocumentDrawerCoordinator::renameFolder(self, self->container_, selected());
+        (void)task;
+      },
+      this);
+  controller->setCallbackOnAction(
+      DocumentDrawerCommandKey::removeFolder,
+      [self, selected] {
+        if (!self) return;
+        auto task = DocumentDrawerCoordinator::deleteFolder(self, self->container_, selected());
+        (void)task;
+      },
+      this);
 }
 
 }  // namespace velmora
