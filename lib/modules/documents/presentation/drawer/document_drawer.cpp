@@ -160,9 +160,19 @@ class DocumentTreeContextMenuDataSource final
         (void)task;
         break;
       }
-      default:
-        // The web releases come with their own screens.
+      case DocumentTreeContextMenuAction::toggleWebInternal:
+      case DocumentTreeContextMenuAction::toggleWebPublic: {
+        // The other way round from what the folder has (none counts as off).
+        const std::optional<DocumentFolder> folder = folderOf(node);
+        if (!folder) break;
+        auto task = action == DocumentTreeContextMenuAction::toggleWebInternal
+                        ? FolderActions::toggleReleaseWebIntern(container_, *folder,
+                                                                !folder->releaseWebIntern.value_or(false))
+                        : FolderActions::toggleReleaseWebPublic(container_, *folder,
+                                                                !folder->releaseWebPublic.value_or(false));
+        (void)task;
         break;
+      }
     }
   }
 
