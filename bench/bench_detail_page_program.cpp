@@ -1,12 +1,17 @@
 // The appointment editor's detail page over many openings, in the whole application signed in to
 // the fake backend on an X display (run with QT_QPA_PLATFORM=xcb; elsewhere no page program runs
-// and the benchmark says so): a linked appointment opened, its detail tab shown until its page has
-// loaded, and the editor closed again, 20 times. Target: afterwards no page program runs, and the
-// memory of the client and all its child processes together (the sum of their resident sizes)
-// lies within 20 MB of where it was before the first opening.
+// and the benchmark says so; scripts/bench runs it on a desktop of its own): a linked appointment
+// opened, its detail tab shown until its page has loaded, and the editor closed again, 20 times,
+// each opening right after the last editor closed. Targets: each page program ends by itself
+// within a second of its editor closing, no more than one runs at any time (one editor is open at
+// a time), afterwards none runs, and the memory of the client and all its child processes
+// together (the sum of their resident sizes) lies within 20 MB of where it was before the first
+// opening.
 // Counters: `start_MB` and `end_MB` (that sum before and after, the end once the programs have
 // gone), `growth_MB`, `programs_left` (page programs still running), `peak_programs` (the most
-// that ran at once), `load` (the machine's one-minute load average at the end).
+// that ran at once, looked at every 20 ms), `slowest_end_ms` and `median_end_ms` (from an editor
+// closing until its page program had gone; a program that never went counts as 60 s),
+// `pages_loaded`, `load` (the machine's one-minute load average at the end).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -16,8 +21,13 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QTimer>
+
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <vector>
 
 #include "app/app.h"
@@ -86,11 +96,58 @@ double treeMb() {
   return kb / 1024.0;
 }
 
-int pagePrograms() {
-  int count = 0;
-  for (const Process& process : ownTree()) count += process.name == kProgramName ? 1 : 0;
-  return count;
+std::vector<int> pageProgramIds() {
+  std::vector<int> ids;
+  for (const Process& process : ownTree())
+    if (process.name == kProgramName) ids.push_back(process.pid);
+  return ids;
 }
+
+int pagePrograms() {
+  return static_cast<int>(pageProgramIds().size());
+}
+
+// Looks at the page programs every 20 ms while the benchmark waits for the application: the most
+// that ran at once, and when each program whose editor closed had gone.
+class ProgramWatch {
+ public:
+  ProgramWatch() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    timer_.start(20);
+  }
+  // The programs running now are those of the editor that closes now.
+  void editorClosed() {
+    look();
+    for (int pid : running_) closed_.emplace(pid, std::chrono::steady_clock::now());
+  }
+  int peak() const { return peak_; }
+  // From their editor closing until they had gone; those still running count as `missing` ms.
+  std::vector<double> endingMs(double missing) const {
+    std::vector<double> out = ended_;
+    out.insert(out.end(), closed_.size(), missing);
+    return out;
+  }
+  void look() {
+    running_ = pageProgramIds();
+    peak_ = std::max(peak_, static_cast<int>(running_.size()));
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = closed_.begin(); it != closed_.end();) {
+      if (std::find(running_.begin(), running_.end(), it->first) != running_.end()) {
+        ++it;
+        continue;
+      }
+      ended_.push_back(std::chrono::duration<double, std::milli>(now - it->second).count());
+      it = closed_.erase(it);
+    }
+  }
+
+ private:
+  QTimer timer_;
+  std::vector<int> running_;
+  std::map<int, std::chrono::steady_clock::time_point> closed_;
+  std::vector<double> ended_;
+  int peak_ = 0;
+};
 
 double loadAverage() {
   QFile file(QStringLiteral("/proc/loadavg"));
@@ -132,7 +189,7 @@ void BM_DetailPageOpenings(benchmark::State& state) {
   pumpUntil([] { return false; }, 2000);  // the events page settles
 
   const double startMb = treeMb();
-  int peak = 0;
+  ProgramWatch watch;
   int loadedPages = 0;
   for (auto _ : state) {
     for (int opening = 0; opening < kOpenings; ++opening) {
@@ -158,19 +215,29 @@ void BM_DetailPageOpenings(benchmark::State& state) {
           },
           60000);
       loadedPages += loaded ? 1 : 0;
-      peak = std::max(peak, pagePrograms());
+      watch.editorClosed();
       QTest::keyClick(content->window(), Qt::Key_Escape);
       pumpUntil([] { return shownEditor() == nullptr; }, 30000);
     }
   }
   // Whatever is still running after its editor closed has had the time to end.
-  pumpUntil([] { return pagePrograms() == 0; }, 30000);
+  pumpUntil(
+      [&watch] {
+        watch.look();
+        return pagePrograms() == 0;
+      },
+      30000);
+  watch.look();
+  std::vector<double> ending = watch.endingMs(60000);
+  std::sort(ending.begin(), ending.end());
   const double endMb = treeMb();
   state.counters["start_MB"] = startMb;
   state.counters["end_MB"] = endMb;
   state.counters["growth_MB"] = endMb - startMb;
   state.counters["programs_left"] = pagePrograms();
-  state.counters["peak_programs"] = peak;
+  state.counters["peak_programs"] = watch.peak();
+  state.counters["slowest_end_ms"] = ending.empty() ? -1 : ending.back();
+  state.counters["median_end_ms"] = ending.empty() ? -1 : ending[ending.size() / 2];
   state.counters["pages_loaded"] = loadedPages;
   state.counters["load"] = loadAverage();
   platform::installEmbeddedWebViewFactory(nullptr);

@@ -3,8 +3,10 @@
 // 60 Hz frame) in the release build. The month also with 20,000 on it (and as many on the next
 // page): its page step stays under 8 ms. A page step to a month or a week not shown before, each
 // page with 500 weekly series of its own that the step expands the first time, stays under 16 ms
-// (one frame); its counters split the step's processor time into the page's layout (the series
-// expanded, the tiles placed) and its painting.
+// (one frame), as does a step to a week not shown before where each week begins 13 weekly series
+// of its own that run for a year; their counters give the first step after the view opened, the
+// share of steps within a frame (target: 9 in 10), and split the step's processor time into the
+// page's layout (the series expanded, the tiles placed) and its painting.
 //
 // The same week beside 100 series a server may send that no person would enter (every second, a
 // billion times, until the year 9999, a rule of a megabyte, nonsense set positions), run without
@@ -123,14 +125,37 @@ void BM_PageStepMonth(benchmark::State& state) {
   paintBench<EventMonthView>(state, CalendarViewType::month, static_cast<int>(state.range(0)), true);
 }
 
+// The processor time of the calling thread: a step's own cost, whatever else the machine runs.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Where a page's series begin and how long they run.
+enum class SeriesLoad {
+  // A page's own series run on to the end of the next page; a week's page holds 500 of them.
+  bench,
+  // The load a parish's calendar meets after some years: each week 13 weekly series of its own
+  // begin and run for a year, so a week shows 13 new series beside the 663 still running (the view
+  // opens where a year of them runs already).
+  parish,
+};
+constexpr int kParishSeriesAWeek = 13;
+constexpr int kParishSeriesWeeks = 52;
+
 // A step forward to a page not shown before, page after page, each page with series of its own
 // that the step expands the first time. A month's page holds `count` appointments (20,000: 500 of
-// them weekly series), a week's page 500 appointments that are all weekly series; a page's series
-// run on to the end of the next page, so a page shows its own series and the last page's. One
-// iteration steps to the next page and paints it; the iterations are as many as the new pages, so
-// every step is to a page not laid out before.
+// them weekly series), a week's page 500 appointments that are all weekly series (SeriesLoad::bench)
+// or 13 of its own among those of the year before (SeriesLoad::parish). One iteration steps to the
+// next page and paints it; the iterations are as many as the new pages, so every step is to a page
+// not laid out before. Counters: the first step after the view opened (`first_step_ms`, and its
+// processor time), the share of steps under 16 ms (one frame) by the clock and by the thread's
+// processor time (what the machine's load leaves out), and the split of the processor time into
+// the page's layout (the series expanded, the tiles placed) and its painting.
 template <typename View>
-void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
+void newPageBench(benchmark::State& state, CalendarViewType type, int count,
+                  SeriesLoad load = SeriesLoad::bench) {
   AppTime::initialize();
   const bool month = type == CalendarViewType::month;
   const QDate anchor = month ? QDate(2027, 2, 10) : kMonday;
@@ -143,13 +168,18 @@ void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
   static int64_t run = 0;
   ++run;
   std::vector<AppointmentModel> list;
-  list.reserve(static_cast<size_t>(count * pages));
-  for (int64_t k = 0; k < pages; ++k) {
+  const int64_t firstPage = load == SeriesLoad::parish ? -kParishSeriesWeeks : 0;
+  const int perPage = load == SeriesLoad::parish ? kParishSeriesAWeek : count;
+  list.reserve(static_cast<size_t>(perPage * (pages - firstPage)));
+  for (int64_t k = firstPage; k < pages; ++k) {
     const std::vector<QDate> dates = visibleDatesOf(type, pageAt(k));
-    const QString until = visibleDatesOf(type, pageAt(k + 1)).back().toString(QStringLiteral("yyyyMMdd"));
-    for (AppointmentModel& a : makeAppointments(count, dates.front(), static_cast<int>(dates.size()))) {
-      a.id += count * k;
+    const QDate last = load == SeriesLoad::parish ? dates.front().addDays(7 * kParishSeriesWeeks - 1)
+                                                  : visibleDatesOf(type, pageAt(k + 1)).back();
+    const QString until = last.toString(QStringLiteral("yyyyMMdd"));
+    for (AppointmentModel& a : makeAppointments(perPage, dates.front(), static_cast<int>(dates.size()))) {
+      a.id += perPage * (k - firstPage);
       a.name = QStringLiteral("Termin %1 im Saal (%2)").arg(a.id).arg(run);
+      a.fullDay = a.fullDay && load == SeriesLoad::bench;
       if (a.recurrencePattern || !month) a.recurrencePattern = QStringLiteral("FREQ=WEEKLY;UNTIL=") + until;
       list.push_back(std::move(a));
     }
@@ -162,24 +192,41 @@ void newPageBench(benchmark::State& state, CalendarViewType type, int count) {
   int64_t page = 0;
   double layoutCpu = 0;
   double paintCpu = 0;
-  const auto threadCpuMs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
+  double firstMs = -1;
+  double firstCpuMs = -1;
+  int64_t underFrame = 0;
+  int64_t underFrameCpu = 0;
   for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
     const double t0 = threadCpuMs();
     view.setContent(contentOf(type, pageAt(++page), shared));
     const double t1 = threadCpuMs();
     paintFrame(view, frame);
     const double t2 = threadCpuMs();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     layoutCpu += t1 - t0;
     paintCpu += t2 - t1;
+    if (firstMs < 0) {
+      firstMs = ms;
+      firstCpuMs = t2 - t0;
+    }
+    underFrame += ms < 16 ? 1 : 0;
+    underFrameCpu += t2 - t0 < 16 ? 1 : 0;
     benchmark::DoNotOptimize(frame.constBits());
   }
-  state.counters["layout_cpu_ms"] = layoutCpu / static_cast<double>(state.iterations());
-  state.counters["paint_cpu_ms"] = paintCpu / static_cast<double>(state.iterations());
-  state.SetLabel(std::to_string(count) + " appointments a page, 500 of them series of its own, every step to a new page");
+  const auto steps = static_cast<double>(state.iterations());
+  state.counters["layout_cpu_ms"] = layoutCpu / steps;
+  state.counters["paint_cpu_ms"] = paintCpu / steps;
+  state.counters["first_step_ms"] = firstMs;
+  state.counters["first_step_cpu_ms"] = firstCpuMs;
+  state.counters["steps_under_16_ms"] = static_cast<double>(underFrame) / steps;
+  state.counters["steps_under_16_ms_cpu"] = static_cast<double>(underFrameCpu) / steps;
+  state.SetLabel(
+      load == SeriesLoad::parish
+          ? "13 weekly series of its own a week among those of the year before, every step to a new page"
+          : std::to_string(count) +
+                " appointments a page, 500 of them series of its own, every step to a new page");
 }
 
 void BM_PageStepMonthToNewPage(benchmark::State& state) {
@@ -187,6 +234,9 @@ void BM_PageStepMonthToNewPage(benchmark::State& state) {
 }
 void BM_PageStepWeekToNewPage(benchmark::State& state) {
   newPageBench<EventTimeGridView>(state, CalendarViewType::week, 500);
+}
+void BM_PageStepWeekToNewPageParishSeries(benchmark::State& state) {
+  newPageBench<EventTimeGridView>(state, CalendarViewType::week, 0, SeriesLoad::parish);
 }
 
 // 100 series without bounds, started before the week at 08:00 (their rules each a text of its own,
@@ -291,6 +341,11 @@ BENCHMARK(BM_PageStepMonthToNewPage)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepWeekToNewPage)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepWeekToNewPageParishSeries)
     ->Iterations(40)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)

@@ -2,9 +2,11 @@
 """Prints the benchmarks' results as one table: each benchmark's time (wall clock, and the processor
 time of its thread beside it: on a loaded machine the wall clock alone misleads), its ratio to its
 reference of the same run, the ratios it reports itself, and its checks (bench/targets.txt) as pass
-or FAIL.
+or FAIL. A benchmark that skipped, a program that left no results, and a check of a program that ran
+which no benchmark of it answered are failures too: nothing that did not run counts as a pass.
 
-    report.py TARGETS RESULTS_DIR    (RESULTS_DIR holds <program>.json, Google Benchmark's JSON)
+    report.py TARGETS RESULTS_DIR    (RESULTS_DIR holds <program>.json, Google Benchmark's JSON, and
+                                      <program>.log, what the program printed, of every program run)
 
 Exits with 1 when a check fails or a benchmark reported an error."""
 import json
@@ -66,18 +68,39 @@ def parse_targets(path):
     return checks, references
 
 
+def last_line(path):
+    """The last line a program printed (why it left no results), or an empty text."""
+    try:
+        lines = [line.strip() for line in path.read_text(errors="replace").splitlines() if line.strip()]
+    except OSError:
+        return ""
+    return lines[-1] if lines else ""
+
+
 def main():
     checks, references = parse_targets(pathlib.Path(sys.argv[1]))
     failed = False
     rows = []
-    for path in sorted(pathlib.Path(sys.argv[2]).glob("*.json")):
-        program = path.stem
+    folder = pathlib.Path(sys.argv[2])
+    programs = sorted({p.stem for p in folder.glob("*.json")} | {p.stem for p in folder.glob("*.log")})
+    for program in programs:
+        path = folder / f"{program}.json"
+        if not path.exists():
+            why = last_line(folder / f"{program}.log")
+            rows.append((program, "(no results)", "", "", "", "", f"FAIL no results{': ' + why if why else ''}"))
+            failed = True
+            continue
         try:
             results = load(path)
         except (ValueError, KeyError) as error:
             rows.append((program, "(no results)", "", "", "", "", f"FAIL unreadable: {error}"))
             failed = True
             continue
+        # A check that no benchmark of the program answered (it did not run, or was renamed).
+        for check_program, pattern, measure, op, limit in checks:
+            if check_program == program and not any(pattern.fullmatch(name) for name in results):
+                rows.append((program, pattern.pattern, "", "", "", "", f"FAIL not run: {measure} {op} {limit:g}"))
+                failed = True
         for name, entry in results.items():
             if "error" in entry:
                 rows.append((program, name, "", "", "", "", f"FAIL {entry['error']}"))

@@ -1,8 +1,9 @@
 // Loaded into a program by the start-up benchmark (LD_PRELOAD), so that the program measured is the
 // one users run, unchanged. It writes "name value" lines to the file named by VELMORA_PROBE_OUT:
 //   first_frame_ms  age of the process (from VELMORA_PROBE_STARTED_NS, the monotonic clock's
-//                   nanoseconds when it was started, if given) when the first frame showing the widget named by
-//                   VELMORA_PROBE_WAIT_FOR (any window without it) was painted
+//                   nanoseconds when it was started, if given) when the widget named by
+//                   VELMORA_PROBE_WAIT_FOR (any window without it) was first painted into a window
+//                   on screen and that frame was put there
 //   first_frame_cpu_ms  processor time the process had used by then (all its threads)
 //   first_frame_rss_kb, settled_rss_kb  resident memory then and a second later
 //   settled_pss_kb  the proportional share of it a second later
@@ -17,10 +18,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -34,22 +37,12 @@
 
 namespace {
 
-// The address of a function of the client's library (it exports only its entry, so the symbol
-// table of its file is read), or null while the library is not loaded.
-void* libraryFunction(const char* symbol) {
-  struct Found {
-    std::string path;
-    ElfW(Addr) base = 0;
-  } found;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (std::string(info->dlpi_name).find("libvelmora_app") == std::string::npos) return 0;
-        *static_cast<Found*>(data) = {info->dlpi_name, info->dlpi_addr};
-        return 1;
-      },
-      &found);
-  if (found.path.empty()) return nullptr;
-  const int fd = open(found.path.c_str(), O_RDONLY);
+// The address of a function of the client's libraries (they export only their entries, so the
+// symbol table of each file is read), or null while no library holding it is loaded. The release
+// build holds everything in the application library; other builds split it into several libraries
+// (libvelmora_core, libvelmora_ui, ...), all of them searched.
+void* symbolOfFile(const std::string& path, ElfW(Addr) base, const char* symbol) {
+  const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return nullptr;
   struct stat info {};
   fstat(fd, &info);
@@ -65,13 +58,32 @@ void* libraryFunction(const char* symbol) {
     const auto* symbols = reinterpret_cast<const ElfW(Sym)*>(file + sections[i].sh_offset);
     const char* names = file + sections[sections[i].sh_link].sh_offset;
     for (size_t j = 0; j < sections[i].sh_size / sizeof(ElfW(Sym)); ++j)
-      if (symbols[j].st_value != 0 && std::string(names + symbols[j].st_name) == symbol) {
-        address = reinterpret_cast<void*>(found.base + symbols[j].st_value);
+      if (symbols[j].st_value != 0 && symbols[j].st_shndx != SHN_UNDEF &&
+          std::string(names + symbols[j].st_name) == symbol) {
+        address = reinterpret_cast<void*>(base + symbols[j].st_value);
         break;
       }
   }
   munmap(mapped, info.st_size);
   return address;
+}
+
+void* libraryFunction(const char* symbol) {
+  struct Library {
+    std::string path;
+    ElfW(Addr) base = 0;
+  };
+  std::vector<Library> libraries;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (std::string(info->dlpi_name).find("libvelmora_") != std::string::npos)
+          static_cast<std::vector<Library>*>(data)->push_back({info->dlpi_name, info->dlpi_addr});
+        return 0;
+      },
+      &libraries);
+  for (const Library& library : libraries)
+    if (void* address = symbolOfFile(library.path, library.base, symbol)) return address;
+  return nullptr;
 }
 
 // Points the program's configuration at the benchmark's backend once the library has stored its
@@ -127,16 +139,34 @@ class Probe final : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (!configured_) configured_ = pointAtBackend();
-    // A window's update request paints it and puts the frame on screen; the frame is done when
-    // that event has been handled.
-    if (!framed_ && event->type() == QEvent::UpdateRequest && object->isWidgetType() &&
-        static_cast<QWidget*>(object)->isWindow()) {
-      QTimer::singleShot(0, this, [this] { checkFrame(); });
+    // What the user waits for: the widget painted into a window that is on screen (exposed), and
+    // that frame put on screen, which happens before the event loop runs anything else. Measured so
+    // for every program: the first painting of the named widget or of a widget inside it (of any
+    // widget without a name).
+    if (!framed_ && !checkQueued_ && event->type() == QEvent::Paint && object->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(object);
+      const bool wanted = waitFor_.isEmpty() || isWithinWanted(widget);
+      QWindow* window = widget->window()->windowHandle();
+      if (wanted && window && window->isExposed()) {
+        checkQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+          checkQueued_ = false;
+          checkFrame();
+        });
+      }
     }
     return false;
   }
 
  private:
+  // The named widget or one inside it (a widget wholly covered by its children is not painted
+  // itself).
+  bool isWithinWanted(const QWidget* widget) const {
+    for (; widget; widget = widget->parentWidget())
+      if (widget->objectName() == waitFor_) return true;
+    return false;
+  }
+
   void checkFrame() {
     if (framed_) return;
     if (!waitFor_.isEmpty() && !visibleWidgetNamed(waitFor_)) return;
@@ -194,6 +224,7 @@ class Probe final : public QObject {
   int tabMs_ = 0;
   int navigationChecks_ = 0;
   bool framed_ = false;
+  bool checkQueued_ = false;
   bool configured_ = false;
 };
 

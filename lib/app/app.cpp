@@ -16,6 +16,7 @@
 #include "app/environment_banner.h"
 #include "app/qt_translations.h"
 #include "shared/theme/app_theme.h"
+#include "core/auth/presentation/session_sign_in.h"
 #include "core/auth/providers/auth_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
@@ -83,6 +84,18 @@ MyApp::MyApp(platform::ProviderContainer* container, QMainWindow* window, QWidge
   // The window's close and the application's quit, whichever way they come.
   closedWindow_ = window;
   qApp->installEventFilter(this);
+  // The end of the session keeps what forms and dialogs hold: the sign-in is asked for over them.
+  const QPointer<MyApp> self(this);
+  container_->read(sessionEndKeeperProvider)->keep = [self] {
+    return self && self->keepFormsOverSessionEnd();
+  };
+}
+
+bool MyApp::keepFormsOverSessionEnd() {
+  if (!window_ || !windowHoldsTypedData(this)) return false;
+  auto task = signInOverKeptForms(container_, window_);
+  (void)task;
+  return true;
 }
 
 bool MyApp::eventFilter(QObject* watched, QEvent* event) {
@@ -237,12 +250,19 @@ AppRoot::AppRoot(QMainWindow* window, ModuleList modules, std::vector<platform::
   AuthNotifier::setScopeReset([scope] {
     if (scope) scope->reset();
   });
+  QPointer<AppRoot> self(this);
+  AuthNotifier::setSessionEndReset([self](const LoginFormState& carried) {
+    if (!self || self->shutDown_) return;
+    self->sessionEnd_ = carried;
+    self->scope_->reset();
+  });
   connect(scope_, &platform::ResettableProviderScope::containerReset, this, [this] { mount(); });
   mount();
 }
 
 AppRoot::~AppRoot() {
   AuthNotifier::setScopeReset({});
+  AuthNotifier::setSessionEndReset({});
   delete app_;
   app_ = nullptr;
   uninstallModuleCores();
@@ -252,6 +272,7 @@ void AppRoot::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   AuthNotifier::setScopeReset({});
+  AuthNotifier::setSessionEndReset({});
   disconnect(scope_, &platform::ResettableProviderScope::containerReset, this, nullptr);
   delete app_;
   app_ = nullptr;
@@ -271,6 +292,13 @@ void AppRoot::mount() {
   }
   // The old root goes at once: its widgets are bound to the container that was just disposed.
   delete app_;
+  // A scope that follows the end of a session says so on its login page.
+  if (sessionEnd_) {
+    platform::ProviderContainer& container = scope_->container();
+    container.notifier(sessionEndedNoticeProvider).setState(true);
+    if (!sessionEnd_->email.isEmpty()) container.notifier(loginFormProvider).setState(*sessionEnd_);
+    sessionEnd_.reset();
+  }
   app_ = new MyApp(&scope_->container(), window_, this);
   layout()->addWidget(app_);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/app_modules.h"
+#include "core/auth/domain/states/login_form_state.h"
 #include "core/generated/app_localizations.h"
 #include "core/providers/theme_provider.h"
 #include "platform/router/router.h"
@@ -53,6 +54,9 @@ class MyApp : public QWidget {
  private:
   // The quit entry: asks first when a form holds typed data.
   void askToQuit();
+  // The session ended: true when forms or dialogs hold typed data, which then stay while the
+  // sign-in is asked for over them.
+  bool keepFormsOverSessionEnd();
   // The user discarded what was typed: the open dialogs go without asking again, then the window
   // closes, which ends the application.
   void quitDiscarding();
@@ -106,6 +110,8 @@ class AppRoot : public QWidget {
   platform::ResettableProviderScope* scope_ = nullptr;
   MyApp* app_ = nullptr;
   bool shutDown_ = false;
+  // Set while the scope is reset because the session ended: what the new login form holds.
+  std::optional<LoginFormState> sessionEnd_;
 };
 
 }  // namespace velmora

@@ -292,9 +292,12 @@ int main(int argc, char** argv) {
     char buffer[4096];
     const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (count <= 0) {
-      // The client closed its end, or is gone.
+      // The client closed its end, or is gone. Not quit(): that asks every window to close first,
+      // and the client's window the page lies in belongs to another program and never closes here,
+      // which cancels the quit.
       input.setEnabled(false);
-      QCoreApplication::quit();
+      view.hide();
+      QCoreApplication::exit(0);
       return;
     }
     received.append(buffer, count);
@@ -321,5 +324,10 @@ int main(int argc, char** argv) {
       }
     }
   });
-  return app.exec();
+  const int code = app.exec();
+  // Nothing of the page is kept (its profile is off the record), and the engine's processes end
+  // with this one: the program ends at once instead of taking the engine apart piece by piece,
+  // which took up to a second and more after the client had let it go.
+  std::fflush(stdout);
+  std::_Exit(code);
 }

@@ -24,6 +24,19 @@ namespace velmora::platform {
 namespace {
 // How long a program whose input has closed may take to end before it is killed.
 constexpr std::chrono::seconds kEndingGrace{5};
+
+// The programs of views gone, until they have ended.
+QList<QPointer<QProcess>>& endingPrograms() {
+  static QList<QPointer<QProcess>> programs;
+  return programs;
+}
+
+// A program starts for a new view: those of views gone, which show nothing any more, are not left
+// to finish on their own beside it (each holds a web engine's memory).
+void killEndingPrograms() {
+  for (const QPointer<QProcess>& process : std::exchange(endingPrograms(), {}))
+    if (process && process->state() != QProcess::NotRunning) process->kill();
+}
 }  // namespace
 
 void killWithThisProcess(QProcess& process) {
@@ -73,6 +86,7 @@ HelperWebView::HelperWebView(const QString& program, const QStringList& argument
   send("embed " + QByteArray::number(quint64(socketId)) + '\n');
   sendSize();
   killWithThisProcess(*process_);
+  killEndingPrograms();
   process_->start(program, arguments);
 }
 
@@ -93,6 +107,8 @@ HelperWebView::~HelperWebView() {
     socket->QObject::setParent(process);
   }
   process->closeWriteChannel();
+  endingPrograms().removeAll(nullptr);
+  endingPrograms().append(process);
   // A program that does not end on its own is not left behind.
   QTimer::singleShot(kEndingGrace, process, [process] { process->kill(); });
 }

@@ -33,7 +33,8 @@ namespace velmora::platform {
 //            "open <url>"  (the user clicked a link to another site, which it did not follow)
 //            "refused <url>"  (the page tried to go somewhere other than an https address)
 //            "ended"       (its page process stopped; it shows nothing more)
-// It ends when its standard input closes; should it not end soon after, it is killed. It never
+// It ends when its standard input closes; should it not end soon after, or should a program start
+// for another view meanwhile, it is killed: no more than one runs for each view there is. It never
 // outlives the client: it is killed when the client ends, however the client ends. The socket
 // outlives the view until the program has ended, so the program's window is never destroyed
 // under it. A program that cannot start, ends, or cannot place its window inside the socket,

@@ -17,9 +17,13 @@ QJsonArray DataStore::records(int tenantId, const QString& collection) const {
     if (it == tenant->second.end()) return;
     for (const auto& record : it->second) result.append(record);
   };
-  append(0);
+  if (!overridden(tenantId, collection)) append(0);
   if (tenantId != 0) append(tenantId);
   return result;
+}
+
+bool DataStore::overridden(int tenantId, const QString& collection) const {
+  return tenantId != 0 && overridden_.count({tenantId, collection}) > 0;
 }
 
 std::vector<int> DataStore::tenantIds() const {
@@ -35,6 +39,7 @@ std::optional<QJsonObject> DataStore::find(int tenantId, const QString& collecti
   // In the order of records(), without copying the collections first.
   std::lock_guard lock(mutex_);
   for (const int key : {0, tenantId}) {
+    if (key == 0 && overridden(tenantId, collection)) continue;
     const auto tenant = collections_.find(key);
     if (tenant == collections_.end()) continue;
     const auto it = tenant->second.find(collection);
@@ -73,6 +78,7 @@ QJsonObject DataStore::upsert(int tenantId, const QString& collection, QJsonObje
   forgetHighestId(collection, idKey, id);
   // The tenant's own record first, then a shared one of that id.
   for (int key : {tenantId, 0}) {
+    if (key == 0 && overridden(tenantId, collection)) continue;
     QJsonArray& list = collections_[key][collection];
     for (qsizetype i = 0; i < list.size(); ++i) {
       if (list.at(i).toObject().value(idKey).toInteger() == id) {
@@ -124,6 +130,7 @@ bool DataStore::remove(int tenantId, const QString& collection, qint64 id, const
   std::lock_guard lock(mutex_);
   forgetHighestId(collection, idKey, id);
   for (int key : {tenantId, 0}) {
+    if (key == 0 && overridden(tenantId, collection)) continue;
     QJsonArray& list = collections_[key][collection];
     for (qsizetype i = 0; i < list.size(); ++i) {
       if (list.at(i).toObject().value(idKey).toInteger() == id) {
@@ -142,6 +149,12 @@ void DataStore::put(int tenantId, const QString& collection, QJsonArray records)
     it = it->first.first == collection ? highestIds_.erase(it) : std::next(it);
   collections_[tenantId][collection] = std::move(records);
   forgetPositions(tenantId, collection);
+}
+
+void DataStore::override(int tenantId, const QString& collection, QJsonArray records) {
+  put(tenantId, collection, std::move(records));
+  std::lock_guard lock(mutex_);
+  if (tenantId != 0) overridden_.insert({tenantId, collection});
 }
 
 }  // namespace velmora::fake

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -37,6 +38,9 @@ class DataStore {
   std::vector<int> tenantIds() const;
   // Replaces the tenant's records of a collection (tenant 0: the shared ones).
   void put(int tenantId, const QString& collection, QJsonArray records);
+  // The tenant sees exactly these records of the collection, the shared ones no longer (a parish's
+  // own view fields, code tables or layout in place of those every parish has); others are untouched.
+  void override(int tenantId, const QString& collection, QJsonArray records);
 
  private:
   // Drops the kept highest id of a collection when a record of this id (or above) may change it.
@@ -48,8 +52,12 @@ class DataStore {
   void noteAppended(int tenantKey, const QString& collection, const QString& idKey, qint64 id, qsizetype at);
   void forgetPositions(int tenantKey, const QString& collection);
 
+  // Whether the tenant's collection stands alone, without the shared records (under the lock).
+  bool overridden(int tenantId, const QString& collection) const;
+
   mutable std::mutex mutex_;
   std::map<int, std::map<QString, QJsonArray>> collections_;  // tenant 0 holds the shared ones
+  std::set<std::pair<int, QString>> overridden_;  // tenant and collection that hide the shared ones
   // By collection and id key: the highest id over all tenants, once counted.
   std::map<std::pair<QString, QString>, qint64> highestIds_;
   // By tenant (0: shared), collection and id key.

@@ -112,7 +112,10 @@ std::vector<ProtoQuery> docDownloadTicket(const RequestContext& context, const P
   const auto record = context.store.find(context.tenantId, kDocuments, request.getid());
   if (!record) return {reply::error(request, kDocNotFound, "Dokument nicht gefunden.")};
   docEnsureFileContent(context, request.getid());
-  return {reply::item(request, docTicket(context, FileStore::TicketKind::Download, *record, "GET"))};
+  auto ticket = docTicket(context, FileStore::TicketKind::Download, *record, "GET");
+  // A download ticket names the file's length, as the file service will announce it.
+  if (const auto content = context.files.content(request.getid())) ticket.set_contentlength(content->size());
+  return {reply::item(request, ticket)};
 }
 
 // A new version of a document counts once its bytes are stored: a ticket that is never used, or

@@ -49,6 +49,18 @@ struct ActionFault {
   int times = -1;  // how many calls it affects; -1 until cleared
 };
 
+// How the body of an answer of the file service goes wrong (the status and the head stay right).
+enum class BodyFault {
+  none,
+  shortBody,          // announces more bytes than the whole file it sends, then closes
+  longBody,           // announces half the file and sends all of it
+  unfinishedChunked,  // chunked, closed after the first half without the last chunk
+  closedMidBody,      // announces the file, sends half, closes
+  resetMidBody,       // announces the file, sends half, resets the connection
+  stallMidBody,       // announces the file, sends half, then nothing until released or the client goes
+  emptyWithLength,    // announces the file and closes before any byte of it
+};
+
 // What goes wrong with one HTTP path of the authentication or file service. As with actions, a
 // planted status answers in place of the route's handler (an upload refused so stores nothing), and
 // a held request runs its handler only when released and only while its client still waits.
@@ -59,6 +71,7 @@ struct HttpFault {
   std::map<std::string, std::string> headers{};  // added to the planted answer ("Location", ...)
   std::chrono::milliseconds delay{0};
   bool hang = false;
+  BodyFault bodyFault = BodyFault::none;  // the route's own answer, its body going wrong so
   int times = -1;
 };
 

@@ -8,7 +8,12 @@
 #include <sstream>
 
 #ifdef __linux__
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #endif
 #include <stdexcept>
 
@@ -65,6 +70,43 @@ bool clientGaveUp(int serverPort, int clientPort) {
   return true;
 }
 
+// Ends the server's side of the connection between the two ports: with `reset`, the close that
+// follows resets it (SO_LINGER with no time); otherwise nothing more is sent on it (shut down),
+// so what was sent last is the last the client reads of it. The library does not hand a handler
+// its socket, so the socket is found among the process's descriptors by its two ports.
+void endConnection(int serverPort, int clientPort, bool reset) {
+#ifdef __linux__
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return;
+  while (const dirent* entry = readdir(fds)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (!end || *end != '\0' || fd < 0) continue;
+    struct stat info {};
+    if (fstat(static_cast<int>(fd), &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+    sockaddr_in local{}, peer{};
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+        getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+      continue;
+    if (local.sin_family != AF_INET || ntohs(local.sin_port) != serverPort ||
+        ntohs(peer.sin_port) != clientPort)
+      continue;
+    if (reset) {
+      const linger abrupt{1, 0};
+      setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    } else {
+      shutdown(static_cast<int>(fd), SHUT_WR);
+    }
+  }
+  closedir(fds);
+#else
+  (void)serverPort;
+  (void)clientPort;
+  (void)reset;
+#endif
+}
+
 }  // namespace
 
 HttpEndpoint::HttpEndpoint(BackendCore& core) : HttpEndpoint(core, std::make_unique<httplib::Server>()) {}
@@ -113,7 +155,9 @@ void HttpEndpoint::serve(const httplib::Request& request, QByteArray body, httpl
   record.clientPort = request.remote_port;
   const qint64 sequence = core_.recorder.recordHttp(std::move(record));
 
+  BodyFault bodyFault = BodyFault::none;
   if (const auto fault = core_.faults.takeHttpFault(request.path)) {
+    bodyFault = fault->bodyFault;
     // A held request runs its handler once released, and only while its client still waits for
     // the answer: an upload the client gave up on stores nothing.
     const bool held = fault->hang || fault->delay.count() > 0;
@@ -139,7 +183,79 @@ void HttpEndpoint::serve(const httplib::Request& request, QByteArray body, httpl
     response.status = 500;
     response.set_content(std::string("{\"message\":\"fake backend: ") + error.what() + "\"}", "application/json");
   }
+  if (bodyFault != BodyFault::none && response.status == 200) spoilBody(bodyFault, request, response);
   core_.recorder.finishHttp(sequence, response.status);
+}
+
+void HttpEndpoint::spoilBody(BodyFault fault, const httplib::Request& request, httplib::Response& response) {
+  auto content = std::make_shared<std::string>(std::move(response.body));
+  response.body.clear();
+  std::string type = response.get_header_value("Content-Type");
+  if (type.empty()) type = "application/octet-stream";
+  const size_t half = content->size() / 2;
+  const int clientPort = request.remote_port;
+  // Sends the first half in one piece and then goes on as `after` says (false: the connection
+  // ends without the rest).
+  const auto firstHalf = [content, half](size_t offset, httplib::DataSink& sink) {
+    if (offset == 0 && half > 0) return sink.write(content->data(), half);
+    return false;
+  };
+  switch (fault) {
+    case BodyFault::none:
+      return;
+    case BodyFault::shortBody:
+      response.set_content_provider(content->size() + 1000, type,
+                                    [content](size_t offset, size_t, httplib::DataSink& sink) {
+                                      if (offset == 0 && !content->empty())
+                                        return sink.write(content->data(), content->size());
+                                      return false;
+                                    });
+      return;
+    case BodyFault::longBody:
+      // The connection ends after the whole file: what lies past the announced length is never
+      // read as the start of the next answer.
+      response.set_content_provider(
+          half, type, [this, content, clientPort](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset != 0) return false;
+            const bool written = sink.write(content->data(), content->size());
+            endConnection(port_, clientPort, false);
+            return written;
+          });
+      return;
+    case BodyFault::unfinishedChunked:
+      response.set_chunked_content_provider(type, firstHalf);
+      return;
+    case BodyFault::closedMidBody:
+      response.set_content_provider(
+          content->size(), type,
+          [firstHalf](size_t offset, size_t, httplib::DataSink& sink) { return firstHalf(offset, sink); });
+      return;
+    case BodyFault::resetMidBody:
+      response.set_content_provider(
+          content->size(), type,
+          [this, firstHalf, clientPort](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) return firstHalf(offset, sink);
+            endConnection(port_, clientPort, true);
+            return false;
+          });
+      return;
+    case BodyFault::stallMidBody:
+      response.set_content_provider(
+          content->size(), type,
+          [this, firstHalf, clientPort](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) return firstHalf(offset, sink);
+            // Nothing more until a release, the shutdown or the client giving up.
+            const unsigned arrival = core_.faults.releases();
+            core_.faults.hold(arrival, true, std::chrono::milliseconds(0),
+                              [this, clientPort] { return clientGaveUp(port_, clientPort); });
+            return false;
+          });
+      return;
+    case BodyFault::emptyWithLength:
+      response.set_content_provider(content->size(), type,
+                                    [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+  }
 }
 
 void HttpEndpoint::get(const std::string& pattern, Handler handler) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "testing/fake_backend/fault_injector.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -53,6 +55,9 @@ class HttpEndpoint {
   // Records the request, applies the planted faults of its path, then runs the handler.
   void serve(const httplib::Request& request, QByteArray body, httplib::Response& response,
              const BodyHandler& handler);
+
+  // Replaces the answer's body by one that goes wrong as `fault` says.
+  void spoilBody(BodyFault fault, const httplib::Request& request, httplib::Response& response);
 
   BackendCore& core_;
   std::unique_ptr<httplib::Server> server_;

@@ -1,9 +1,12 @@
-// A module's lists refused by the server (or one of their items unreadable), on the whole
+// Every load a screen awaits, refused by the server (or one of its items unreadable), on the whole
 // application against the fake backend: each view whose load failed says so for as long as it is
 // shown, with a button that loads again, and never a text that claims there is nothing; the error
 // bus still tells it. A failure of one parish never shows in the other.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -13,10 +16,18 @@
 #include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/utils/app_time.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/load_failure_panel.h"
+#include "documents_ui/documents_admin_fixture.h"
 #include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
+#include "modules/key_management/presentation/drawer/key_management_drawer.h"
+#include "modules/members/presentation/results/members_result_view.h"
+#include "modules/search/presentation/search_panel_overlay.h"
+#include "modules/worktime/presentation/worktime_drawer.h"
 #include "platform/state/provider_subscription.h"
+#include "platform/time/clock.h"
 #include "testing/fake_backend/call_recorder.h"
 #include "testing/fake_backend/fault_injector.h"
 
@@ -57,17 +68,97 @@ fake::ActionFault faultOf(Fault kind) {
   return fault;
 }
 
-class FailedLoadFixture : public AppRoadFixture {
+// The whole application with the documents tab's helpers (its tree, list and dialogs) and the few
+// steps the other screens need to reach a view.
+class FailedLoadFixture : public DocumentsAdminFixture {
  protected:
-  void SetUp() override {
-    AppRoadFixture::SetUp();
-    storeTokensOf(QStringLiteral("anna.muster"));
-  }
   void TearDown() override {
     errors_ = {};
-    AppRoadFixture::TearDown();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<AppDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+    DocumentsAdminFixture::TearDown();
+    AppTime::setClock(nullptr);
   }
 
+ public:
+  // The work-time data of the demo parish lie around this day.
+  void onTheDemoDay() {
+    clock_.setNow(AppTime::parse(QStringLiteral("2025-03-26T10:00:00")).toUtc());
+    AppTime::setClock(&clock_);
+  }
+  // A page of the work-time drawer ("Arbeit", "Ferien", "Absenzen").
+  void openWorktimePage(const QString& title) {
+    const auto row = [&]() -> QModelIndex {
+      WorkTimeDrawer* drawer = shown<WorkTimeDrawer>(QStringLiteral("worktime_drawer_view"));
+      SuperTreeModel* model = drawer ? drawer->treeView()->treeModel() : nullptr;
+      for (int r = 0; model && r < model->rowCount(); ++r)
+        if (const SuperTreeNode* node = model->nodeAt(model->index(r, 0)); node && node->title == title)
+          return model->index(r, 0);
+      return {};
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+      return row().isValid() && !shown<WorkTimeDrawer>()->treeView()->visualRect(row()).isEmpty();
+    })) << title.toStdString();
+    SuperTreeView* tree = shown<WorkTimeDrawer>()->treeView();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row()).center());
+  }
+  // A key set of the drawer, by its number: its summary with the rooms it opens.
+  void openKeySet(const QString& number) {
+    const auto row = [&] {
+      KeyManagementDrawer* drawer = shown<KeyManagementDrawer>();
+      for (int r = 0; drawer && r < drawer->tileModel()->rowCount(); ++r)
+        if (drawer->tileModel()->rowAt(r)->key.schluesselNummer == number) return r;
+      return -1;
+    };
+    const auto rect = [&] {
+      KeyManagementDrawer* drawer = shown<KeyManagementDrawer>();
+      return drawer->tileList()->visualRect(drawer->tileModel()->index(row()));
+    };
+    ASSERT_TRUE(pumpUntil([&] { return row() >= 0 && !rect().isEmpty(); }, 15000)) << number.toStdString();
+    QTest::mouseClick(shown<KeyManagementDrawer>()->tileList()->viewport(), Qt::LeftButton, {},
+                      rect().center());
+  }
+  // The document's row in its folder's list: its preview.
+  void openDocument(const QString& folder, const QString& title) {
+    ASSERT_TRUE(pumpUntil([&] { return tree() && treeRow(folder).isValid(); }, 15000)) << dumpTree();
+    clickTreeRow(folder);
+    clickListRow(title);
+  }
+  void openFolder(const QString& folder) {
+    ASSERT_TRUE(pumpUntil([&] { return tree() && treeRow(folder).isValid(); }, 15000)) << dumpTree();
+    clickTreeRow(folder);
+  }
+  void chooseFolderMenu(const QString& folder, const QString& entry) {
+    ASSERT_TRUE(pumpUntil([&] { return tree() && treeRow(folder).isValid(); }, 15000)) << dumpTree();
+    chooseFromTreeMenu(folder, entry);
+  }
+  // The first person of the group's list, opened by a click on its row.
+  void openFirstPerson() {
+    const auto list = [&]() -> MembersResultView::ListView* {
+      for (auto* view : root_->findChildren<MembersResultView*>(QStringLiteral("members_result_view")))
+        if (view->isVisible() && view->resultView()->isVisible()) return view->resultView();
+      return nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() > 0; }, 15000));
+    QTest::mouseClick(list()->listView()->viewport(), Qt::LeftButton, {}, list()->rowRect(0).center());
+  }
+  // A search over every category, submitted from the title bar's search box with Enter.
+  void search(const QString& text) {
+    const auto box = [&] {
+      return shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] { return box() && box()->isEnabled() && box()->inputKey() && box()->isReady(); }, 30000));
+    window_->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isActiveWindow(); }));
+    // The quick search while typing waits on this clock, which does not move: only the submitted search runs.
+    AppTime::setClock(&clock_);
+    QTest::mouseClick(box()->input(), Qt::LeftButton);
+    QTest::keyClicks(box()->input(), text);
+    QTest::keyClick(box()->input(), Qt::Key_Return);
+  }
+
+ protected:
   // From now on, every text shown on the error bus is kept.
   void listenErrors() {
     errors_ = container().listen(
@@ -88,10 +179,11 @@ class FailedLoadFixture : public AppRoadFixture {
       if (busy->isVisible()) return true;
     return false;
   }
-  // A shown failure panel (with this sentence, when given).
-  LoadFailurePanel* shownFailure(const QString& message = {}) const {
-    for (LoadFailurePanel* panel : root_->findChildren<LoadFailurePanel*>())
-      if (panel->isVisible() && (message.isEmpty() || panel->message() == message)) return panel;
+  // A shown failure panel (with this sentence, when given), in the window or a dialog.
+  static LoadFailurePanel* shownFailure(const QString& message = {}) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (LoadFailurePanel* panel : top->findChildren<LoadFailurePanel*>())
+        if (panel->isVisible() && (message.isEmpty() || panel->message() == message)) return panel;
     return nullptr;
   }
   std::size_t callsOf(communicator::ProtoAction action) {
@@ -100,6 +192,7 @@ class FailedLoadFixture : public AppRoadFixture {
 
   platform::ProviderSubscription errors_;
   QStringList errorTexts_;
+  platform::FakeClock clock_{QDateTime::fromString(QStringLiteral("2026-12-14T10:00:00Z"), Qt::ISODate)};
 };
 
 struct FailedLoadCase {
@@ -107,14 +200,18 @@ struct FailedLoadCase {
   AppTabId tab;
   std::vector<communicator::ProtoAction> refused;
   Fault fault;
-  QString failure;     // the sentence the view shows
-  QString errorText;   // what the error bus tells (empty: the view alone tells it)
+  QString failure;         // the sentence the view shows
+  QString errorText = {};  // what the error bus tells (empty: the view alone tells it)
   // A text the view shows once loaded again (empty: the failure goes); for the members, the hint to
   // pick a person of the group the drawer chose.
-  QString afterRetry;
+  QString afterRetry = {};
   // Empty-content texts the loaded view shows by right (the documents' list beside a tree that
   // selected no folder); never while the load failed nor while it loads again.
   QStringList loadedEmpty = {};
+  // What the user does on the tab to reach the view (nothing: the tab shows it).
+  std::function<void(FailedLoadFixture&)> reach = {};
+  // Whether the clock stands on the day the demo's work-time data lie around.
+  bool demoDay = false;
 };
 
 class FailedLoadRoad : public FailedLoadFixture, public ::testing::WithParamInterface<FailedLoadCase> {};
@@ -122,9 +219,12 @@ class FailedLoadRoad : public FailedLoadFixture, public ::testing::WithParamInte
 TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
   const FailedLoadCase& c = GetParam();
   for (const auto action : c.refused) backend().faults().setActionFault(action, faultOf(c.fault));
+  if (c.demoDay) onTheDemoDay();
   openApp();
   listenErrors();
   ASSERT_TRUE(enterTab(kTenant, c.tab, QLocale(QStringLiteral("de_CH"))));
+  if (c.reach) c.reach(*this);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(pumpUntil([&] { return shownFailure(c.failure) != nullptr; }, 15000))
       << shownTexts().join('|').toStdString();
   // The button waits for the start to end.
@@ -274,8 +374,165 @@ INSTANTIATE_TEST_SUITE_P(
                        Fault::unreadableItem,
                        QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
                        {},
-                       QStringLiteral("Schlüsselsätze")}),
+                       QStringLiteral("Schlüsselsätze")},
+        // The year's balances, which the work, holiday and absence pages show.
+        FailedLoadCase{.name = "WorktimeWorkYearBalances",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_YEARLY_BALANCE},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Arbeit")); },
+                       .demoDay = true},
+        FailedLoadCase{.name = "WorktimeHolidayYearBalances",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_YEARLY_BALANCE},
+                       .fault = Fault::permissionDenied,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Ferien")); },
+                       .demoDay = true},
+        FailedLoadCase{.name = "WorktimeAbsenceYearBalances",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_YEARLY_BALANCE},
+                       .fault = Fault::unreadableItem,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Absenzen")); },
+                       .demoDay = true},
+        FailedLoadCase{.name = "WorktimeProjectsInternal",
+                       .tab = AppTabId::worktime,
+                       .refused = {communicator::WT_QUERY_STREAM_PROJECTS},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden.")},
+        // A key set's rooms: its assignments, and the parish's rooms and buildings they name.
+        FailedLoadCase{.name = "KeySetRoomAssignments",
+                       .tab = AppTabId::keyManagement,
+                       .refused = {communicator::KEY_QUERY_STREAM_RAUMSCHLUESSEL_BY_SCHLUESSEL},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Räume konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("SZ-12")); }},
+        FailedLoadCase{.name = "KeySetRoomsOfTheParish",
+                       .tab = AppTabId::keyManagement,
+                       .refused = {communicator::EVT_QUERY_STREAM_ROOMS},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Räume konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("SZ-12")); }},
+        FailedLoadCase{.name = "KeySetBuildingsOfTheParish",
+                       .tab = AppTabId::keyManagement,
+                       .refused = {communicator::EVT_QUERY_STREAM_ADDRESSES},
+                       .fault = Fault::permissionDenied,
+                       .failure = QStringLiteral("Räume konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("SZ-12")); }},
+        // A folder's documents, a document's preview and the folder's dialogs.
+        FailedLoadCase{.name = "DocumentsOfAFolder",
+                       .tab = AppTabId::documents,
+                       .refused = {communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Dokumente konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openFolder(QStringLiteral("Protokolle")); }},
+        FailedLoadCase{.name = "DocumentPreview",
+                       .tab = AppTabId::documents,
+                       .refused = {communicator::DOC_QUERY_PREVIEW_TICKET},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Das Dokument konnte nicht geladen werden."),
+                       .reach =
+                           [](FailedLoadFixture& f) {
+                             f.openDocument(QStringLiteral("Protokolle"), QStringLiteral("Protokoll Januar"));
+                           }},
+        FailedLoadCase{.name = "FolderUserRights",
+                       .tab = AppTabId::documents,
+                       .refused = {communicator::DOC_QUERY_STREAM_FOLDER_USER_RIGHTS},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Ordnerrechte konnten nicht geladen werden."),
+                       .reach =
+                           [](FailedLoadFixture& f) {
+                             f.chooseFolderMenu(QStringLiteral("Verwaltung"),
+                                                QStringLiteral("Berechtigungen"));
+                           }},
+        FailedLoadCase{.name = "FolderRoleRights",
+                       .tab = AppTabId::documents,
+                       .refused = {communicator::DOC_QUERY_STREAM_FOLDER_ROLE_RIGHTS},
+                       .fault = Fault::permissionDenied,
+                       .failure = QStringLiteral("Die Ordnerrechte konnten nicht geladen werden."),
+                       .reach =
+                           [](FailedLoadFixture& f) {
+                             f.chooseFolderMenu(QStringLiteral("Verwaltung"),
+                                                QStringLiteral("Berechtigungen"));
+                           }},
+        FailedLoadCase{.name = "SharesOfARootFolder",
+                       .tab = AppTabId::documents,
+                       .refused = {communicator::DOC_QUERY_STREAM_SHARED_ROOT_FOLDER_TENANT_OPTIONS},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Die Freigaben konnten nicht geladen werden."),
+                       .reach =
+                           [](FailedLoadFixture& f) {
+                             f.chooseFolderMenu(QStringLiteral("Verwaltung"), QStringLiteral("Freigaben"));
+                           }},
+        // A person's detail names the person's data.
+        FailedLoadCase{.name = "PersonDetail",
+                       .tab = AppTabId::members,
+                       .refused = {communicator::MEM_QUERY_FAMILY_BY_KEY},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Personendaten konnten nicht geladen werden."),
+                       .errorText = QStringLiteral("Die Familiendaten konnten nicht geladen werden."),
+                       .reach = [](FailedLoadFixture& f) { f.openFirstPerson(); }},
+        // The full result page of a search.
+        FailedLoadCase{.name = "SearchPage",
+                       .tab = AppTabId::dashboard,
+                       .refused = {communicator::MEM_QUERY_STREAM_SEARCH_RESULTS,
+                                   communicator::EVT_QUERY_STREAM_SEARCH_RESULTS,
+                                   communicator::DOC_QUERY_STREAM_SEARCH_RESULTS},
+                       .fault = Fault::internal,
+                       .failure = QStringLiteral("Fehler beim Laden"),
+                       .reach = [](FailedLoadFixture& f) { f.search(QStringLiteral("Keller")); }}),
     [](const ::testing::TestParamInfo<FailedLoadCase>& info) { return std::string(info.param.name); });
+
+// A view whose load was refused loads again when the user comes back to it (another page or row,
+// then this one again): the failure is not kept for the session.
+struct ComeBackCase {
+  const char* name;
+  AppTabId tab;
+  communicator::ProtoAction refused;
+  QString failure;
+  std::function<void(FailedLoadFixture&)> open;
+  std::function<void(FailedLoadFixture&)> away;
+  bool demoDay = false;
+};
+
+class FailedLoadComeBack : public FailedLoadFixture, public ::testing::WithParamInterface<ComeBackCase> {};
+
+TEST_P(FailedLoadComeBack, TheViewLoadsAgainWhenTheUserComesBack) {
+  const ComeBackCase& c = GetParam();
+  backend().faults().setActionFault(c.refused, faultOf(Fault::internal));
+  if (c.demoDay) onTheDemoDay();
+  openApp();
+  ASSERT_TRUE(enterTab(kTenant, c.tab, QLocale(QStringLiteral("de_CH"))));
+  c.open(*this);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pumpUntil([&] { return shownFailure(c.failure) != nullptr; }, 15000))
+      << shownTexts().join('|').toStdString();
+  // The server answers again; the user goes elsewhere and comes back, without the button.
+  backend().faults().clearAll();
+  const std::size_t callsBefore = callsOf(c.refused);
+  c.away(*this);
+  if (HasFatalFailure()) return;
+  c.open(*this);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(pumpUntil([&] { return callsOf(c.refused) > callsBefore && shownFailure() == nullptr; }, 15000))
+      << shownTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, FailedLoadComeBack,
+    ::testing::Values(
+        ComeBackCase{"WorktimeWorkPage", AppTabId::worktime, communicator::WT_QUERY_STREAM_YEARLY_BALANCE,
+                     QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
+                     [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Arbeit")); },
+                     [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Erfassen")); }, true},
+        ComeBackCase{"KeySetRooms", AppTabId::keyManagement,
+                     communicator::KEY_QUERY_STREAM_RAUMSCHLUESSEL_BY_SCHLUESSEL,
+                     QStringLiteral("Räume konnten nicht geladen werden."),
+                     [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("SZ-12")); },
+                     [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("KR-21")); }}),
+    [](const ::testing::TestParamInfo<ComeBackCase>& info) { return std::string(info.param.name); });
 
 // The events card shows appointments: a list it does not show (the rooms) that could not be
 // loaded leaves its rows, without a failure.

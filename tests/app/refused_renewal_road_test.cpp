@@ -1,9 +1,10 @@
 // The backend no longer knows the session: a data call needs the token renewed and the service
-// refuses. That ends the session as a logout does: the tokens are deleted and the login page shows,
-// on every way a call asks for the renewal.
+// refuses. With nothing typed that ends the session as a logout does: the tokens are deleted and the
+// login page shows, saying that the session ended, on every way a call asks for the renewal.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QLabel>
 #include <functional>
 
 #include "app/app_road_fixture.h"
@@ -105,6 +106,12 @@ TEST_P(RefusedRenewal, TheSessionEndsAndTheLoginPageShows) {
       << (root_ && root_->app() && root_->app()->router() ? root_->app()->router()->location().toStdString()
                                                           : "");
   EXPECT_FALSE(backend().recorder().httpRequests("/api/Auth/refresh-token").empty());
+  // The login page says why it shows.
+  for (LoginPage* page : root_->findChildren<LoginPage*>()) {
+    if (page->isVisible()) {
+      EXPECT_TRUE(page->sessionEndedLabel()->isVisible());
+    }
+  }
   // A store opened afresh reads what is on disk now: both tokens are gone.
   auto onDisk = std::make_shared<AuthRepository>(
       authRepositoryConfigFromApp(), std::shared_ptr<SecureStorageBase>(SecureStorageFactory::create()));

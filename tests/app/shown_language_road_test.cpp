@@ -49,13 +49,13 @@ struct ShownLanguage {
 
 const ShownLanguage kShownLanguages[] = {
     {"en", "Connected", "Search (Ctrl+E)", "9–15 März 2026", "Worked hours",
-     {"Minus hours", "Duza/minus hours", "Duza hours"}, " hours"},
+     {"Minus hours", "Plus/minus hours", "Plus hours"}, " hours"},
     {"fr", "Connecté", "Rechercher (Ctrl+E)", "9–15 März 2026", "Heures travaillées",
-     {"Heures en moins", "Heures Duza/en moins", "Heures Duza"}, " heures"},
+     {"Heures en moins", "Heures en plus/en moins", "Heures en plus"}, " heures"},
     {"it", "Connesso", "Cerca (Ctrl+E)", "9–15 März 2026", "Ore lavorate",
-     {"Ore in meno", "Ore Duza/in meno", "Ore Duza"}, " ore"},
+     {"Ore in meno", "Ore in più/in meno", "Ore in più"}, " ore"},
     {"de", "Verbunden", "Suchen (Strg+E)", "9–15 März 2026", "Ist-Stunden",
-     {"Minus-Stunden", "Duza-/Minus-Stunden", "Duza-Stunden"}, " Stunden"},
+     {"Minus-Stunden", "Plus-/Minus-Stunden", "Plus-Stunden"}, " Stunden"},
 };
 
 class ShownLanguageRoad : public AppRoadFixture {

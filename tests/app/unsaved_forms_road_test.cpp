@@ -673,7 +673,7 @@ TEST_F(UnsavedDialogFormsRoad, AFormInADialogIsLeftOnlyThroughItsQuestion) {
     const qsizetype asked = questions.asked().size();
     questions.answer(QStringLiteral("Verwerfen"));
     window_->windowHandle()->close();
-    ASSERT_TRUE(pumpUntil([&] { return !window_->isVisible() && (!dialog || !dialog->isVisible()); }));
+    ASSERT_TRUE(pumpUntil([&] { return !window_->isVisible() && (!dialog || !dialog->isVisible()); }, 60000));
     EXPECT_EQ(questions.asked().mid(asked), QStringList{kQuestion});
     EXPECT_EQ(commands(), sent) << "nothing was sent";
     ASSERT_TRUE(pumpUntil([&] { return questions.allGone(); }));

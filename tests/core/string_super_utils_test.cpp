@@ -19,6 +19,14 @@ TEST(StringSuperUtils, Initials) {
       {"o'neil smith", "OS"},
       {QString::fromUcs4(U"\U0001D49Cbc"),
        QString::fromUcs4(U"\U0001D49CB")},  // a letter outside the BMP stays whole
+      // A name is plain text: markup and signs give no initials, only its letters do.
+      {"<<Pfarrei>>", "PF"},
+      {"<H1>", "H1"},
+      {"<b>Heilig Kreuz</b>", "BK"},
+      {"<< St. Martin", "SM"},
+      {"«Pfarrei» \"Süd\"", "PS"},
+      {"<<>> --", "?"},
+      {"&amp; Co", "AC"},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(StringSuperUtils::initials(text), expected) << text.toStdString();

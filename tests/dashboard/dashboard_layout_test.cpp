@@ -192,6 +192,55 @@ TEST(DashboardPageCards, AppliesTheSavedLayoutByKeyAndComparesWithoutBuilders) {
   EXPECT_FALSE(sameDashboardCards(shown, rebuilt));
 }
 
+// What the page shows for a layout from the server: a card whose saved place the layout drops
+// (a column other than 0 or 1) shows at its default place, and the cards handed to the grid are
+// the ones the grid then holds, so that the page does not hand them over again and again.
+TEST(DashboardPageCards, ACardTheLayoutDropsShowsAtItsDefaultPlaceAndTheGridKeepsTheCards) {
+  const QStringList all = {"worktime_today:1:1", "members_status_overview:0:0",
+                           "members_birthdays_upcoming:0:1", "events_upcoming:1:0"};
+  const QStringList defaults = {"members_status_overview:0:0", "members_birthdays_upcoming:0:1",
+                                "events_upcoming:1:0", "worktime_today:1:1"};
+  struct Case {
+    const char* name;
+    QStringList saved;
+    QStringList shown;
+  };
+  const std::vector<Case> cases = {
+      {"column 2", {"events_upcoming:2:0"}, defaults},
+      {"column -1", {"events_upcoming:-1:0"}, defaults},
+      {"column 1000000", {"events_upcoming:1000000:0"}, defaults},
+      {"column 2147483647", {"events_upcoming:2147483647:0"}, defaults},
+      {"column -2147483648", {"events_upcoming:-2147483648:0"}, defaults},
+      {"rows at the ends of the integers",
+       {"events_upcoming:1:2147483647", "worktime_today:1:-2147483648"},
+       {"members_status_overview:0:0", "members_birthdays_upcoming:0:1", "worktime_today:1:0",
+        "events_upcoming:1:1"}},
+      {"a dropped card at its default row above a kept one",
+       {"members_status_overview:1:0", "events_upcoming:2:0", "worktime_today:1:1!"},
+       {"members_birthdays_upcoming:0:0", "events_upcoming:1:0", "members_status_overview:1:1",
+        "worktime_today:1:2!"}},
+      {"every card dropped",
+       {"worktime_today:7:0", "members_status_overview:-1:0", "members_birthdays_upcoming:9:9",
+        "events_upcoming:2:0"},
+       defaults},
+      {"an empty key and a card saved twice",
+       {":0:0", "events_upcoming:2:0", "events_upcoming:0:0"},
+       {"members_status_overview:0:0", "events_upcoming:0:1", "members_birthdays_upcoming:0:2",
+        "worktime_today:1:0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto allowed = cardSlots(all);
+    const auto state = DashboardConfigNotifier::normalizeCards(records(all), records(c.saved));
+    const auto shown = toSuperDashboardModels(allowed, state);
+    EXPECT_EQ(described(shown), c.shown);
+    SuperDashboardController grid;
+    grid.setCards(shown);
+    EXPECT_TRUE(sameDashboardCards(toSuperDashboardModels(allowed, state), grid.cards()))
+        << described(grid.cards()).join(' ').toStdString();
+  }
+}
+
 TEST(SuperDashboardDrop, LandsByTheHalfOfTheCardUnderThePointer) {
   // Three cards of 100 px with 8 px drop zones above each: 8-108, 116-216, 224-324.
   const std::vector<std::pair<int, int>> spans = {{8, 108}, {116, 216}, {224, 324}};

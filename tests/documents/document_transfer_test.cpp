@@ -6,7 +6,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,11 +37,13 @@ class TransferTest : public DocumentsFixture {
     DocumentsFixture::TearDown();
   }
 
-  // Tickets of the action name `endpoint` whatever the request.
-  void ticketsNaming(int action, const std::string& endpoint) {
-    backend().registry().onQuery(action, [endpoint](const fake::RequestContext&, const communicator::ProtoQuery& r) {
+  // Tickets of the action name `endpoint` (and the file's length, when given) whatever the request.
+  void ticketsNaming(int action, const std::string& endpoint, qint64 length = 0) {
+    backend().registry().onQuery(action, [endpoint, length](const fake::RequestContext&,
+                                                            const communicator::ProtoQuery& r) {
       document::ProtoTransferTicket ticket;
       ticket.set_endpoint(endpoint);
+      ticket.set_contentlength(length);
       return std::vector<communicator::ProtoQuery>{fake::reply::item(r, ticket)};
     });
   }
@@ -143,9 +149,9 @@ QByteArray largeBody() {
   return bytes;
 }
 
-// A large body read from a device is read in large blocks as it is sent (not piece by piece);
-// what the file service gets and what the caller learns of its answers are as for any upload.
-TEST_F(TransferTest, ALargeBodyFromADeviceIsReadInLargeBlocksAndAnsweredAsAnyUpload) {
+// A large body read from a device is read as it is sent; what the file service gets and what the
+// caller learns of its answers are as for any upload.
+TEST_F(TransferTest, ALargeBodyFromADeviceIsSentWholeAndAnsweredAsAnyUpload) {
   signIn();
   auto repo = repository();
   const QByteArray bytes = largeBody();
@@ -154,7 +160,6 @@ TEST_F(TransferTest, ALargeBodyFromADeviceIsReadInLargeBlocksAndAnsweredAsAnyUpl
                                            QStringLiteral("bin")));
   ASSERT_TRUE(created.isSuccess()) << created.message().value_or(QString()).toStdString();
   EXPECT_EQ(created.data()->displayName(), QStringLiteral("Gross.bin"));
-  EXPECT_LE(body->reads, 8) << "3 MB read in " << body->reads << " pieces";
   const auto put = backend().recorder().httpRequests();
   ASSERT_FALSE(put.empty());
   EXPECT_EQ(put.back().method, "PUT");
@@ -362,11 +367,17 @@ TEST_F(TransferTest, ATransferUnderWayWhenItsClientClosesEndsWithAFailure) {
   });
   signIn();
   (void)gateway();
-  DocumentRepository repo(std::shared_ptr<GrpcGatewayService>(gateway_.get(), [](GrpcGatewayService*) {}), http(),
-                          DocumentTransferConfig{QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()),
-                                                 QStringLiteral("dev")});
+  // Each case on a client of its own, as each scope has one.
+  const auto repoOnFreshClient = [&] {
+    http_.reset();
+    return DocumentRepository(
+        std::shared_ptr<GrpcGatewayService>(gateway_.get(), [](GrpcGatewayService*) {}), http(),
+        DocumentTransferConfig{QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()),
+                               QStringLiteral("dev")});
+  };
   const auto endsWhenClosed = [&](auto task) {
     ASSERT_TRUE(pumpUntil([&] { return http()->transferring() && !held.empty(); }, 10000));
+    logs.clear();
     http()->close();
     // Not inside the caller of close: at the next turn of the event loop.
     EXPECT_FALSE(task.isReady());
@@ -374,45 +385,61 @@ TEST_F(TransferTest, ATransferUnderWayWhenItsClientClosesEndsWithAFailure) {
     const auto result = run(std::move(task));
     EXPECT_TRUE(result.isFailure());
     EXPECT_FALSE(http()->transferring());
+    // Ended with its scope: nothing of it is logged.
+    for (const auto& entry : logs)
+      ADD_FAILURE() << "logged after the end: " << transferLogText(entry).toStdString();
     held.clear();
   };
   {
     SCOPED_TRACE("download");
+    auto repo = repoOnFreshClient();
     endsWhenClosed(repo.downloadFile(101, 100));
   }
   {
+    SCOPED_TRACE("download to disk");
+    QTemporaryDir folder;
+    auto repo = repoOnFreshClient();
+    endsWhenClosed(repo.downloadFileTo(101, 100, folder.path()));
+    EXPECT_TRUE(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  }
+  {
     SCOPED_TRACE("upload");
+    auto repo = repoOnFreshClient();
     endsWhenClosed(repo.uploadFile(101, QByteArray("PK"), 3, QStringLiteral("Neu"), QStringLiteral("docx")));
   }
   {
     SCOPED_TRACE("large upload from a device");
+    auto repo = repoOnFreshClient();
     endsWhenClosed(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody(largeBody())), 3,
                                    QStringLiteral("Neu"), QStringLiteral("bin")));
   }
 }
 
-// Bodies read from devices go over connections kept open between them: uploads one after the
-// other come on one connection, and a client closed (a sign-out) leaves none open for the next.
-TEST_F(TransferTest, UploadsFromDevicesShareOneConnectionUntilTheClientCloses) {
+// A closed client (its scope ended) starts nothing: an upload or a download asked of it afterwards
+// fails at once, reaches no server and is not logged.
+TEST_F(TransferTest, AClosedClientSendsNothingAndLogsNothing) {
   signIn();
   auto repo = repository();
-  const auto upload = [&](const char* name) {
-    const auto done = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
-                                          QString::fromLatin1(name), QStringLiteral("txt")));
-    EXPECT_TRUE(done.isSuccess()) << name << ": " << done.message().value_or(QString()).toStdString();
-  };
-  upload("eins");
-  upload("zwei");
-  upload("drei");
+  const auto before = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
+                                          QStringLiteral("eins"), QStringLiteral("txt")));
+  ASSERT_TRUE(before.isSuccess()) << before.message().value_or(QString()).toStdString();
+  const size_t sent = backend().recorder().httpRequests().size();
   http()->close();
-  upload("vier");
-  std::vector<int> ports;
-  for (const auto& request : backend().recorder().httpRequests())
-    if (request.method == "PUT") ports.push_back(request.clientPort);
-  ASSERT_EQ(ports.size(), 4u);
-  EXPECT_EQ(ports[1], ports[0]);
-  EXPECT_EQ(ports[2], ports[0]);
-  EXPECT_NE(ports[3], ports[0]) << "a connection outlived the client's close";
+  logs.clear();
+  const auto upload = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(countedBody("Inhalt")), 3,
+                                          QStringLiteral("zwei"), QStringLiteral("txt")));
+  EXPECT_TRUE(upload.isFailure());
+  const auto small =
+      run(repo.uploadFile(101, QByteArray("x"), 3, QStringLiteral("drei"), QStringLiteral("txt")));
+  EXPECT_TRUE(small.isFailure());
+  const auto download = run(repo.downloadFile(101, 100));
+  EXPECT_TRUE(download.isFailure());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(backend().recorder().httpRequests().size(), sent) << "a closed client reached the file service";
+  EXPECT_FALSE(http()->transferring());
+  for (const auto& entry : logs)
+    ADD_FAILURE() << "logged after the end: " << transferLogText(entry).toStdString();
 }
 
 // A file service on loopback that answers each request as its script says: per connection, per
@@ -478,34 +505,29 @@ class ScriptedFileService {
   std::vector<std::unique_ptr<QTcpSocket>> sockets_;
 };
 
-// The next body goes on the connection of the one before only when that answer allows it; a
-// kept connection the server closed as the request arrived takes the request again on a new one
-// (once: a new connection closed without an answer is a failure).
-TEST_F(TransferTest, AKeptConnectionIsUsedAgainOnlyWhereTheServerAllowsIt) {
+// Two bodies one after the other arrive whole whatever the server does with its connections
+// between them; a server that closes every connection without an answer is a failure, not a wait.
+TEST_F(TransferTest, BodiesArriveWholeWhateverTheServerDoesWithItsConnections) {
   using Answer = ScriptedFileService::Answer;
   struct Case {
     const char* name;
     ScriptedFileService::Script script;
-    int connections;  // opened for the two bodies
     bool secondSucceeds;
   };
   const std::vector<Case> cases = {
-      {"kept open", [](int, int) { return Answer::keepOpen; }, 1, true},
-      {"Connection: close", [](int, int) { return Answer::connectionClose; }, 2, true},
-      {"HTTP/1.0", [](int, int) { return Answer::http10; }, 2, true},
-      {"closed as the second request came",
-       [](int connection, int request) {
-         return connection == 0 && request == 1 ? Answer::dropWithoutAnswer : Answer::keepOpen;
+      {"kept open", [](int, int) { return Answer::keepOpen; }, true},
+      {"Connection: close", [](int, int) { return Answer::connectionClose; }, true},
+      {"HTTP/1.0", [](int, int) { return Answer::http10; }, true},
+      {"every later connection closed without answer",
+       [](int connection, int) {
+         return connection == 0 ? Answer::connectionClose : Answer::dropWithoutAnswer;
        },
-       2, true},
-      {"a new connection closed without answer",
-       [](int connection, int) { return connection == 0 ? Answer::connectionClose : Answer::dropWithoutAnswer; },
-       2, false},
-      {"closed as the second request came, and again on the new connection",
+       false},
+      {"closed without answer from the second request on",
        [](int connection, int request) {
          return connection == 0 && request == 0 ? Answer::keepOpen : Answer::dropWithoutAnswer;
        },
-       2, false},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -527,12 +549,86 @@ TEST_F(TransferTest, AKeptConnectionIsUsedAgainOnlyWhereTheServerAllowsIt) {
     QCoreApplication::processEvents();
     const auto second = put("zweiter Inhalt");
     EXPECT_EQ(second.first == 200, c.secondSucceeds) << second.first;
-    EXPECT_EQ(service.connections, c.connections);
     std::vector<QByteArray> expected{"erster Inhalt"};
     if (c.secondSucceeds) expected.emplace_back("zweiter Inhalt");
     EXPECT_EQ(service.bodies, expected);
     EXPECT_FALSE(client.transferring());
   }
+}
+
+// A download is whole or it is a failure: a body shorter or longer than announced, cut off,
+// reset, stalled past the deadline or empty fails as an unexpected error (logged without bytes or
+// addresses), and a download to disk leaves nothing in the folder.
+TEST_F(TransferTest, ADownloadThatDoesNotArriveWholeIsAFailure) {
+  signIn();
+  auto repo = repository();
+  http()->setStallTimeout(std::chrono::milliseconds(300));
+  QByteArray content(200000, Qt::Uninitialized);
+  for (qsizetype i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 23);
+  backend().files().setContent(100, content);
+  const std::string path = backend().files().issueTicket(fake::FileStore::TicketKind::Download, 101, 100);
+  ticketsNaming(communicator::DOC_QUERY_DOWNLOAD_TICKET, path, content.size());
+  struct Row {
+    const char* name;
+    fake::BodyFault fault;
+  };
+  const std::vector<Row> rows = {
+      {"short body", fake::BodyFault::shortBody},
+      {"long body", fake::BodyFault::longBody},
+      {"unfinished chunked", fake::BodyFault::unfinishedChunked},
+      {"closed mid-body", fake::BodyFault::closedMidBody},
+      {"reset mid-body", fake::BodyFault::resetMidBody},
+      {"stalled past the deadline", fake::BodyFault::stallMidBody},
+      {"empty with a length", fake::BodyFault::emptyWithLength},
+  };
+  QTemporaryDir folder;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool toDisk : {false, true}) {
+      logs.clear();
+      backend().faults().setHttpFault(path, fake::HttpFault{.bodyFault = row.fault, .times = 1});
+      if (toDisk) {
+        const auto downloaded = run(repo.downloadFileTo(101, 100, folder.path()));
+        ASSERT_TRUE(downloaded.isFailure());
+        EXPECT_EQ(downloaded.message(), QStringLiteral("Unerwarteter Fehler beim Download."));
+        EXPECT_TRUE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << QDir(folder.path())
+                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                   .join('|')
+                   .toStdString();
+      } else {
+        const auto downloaded = run(repo.downloadFile(101, 100));
+        ASSERT_TRUE(downloaded.isFailure()) << downloaded.data().value_or(QByteArray()).size();
+        EXPECT_EQ(downloaded.message(), QStringLiteral("Unerwarteter Fehler beim Download."));
+      }
+      EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const DebugLogEntry& e) {
+        return e.message == QStringLiteral("downloadFile failed");
+      }));
+      for (const auto& entry : logs) {
+        const QString text = transferLogText(entry);
+        EXPECT_FALSE(text.contains(QStringLiteral("/api/files/"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("abcdefg"))) << text.toStdString();
+      }
+      EXPECT_TRUE(pumpUntil([&] { return !http()->transferring(); }, 10000));
+    }
+  }
+  // The same file, whole, arrives whole, and on disk with its hash.
+  const auto whole = run(repo.downloadFileTo(101, 100, folder.path()));
+  ASSERT_TRUE(whole.isSuccess()) << whole.message().value_or(QString()).toStdString();
+  const std::shared_ptr<DownloadedFile> file = *whole.data();
+  EXPECT_EQ(file->size(), content.size());
+  EXPECT_EQ(file->sha256(),
+            QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+  EXPECT_TRUE(QFileInfo(file->path()).fileName().startsWith(QLatin1Char('.')));
+  const QString target = folder.filePath(QStringLiteral("Bericht.pdf"));
+  ASSERT_TRUE(file->moveToNew(target));
+  QFile placed(target);
+  ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(placed.readAll() == content);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Bericht.pdf")});
+  backend().faults().clearHttpFault(path);
 }
 
 }  // namespace

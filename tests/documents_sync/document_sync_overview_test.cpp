@@ -15,7 +15,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/presentation/sync/document_sync_overview.h"
 #include "shared/dialogs/app_dialog.h"
 #include "shared/theme/app_theme.h"
@@ -24,6 +26,11 @@
 
 namespace velmora::test {
 namespace {
+
+QCoro::Task<DocumentSyncStatus> unreadableList() {
+  throw std::runtime_error("no list");
+  co_return DocumentSyncStatus{};
+}
 
 class DocumentSyncOverviewTest : public SyncScenarioFixture {
  protected:
@@ -116,6 +123,37 @@ TEST_F(DocumentSyncOverviewTest, EmptyListSaysSo) {
             QStringLiteral("syncOverviewEmpty"));
   EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("syncOverviewEmpty"))->text(),
             QStringLiteral("Keine Dokumente in Arbeit."));
+}
+
+// The list could not be read (the session ended meanwhile, say): the overview says so, and its
+// button reads it again.
+TEST_F(DocumentSyncOverviewTest, AListThatCouldNotBeReadIsReadAgainOnRequest) {
+  prepareCopies();
+  int loads = 0;
+  DocumentSyncOverview overview(DocumentSyncOverview::Dependencies{
+      .tenantId = kTenant,
+      .load =
+          [this, &loads]() {
+            return ++loads == 1 ? unreadableList()
+                                : DocumentSyncStatusBuilder::build(manager_, repository_, kTenant);
+          },
+      .actions = actions_,
+      .choices = choices_,
+      .texts = []() -> const AppLocalizations& {
+        return lookupAppLocalizations(QLocale(QStringLiteral("de")));
+      }});
+  overview.show();
+  run(overview.reload());
+  auto* failure = overview.findChild<LoadFailurePanel*>(QStringLiteral("syncOverviewError"));
+  ASSERT_NE(failure, nullptr);
+  ASSERT_TRUE(failure->isVisible());
+  EXPECT_EQ(failure->message(), QStringLiteral("Dokumente in Arbeit konnten nicht geladen werden."));
+  EXPECT_EQ(failure->retryButton()->text(), QStringLiteral("Erneut versuchen"));
+
+  QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return overview.model()->rowCount() == 3; }));
+  EXPECT_EQ(loads, 2);
+  EXPECT_FALSE(failure->isVisible());
 }
 
 // "Arbeit beenden" decides from the copy as it is when the button is pressed, not as the list

@@ -7,9 +7,10 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 #include "app/held_action_rounds.h"
 #include "app/route_not_found_page.h"
 #include "core/auth/providers/auth_provider.h"
+#include "core/logging/app_logger.h"
 #include "core/providers/http_client_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/services/rest/routed_http_client.h"
@@ -44,6 +46,7 @@
 #include "modules/documents/sync/working_copy_opener.h"
 #include "platform/state/provider_subscription.h"
 #include "support/run_task.h"
+#include "testing/fake_backend/fake_backend.h"
 
 namespace velmora::test {
 namespace {
@@ -475,6 +478,188 @@ TEST_F(DocumentListActions, ADownloadStaysInTheChosenFolderWhateverTheServerCall
 
 // A document whose ending holds "/" or ".." opens its detail inside the shell like any other,
 // and the way back works.
+// A transfer ends with the scope that started it. Each transfer (a picked file uploaded, a
+// document downloaded, a directory imported, a folder exported) is held by the file service in
+// the middle of its body while the user signs out or quits, or while the server closes the
+// connection. An ended scope hears nothing of it afterwards (no message, no
+// log), its client and replies are gone and no part of a body is left on disk; a connection the
+// server closed is a failure the user is told of.
+TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCloses) {
+  // Downloads are staged in a temporary folder of this test's own.
+  const QByteArray tmpBefore = qgetenv("TMPDIR");
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("tmp"))));
+  qputenv("TMPDIR", dir_.filePath(QStringLiteral("tmp")).toLocal8Bit());
+  const struct RestoreTmp {
+    QByteArray value;
+    ~RestoreTmp() {
+      if (value.isEmpty())
+        qunsetenv("TMPDIR");
+      else
+        qputenv("TMPDIR", value);
+    }
+  } restoreTmp{tmpBefore};
+  std::vector<DebugLogEntry> logs;
+  AppLogger::attachDebugSink(&logs, [&logs](const DebugLogEntry& e) { logs.push_back(e); });
+  const struct Detach {
+    const void* owner;
+    ~Detach() { AppLogger::detachDebugSink(owner); }
+  } detach{&logs};
+
+  backend().files().setContent(102, QByteArray(300000, 'b'));
+  backend().files().setContent(101, QByteArray(300000, 'p'));
+  const std::string downloadPath =
+      backend().files().issueTicket(fake::FileStore::TicketKind::Download, 101, 102);
+  const std::string uploadPath =
+      backend().files().issueTicket(fake::FileStore::TicketKind::Upload, 101, 9999);
+  const auto naming = [](std::string path) {
+    return [path](const fake::RequestContext&, const communicator::ProtoQuery& r) {
+      document::ProtoTransferTicket ticket;
+      ticket.set_endpoint(path);
+      return std::vector<communicator::ProtoQuery>{fake::reply::item(r, ticket)};
+    };
+  };
+  backend().registry().onQuery(communicator::DOC_QUERY_DOWNLOAD_TICKET, naming(downloadPath));
+  backend().registry().onQuery(communicator::DOC_QUERY_UPLOAD_TICKET, naming(uploadPath));
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("Paket"))));
+  for (const char* name : {"Eins.pdf", "Zwei.pdf"})
+    writeCopy(dir_.filePath(QStringLiteral("Paket/") + QString::fromLatin1(name)), QByteArray(300000, 'i'));
+  writeCopy(dir_.filePath(QStringLiteral("Einladung.docx")), QByteArray(300000, 'u'));
+
+  struct Transfer {
+    const char* name;
+    bool upload;
+    std::function<void()> start;
+  };
+  const std::vector<Transfer> transfers = {
+      {"upload", true,
+       [&] {
+         dialogs_->picked = {dir_.filePath(QStringLiteral("Einladung.docx"))};
+         choose(std::nullopt, QStringLiteral("Dokument importieren"));
+       }},
+      {"download", false,
+       [&] {
+         dialogs_->saveTo = dir_.filePath(QStringLiteral("Budget.xlsx"));
+         choose(QStringLiteral("Budget"), QStringLiteral("Herunterladen"));
+       }},
+      {"import", true, [&] { dropOnList({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("Paket")))}); }},
+      {"export", false,
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("Ausgabe"))));
+         dialogs_->directoryTo = dir_.filePath(QStringLiteral("Ausgabe"));
+         chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Exportieren"));
+       }},
+  };
+  enum class Ending { signOut, quit, serverCloses };
+  const std::vector<std::pair<Ending, const char*>> endings = {{Ending::signOut, "signed out"},
+                                                               {Ending::quit, "quit"},
+                                                               {Ending::serverCloses, "server closed"}};
+  // What of a body may be on disk: the partial files of downloads anywhere below the test's folder.
+  const auto partialFiles = [&] {
+    QStringList found;
+    QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      if (const QString file = it.next();
+          QFileInfo(file).fileName().startsWith(DownloadedFile::kPartialPrefix))
+        found << file;
+    QDirIterator copies(container().read(localDocumentManagerProvider)->serverDirectory(),
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (copies.hasNext())
+      if (const QString file = copies.next();
+          QFileInfo(file).fileName().startsWith(DownloadedFile::kPartialPrefix))
+        found << file;
+    return found;
+  };
+  const auto aboutTransfers = [](const DebugLogEntry& e) {
+    const QString text = e.message + QLatin1Char(' ') + e.source;
+    for (const char* word : {"load", "port", "Document", "Folder", "transfer"})
+      if (text.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+  };
+
+  for (const Transfer& transfer : transfers) {
+    for (const auto& [ending, endingName] : endings) {
+      SCOPED_TRACE(std::string(transfer.name) + ", " + endingName);
+      if (!root_) openFolder2024();
+      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_TRUE(QDir(dir_.filePath(QStringLiteral("Ausgabe"))).removeRecursively() ||
+                  !QFileInfo::exists(dir_.filePath(QStringLiteral("Ausgabe"))));
+      std::weak_ptr<RoutedHttpClient> client = *container().read(httpClientProvider).valueOrNull();
+      // Held in the middle of its body: a download stalls after half of it, an upload's answer waits.
+      const fake::HttpFault held =
+          transfer.upload ? fake::HttpFault{.hang = true, .bodyFault = fake::BodyFault::closedMidBody}
+                          : fake::HttpFault{.bodyFault = fake::BodyFault::stallMidBody, .times = 1};
+      backend().faults().setHttpFault(transfer.upload ? uploadPath : downloadPath, held);
+      answerDialogs({}, QStringLiteral("Importieren"));
+      transfer.start();
+      ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() >= 1; }, kWait));
+      AppDialog::setResponder(nullptr);
+
+      logs.clear();
+      seen_.clear();
+      errorTexts_.clear();
+      switch (ending) {
+        case Ending::signOut:
+          (void)container().notifier(authNotifierProvider).logout();
+          ASSERT_TRUE(pumpUntil([&] { return !shellFrameShown(); }, kWait));
+          break;
+        case Ending::quit:
+          window_.reset();
+          root_ = nullptr;
+          AppShutdown::drainPostedWork();
+          break;
+        case Ending::serverCloses:
+          // Only what is held now is closed: an import's later files (it sends several at once,
+          // and on a busy machine some reach the server only now) go through.
+          backend().faults().clearHttpFault(transfer.upload ? uploadPath : downloadPath);
+          backend().faults().releaseHangs();
+          break;
+      }
+      if (root_) {
+        // From now on whatever the scope shown hears is kept.
+        messages_ = container().listen(appMessageBusProvider,
+                                       [this](const QList<AppMessage>*, const QList<AppMessage>& next) {
+                                         for (const AppMessage& message : next) seen_ << message.message;
+                                       });
+        errors_ = container().listen(errorBusProvider, [this](const std::optional<ErrorEvent>*,
+                                                              const std::optional<ErrorEvent>& next) {
+          if (next) errorTexts_ << next->message;
+        });
+      }
+      if (ending == Ending::serverCloses) {
+        // The scope lives on: the failure is told, and nothing is left under way.
+        ASSERT_TRUE(pumpUntil([&] { return !seen_.isEmpty() || !errorTexts_.isEmpty(); }, kWait));
+        EXPECT_TRUE(pumpUntil([&] { return !transferring() && backend().faults().hungCount() == 0; }, kWait));
+        EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde gespeichert.")));
+        EXPECT_FALSE(sawMessage(QStringLiteral("Dokument wurde hochgeladen.")));
+      } else {
+        // The client goes with its scope, and with it every reply; the server sees its client go.
+        EXPECT_TRUE(pumpUntil([&] { return client.expired(); }, kWait)) << "the scope's HTTP client lives on";
+        EXPECT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 0; }, kWait));
+        EXPECT_TRUE(pumpUntil([] { return UiDispatcher::queued() == 0; }, kWait));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen_.isEmpty()) << seen_.join('|').toStdString();
+        EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+        for (const DebugLogEntry& entry : logs)
+          if (aboutTransfers(entry))
+            ADD_FAILURE() << "logged after the end: " << entry.message.toStdString() << " "
+                          << entry.source.toStdString();
+      }
+      backend().faults().clearAll();
+      messages_ = {};
+      errors_ = {};
+      // The next round starts signed in again, in a fresh window.
+      window_.reset();
+      root_ = nullptr;
+      AppShutdown::drainPostedWork();
+      storeTokensOf(QStringLiteral("anna.muster"));
+      openFolder2024();
+      if (::testing::Test::HasFatalFailure()) return;
+      EXPECT_TRUE(partialFiles().isEmpty()) << partialFiles().join('|').toStdString();
+      EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Budget.xlsx"))));
+    }
+  }
+}
+
 TEST_F(DocumentListActions, ADocumentWithAnOddEndingOpensInsideTheShell) {
   openFolder2024();
   for (const QString& ending : {QStringLiteral("../../../x"), QStringLiteral("a?b#c%d"), QStringLiteral("..")}) {
@@ -494,6 +679,109 @@ TEST_F(DocumentListActions, ADocumentWithAnOddEndingOpensInsideTheShell) {
     QTest::keyClick(page, Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait))
         << location().toStdString();
+    ASSERT_TRUE(backend().store().remove(static_cast<int>(tenant_), QStringLiteral("documents"), id));
+    container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, kWait));
+  }
+}
+
+// A document of a type the desktop would run (a launcher, a script, a program: names any user of
+// the parish can give an upload) is never handed to the desktop's opener, by "Öffnen", a double
+// click or its preview, whatever the case of its ending, an ending in front of it or dots and
+// blanks after it. Nothing of it is fetched to be opened, the user hears why, and "Herunterladen"
+// still saves it.
+TEST_F(DocumentListActions, ADocumentOfATypeTheDesktopWouldRunIsNeverHandedToIt) {
+  openFolder2024();
+  const struct {
+    const char* name;
+    const char* ending;
+    const char* shown;  // the name the message gives
+  } documents[] = {
+      {"Starter", "desktop", "Starter.desktop"},
+      {"Installation", "sh", "Installation.sh"},
+      {"Rechnung.pdf", "exe", "Rechnung.pdf.exe"},
+      {"SETUP", "EXE", "SETUP.EXE"},
+      {"Aufräumen", "bat", "Aufräumen.bat"},
+      {"Brief", "pdf.exe", "Brief.pdf.exe"},
+      {"Brief", "exe. ", "Brief.exe."},
+      {"Anleitung.pdf.sh ", "", "Anleitung.pdf.sh"},
+      {"Makro", "VBS", "Makro.VBS"},
+      {"Programm", "jar", "Programm.jar"},
+  };
+  enum class Way { menu, doubleClick, preview };
+  const std::pair<Way, const char*> ways[] = {
+      {Way::menu, "Öffnen"}, {Way::doubleClick, "double click"}, {Way::preview, "preview"}};
+  const auto downloadTickets = [&](qint64 id) {
+    int count = 0;
+    for (const fake::RecordedCall& call :
+         backend().recorder().callsWithAction(communicator::DOC_QUERY_DOWNLOAD_TICKET))
+      if (document::ProtoDocument wanted;
+          call.query && proto::tryUnpackInto(call.query->data(), &wanted) && wanted.id() == id)
+        ++count;
+    return count;
+  };
+  for (const auto& document : documents) {
+    const qint64 id =
+        storeDocumentIn2024(QString::fromUtf8(document.name), QString::fromUtf8(document.ending),
+                            QByteArray("#!/bin/sh\nrm -rf ~\n"));
+    ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 3; }, kWait))
+        << listTitles().join('|').toStdString();
+    const QString title = listTitles().filter(QString::fromUtf8(document.name).trimmed().left(5)).value(0);
+    ASSERT_FALSE(title.isEmpty()) << listTitles().join('|').toStdString();
+    const QString told = QStringLiteral(
+                             "„%1“ wird nicht geöffnet: Dateien dieses Typs können Programme ausführen. "
+                             "Mit „Herunterladen“ lässt sich die Datei speichern.")
+                             .arg(QString::fromUtf8(document.shown));
+    for (const auto& [way, wayName] : ways) {
+      SCOPED_TRACE(QStringLiteral("%1 by %2")
+                       .arg(QString::fromUtf8(document.shown), QString::fromUtf8(wayName))
+                       .toStdString());
+      seen_.clear();
+      switch (way) {
+        case Way::menu:
+          choose(title, QStringLiteral("Öffnen"));
+          break;
+        case Way::doubleClick: {
+          ASSERT_TRUE(pumpUntil([&] { return list() && listTitles().contains(title); }, kWait));
+          const int row = static_cast<int>(listTitles().indexOf(title));
+          QTest::mouseDClick(list()->listView()->viewport(), Qt::LeftButton, {},
+                             list()->rowRect(row).center());
+          break;
+        }
+        case Way::preview:
+          clickListRow(title);
+          break;
+      }
+      if (way == Way::preview) {
+        // The row's detail shows what it can without the desktop: the notice that it can be downloaded.
+        ASSERT_TRUE(
+            pumpUntil([&] { return location().startsWith(QStringLiteral("/documents/%1/").arg(id)); }, kWait))
+            << location().toStdString();
+        ASSERT_TRUE(
+            pumpUntil([&] { return shown<QLabel>(QStringLiteral("noPreviewNotice")) != nullptr; }, kWait));
+      } else {
+        ASSERT_TRUE(pumpUntil([&] { return sawMessage(told); }, kWait)) << seen_.join('|').toStdString();
+        EXPECT_EQ(downloadTickets(id), 0) << "the document was fetched to be opened";
+      }
+      // Whatever else is on its way arrives before the opener is looked at.
+      container().invalidate(documentSyncStatusProvider(tenant_));
+      (void)run(container().future(documentSyncStatusProvider(tenant_)));
+      EXPECT_TRUE(opener_->opened.isEmpty()) << opener_->opened.join('|').toStdString();
+      EXPECT_EQ(seen_.count(told), way == Way::preview ? 0 : 1) << seen_.join('|').toStdString();
+    }
+    // "Herunterladen" still saves it where the user chooses.
+    dialogs_->saveTo = dir_.filePath(QStringLiteral("gespeichert-%1").arg(id));
+    choose(title, QStringLiteral("Herunterladen"));
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(dialogs_->saveTo); }, kWait))
+        << seen_.join('|').toStdString();
+    EXPECT_TRUE(opener_->opened.isEmpty());
+    dialogs_->saveTo.clear();
+
+    if (location() != QStringLiteral("/documents")) {
+      QTest::keyClick(shown<DocumentsDetailRoutePage>(QStringLiteral("documentsDetailRoute")),
+                      Qt::Key_Escape);
+      ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/documents"); }, kWait));
+    }
     ASSERT_TRUE(backend().store().remove(static_cast<int>(tenant_), QStringLiteral("documents"), id));
     container().invalidate(documentsByFolderProvider(DocumentStoreKey{tenant_, 3}));
     ASSERT_TRUE(pumpUntil([&] { return listTitles().size() == 2; }, kWait));

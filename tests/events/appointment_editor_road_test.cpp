@@ -37,6 +37,8 @@
 #include "core/services/system/browser_link_opener.h"
 #include "core/shell/app_message/app_message_card.h"
 #include "core/shell/app_message/app_message_provider.h"
+#include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
 #include "core/utils/app_time.h"
 #include "event.pb.h"
 #include "modules/events/events_app.h"
@@ -45,13 +47,14 @@
 #include "modules/events/presentation/appointment_input/appointment_input_dialog.h"
 #include "modules/events/presentation/appointment_input/appointment_tab.h"
 #include "modules/events/state/events_stores.h"
+#include "platform/router/after_frame.h"
 #include "platform/widgets/helper_web_view.h"
 #include "shared/components/elided_label.h"
 #include "shared/dialogs/app_dialog.h"
 #include "support/desktop_windows.h"
 #include "support/question_answers.h"
-#include "testing/fake_backend/detail_page_service.h"
 #include "support/screenshots.h"
+#include "testing/fake_backend/detail_page_service.h"
 
 namespace velmora::test {
 namespace {
@@ -549,6 +552,68 @@ TEST_F(AppointmentEditorRoad, AFailedSaveIsToldOverTheEditorOnly) {
     ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); })) << "Escape closes the editor";
   }
   EXPECT_EQ(commands().size(), cases.size());
+}
+
+// One failure, one card: a save refused by the server or lost with the backend away shows the
+// editor's own sentence once, and no other card in any window; that the backend is away shows in
+// the status bar.
+TEST_F(AppointmentEditorRoad, AFailedSaveShowsOneCardAndTheStatusBarTellsTheConnection) {
+  struct Case {
+    const char* name;
+    fake::ActionFault fault;
+    const char* status;  // the status bar's connection text once the save failed
+  };
+  const std::vector<Case> cases = {
+      {"the server's internal error",
+       {.errorCode = communicator::SYSTEM_INTERNAL_ERROR, .errorMessage = "Interner Fehler", .times = 1},
+       "Verbunden"},
+      {"the backend away",
+       {.grpcStatus = grpc::StatusCode::UNAVAILABLE, .grpcMessage = "Backend nicht erreichbar"},
+       "Offline"},
+  };
+  const QString failedText = QStringLiteral("Der Termin konnte nicht gespeichert werden.");
+  openEvents();
+  QuestionAnswers questions;
+  int hour = 8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppointmentInputContent* content =
+        openEditor({.startDate = at(2026, 5, 8, hour), .endDate = at(2026, 5, 8, hour + 1)});
+    hour += 2;
+    ASSERT_NE(content, nullptr);
+    typeTitle(QStringLiteral("Elternabend"));
+    pickRoom(QStringLiteral("Kirchenraum (Anfrage)"));
+    backend().faults().setActionFault(communicator::EVT_COMMAND_APPOINTMENT, c.fault);
+    clickSave();
+    // Every card on screen, in whichever window it is drawn.
+    const auto cards = [] {
+      QStringList shown;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (AppMessageCard* card : top->findChildren<AppMessageCard*>())
+          if (card->window() == top && card->isVisible())
+            shown << card->message().title.value_or(QString()) + " | " + card->message().message;
+      return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !cards().isEmpty() && !content->isSaving(); }, 30000));
+    // Whatever else the failure sets off has shown by now.
+    container().flush();
+    for (int turn = 0; turn < 5; ++turn) {
+      QCoreApplication::processEvents();
+      platform::pumpAfterFrame();
+    }
+    EXPECT_EQ(cards(), QStringList{QStringLiteral(" | ") + failedText});
+    ASSERT_EQ(editor(), content) << "the editor stays open";
+    EXPECT_TRUE(pumpUntil([&] {
+      return shell()->statusBar()->statusText()->text() == QLatin1String(c.status);
+    })) << shell()->statusBar()->statusText()->text().toStdString();
+
+    backend().faults().clearAll();
+    for (const AppMessage& m : container().read(appMessageBusProvider))
+      container().notifier(appMessageBusProvider).dismiss(m.id);
+    questions.answer(QStringLiteral("Verwerfen"));
+    QTest::keyClick(content->window(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor() && questions.allGone(); })) << "Escape closes the editor";
+  }
 }
 
 // A sign-out ends the application's state while a save waits for the server; the late answer must

@@ -114,6 +114,27 @@ TEST(EventAppointmentTileTest, ATileBodyLooksLikeOneRoundedAntialiasedDrawing) {
   }
 }
 
+// The remembered pieces of tile bodies are kept for the shapes drawn most recently: a tile drawn
+// again after a thousand other shapes (their pieces more than are kept) looks as it did, and
+// drawing through the forgetting of old pieces leaves every piece a tile is put together from
+// intact.
+TEST(EventAppointmentTileTest, ATileLooksTheSameAfterAThousandOtherShapes) {
+  AppTime::initialize();
+  const AppointmentModel appointment = tileAppointment("#2196F3");
+  const QRectF rect(10.3, 20.6, 120.4, 301.3);
+  const QImage before = paintedTile(appointment, rect);
+  QImage scratch(60, 80, QImage::Format_ARGB32_Premultiplied);
+  for (int i = 0; i < 1100; ++i) {  // three pieces each
+    scratch.fill(kSurface);
+    QPainter painter(&scratch);
+    // A width of its own (a hundredth of a pixel apart), tall enough to be put together.
+    EventAppointmentTile::paint(painter, QRectF(2.5, 3.25, 20 + i * 0.01, 60), appointment,
+                                CalendarViewType::week, AppLanguage::de,
+                                {.title = appointment.name, .weekLabel = {}});
+  }
+  EXPECT_TRUE(paintedTile(appointment, rect) == before) << "the tile looks otherwise when drawn again";
+}
+
 // Many tiles side by side leave each narrower than its padding: such a tile is painted without its
 // texts, which holds only while none of them could be seen in it. Every text of such a tile is
 // placed in a box of no width (drawn it is cut away whole), in each view, whatever its title,

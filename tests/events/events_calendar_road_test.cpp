@@ -277,6 +277,73 @@ TEST_F(EventsCalendarRoad, TilesOpenTheirAppointmentAndFreeSlotsANewOne) {
   EXPECT_EQ(request.start, AppTime::fromWallClock(friday));
 }
 
+// "Neuer Termin" starts on the selected day while the page shows it. "Vor", "Zurück" and "Heute"
+// move only the page: once the selected day is off it, the new appointment starts on the day shown,
+// never on a day the user no longer sees.
+TEST_F(EventsCalendarRoad, ANewAppointmentStartsOnTheSelectedDayOnlyWhileThePageShowsIt) {
+  openCalendar();
+  QSignalSpy requests(calendar(), &EventsCalendarController::appointmentEditorRequested);
+  const QDate friday(2026, 1, 16);
+  EventCalendarView* view = widget()->currentView();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->pointOfDay(friday, 9).toPoint());
+  ASSERT_TRUE(pumpUntil([&] { return calendar()->selectedDate() == friday; }));
+  const auto click = [this](EventContentCommandKey key) {
+    return [this, key] {
+      ASSERT_TRUE(pumpUntil([&] { return control(key) != nullptr; }));
+      QTest::mouseClick(control(key), Qt::LeftButton);
+    };
+  };
+  const auto nextView = [this] {
+    ASSERT_TRUE(pumpUntil([&] { return viewChooser() != nullptr; }));
+    viewChooser()->setFocus();
+    QTest::keyClick(viewChooser(), Qt::Key_Down);
+  };
+  const QDate today = AppTime::now().date();
+  const std::vector<QDate> todaysMonth = visibleDatesOf(CalendarViewType::month, today);
+  const bool fridayInTodaysMonth =
+      std::find(todaysMonth.begin(), todaysMonth.end(), friday) != todaysMonth.end();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    CalendarViewType view;
+    QDate shown;  // the day the page is on
+    QDate start;
+  };
+  const std::vector<Step> steps = {
+      {"the selected day", [] {}, CalendarViewType::week, friday, friday},
+      {"Vor: the next week", click(EventContentCommandKey::nextButton), CalendarViewType::week,
+       QDate(2026, 1, 23), QDate(2026, 1, 23)},
+      {"Zurück: the selected day's week", click(EventContentCommandKey::prevButton), CalendarViewType::week,
+       friday, friday},
+      {"Zurück: the week before", click(EventContentCommandKey::prevButton), CalendarViewType::week,
+       QDate(2026, 1, 9), QDate(2026, 1, 9)},
+      {"Arbeitswoche of the week before", nextView, CalendarViewType::workWeek, QDate(2026, 1, 9),
+       QDate(2026, 1, 9)},
+      {"Monat: January shows the selected day", nextView, CalendarViewType::month, QDate(2026, 1, 9), friday},
+      {"Vor: February", click(EventContentCommandKey::nextButton), CalendarViewType::month, QDate(2026, 2, 9),
+       QDate(2026, 2, 9)},
+      {"Heute", click(EventContentCommandKey::todayButton), CalendarViewType::month, today,
+       fridayInTodaysMonth ? friday : today},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int before = static_cast<int>(requests.count());
+    step.act();
+    // The page has followed the command before the new appointment is asked for.
+    ASSERT_TRUE(pumpUntil([&] {
+      return calendar()->view() == step.view && calendar()->displayDate() == step.shown &&
+             widget()->currentView()->content().anchor == step.shown;
+    }));
+    QTest::mouseClick(control(EventContentCommandKey::newAppointmentButton), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return requests.count() == before + 1; }));
+    closeOpenedEditor();
+    const auto request = requests.last().at(0).value<CalendarOpenRequest>();
+    EXPECT_FALSE(request.appointment);
+    EXPECT_EQ(request.start, AppTime::fromWallClock(step.start))
+        << (request.start ? request.start->date().toString(Qt::ISODate).toStdString() : "none");
+  }
+}
+
 // A click on an occurrence of a weekly series: the read-only lines give that occurrence's own day
 // and time, not those of the series' first member (Tuesday 6 January).
 TEST_F(EventsCalendarRoad, ASeriesOccurrenceShowsItsOwnDayAndTime) {

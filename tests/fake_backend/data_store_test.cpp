@@ -124,6 +124,28 @@ TEST(FakeDataStore, ALookupSeesTheSharedRecordsFirstThenTheTenantsOwnAndNoOtherT
   EXPECT_EQ(room->value("roomId").toInteger(), 2);
 }
 
+// A parish's own records in place of the shared ones: it sees only those (listed, found, changed),
+// and the other parishes still see the shared records.
+TEST(FakeDataStore, AnOverriddenCollectionShowsOnlyTheParishsOwnRecords) {
+  DataStore data = store();
+  data.override(101, QStringLiteral("notes"), QJsonArray{record(R"({"id": 7, "text": "o7"})")});
+  const auto texts = [&](int tenantId) {
+    std::vector<std::string> out;
+    for (const QJsonValue& value : data.records(tenantId, QStringLiteral("notes")))
+      out.push_back(value.toObject().value("text").toString().toStdString());
+    return out;
+  };
+  EXPECT_EQ(texts(101), (std::vector<std::string>{"o7"}));
+  EXPECT_EQ(texts(102), (std::vector<std::string>{"s1", "s5", "b4"}));
+  EXPECT_FALSE(data.find(101, QStringLiteral("notes"), 1));
+  EXPECT_TRUE(data.find(102, QStringLiteral("notes"), 1));
+  // Changing or removing a record of a shared id touches the parish's own list only.
+  data.upsert(101, QStringLiteral("notes"), record(R"({"id": 5, "text": "o5"})"));
+  EXPECT_FALSE(data.remove(101, QStringLiteral("notes"), 1));
+  EXPECT_EQ(texts(101), (std::vector<std::string>{"o7", "o5"}));
+  EXPECT_EQ(texts(0), (std::vector<std::string>{"s1", "s5"}));
+}
+
 // Lookups made before a change (which the store may remember) never hide what the change did.
 TEST(FakeDataStore, ALookupAfterAChangeFindsTheRecordAsItIsNow) {
   struct Case {

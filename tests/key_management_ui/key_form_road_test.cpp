@@ -287,6 +287,37 @@ TEST_F(KeyFormRoad, WhatIsTypedWhileANewDistributionIsSavedStays) {
   EXPECT_EQ(sent[0].schluesselausgabebemerkung(), "Nur werktags");
 }
 
+// A new distribution has not been handed out before it is saved: "Schlüsselrückgabe" is not offered
+// on it, and it is saved without a return date. Once saved it is offered and gives the key back.
+TEST_F(KeyFormRoad, ANewDistributionIsReturnedOnlyOnceSaved) {
+  openKeyManagement();
+  KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(state()->isDraftNewDistribution);
+  EXPECT_FALSE(f->returnButton()->isVisible()) << "a draft offers \"Schlüsselrückgabe\"";
+  EXPECT_EQ(f->returnDateBox()->text(), QStringLiteral("-"));
+  typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Lea"));
+  typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Weber"));
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  auto sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].schluesselausgabezurueck(), 0) << "the new distribution went out returned";
+
+  ASSERT_TRUE(pumpUntil([&] {
+    return form() && !state()->isDraftNewDistribution && form()->returnButton()->isVisible();
+  })) << "the saved distribution offers no return";
+  f = form();
+  QTest::mouseClick(f->returnButton(), Qt::LeftButton);
+  EXPECT_NE(f->returnDateBox()->text(), QStringLiteral("-"));
+  backend().recorder().clear();
+  ASSERT_TRUE(save(f));
+  sent = sentDistributions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].schluesselausgabeid(), 0);
+  EXPECT_NE(sent[0].schluesselausgabezurueck(), 0);
+}
+
 TEST_F(KeyFormRoad, TheFormOffersTheTypesOfUseOfItsOwnParish) {
   plantTypeOfUse(101, 9201, QStringLiteral("Nur St. Martin"));
   plantTypeOfUse(102, 9202, QStringLiteral("Vermietung"));

@@ -227,8 +227,10 @@ TEST_F(KeyExportRoutineTest, SuggestedNameIsReducedAndOfferedWithItsTypeGroup) {
 }
 
 TEST_F(KeyExportRoutineTest, OnlyDocumentsAreOpenedAndAFailedOpenWarns) {
-  // Stored but never opened: other files, and the old Office formats that can carry macros.
-  for (const char* name : {"notiz.txt", "liste.xls", "vertrag.doc", "LISTE.XLS", "makro.docm"}) {
+  // Stored but never opened: other files, the old Office formats that can carry macros, and a
+  // name given in the save dialog of a type the desktop would run.
+  for (const char* name : {"notiz.txt", "liste.xls", "vertrag.doc", "LISTE.XLS", "makro.docm",
+                           "quittung.pdf.exe", "QUITTUNG.PDF.BAT", "liste.sh", "start.desktop"}) {
     SCOPED_TRACE(name);
     dialogs_->answer = dir_.filePath(QString::fromLatin1(name));
     exportPayload({QByteArray("text"), QString::fromLatin1(name)});

@@ -96,5 +96,51 @@ TEST_F(KeyManagementScreens, AKeySetWithoutDistributionsSaysSoWithItsTextWhole) 
   }
 }
 
+// A parish without open distributions (Heilig Kreuz, with no key set chosen): the cards' pane says
+// so with its text whole, also where it wraps onto a third line in the smallest window.
+TEST_F(KeyManagementScreens, AParishWithoutOpenDistributionsSaysSoWithItsTextWhole) {
+  openApp();
+  container().notifier(appMessageBusProvider).setTimers(std::make_shared<HeldDelayedCalls>());
+  window_->setMinimumSize(QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight));
+  ASSERT_TRUE(enterTab(102, AppTabId::keyManagement, QLocale(QStringLiteral("de_CH"))));
+  const auto shownEmpty = [&]() -> QLabel* {
+    for (auto* empty :
+         window_->findChildren<EmptySelectionPlaceholder*>(QStringLiteral("keyManagementResultEmpty")))
+      if (empty->isVisible() && empty->messageLabel()) return empty->messageLabel();
+    return nullptr;
+  };
+  for (const QSize size : {QSize(WindowOptions::kMinWidth, WindowOptions::kHeight),
+                           QSize(WindowOptions::kMinWidth, WindowOptions::kMinHeight),
+                           QSize(WindowOptions::kWidth, WindowOptions::kHeight)}) {
+    window_->resize(size);
+    for (const auto& [language, text] : {std::pair{"de_CH", "Keine aktiven Schlüsselausgaben gefunden"},
+                                         std::pair{"en", "No active key distributions found"},
+                                         std::pair{"fr", "Aucune remise de clé active trouvée"},
+                                         std::pair{"it", "Nessuna consegna di chiavi attiva trovata"}}) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
+                       .arg(QString::fromLatin1(language))
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toStdString());
+      container().notifier(appLocaleProvider).setLocale(QLocale(QString::fromLatin1(language)));
+      QLabel* message = nullptr;
+      ASSERT_TRUE(pumpUntil(
+          [&] { return (message = shownEmpty()) && message->text() == QString::fromUtf8(text); }, 30000));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+      const QStringList cut = textsCutAtTheirFoot(window_.get());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+      // Its lines lie inside the pane that shows them.
+      const QRect onPane(message->mapTo(resultView(), QPoint(0, 0)), message->size());
+      EXPECT_TRUE(resultView()->rect().contains(onPane))
+          << onPane.y() << "+" << onPane.height() << " in " << resultView()->height();
+      saveScreenshot(window_.get(), QStringLiteral("key-management-none-open-%1-%2x%3")
+                                        .arg(QString::fromLatin1(language))
+                                        .arg(size.width())
+                                        .arg(size.height()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -3,6 +3,8 @@
 // detail route's arguments and the window-width breakpoint.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "modules/members/domain/field_grid_layout.h"
 #include "modules/members/domain/field_section_layout.h"
 #include "modules/members/domain/member_detail_route.h"
@@ -141,6 +143,84 @@ TEST(MemberFieldGrid, SizesColumnsAndPlacesSpans) {
   EXPECT_EQ(empty.columns, 1);
   EXPECT_EQ(empty.rows, 1);
   EXPECT_EQ(empty.columnWidth, 220);
+}
+
+// A placement near the ends of the integers lands at the grid's last row or column with its span
+// cut at the edge, in an area of any width; the other fields keep their cells.
+TEST(MemberFieldGrid, APlacementPastTheGridLandsAtItsEdge) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kLastRow = FieldGridLayout::kMaxRows - 1;
+  constexpr int kLastColumn = FieldGridLayout::kMaxColumns - 1;
+  struct Case {
+    const char* name;
+    FieldGridPlacement odd;
+    FieldGridCell cell;  // before the area is known
+    bool exceeds;
+  };
+  const std::vector<Case> cases = {
+      {"row at the end",
+       {.row = kMax, .rowSpan = 1, .column = 0, .columnSpan = 1},
+       {kLastRow, 0, 1, 1},
+       true},
+      {"column at the end",
+       {.row = 0, .rowSpan = 1, .column = kMax, .columnSpan = 1},
+       {0, kLastColumn, 1, 1},
+       true},
+      {"row span at the end",
+       {.row = 3, .rowSpan = kMax, .column = 0, .columnSpan = 1},
+       {3, 0, FieldGridLayout::kMaxRows - 3, 1},
+       true},
+      {"column span at the end",
+       {.row = 0, .rowSpan = 1, .column = 1, .columnSpan = kMax},
+       {0, 1, 1, FieldGridLayout::kMaxColumns - 1},
+       true},
+      {"a billion",
+       {.row = 1000000000, .rowSpan = 1000000000, .column = 1000000000, .columnSpan = 1000000000},
+       {kLastRow, kLastColumn, 1, 1},
+       true},
+      {"column 100000",
+       {.row = 0, .rowSpan = 1, .column = 100000, .columnSpan = 1},
+       {0, kLastColumn, 1, 1},
+       true},
+      {"all at the lowest",
+       {.row = kMin, .rowSpan = kMin, .column = kMin, .columnSpan = kMin},
+       {0, 0, 1, 1},
+       false},
+      {"minus one and a negative span",
+       {.row = -1, .rowSpan = -5, .column = -1, .columnSpan = 0},
+       {0, 0, 1, 1},
+       false},
+      {"the last cell",
+       {.row = kLastRow, .rowSpan = 1, .column = kLastColumn, .columnSpan = 1},
+       {kLastRow, kLastColumn, 1, 1},
+       false},
+  };
+  const FieldGridPlacement name{.row = 0, .rowSpan = 1, .column = 0, .columnSpan = 1};
+  const FieldGridPlacement birth{.row = 1, .rowSpan = 1, .column = 1, .columnSpan = 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FieldGridLayout::exceedsGrid(c.odd), c.exceeds);
+    const std::vector<FieldGridPlacement> fields = {name, c.odd, birth};
+    const FieldGridLayout unknown = FieldGridLayout::compute(fields, FieldGridLayout::kPersonColumnWidth, 0);
+    ASSERT_EQ(unknown.cells.size(), 3u);
+    EXPECT_EQ(unknown.cells[0], (FieldGridCell{0, 0, 1, 1}));
+    EXPECT_EQ(unknown.cells[1], c.cell);
+    EXPECT_EQ(unknown.cells[2], (FieldGridCell{1, 1, 1, 1}));
+    EXPECT_LE(unknown.rows, FieldGridLayout::kMaxRows);
+    EXPECT_LE(unknown.columns, FieldGridLayout::kMaxColumns);
+    EXPECT_GT(unknown.columnWidth, 0);
+    for (const int width : {1280, 600, 80}) {
+      const FieldGridLayout shown =
+          FieldGridLayout::compute(fields, FieldGridLayout::kPersonColumnWidth, width);
+      ASSERT_EQ(shown.cells.size(), 3u);
+      for (const FieldGridCell& cell : shown.cells) {
+        EXPECT_GE(cell.row, 0);
+        EXPECT_LE(cell.column + cell.columnSpan, shown.columns) << width;
+      }
+      EXPECT_GE(shown.gridWidth, std::min(width, FieldGridLayout::kNarrowestColumn)) << width;
+    }
+  }
 }
 
 TEST(MemberFieldSections, GathersFieldsUnderSeparators) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QUrlQuery>
@@ -204,4 +205,65 @@ TEST_F(MembersScreensRoad, SelectingAnotherMemberOfTheHouseholdKeepsTheHousehold
   ASSERT_TRUE(pumpUntil([&] { return shownMembers<QWidget>(QStringLiteral("person_") + other) != nullptr; }));
   // The household grid is the same widget as before.
   EXPECT_EQ(shownMembers<QWidget>(QStringLiteral("membersFamilyGrid")), grid);
+}
+
+namespace {
+
+// What a household field of the detail shows, found by its caption ("" when not shown).
+QString shownHouseholdValue(QWidget* grid, const QString& caption) {
+  for (QWidget* box : grid->findChildren<QWidget*>(QStringLiteral("memberFieldBox"))) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("memberFieldLabel"));
+    if (!label || label->text() != caption) continue;
+    if (auto* combo = box->findChild<QComboBox*>(QStringLiteral("memberFieldCombo")))
+      return combo->currentText();
+    if (auto* edit = box->findChild<QLineEdit*>(QStringLiteral("memberFieldValue"))) return edit->text();
+  }
+  return {};
+}
+
+}  // namespace
+
+// A household's "PLZ/Ort" is a choice from the parish's places: the detail shows the place by its
+// postal code and name (the Meiers live in 8002 Zürich), never the number it is stored as.
+TEST_F(MembersScreensRoad, EveryHouseholdShowsItsPlaceByName) {
+  openMembers();
+  auto* members = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+  ASSERT_NE(members, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return members->resultView()->rowCount() > 0; }, 10000));
+  std::vector<PersonSummaryModel> persons;
+  for (const ResultPersonModel& hit : members->resultView()->shownItems()) persons.push_back(hit.model);
+  const QRegularExpression postalCodeAndTown(QStringLiteral("^\\d{4} \\S+$"));
+  QStringList places;
+  bool sawMeier = false;
+  for (std::size_t row = 0; row < persons.size(); ++row) {
+    const PersonSummaryModel& person = persons[row];
+    SCOPED_TRACE((person.firstName + QLatin1Char(' ') + person.lastName).toStdString());
+    // The list is built anew with each detail: the row is clicked in the list shown now.
+    MembersResultView::ListView* list = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          auto* view = shownMembers<MembersResultView>(QStringLiteral("members_result_view"));
+          list = view ? view->resultView() : nullptr;
+          return list && list->listView()->isVisible() && list->rowCount() > static_cast<int>(row);
+        },
+        10000));
+    membersClickRow(list, static_cast<int>(row));
+    QString place;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          auto* detail = shownMembers<MembersMain>(QStringLiteral("membersMain"));
+          QWidget* grid = shownMembers<QWidget>(QStringLiteral("membersFamilyGrid"));
+          if (!detail || detail->personId() != person.bwId || !grid) return false;
+          place = shownHouseholdValue(grid, QStringLiteral("PLZ/Ort"));
+          return !place.isEmpty();
+        },
+        10000));
+    EXPECT_TRUE(postalCodeAndTown.match(place).hasMatch()) << place.toStdString();
+    if (person.lastName == QLatin1String("Meier")) {
+      sawMeier = true;
+      EXPECT_EQ(place, QStringLiteral("8002 Zürich"));
+    }
+    places << place;
+  }
+  EXPECT_TRUE(sawMeier) << "the list shows the Meiers: " << places.join('|').toStdString();
 }

@@ -112,8 +112,8 @@ TEST(HelperWebViewTest, AViewWhoseProgramCannotShowPagesFailsOnce) {
 }
 
 // The program first gets the view's own window to place its page in, then the pages asked for in
-// order (between them, the view's size), also those asked for before it runs; its answers come back as finished loads; and it
-// ends when the view goes.
+// order (between them, the view's size), also those asked for before it runs; its answers come back as
+// finished loads; and it ends when the view goes.
 TEST(HelperWebViewTest, PagesReachTheProgramAndItEndsWithTheView) {
   PageProgram program(
       "while read cmd arg; do\n"
@@ -214,6 +214,29 @@ TEST(HelperWebViewTest, AProgramIsKilledWhenItsClientEnds) {
   EXPECT_TRUE(pumpUntil([&] { return !runs(pid); })) << "the program still runs after its client ended";
   EXPECT_TRUE(pumpUntil([&] { return process->state() == QProcess::NotRunning; }));
   EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+}
+
+// A program whose view went and that has not ended yet does not run on beside the program of a
+// new view: each holds a web engine, and editors opened and closed quickly would gather them.
+TEST(HelperWebViewTest, AProgramLeftByItsViewEndsWhenAnotherViewStartsOne) {
+  // It writes its process id and goes on running whether its input closes or not.
+  PageProgram program("echo $$ >> \"$(dirname \"$0\")/pids\"\nexec sleep 600\n");
+  const auto pids = [&program] {
+    QList<qint64> out;
+    for (const QByteArray& line : program.read(QStringLiteral("pids")).split('\n'))
+      if (!line.isEmpty()) out << line.toLongLong();
+    return out;
+  };
+  auto first = std::make_unique<HelperWebView>(program.path(), QStringList());
+  ASSERT_TRUE(pumpUntil([&] { return pids().size() == 1; }));
+  const qint64 left = pids().at(0);
+  first.reset();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(runs(left)) << "the program may end on its own for a while after its view went";
+  auto second = std::make_unique<HelperWebView>(program.path(), QStringList());
+  ASSERT_TRUE(pumpUntil([&] { return pids().size() == 2; }));
+  EXPECT_TRUE(pumpUntil([&] { return !runs(left); })) << "the left program runs beside the new one";
+  EXPECT_TRUE(runs(pids().at(1))) << "the new view's program was ended";
 }
 
 }  // namespace

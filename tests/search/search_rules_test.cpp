@@ -2,7 +2,9 @@
 // the file name of a document hit and the persons' strip by window width.
 #include <gtest/gtest.h>
 
+#include "core/utils/app_time.h"
 #include "modules/documents/models/result_document_model.h"
+#include "modules/events/models/result_appointment_model.h"
 #include "modules/members/models/result_person_model.h"
 #include "modules/search/domain/search_option_ranking.h"
 #include "modules/search/presentation/full_result_view.h"
@@ -101,6 +103,38 @@ TEST(SearchResultTiles, ADocumentKeepsItsEndingOnceInAnyLetterCase) {
               QString::fromLatin1(c.shown))
         << c.name;
   }
+}
+
+// An appointment hit shows its day and times however far off its instants lie: the first and
+// last years the wire carries have no text form that reads back, and still show like any other.
+TEST(SearchResultTiles, AnAppointmentShowsItsDayAndTimesWhereverItsInstantsLie) {
+  const auto at = [](int64_t millis) { return AppTime::fromMillisecondsSinceEpoch(millis); };
+  const struct {
+    const char* name;
+    ZoneTime start;
+    std::optional<ZoneTime> end;
+    const char* shown;
+  } cases[] = {
+      {"an evening", AppTime::parse(QStringLiteral("2026-12-16T19:00:00")),
+       AppTime::parse(QStringLiteral("2026-12-16T21:00:00")), "16. Dez. 19:00 – 21:00"},
+      // 31 December of the year 0 and 2 January 10000, UTC.
+      {"year 0 to 10000", at(-62135683200000), at(253402387200000), "31. Dez. 00:34 – 01:00"},
+      {"year 10000 without end", at(253402387200000), std::nullopt, "2. Jan. 01:00"},
+  };
+  for (const auto& c : cases) {
+    AppointmentSummaryModel appointment{7, QStringLiteral("Probe"), c.start, c.end};
+    EXPECT_EQ(SearchResultTiles::appointmentSubtitle(ResultAppointmentModel::fromModel(appointment), nullptr),
+              QString::fromUtf8(c.shown))
+        << c.name;
+  }
+  // A hit that carries only its text reads it back, and shows it as it is when it does not read.
+  ResultModel readBack;
+  readBack.category = SearchCategory::events;
+  readBack.subtitle = QStringLiteral("2026-12-16T19:00:00.000000+01:00 - 2026-12-16T21:00:00.000000+01:00");
+  EXPECT_EQ(SearchResultTiles::appointmentSubtitle(readBack, nullptr),
+            QString::fromUtf8("16. Dez. 19:00 – 21:00"));
+  readBack.subtitle = QStringLiteral("morgen - übermorgen");
+  EXPECT_EQ(SearchResultTiles::appointmentSubtitle(readBack, nullptr), QStringLiteral("morgen - übermorgen"));
 }
 
 TEST(FullResultView, ThePersonsStripFollowsTheWindowWidthAndGroupsComeInTheirOrder) {

@@ -64,12 +64,12 @@ TEST(WorktimeRings, ProgressBalanceAndLabels) {
   };
   const std::vector<Case> cases = {
       // Without a target the rings stay empty; any recorded time is a plus.
-      {2h, 0s, 0.0, 0.0, "+2:00 Stunden", "Duza-Stunden"},
-      {0s, 0s, 0.0, 0.0, "\u00b10:00 Stunden", "Duza-/Minus-Stunden"},
+      {2h, 0s, 0.0, 0.0, "+2:00 Stunden", "Plus-Stunden"},
+      {0s, 0s, 0.0, 0.0, "\u00b10:00 Stunden", "Plus-/Minus-Stunden"},
       {4h, 8h, 0.5, 0.5, "-4:00 Stunden", "Minus-Stunden"},
-      {8h, 8h, 1.0, 0.0, "\u00b10:00 Stunden", "Duza-/Minus-Stunden"},
-      {10h, 8h, 1.0, 0.25, "+2:00 Stunden", "Duza-Stunden"},
-      {20h, 8h, 1.0, 1.0, "+12:00 Stunden", "Duza-Stunden"},
+      {8h, 8h, 1.0, 0.0, "\u00b10:00 Stunden", "Plus-/Minus-Stunden"},
+      {10h, 8h, 1.0, 0.25, "+2:00 Stunden", "Plus-Stunden"},
+      {20h, 8h, 1.0, 1.0, "+12:00 Stunden", "Plus-Stunden"},
   };
   WorktimeProgressRings rings;
   for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QValueAxis>
 
+#include "core/widgets/load_failure_panel.h"
 #include "modules/worktime/presentation/tabs/worktime_tab_parts.h"
 #include "modules/worktime/presentation/tabs/worktime_tabs.h"
 #include "modules/worktime/presentation/widgets/worktime_linear_gauge.h"
@@ -156,8 +157,8 @@ TEST_F(WorktimeYearTabsRoad, TheWorkTabShowsTheYearTheWeekAndTheMonths) {
 
   // 2024 has a balance year but no hours: only the error text shows.
   auto step = container().notifier(selectedWorkOverviewYearProvider(kWorktimeTenant)).previousYear();
-  ASSERT_TRUE(pumpUntil([&] { return tab->frame()->errorLabel()->isVisible(); }));
-  EXPECT_EQ(tab->frame()->errorLabel()->text(),
+  ASSERT_TRUE(pumpUntil([&] { return tab->frame()->failure()->isVisible(); }));
+  EXPECT_EQ(tab->frame()->failure()->message(),
             QStringLiteral("Fehler: Keine Arbeitszeiten für 2024 gefunden."));
   EXPECT_FALSE(tab->frame()->contentWidget()->isVisible());
 }

@@ -193,13 +193,23 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
         self->container_->notifier(connectionOutageProvider)
             .lost(self->activeTenantId().value_or(0), next.errorText());
       }));
-  // One message per outage, naming the parish it concerns; nothing more until the backend answers again.
+  // One message per outage, naming the parish it concerns; nothing more until the backend answers
+  // again. None when the call that found it tells its failure itself (one failure, one card): its
+  // card is taken back if it already shows; the status bar tells the connection.
+  auto outageCard = std::make_shared<std::optional<int>>();
   subscriptions_.push_back(container_->listen(
-      connectionOutageProvider,
-      [self](const std::optional<ConnectionOutage>* previous, const std::optional<ConnectionOutage>& next) {
-        if (!self || !next || (previous && *previous)) return;
+      connectionOutageProvider, [self, outageCard](const std::optional<ConnectionOutage>* previous,
+                                                   const std::optional<ConnectionOutage>& next) {
+        if (!self) return;
+        if (next && next->toldByCaller && previous && *previous && !(*previous)->toldByCaller) {
+          if (*outageCard) self->container_->notifier(appMessageBusProvider).dismiss(**outageCard);
+          outageCard->reset();
+          return;
+        }
+        if (!next || (previous && *previous)) return;
         const ConnectionOutage outage = *next;
-        platform::runAfterFrame(self, [self, outage] {
+        outageCard->reset();
+        platform::runAfterFrame(self, [self, outage, outageCard] {
           if (!self) return;
           const int64_t tenant = outage.tenantId != 0 ? outage.tenantId : self->activeTenantId().value_or(0);
           // The list is usually failing to reload by now: the names it had still serve.
@@ -214,18 +224,22 @@ MainShell::MainShell(platform::StatefulNavigationShell* shell, platform::Provide
                            {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(tenant)}},
                             .source = QStringLiteral("MainShell"),
                             .error = outage.error});
+          const std::optional<ConnectionOutage> now = self->container_->read(connectionOutageProvider);
+          if (now && now->toldByCaller) return;
           const AppLocalizations* l10n = self->container_->read(appLocalizationsProvider);
           const auto say = [l10n](const char* de, const char* en, const char* fr, const char* it) {
             return l10n ? localizedText(*l10n, de, en, fr, it) : QString::fromUtf8(de);
           };
-          self->container_->notifier(appMessageBusProvider)
-              .error(say("Der Server ist nicht erreichbar. Sobald er wieder antwortet, geht es weiter.",
-                         "The server cannot be reached. Work continues as soon as it answers again.",
-                         "Le serveur est injoignable. Le travail reprend dès qu’il répond à nouveau.",
-                         "Il server non è raggiungibile. Si riprende non appena risponde di nuovo."),
-                     std::chrono::seconds(6),
-                     say("Verbindung – ", "Connection – ", "Connexion – ", "Connessione – ") + parish,
-                     std::nullopt, nullptr, false);
+          const int card =
+              self->container_->notifier(appMessageBusProvider)
+                  .error(say("Der Server ist nicht erreichbar. Sobald er wieder antwortet, geht es weiter.",
+                             "The server cannot be reached. Work continues as soon as it answers again.",
+                             "Le serveur est injoignable. Le travail reprend dès qu’il répond à nouveau.",
+                             "Il server non è raggiungibile. Si riprende non appena risponde di nuovo."),
+                         std::chrono::seconds(6),
+                         say("Verbindung – ", "Connection – ", "Connexion – ", "Connessione – ") + parish,
+                         std::nullopt, nullptr, false);
+          if (card >= 0) *outageCard = card;
         });
       }));
   subscriptions_.push_back(container_->listen(

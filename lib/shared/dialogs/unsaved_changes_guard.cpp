@@ -139,6 +139,23 @@ QCoro::Task<bool> confirmLeavingForms(QWidget* context, LeavingForms which) {
   co_return discard;
 }
 
+bool windowHoldsTypedData(QWidget* context) {
+  if (formsHoldChanges(context, LeavingForms::everything)) return true;
+  QWidget* window = formsWindow(context);
+  if (!window) return false;
+  for (const AppDialog* dialog : window->findChildren<AppDialog*>()) {
+    if (!dialog->isVisible() || dialog->isPopped()) continue;
+    for (const QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+      if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->text().trimmed().isEmpty())
+        return true;
+    for (const QPlainTextEdit* area : dialog->findChildren<QPlainTextEdit*>())
+      if (area->isVisible() && area->isEnabled() && !area->isReadOnly() &&
+          !area->toPlainText().trimmed().isEmpty())
+        return true;
+  }
+  return false;
+}
+
 void leaveFormsThen(QWidget* context, std::function<void()> leave, std::function<void()> stay,
                     LeavingForms which) {
   auto task = leaveFormsAsked(QPointer<QWidget>(context), std::move(leave), std::move(stay), which);

@@ -45,6 +45,10 @@ enum class LeavingForms { shown, all, inside, everything };
 QCoro::Task<bool> confirmLeavingForms(QWidget* context, LeavingForms which = LeavingForms::shown);
 // Whether a form of `context`'s window holds typed data (the question would come).
 bool formsHoldChanges(QWidget* context, LeavingForms which = LeavingForms::shown);
+// Whether the window of `context` holds typed data that would be lost with it: a form or dialog
+// with changes (as for quitting), or an open dialog of the window whose text fields hold text
+// (one that does not tell its changes itself, a name being entered for instance).
+bool windowHoldsTypedData(QWidget* context);
 // Runs `leave` once the forms may go (at once when nothing was typed), else `stay`; neither runs
 // when `context` is gone meanwhile.
 void leaveFormsThen(QWidget* context, std::function<void()> leave, std::function<void()> stay = {},

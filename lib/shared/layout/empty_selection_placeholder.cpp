@@ -3,6 +3,7 @@
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,8 +22,14 @@ EmptySelectionPlaceholder::EmptySelectionPlaceholder(const Options& options, QWi
   outer->setContentsMargins(0, 0, 0, 0);
   auto* box = new QWidget(this);
   box->setMaximumWidth(options_.maxWidth);
+  // Centred by stretches beside it, not by an alignment: an aligned box is given the height its
+  // wrapped text needs at the full width, and a narrower box cut its last line off.
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(box);
+  row->addStretch(1);
   outer->addStretch(1);
-  outer->addWidget(box, 0, Qt::AlignHCenter);
+  outer->addLayout(row);
   outer->addStretch(1);
 
   auto* column = new QVBoxLayout(box);

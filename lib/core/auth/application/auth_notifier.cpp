@@ -17,6 +17,11 @@ std::function<void()>& scopeReset() {
   return reset;
 }
 
+std::function<void(const LoginFormState&)>& sessionEndReset() {
+  static std::function<void(const LoginFormState&)> reset;
+  return reset;
+}
+
 // Starts a coroutine without waiting for it; it keeps what it needs alive itself.
 void detach(QCoro::Task<void> task) {
   (void)task;
@@ -39,6 +44,10 @@ void AuthNotifier::setScopeReset(std::function<void()> reset) {
   scopeReset() = std::move(reset);
 }
 
+void AuthNotifier::setSessionEndReset(std::function<void(const LoginFormState&)> reset) {
+  sessionEndReset() = std::move(reset);
+}
+
 std::shared_ptr<AuthRepository> AuthNotifier::repo() {
   return repository_;
 }
@@ -59,14 +68,14 @@ AuthState AuthNotifier::build() {
   if (!repository_) repository_ = ref().read(authRepositoryProvider);
   // The start-up check runs after this build has published its first state.
   std::weak_ptr<platform::Notifier<AuthState>> weak = keepSelf();
-  // A data call that finds the session ended (its token's renewal refused) signs the user out as
-  // the logout does: the tokens go and the login page shows. After the current turn, so that the
-  // call that found out ends first.
+  // A data call that finds the session ended (its token's renewal refused) ends it: the tokens
+  // go, and either the window asks for the sign-in over the typed data it keeps, or the login page
+  // shows, saying why. After the current turn, so that the call that found out ends first.
   repository_->setSessionEndHandler([weak] {
     QTimer::singleShot(0, [weak] {
       auto self = std::static_pointer_cast<AuthNotifier>(weak.lock());
       if (self && self->mounted() && std::holds_alternative<AuthAuthenticated>(self->state()))
-        detach(self->logout());
+        self->sessionEnded();
     });
   });
   QTimer::singleShot(0, [weak] {
@@ -158,6 +167,29 @@ QCoro::Task<bool> AuthNotifier::resendConfirmationCode(int64_t userId, QString u
   const QString message = failureText(result.message, QStringLiteral("Ungültige Anmeldedaten"));
   setState(AuthAwaitingConfirmation{userId, userName, message, expiresAt});
   co_return false;
+}
+
+void AuthNotifier::sessionEnded() {
+  std::shared_ptr<SessionEndKeeper> keeper;
+  try {
+    keeper = ref().read(sessionEndKeeperProvider);
+  } catch (const std::exception&) {
+    // The scope is being taken down: nothing is left to keep.
+  }
+  if (keeper && keeper->keep && keeper->keep()) return;
+  detach(endSession());
+}
+
+QCoro::Task<void> AuthNotifier::endSession(LoginFormState carried) {
+  auto self = keepSelf();
+  co_await repo()->logout();
+  QTimer::singleShot(0, [carried = std::move(carried)] {
+    if (auto reset = sessionEndReset()) {
+      reset(carried);
+    } else if (auto plain = scopeReset()) {
+      plain();
+    }
+  });
 }
 
 QCoro::Task<void> AuthNotifier::logout() {

@@ -26,4 +26,13 @@ const platform::StateProvider<LoginFormState> loginFormProvider(
     [](platform::Ref&) { return LoginFormState{}; },
     platform::ProviderOptions{.name = "loginFormProvider", .keepAlive = true});
 
+const platform::StateProvider<bool> sessionEndedNoticeProvider([](platform::Ref&) { return false; },
+                                                               platform::ProviderOptions{
+                                                                   .name = "sessionEndedNoticeProvider",
+                                                                   .keepAlive = true});
+
+const platform::Provider<std::shared_ptr<SessionEndKeeper>> sessionEndKeeperProvider(
+    [](platform::Ref&) { return std::make_shared<SessionEndKeeper>(); },
+    platform::ProviderOptions{.name = "sessionEndKeeperProvider", .keepAlive = true});
+
 }  // namespace velmora

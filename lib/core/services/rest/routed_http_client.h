@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -13,17 +14,19 @@ class QIODevice;
 
 namespace velmora {
 
-class IdleConnections;
-
 // Wraps the platform HTTP client and marks every request with the build track, the release id
 // and the build ("X-Track", "X-Release-Id", "X-Build"), unless the request already carries them.
 //
-// A transfer still under way when the client is closed (its scope ended: a sign-out, the end of
-// the application) is aborted at the next turn of the event loop: its reply finishes with
-// OperationCanceledError, so the code awaiting it resumes, finds its scope gone and ends instead
-// of waiting for ever.
+// A transfer still under way when the client is closed (its scope ended: a sign-out, a parish
+// switch, the end of the application) is aborted at the next turn of the event loop: its reply
+// finishes with OperationCanceledError, so the code awaiting it resumes, finds the client closed
+// and ends quietly instead of waiting for ever. A closed client starts nothing new: what is sent
+// through it afterwards is finished, with OperationCanceledError, when it is handed out.
 class RoutedHttpClient {
  public:
+  // How long a transfer may go without a byte moving before it fails (TimeoutError).
+  static constexpr std::chrono::milliseconds kDefaultStallTimeout{60000};
+
   RoutedHttpClient(std::unique_ptr<QNetworkAccessManager> inner, QString buildText, QString track);
   ~RoutedHttpClient();
 
@@ -36,17 +39,23 @@ class RoutedHttpClient {
   QNetworkReply* put(QNetworkRequest request, const QByteArray& body) {
     return send(std::move(request), "PUT", body);
   }
-  // A body read from a device of known size (the Content-Length header, else the device's size)
-  // goes over connections of this client's own on this thread, kept open between requests to one
-  // address, unless a proxy is in the way; otherwise through the inner client. The caller owns
-  // the reply.
+  // A body read from the device as it is sent; the device stays open and alive until the reply
+  // has finished. The caller owns the reply.
   QNetworkReply* put(QNetworkRequest request, QIODevice* body);
 
-  // The request with the routing headers added.
+  // The request with the routing headers and the stall deadline added.
   QNetworkRequest route(QNetworkRequest request) const;
-  // Drops idle connections and aborts every transfer still under way (through a posted call, so
+  // Drops kept connections and aborts every transfer still under way (through a posted call, so
   // that no awaiting code resumes inside the caller).
   void close();
+  bool closed() const { return closed_; }
+
+  // The deadline for transfers started from now on (tests set a short one).
+  void setStallTimeout(std::chrono::milliseconds timeout) { stallTimeout_ = timeout; }
+  // The deadline clients made from now on start with (kDefaultStallTimeout until set).
+  static void setDefaultStallTimeout(std::chrono::milliseconds timeout);
+  static std::chrono::milliseconds defaultStallTimeout();
+  std::chrono::milliseconds stallTimeout() const { return stallTimeout_; }
 
   QNetworkAccessManager* inner() const { return inner_.get(); }
   // Whether a transfer handed out is still under way.
@@ -56,12 +65,12 @@ class RoutedHttpClient {
   QNetworkReply* track(QNetworkReply* reply);
 
   std::unique_ptr<QNetworkAccessManager> inner_;
-  // Connections kept open for bodies sent from devices (put with a QIODevice).
-  std::unique_ptr<IdleConnections> idle_;
   // The replies handed out that may still be under way.
   std::vector<QPointer<QNetworkReply>> replies_;
   QString buildText_;
   QString track_;
+  std::chrono::milliseconds stallTimeout_;
+  bool closed_ = false;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "core/services/system/file_import_service.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
@@ -70,6 +71,36 @@ QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString sug
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     const QString reason = file.errorString();
+    file.cancelWriting();
+    const std::string message = "Die Datei konnte nicht geschrieben werden: " + reason.toStdString();
+    throw std::runtime_error(message);
+  }
+  co_return path;
+}
+
+QCoro::Task<std::optional<QString>> saveFileWithDialog(QString sourcePath, QString suggestedName,
+                                                       QString fallbackName,
+                                                       QList<AcceptedTypeGroup> groups) {
+  QString name = safeSuggestedFileName(suggestedName);
+  if (name.isEmpty()) name = fallbackName;
+  const auto dialogs = FileImportService::dialogs();
+  if (!dialogs) throw std::runtime_error("no file dialogs installed");
+  auto asking = dialogs->saveFile(name, groups);
+  const FileDialogOutcome outcome = co_await std::move(asking);
+  if (outcome.failure) throw std::runtime_error(outcome.failure->toStdString());
+  if (outcome.paths.isEmpty() || outcome.paths.first().isEmpty()) co_return std::nullopt;
+  const QString path = outcome.paths.first();
+  if (!savePathLiesInChosenFolder(path, outcome.folder)) throw SavePathOutsideFolder(path);
+  QFile in(sourcePath);
+  QSaveFile file(path);
+  bool written = in.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly);
+  QByteArray block;
+  while (written && !in.atEnd()) {
+    block = in.read(1 << 20);
+    written = !block.isEmpty() && file.write(block) == block.size();
+  }
+  if (!written || !file.commit()) {
+    const QString reason = in.error() != QFileDevice::NoError ? in.errorString() : file.errorString();
     file.cancelWriting();
     const std::string message = "Die Datei konnte nicht geschrieben werden: " + reason.toStdString();
     throw std::runtime_error(message);

@@ -83,6 +83,11 @@ class SavePathOutsideFolder : public std::runtime_error {
 QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString suggestedName, QString fallbackName,
                                                    QList<AcceptedTypeGroup> groups);
 
+// The same for content already on disk: the file at `sourcePath` is copied to the chosen path,
+// which shows the whole file or nothing (written beside it, then renamed into place).
+QCoro::Task<std::optional<QString>> saveFileWithDialog(QString sourcePath, QString suggestedName,
+                                                       QString fallbackName, QList<AcceptedTypeGroup> groups);
+
 // The one way the application asks the user for existing files on disk.
 class FileImportService {
  public:

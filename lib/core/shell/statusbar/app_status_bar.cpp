@@ -138,6 +138,9 @@ void AppStatusBar::refresh() {
   auto status = binding_.watch(gatewayStatusProvider);
   if (answeredAfterOutage_)
     status = platform::AsyncValue<GatewayConnectionStatus>::data(GatewayConnectionStatus::connected);
+  // A call that found the backend unreachable says more than a live stream still open.
+  else if (binding_.read(connectionOutageProvider))
+    status = platform::AsyncValue<GatewayConnectionStatus>::data(GatewayConnectionStatus::offline);
   const ConnectionLook look =
       connectionLook(status, blinking_, theme.brightness(), binding_.watch(appLocalizationsProvider));
   status_->setText(look.text);

@@ -8,6 +8,7 @@
 #include "features/dashboard/presentations/members_birthday/members_bithday.h"
 #include "features/dashboard/presentations/members_movements/members_movements.h"
 #include "modules/worktime/presentation/widgets/worktime_dashboard_card.h"
+#include "shared/controls/super_dashboard/controller/super_dashboard_controller.h"
 
 namespace velmora {
 
@@ -81,18 +82,33 @@ std::vector<DashboardCardConfigModel> toDashboardConfigs(const std::vector<Super
 
 std::vector<SuperDashboardModel> toSuperDashboardModels(const std::vector<SuperDashboardModel>& allowed,
                                                         const std::vector<DashboardCardConfigModel>& saved) {
-  std::vector<SuperDashboardModel> cards;
-  cards.reserve(allowed.size());
+  struct Placed {
+    SuperDashboardModel card;
+    bool atDefault;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(allowed.size());
   for (const auto& card : allowed) {
     const auto found = std::find_if(saved.begin(), saved.end(),
                                     [&](const auto& record) { return record.cardKey == card.id; });
-    cards.push_back(
-        found == saved.end() ? card : card.copyWith(found->columnIndex, found->rowIndex, found->isVisible));
+    if (found == saved.end())
+      placed.push_back({card, true});
+    else
+      placed.push_back({card.copyWith(found->columnIndex, found->rowIndex, found->isVisible), false});
   }
-  std::stable_sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) {
-    return a.column != b.column ? a.column < b.column : a.row < b.row;
+  // A card the layout leaves out (new, or dropped from it) takes its default place: where a saved
+  // card has the same row, the default one comes first.
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    if (a.card.column != b.card.column) return a.card.column < b.card.column;
+    if (a.card.row != b.card.row) return a.card.row < b.card.row;
+    return a.atDefault && !b.atDefault;
   });
-  return cards;
+  std::vector<SuperDashboardModel> cards;
+  cards.reserve(placed.size());
+  for (auto& entry : placed) cards.push_back(std::move(entry.card));
+  // Rows numbered per column as the grid numbers them, so that the cards compare equal to the
+  // grid's once it holds them.
+  return SuperDashboardController::reindexRows(std::move(cards));
 }
 
 bool sameDashboardCards(const std::vector<SuperDashboardModel>& a,

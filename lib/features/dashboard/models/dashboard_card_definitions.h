@@ -45,7 +45,9 @@ std::vector<SuperDashboardModel> buildAllowedDashboardCards(const QSet<QString>&
                                                             platform::ProviderContainer* container);
 // One layout record per card (id, column, row, visibility).
 std::vector<DashboardCardConfigModel> toDashboardConfigs(const std::vector<SuperDashboardModel>& cards);
-// The cards with the saved place and visibility applied by key, sorted by column and then row.
+// The cards with the saved place and visibility applied by key, sorted by column and then row (a
+// card without a saved record before a saved one of the same row), rows then numbered 0, 1, ...
+// per column.
 std::vector<SuperDashboardModel> toSuperDashboardModels(const std::vector<SuperDashboardModel>& allowed,
                                                         const std::vector<DashboardCardConfigModel>& saved);
 // Same count and, position by position, the same id, title, place and visibility.

@@ -4,11 +4,13 @@
 #include <map>
 
 #include "core/generated/app_localizations.h"
+#include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/services/grpc/providers/gateway_live_providers.h"
 #include "core/store/store_provider.h"
+#include "core/utils/server_text.h"
 #include "features/dashboard/mappers/dashboard_config_mapper.h"
 #include "platform/state/scope_handle.h"
 
@@ -27,6 +29,21 @@ QString dashboardSaveFailedText(platform::Ref& ref) {
   const AppLocalizations* l10n = ref.read(appLocalizationsProvider);
   return l10n ? l10n->dashboardConfigSaveFailed()
               : QStringLiteral("Dashboard-Konfiguration konnte nicht gespeichert werden.");
+}
+
+// A saved card in a column the dashboard does not have is dropped from the layout and shows at its
+// default place; the log says which.
+void logUnplacedCards(const std::vector<DashboardCardConfigModel>& saved) {
+  for (const DashboardCardConfigModel& card : saved) {
+    if (card.columnIndex == 0 || card.columnIndex == 1) continue;
+    AppLogger::warning(
+        QStringLiteral(
+            "Dashboard-Karte an ihrem Standardplatz gezeigt: die gespeicherte Spalte gibt es nicht"),
+        {.data = {{QStringLiteral("cardKey"), shortenedText(card.cardKey, kLoggedServerTextLimit)},
+                  {QStringLiteral("columnIndex"), card.columnIndex},
+                  {QStringLiteral("rowIndex"), card.rowIndex}},
+         .source = QStringLiteral("DashboardConfigNotifier")});
+  }
 }
 
 QString dashboardErrorText(const std::optional<QString>& message, const QString& fallback) {
@@ -103,6 +120,7 @@ QCoro::Task<void> DashboardConfigNotifier::load(std::vector<DashboardCardConfigM
     } else {
       std::vector<DashboardCardConfigModel> saved;
       if (result.data()) saved = DashboardConfigMapper::mapDashboardCardConfigs(*result.data());
+      logUnplacedCards(saved);
       next.cards = normalizeCards(defaults_, saved);
       next.layoutLoaded = true;
     }

@@ -2,12 +2,16 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QIODevice>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 #include <QUrlQuery>
 #include <memory>
 #include <stdexcept>
@@ -60,13 +64,26 @@ bool docRepoHasPayload(const google::protobuf::Any& any) { return !any.type_url(
 
 // A transfer that got no HTTP answer at all (refused, reset, time-out). The text names the kind
 // of failure only: transfer addresses carry the ticket and stay out of logs.
-[[noreturn]] void docRepoThrowTransportFailure(QNetworkReply* reply) {
+[[noreturn]] void docRepoThrowTransportFailure(QNetworkReply* reply, const char* what) {
   const char* kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-  throw std::runtime_error(std::string("HTTP transfer failed without an answer: ") + (kind ? kind : "unknown"));
+  throw std::runtime_error(std::string(what) + ": " + (kind ? kind : "unknown"));
+}
+
+// The reply goes with the frame that awaits it: nothing of it calls back into that frame after.
+// The failure of one result as a result of another kind, unreachable or not as it was.
+template <typename T, typename U>
+RepoResult<T> docRepoFailureOf(const RepoResult<U>& result) {
+  if (result.isUnreachable()) return RepoResult<T>::unreachable(result.message().value_or(QString()));
+  return RepoResult<T>::failure(*result.error());
 }
 
 struct DocRepoReplyDeleter {
-  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+  void operator()(QNetworkReply* reply) const {
+    // Only the body's reader points into the frame; what keeps an upload's device alive stays.
+    QObject::disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
+    if (reply->isRunning()) reply->abort();
+    reply->deleteLater();
+  }
 };
 
 // A transfer request: routing headers and no redirects followed (a redirect is an answer like
@@ -84,6 +101,7 @@ QNetworkRequest docRepoTransferRequest(const QUrl& url, const QString& trackName
 struct DocumentRepository::TicketOutcome {
   std::optional<communicator::ProtoError> error;  // the server's error, unchanged
   QString endpoint;                               // empty: the ticket names none
+  qint64 contentLength = 0;                       // the file's length when the ticket names it
 };
 
 DocumentRepository::DocumentRepository(std::shared_ptr<GrpcGatewayService> gateway,
@@ -520,8 +538,9 @@ QCoro::Task<DocumentRepository::TicketOutcome> DocumentRepository::requestTicket
     co_return outcome;
   }
   if (response.has_data() && docRepoHasPayload(response.data())) {
-    outcome.endpoint =
-        QString::fromStdString(proto::unpack<document::ProtoTransferTicket>(response.data()).endpoint());
+    const auto ticket = proto::unpack<document::ProtoTransferTicket>(response.data());
+    outcome.endpoint = QString::fromStdString(ticket.endpoint());
+    outcome.contentLength = ticket.contentlength();
   }
   co_return outcome;
 }
@@ -558,12 +577,18 @@ QCoro::Task<RepoResult<QString>> DocumentRepository::getPreviewUrl(int64_t tenan
                                    QStringLiteral("Preview konnte nicht geladen werden."));
 }
 
-QCoro::Task<RepoResult<QByteArray>> DocumentRepository::downloadFile(int64_t tenantId, int64_t documentId) {
-  using Result = RepoResult<QByteArray>;
+QString DocumentRepository::transferCancelledText() {
+  return QStringLiteral("Übertragung abgebrochen.");
+}
+
+QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveFile(int64_t tenantId, int64_t documentId,
+                                                                QIODevice* out, QCryptographicHash* hash,
+                                                                TransferProgress progress) {
+  using Result = RepoResult<qint64>;
   const QVariantMap data = docRepoIdData(tenantId, QStringLiteral("documentId"), documentId);
-  co_return co_await guarded<QByteArray>(
-      docRepoFailureLog(QStringLiteral("downloadFile"), data), QStringLiteral("Unerwarteter Fehler beim Download."),
-      [&]() -> QCoro::Task<Result> {
+  co_return co_await guarded<qint64>(
+      docRepoFailureLog(QStringLiteral("downloadFile"), data),
+      QStringLiteral("Unerwarteter Fehler beim Download."), [&]() -> QCoro::Task<Result> {
         const TicketOutcome ticket = co_await requestTicket(tenantId, communicator::DOC_QUERY_DOWNLOAD_TICKET,
                                                             documentId, document::ProtoDocument());
         if (ticket.error) co_return Result::failure(*ticket.error);
@@ -577,17 +602,93 @@ QCoro::Task<RepoResult<QByteArray>> DocumentRepository::downloadFile(int64_t ten
               QStringLiteral("Download-Ticket ungültig (endpoint nicht auf dem Dateiserver)."));
         }
         auto http = http_;
-        std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(http->get(docRepoTransferRequest(*url, transfer_.trackName)));
-        co_await reply.get();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) docRepoThrowTransportFailure(reply.get());
+        std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
+            http->get(docRepoTransferRequest(*url, transfer_.trackName)));
+        QNetworkReply* const r = reply.get();
+        qint64 received = 0;
+        bool writeFailed = false;
+        // The body goes to `out` as it arrives; an answer other than 200 is read and dropped.
+        const auto take = [r, out, hash, &received, &writeFailed, &progress] {
+          const QByteArray chunk = r->readAll();
+          if (chunk.isEmpty() || writeFailed) return;
+          if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
+          if (out->write(chunk) != chunk.size()) {
+            writeFailed = true;
+            r->abort();
+            return;
+          }
+          if (hash) hash->addData(chunk);
+          received += chunk.size();
+          if (progress) {
+            const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+            progress(received, announced.isValid() ? announced.toLongLong() : qint64(-1));
+          }
+        };
+        QObject::connect(r, &QNetworkReply::readyRead, r, take);
+        co_await r;
+        // Ended with its scope: the caller is gone, nothing is told or logged.
+        if (http->closed()) co_return Result::failureMessage(transferCancelledText());
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 0) docRepoThrowTransportFailure(r, "HTTP transfer failed without an answer");
         if (status != 200) {
-          const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+          const QString reason = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
           co_return Result::failureMessage(QStringLiteral("Download fehlgeschlagen: ") + QString::number(status) +
                                            QLatin1Char(' ') + reason);
         }
-        co_return Result::success(reply->readAll());
+        take();
+        if (writeFailed) throw std::runtime_error("the received body could not be written to disk");
+        if (r->error() == QNetworkReply::OperationCanceledError)
+          throw std::runtime_error("HTTP body stalled past the transfer deadline");
+        if (r->error() != QNetworkReply::NoError) docRepoThrowTransportFailure(r, "HTTP body ended early");
+        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() != received)
+          throw std::runtime_error("HTTP body shorter than announced");
+        if (ticket.contentLength > 0 && ticket.contentLength != received)
+          throw std::runtime_error("HTTP body length differs from the ticket's");
+        co_return Result::success(received);
       });
+}
+
+QCoro::Task<RepoResult<QByteArray>> DocumentRepository::downloadFile(int64_t tenantId, int64_t documentId) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  TransferProgress unobserved;
+  auto receiving = receiveFile(tenantId, documentId, &buffer, nullptr, std::move(unobserved));
+  const RepoResult<qint64> received = co_await std::move(receiving);
+  if (received.isFailure()) co_return docRepoFailureOf<QByteArray>(received);
+  co_return RepoResult<QByteArray>::success(buffer.data());
+}
+
+QCoro::Task<RepoResult<std::shared_ptr<DownloadedFile>>> DocumentRepository::downloadFileTo(
+    int64_t tenantId, int64_t documentId, QString directory, TransferProgress progress) {
+  using Result = RepoResult<std::shared_ptr<DownloadedFile>>;
+  // Removed when this ends, unless handed on complete.
+  QTemporaryFile file(QDir(directory).filePath(QString::fromLatin1(DownloadedFile::kPartialPrefix) +
+                                               QStringLiteral("XXXXXX")));
+  if (!file.open()) {
+    AppLogger::error(QStringLiteral("downloadFile failed"),
+                     ErrorLogArgs{.data = docRepoIdData(tenantId, QStringLiteral("documentId"), documentId),
+                                  .source = QStringLiteral("DocumentRepository/downloadFile"),
+                                  .error = QStringLiteral("the download file could not be created: ") +
+                                           file.errorString()});
+    co_return Result::failureMessage(QStringLiteral("Unerwarteter Fehler beim Download."));
+  }
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  auto receiving = receiveFile(tenantId, documentId, &file, &hash, std::move(progress));
+  const RepoResult<qint64> received = co_await std::move(receiving);
+  if (received.isFailure()) co_return docRepoFailureOf<std::shared_ptr<DownloadedFile>>(received);
+  if (!file.flush()) {
+    AppLogger::error(QStringLiteral("downloadFile failed"),
+                     ErrorLogArgs{.data = docRepoIdData(tenantId, QStringLiteral("documentId"), documentId),
+                                  .source = QStringLiteral("DocumentRepository/downloadFile"),
+                                  .error = QStringLiteral("the download file could not be written: ") +
+                                           file.errorString()});
+    co_return Result::failureMessage(QStringLiteral("Unerwarteter Fehler beim Download."));
+  }
+  file.close();
+  file.setAutoRemove(false);
+  co_return Result::success(std::make_shared<DownloadedFile>(file.fileName(), *received.data(),
+                                                             QString::fromLatin1(hash.result().toHex())));
 }
 
 QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t tenantId, QByteArray bytes,
@@ -662,12 +763,17 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadBody(
             send(*http, docRepoTransferRequest(*url, transfer_.trackName)));
         co_await reply.get();
         if (transferEnded) std::exchange(transferEnded, nullptr)();
+        // Ended with its scope: the caller is gone, nothing is told or logged.
+        if (http->closed()) co_return Result::failureMessage(transferCancelledText());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) docRepoThrowTransportFailure(reply.get());
+        if (status == 0) docRepoThrowTransportFailure(reply.get(), "HTTP transfer failed without an answer");
         if (status != 200) {
           co_return Result::failureMessage(QStringLiteral("Upload fehlgeschlagen (HTTP ") + QString::number(status) +
                                            QStringLiteral(")."));
         }
+        // The file service took the body, but its answer did not come whole.
+        if (reply->error() != QNetworkReply::NoError)
+          docRepoThrowTransportFailure(reply.get(), "HTTP answer ended early");
         const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
         const QJsonValue fileIdValue = answer.isObject() ? answer.object().value(QStringLiteral("fileId")) : QJsonValue();
         const QString fileIdText = fileIdValue.isString() ? fileIdValue.toString() : QString();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+class QCryptographicHash;
 class QIODevice;
 class QNetworkReply;
 class QNetworkRequest;
@@ -20,6 +21,7 @@ class QNetworkRequest;
 #include "core/services/grpc/helper/grpc_call_turn.h"
 #include "core/utils/repo_result.h"
 #include "document.pb.h"
+#include "modules/documents/data/downloaded_file.h"
 #include "modules/documents/models/document_folder.h"
 #include "modules/documents/models/document_folder_rights.h"
 #include "modules/documents/models/document_folder_root_tenant_options.h"
@@ -113,8 +115,23 @@ class DocumentRepository {
   // ("track", "releaseId"), for components that fetch it themselves.
   QCoro::Task<RepoResult<QString>> getDownloadUrl(int64_t tenantId, int64_t documentId);
   QCoro::Task<RepoResult<QString>> getPreviewUrl(int64_t tenantId, int64_t documentId);
-  // The file's bytes (ticket, then GET). Redirects are not followed.
+  // Bytes received so far and the bytes announced (-1 when the answer announced none).
+  using TransferProgress = std::function<void(qint64 received, qint64 total)>;
+  // The file's bytes (ticket, then GET). Redirects are not followed. Only a body that came whole
+  // is a success: a body shorter or longer than announced (its Content-Length, or the ticket's
+  // length when it names one), a connection closed or reset before the end, a chunked body
+  // without its last chunk, or a transfer that moved no byte within the client's stall deadline
+  // fails, logged as "downloadFile failed" with "Unerwarteter Fehler beim Download.".
   QCoro::Task<RepoResult<QByteArray>> downloadFile(int64_t tenantId, int64_t documentId);
+  // The same, written to a hidden file in `directory` as the body arrives and hashed on the way;
+  // the caller moves it into place. A failed download leaves nothing in the directory.
+  QCoro::Task<RepoResult<std::shared_ptr<DownloadedFile>>> downloadFileTo(int64_t tenantId,
+                                                                          int64_t documentId,
+                                                                          QString directory,
+                                                                          TransferProgress progress = {});
+  // What a transfer that ended with its scope (the client closed) fails with; not logged, and
+  // never shown, as nothing of an ended scope reports.
+  static QString transferCancelledText();
   // Stores the bytes as a new document in the folder, or as a new version of `documentId`
   // (ticket, one PUT, then the stored document is loaded). Redirects are not followed.
   QCoro::Task<RepoResult<DocumentModel>> uploadFile(int64_t tenantId, QByteArray bytes, int64_t folderId,
@@ -150,6 +167,9 @@ class DocumentRepository {
   // The tenant's folders, each mapped by `map`; `op` names the read in the log.
   QCoro::Task<RepoResult<std::vector<DocumentFolder>>> queryFoldersByTenant(
       int64_t tenantId, QString op, DocumentFolder (*map)(const document::ProtoDocumentFolder&));
+  // Streams the body of the document's file into `out` (and `hash`); the bytes received.
+  QCoro::Task<RepoResult<qint64>> receiveFile(int64_t tenantId, int64_t documentId, QIODevice* out,
+                                              QCryptographicHash* hash, TransferProgress progress);
   // Starts the PUT of an upload's body on the routed client.
   using UploadSend = std::function<QNetworkReply*(RoutedHttpClient&, QNetworkRequest)>;
   QCoro::Task<RepoResult<DocumentModel>> uploadBody(int64_t tenantId, UploadSend send, int64_t folderId,

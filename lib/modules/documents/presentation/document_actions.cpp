@@ -3,19 +3,22 @@
 #include "platform/state/scope_handle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/logging/app_logger.h"
-#include "core/services/system/file_import_service.h"
 #include "core/providers/app_localizations_provider.h"
+#include "core/services/system/file_import_service.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/app_locale_resolution.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/repo_result.h"
+#include "core/utils/runnable_file_types.h"
 #include "core/utils/server_text.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/helper/empty_office_document_helper.h"
@@ -30,6 +33,7 @@
 #include "modules/documents/state/templates_by_root_folder_provider.h"
 #include "modules/documents/sync/document_sync_texts.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
+#include "modules/documents/sync/working_copy_paths.h"
 #include "platform/state/provider_container.h"
 
 namespace velmora {
@@ -168,6 +172,48 @@ std::pair<QString, QString> splitAtLastDot(const QString& fileName) {
 TenantMessages bus(platform::ProviderContainer* container, int64_t tenantId) {
   return TenantMessages{container, tenantId};
 }
+
+constexpr Texts kDownloading{"Dokument wird heruntergeladen...", "Downloading document...",
+                             "Téléchargement du document...", "Download del documento in corso..."};
+
+// A progress message for a download large enough to take a while: shown once the body announced
+// (or brought) kShownFrom bytes, moved on by whole percents, dismissed when the download ends.
+// It speaks only in the parish the download was started in, and only while that scope lives.
+class DownloadProgressMessage {
+ public:
+  static constexpr qint64 kShownFrom = 4 << 20;
+
+  DownloadProgressMessage(platform::ProviderContainer* container, int64_t tenantId, QString name)
+      : messages_(container, tenantId), text_(say(container, kDownloading)), name_(std::move(name)) {}
+  ~DownloadProgressMessage() {
+    if (AppMessageBus* bus = id_ >= 0 ? messages_.bus() : nullptr) bus->dismiss(id_);
+  }
+
+  DocumentRepository::TransferProgress callback() {
+    return [this](qint64 received, qint64 total) { advance(received, total); };
+  }
+
+ private:
+  void advance(qint64 received, qint64 total) {
+    if (std::max(received, total) < kShownFrom) return;
+    AppMessageBus* bus = messages_.bus();
+    if (!bus) return;
+    const int percent = total > 0 ? static_cast<int>(std::min<qint64>(100, received * 100 / total)) : 0;
+    if (id_ < 0) {
+      id_ = bus->showProgress(text_, std::nullopt, 100);
+    } else if (percent == percent_) {
+      return;
+    }
+    percent_ = percent;
+    bus->updateProgress(id_, percent, name_, text_, std::nullopt, 100);
+  }
+
+  TenantMessages messages_;
+  QString text_;
+  QString name_;
+  int id_ = -1;
+  int percent_ = -1;
+};
 
 // A failed answer: its message, else the could-not text, as an error that closes by itself.
 template <class T>
@@ -538,6 +584,17 @@ QCoro::Task<void> DocumentActions::openWorkingCopy(TenantMessages parish, Docume
                                                    bool isTemplate) {
   platform::ProviderContainer* container = parish.container();
   if (!container) co_return;
+  // A type the desktop would run (a launcher, a script, a program) is never fetched to be handed
+  // to it, whatever its name says before its last dot: the user hears why, and "Herunterladen"
+  // still saves the file.
+  if (RunnableFileTypes::isRunnable(document.displayName()) ||
+      RunnableFileTypes::isRunnable(WorkingCopyPaths::documentFileName(document.name, document.ending))) {
+    if (AppMessageBus* messages = parish.bus())
+      messages->warning(container->read(appLocalizationsProvider)
+                            ->documentRunnableNotOpened()
+                            .arg(shownServerText(document.displayName())));
+    co_return;
+  }
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
   if (!parish.shown()) co_return;
   const DocumentSyncMessages messages = workingCopyMessages(parish);
@@ -568,17 +625,26 @@ QCoro::Task<bool> DocumentActions::downloadDocument(platform::ProviderContainer*
   const Texts& couldNot = isTemplate ? kTemplateNotDownloaded : kDocumentNotDownloaded;
   const auto repository = co_await repositoryOf(container);
   if (!alive) co_return false;
-  const RepoResult<QByteArray> bytes = co_await repository->downloadFile(tenantId, document.id);
+  // The body goes to the application's temporary folder first (removed when this ends); the
+  // chosen path gets it only once it came whole.
+  const QString staging = QDir::tempPath();
+  auto progress = std::make_shared<DownloadProgressMessage>(container, tenantId,
+                                                            DocumentDownloadHelper::buildFileName(document));
+  auto downloading = repository->downloadFileTo(tenantId, document.id, staging, progress->callback());
+  const auto bytes = co_await std::move(downloading);
+  progress.reset();
   if (!alive) co_return false;
-  if (bytes.isFailure() || !bytes.data()) {
+  if (bytes.isFailure() || !bytes.data() || !*bytes.data()) {
     showFailure(container, tenantId, bytes, couldNot);
     co_return false;
   }
+  const std::shared_ptr<DownloadedFile> received = *bytes.data();
   // No save dialog for a document of the tenant the user has left meanwhile.
   if (!bus(container, tenantId).shown()) co_return false;
   std::optional<QString> path;
   try {
-    path = co_await DocumentDownloadHelper::saveBytes(document, *bytes.data());
+    auto saving = DocumentDownloadHelper::saveFile(document, received->path());
+    path = co_await std::move(saving);
     if (!alive) co_return false;
   } catch (const SavePathOutsideFolder& error) {
     if (!alive) co_return false;

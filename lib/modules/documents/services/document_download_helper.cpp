@@ -18,4 +18,9 @@ QCoro::Task<std::optional<QString>> DocumentDownloadHelper::saveBytes(DocumentMo
   return saveWithDialog(std::move(bytes), buildFileName(document), QStringLiteral("Dokument"), {});
 }
 
+QCoro::Task<std::optional<QString>> DocumentDownloadHelper::saveFile(DocumentModel document,
+                                                                     QString sourcePath) {
+  return saveFileWithDialog(std::move(sourcePath), buildFileName(document), QStringLiteral("Dokument"), {});
+}
+
 }  // namespace velmora

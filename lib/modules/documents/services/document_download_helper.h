@@ -24,6 +24,8 @@ class DocumentDownloadHelper {
   // std::runtime_error when the dialog fails or the file cannot be written (the chosen path is
   // left as it was), SavePathOutsideFolder when the path lies outside the folder the user picked.
   static QCoro::Task<std::optional<QString>> saveBytes(DocumentModel document, QByteArray bytes);
+  // The same for a download already on disk: the file at `sourcePath` is copied to the chosen path.
+  static QCoro::Task<std::optional<QString>> saveFile(DocumentModel document, QString sourcePath);
 };
 
 }  // namespace velmora

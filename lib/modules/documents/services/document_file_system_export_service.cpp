@@ -159,36 +159,27 @@ std::optional<QString> DocumentFileSystemExportService::ensureDirectory(const QS
 
 QCoro::Task<bool> DocumentFileSystemExportService::exportFile(DocumentModel document, QString directory) {
   const QString fileName = documentFileName(document);
-  const auto downloaded = co_await repository_->downloadFile(tenantId_, document.id);
-  if (!downloaded.isSuccess() || !downloaded.data()) {
+  // The body goes to a hidden file in the directory and takes its name only once it came whole.
+  auto downloading = repository_->downloadFileTo(tenantId_, document.id, directory);
+  const auto downloaded = co_await std::move(downloading);
+  if (!downloaded.isSuccess() || !downloaded.data() || !*downloaded.data()) {
     errors_ << fileName + QStringLiteral(": ") +
                    downloaded.message().value_or(QStringLiteral("Download fehlgeschlagen."));
     report(DocumentFileSystemEvent::Type::fileFailed);
     co_return false;
   }
-  const QByteArray& bytes = *downloaded.data();
-  // Created new-only: an entry that appears between the choice and the open is never
-  // overwritten (nor followed, when it is a link); the next free name is taken instead.
-  QString error = QStringLiteral("Datei konnte nicht angelegt werden.");
+  const std::shared_ptr<DownloadedFile> received = *downloaded.data();
+  // Placed new-only: an entry that appears between the choice and the move is never overwritten
+  // (nor followed, when it is a link); the next free name is taken instead.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString path = directory + QLatin1Char('/') + uniqueFileName(directory, fileName);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      if (exportPathTaken(path)) continue;
-      error = file.errorString();
-      break;
+    if (received->moveToNew(path)) {
+      report(DocumentFileSystemEvent::Type::fileProcessed);
+      co_return true;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-      error = file.errorString();
-      file.close();
-      file.remove();
-      break;
-    }
-    file.close();
-    report(DocumentFileSystemEvent::Type::fileProcessed);
-    co_return true;
+    if (!exportPathTaken(path)) break;
   }
-  errors_ << fileName + QStringLiteral(": ") + error;
+  errors_ << fileName + QStringLiteral(": ") + QStringLiteral("Datei konnte nicht angelegt werden.");
   report(DocumentFileSystemEvent::Type::fileFailed);
   co_return false;
 }

@@ -1,6 +1,7 @@
 #include "modules/documents/sync/document_sync_service.h"
 
 #include <qcoro/qcorofuture.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
@@ -29,7 +30,8 @@ DocumentSyncService::DocumentSyncService(std::shared_ptr<LocalDocumentManager> m
     : manager_(std::move(manager)) {}
 
 QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncService::open(
-    std::shared_ptr<DocumentRepository> repository, DocumentModel document) {
+    std::shared_ptr<DocumentRepository> repository, DocumentModel document,
+    DocumentRepository::TransferProgress progress) {
   const auto fresh = co_await repository->queryDocumentById(document.documentTenantId, document.id);
   if (fresh.isFailure() || !fresh.data()) co_return std::nullopt;
   // The answer names the document; the owning tenant is the one it was asked for.
@@ -52,8 +54,30 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncService::open(
   // The copy as the decision saw it.
   const auto fileBefore = manager_->getIfExists(current);
   const auto hashBefore = syncServiceHashOf(fileBefore);
-  const auto bytes = co_await repository->downloadFile(current.documentTenantId, current.id);
-  if (bytes.isFailure() || !bytes.data()) co_return std::nullopt;
+  // The body goes to a hidden file beside the copy; the copy and its metadata change only once
+  // it came whole.
+  QString directory;
+  try {
+    directory = manager_->documentDirectoryPath(current);
+    (void)manager_->getDocumentFile(current);
+  } catch (const std::exception& error) {
+    AppLogger::error(QStringLiteral("Working copy could not be written"),
+                     {.data = syncServiceLogData(current),
+                      .source = QStringLiteral("DocumentSyncService/open"),
+                      .error = QString::fromUtf8(error.what())});
+    co_return std::nullopt;
+  }
+  if (!QDir().mkpath(directory)) {
+    AppLogger::error(QStringLiteral("Working copy could not be written"),
+                     {.data = syncServiceLogData(current),
+                      .source = QStringLiteral("DocumentSyncService/open"),
+                      .error = QStringLiteral("cannot create the document folder")});
+    co_return std::nullopt;
+  }
+  auto downloading = repository->downloadFileTo(current.documentTenantId, current.id, directory, progress);
+  const auto downloaded = co_await std::move(downloading);
+  if (downloaded.isFailure() || !downloaded.data() || !*downloaded.data()) co_return std::nullopt;
+  const std::shared_ptr<DownloadedFile> received = *downloaded.data();
   // The editor may have saved the copy while the download ran: replacing it now would lose that
   // save, so the user decides as for any conflict.
   const auto fileNow = manager_->getIfExists(current);
@@ -64,7 +88,7 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncService::open(
     co_return DocumentSyncOpenResult{.document = current, .file = *fileNow, .hasConflict = true};
   }
   try {
-    const QString file = manager_->saveDocument(current, *bytes.data(), serverInstant);
+    const QString file = manager_->saveDownloadedDocument(current, *received, serverInstant);
     co_return DocumentSyncOpenResult{.document = current, .file = file, .hasConflict = false};
   } catch (const std::exception& error) {
     AppLogger::error(QStringLiteral("Working copy could not be written"),

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/utils/repo_result.h"
+#include "modules/documents/data/document_repository.h"
 #include "modules/documents/models/document_model.h"
 #include "modules/documents/models/document_sync_models.h"
 #include "modules/documents/sync/local_document_manager.h"
@@ -26,9 +27,11 @@ class DocumentSyncService {
 
   // The copy to open: a conflict is reported, a local change kept, a newer server version (or a
   // missing copy) downloaded. A copy saved while the download ran is never replaced: that is a
-  // conflict too. None when the document cannot be loaded or downloaded.
+  // conflict too. None when the document cannot be loaded or downloaded; a download that fails
+  // (or comes short) leaves the previous copy and its metadata as they were.
   QCoro::Task<std::optional<DocumentSyncOpenResult>> open(std::shared_ptr<DocumentRepository> repository,
-                                                          DocumentModel document);
+                                                          DocumentModel document,
+                                                          DocumentRepository::TransferProgress progress = {});
 
   QCoro::Task<RepoResult<DocumentSaveCheck>> checkBeforeSave(std::optional<int64_t> currentUserId,
                                                              DocumentModel document,

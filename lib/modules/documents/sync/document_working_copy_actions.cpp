@@ -4,8 +4,10 @@
 
 #include <exception>
 
+#include "core/generated/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/services/system/open_in_file_manager_helper.h"
+#include "core/utils/runnable_file_types.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/sync/document_sync_texts.h"
 #include "modules/documents/sync/working_copy_paths.h"
@@ -88,6 +90,13 @@ QCoro::Task<bool> DocumentWorkingCopyActions::openWithApplication(const Document
   QString shown = failureText;
   // No file of a parish the user has left opens in front of another.
   if (!messages.stillShown()) {
+    deps_.watches->disposeDocument(document.id, false);
+    co_return false;
+  }
+  // Never a file the desktop would run (the last line of defence: a copy found on disk).
+  if (RunnableFileTypes::isRunnable(file)) {
+    if (messages.error)
+      messages.error(deps_.texts().documentRunnableNotOpened().arg(QFileInfo(file).fileName()));
     deps_.watches->disposeDocument(document.id, false);
     co_return false;
   }

@@ -161,7 +161,38 @@ QString LocalDocumentManager::saveDocument(const DocumentModel& document, const 
   if (!QDir().mkpath(directory)) throw std::runtime_error("cannot create the document folder");
   // The new file is complete on disk before it takes the old one's place.
   managerWriteAtomically(target, bytes);
-  // Then nothing but the copy and its metadata stays in the folder.
+  keepOnlyCopy(directory, target);
+  // The hash of the bytes written, which are the bytes on disk now.
+  LocalDocumentMetadata metadata;
+  metadata.tenantId = document.documentTenantId;
+  metadata.documentId = document.id;
+  if (serverChangedAt) metadata.serverChangedAtUtc = serverChangedAt->toUTC();
+  metadata.localChangedAtUtc = managerModifiedUtc(target);
+  metadata.localSyncedHash = FileHash::sha256(bytes);
+  saveMetadata(document, metadata);
+  return target;
+}
+
+QString LocalDocumentManager::saveDownloadedDocument(const DocumentModel& document,
+                                                     DownloadedFile& downloaded,
+                                                     std::optional<QDateTime> serverChangedAt) const {
+  const QString directory = documentDirectoryPath(document);
+  const QString target = getDocumentFile(document);
+  if (QFileInfo(downloaded.path()).absolutePath() != QFileInfo(directory).absoluteFilePath())
+    throw std::runtime_error("the download was not received in the document folder");
+  if (!downloaded.replace(target)) throw std::runtime_error("cannot move the download into place");
+  keepOnlyCopy(directory, target);
+  LocalDocumentMetadata metadata;
+  metadata.tenantId = document.documentTenantId;
+  metadata.documentId = document.id;
+  if (serverChangedAt) metadata.serverChangedAtUtc = serverChangedAt->toUTC();
+  metadata.localChangedAtUtc = managerModifiedUtc(target);
+  metadata.localSyncedHash = downloaded.sha256();
+  saveMetadata(document, metadata);
+  return target;
+}
+
+void LocalDocumentManager::keepOnlyCopy(const QString& directory, const QString& target) {
   QDir dir(directory);
   for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
     if (info.fileName() == WorkingCopyPaths::kMetadataFileName || info.absoluteFilePath() == QFileInfo(target).absoluteFilePath()) {
@@ -173,15 +204,6 @@ QString LocalDocumentManager::saveDocument(const DocumentModel& document, const 
       QFile::remove(info.absoluteFilePath());
     }
   }
-  // The hash of the bytes written, which are the bytes on disk now.
-  LocalDocumentMetadata metadata;
-  metadata.tenantId = document.documentTenantId;
-  metadata.documentId = document.id;
-  if (serverChangedAt) metadata.serverChangedAtUtc = serverChangedAt->toUTC();
-  metadata.localChangedAtUtc = managerModifiedUtc(target);
-  metadata.localSyncedHash = FileHash::sha256(bytes);
-  saveMetadata(document, metadata);
-  return target;
 }
 
 DocumentSyncInfo LocalDocumentManager::getSyncInfo(const DocumentModel& document,

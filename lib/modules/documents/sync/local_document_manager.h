@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "modules/documents/data/downloaded_file.h"
 #include "modules/documents/models/document_model.h"
 #include "modules/documents/models/document_sync_models.h"
 #include "modules/documents/models/local_document_metadata.h"
@@ -55,6 +56,11 @@ class LocalDocumentManager {
   QString saveDocument(const DocumentModel& document, const QByteArray& bytes,
                        std::optional<QDateTime> serverChangedAt) const;
 
+  // The same for a download received on disk (in the document folder, DownloadedFile): it is moved
+  // into place in one step and its hash, taken while it arrived, is recorded.
+  QString saveDownloadedDocument(const DocumentModel& document, DownloadedFile& downloaded,
+                                 std::optional<QDateTime> serverChangedAt) const;
+
   DocumentSyncInfo getSyncInfo(const DocumentModel& document, std::optional<QDateTime> serverChangedAt) const;
 
   // Whether the copy differs from what was last synchronised, read from disk now: no metadata,
@@ -80,6 +86,9 @@ class LocalDocumentManager {
                                               const std::optional<QString>& syncedHash);
 
  private:
+  // Removes everything of the document folder but the copy and "metadata.json".
+  static void keepOnlyCopy(const QString& directory, const QString& target);
+
   QString root_;
   bool isTestServer_;
 };

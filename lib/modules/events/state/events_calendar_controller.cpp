@@ -1,5 +1,8 @@
 #include "modules/events/state/events_calendar_controller.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora {
 
 void EventsCalendarController::setView(CalendarViewType view) {
@@ -23,6 +26,17 @@ void EventsCalendarController::setDisplayDate(const QDate& date) {
 void EventsCalendarController::pickDate(const QDate& date) {
   setSelectedDate(date);
   setDisplayDate(date);
+}
+
+bool EventsCalendarController::shows(const QDate& day, const QDate& today) const {
+  if (view_ == CalendarViewType::workWeek && day.dayOfWeek() > 5) return false;
+  const std::vector<QDate> page = visibleDatesOf(view_, displayDateOr(today));
+  return std::find(page.begin(), page.end(), day) != page.end();
+}
+
+std::optional<QDate> EventsCalendarController::newAppointmentDay(const QDate& today) const {
+  if (selected_ && shows(*selected_, today)) return selected_;
+  return display_;
 }
 
 void EventsCalendarController::forward(const QDate& today) {

@@ -33,6 +33,13 @@ class EventsCalendarController : public QObject {
   std::optional<QDate> displayDate() const { return display_; }
   // The shown day, or `today` when none was set.
   QDate displayDateOr(const QDate& today) const { return display_.value_or(today); }
+  // Whether the day is on the page the view shows now (the shown day, or `today`, decides the
+  // page; the work week leaves out the weekend).
+  bool shows(const QDate& day, const QDate& today) const;
+  // The day a new appointment starts on: the selected day while it is on the page shown, else
+  // the shown day; none when neither applies. A selected day the user paged away from ("Heute",
+  // "Vor", "Zurück" move only the shown day) no longer decides.
+  std::optional<QDate> newAppointmentDay(const QDate& today) const;
 
   void setView(CalendarViewType view);
   void setSelectedDate(const QDate& date);

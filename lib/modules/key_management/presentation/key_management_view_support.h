@@ -71,12 +71,6 @@ inline QString loadFailureText(QObject* shownOn, const std::exception_ptr& error
                  : loadFailedText(l10n);
 }
 
-// Puts what a pane shows for a failed load on `label` (see loadFailureText).
-inline void showLoadFailure(QLabel* label, const std::exception_ptr& error, const AppLocalizations& l10n,
-                            const char* source) {
-  label->setText(loadFailureText(label, error, l10n, source));
-}
-
 // Loads the tenant's key sets and distributions again (a pane's button after a failed load):
 // every pane that showed the failure follows the one state.
 inline void reloadKeyManagement(platform::ProviderContainer* container, int64_t tenantId) {

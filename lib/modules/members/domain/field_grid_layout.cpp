@@ -6,6 +6,17 @@ namespace velmora {
 
 namespace {
 
+// A placement inside the grid's bounds: positions below 0 count as the first row or column and
+// those past the last as the last; spans below 1 count as 1 and end at the grid's edge.
+FieldGridPlacement bounded(const FieldGridPlacement& field) {
+  FieldGridPlacement inside = field;
+  inside.row = std::clamp(field.row, 0, FieldGridLayout::kMaxRows - 1);
+  inside.column = std::clamp(field.column, 0, FieldGridLayout::kMaxColumns - 1);
+  inside.rowSpan = std::clamp(field.rowSpan, 1, FieldGridLayout::kMaxRows - inside.row);
+  inside.columnSpan = std::clamp(field.columnSpan, 1, FieldGridLayout::kMaxColumns - inside.column);
+  return inside;
+}
+
 int position(int value) { return std::max(value, 0); }
 int span(int value) { return std::max(value, 1); }
 
@@ -69,8 +80,17 @@ std::vector<FieldGridCell> flow(const std::vector<FieldGridPlacement>& fields, i
 
 }  // namespace
 
-FieldGridLayout FieldGridLayout::compute(const std::vector<FieldGridPlacement>& fields, int minColumnWidth,
-                                         int availableWidth) {
+bool FieldGridLayout::exceedsGrid(const FieldGridPlacement& field) {
+  const int64_t rowEnd = static_cast<int64_t>(position(field.row)) + span(field.rowSpan);
+  const int64_t columnEnd = static_cast<int64_t>(position(field.column)) + span(field.columnSpan);
+  return rowEnd > kMaxRows || columnEnd > kMaxColumns;
+}
+
+FieldGridLayout FieldGridLayout::compute(const std::vector<FieldGridPlacement>& placements,
+                                         int minColumnWidth, int availableWidth) {
+  std::vector<FieldGridPlacement> fields;
+  fields.reserve(placements.size());
+  for (const FieldGridPlacement& field : placements) fields.push_back(bounded(field));
   FieldGridLayout layout;
   // Positions below 0 would land outside the grid; they count as the first row or column.
   for (const FieldGridPlacement& field : fields) {
@@ -83,7 +103,8 @@ FieldGridLayout FieldGridLayout::compute(const std::vector<FieldGridPlacement>& 
   if (placed) {
     for (const FieldGridPlacement& field : fields) {
       if (field.isSeparator) {
-        layout.cells.push_back({.row = position(field.row), .column = 0, .rowSpan = 1, .columnSpan = layout.columns});
+        layout.cells.push_back(
+            {.row = position(field.row), .column = 0, .rowSpan = 1, .columnSpan = layout.columns});
       } else {
         layout.cells.push_back({.row = position(field.row),
                                 .column = position(field.column),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace velmora {
@@ -40,6 +41,14 @@ struct FieldGridLayout {
 
   // The narrowest a field may get before the grid scrolls across.
   static constexpr int kNarrowestColumn = 120;
+  // The most rows and columns a grid lays out. A view configuration that places a field past them
+  // (a row or column, or a span, near the end of the integers) has it at the last row or column,
+  // its span ending at the grid's edge; the rest of the grid stays as configured.
+  static constexpr int kMaxRows = 1000;
+  static constexpr int kMaxColumns = 64;
+
+  // Whether the field reaches past kMaxRows or kMaxColumns, and the grid moves or cuts it.
+  static bool exceedsGrid(const FieldGridPlacement& field);
 
   // The grid for the fields in an area `availableWidth` wide (0: not known yet) with columns
   // `minColumnWidth` wide. A wider area is shared by the columns. A narrower one first narrows the

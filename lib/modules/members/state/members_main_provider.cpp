@@ -6,10 +6,12 @@
 #include <QSet>
 
 #include "core/data/repository_helpers.h"
+#include "core/logging/app_logger.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/tenant_scope.h"
 #include "core/store/store_provider.h"
 #include "core/utils/localized_text.h"
+#include "modules/members/domain/field_grid_layout.h"
 #include "modules/members/state/members_provider.h"
 
 namespace velmora {
@@ -26,6 +28,24 @@ QString membersTxtListText(const std::vector<TxtModel>& txts) {
   QStringList ids;
   for (const TxtModel& txt : txts) ids << QString::number(txt.id);
   return QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// A field placed past the rows or columns a grid lays out shows at its edge; the log says which.
+void logPlacedPastTheGrid(const ViewFieldModel& viewField) {
+  const FieldGridPlacement placement{.row = viewField.row,
+                                     .rowSpan = viewField.rowSpan,
+                                     .column = viewField.column,
+                                     .columnSpan = viewField.columnSpan};
+  if (!FieldGridLayout::exceedsGrid(placement)) return;
+  AppLogger::warning(
+      QStringLiteral("Feld am Rand des Rasters gezeigt: seine Position liegt außerhalb des Rasters"),
+      {.data = {{QStringLiteral("viewFieldId"), QVariant::fromValue<qlonglong>(viewField.id)},
+                {QStringLiteral("fieldId"), QVariant::fromValue<qlonglong>(viewField.fieldId)},
+                {QStringLiteral("row"), viewField.row},
+                {QStringLiteral("rowSpan"), viewField.rowSpan},
+                {QStringLiteral("column"), viewField.column},
+                {QStringLiteral("columnSpan"), viewField.columnSpan}},
+       .source = QStringLiteral("MembersMainNotifier")});
 }
 
 }  // namespace
@@ -121,7 +141,9 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
     const auto found = fieldsById.find(viewField.fieldId);
     if (found == fieldsById.end()) continue;
     ResolvedViewFieldModel resolved{viewField, *found->second};
-    if (resolved.isVisible()) state.resolvedViewFields.push_back(std::move(resolved));
+    if (!resolved.isVisible()) continue;
+    logPlacedPastTheGrid(viewField);
+    state.resolvedViewFields.push_back(std::move(resolved));
   }
 
   // 6. The code tables of the visible combo fields, by the field's system name.

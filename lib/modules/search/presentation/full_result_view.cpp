@@ -18,6 +18,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/session/providers/session_manager_provider.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/search/presentation/search_hit_list.h"
 #include "modules/search/presentation/search_texts.h"
 #include "modules/search/services/search_result_routes.h"
@@ -198,10 +199,29 @@ void FullResultView::refresh() {
     }
     column_->addStretch(1);
   };
+  // A failed search says so with a button that runs it again (the state's start once more when
+  // even that failed).
+  const auto failed = [&](bool started) {
+    auto* failure = new LoadFailurePanel(content_);
+    failure->setObjectName(QStringLiteral("fullResultFailure"));
+    failure->setTexts(texts.loadFailed(), l10n ? l10n->loadRetry() : QStringLiteral("Erneut versuchen"));
+    connect(
+        failure, &LoadFailurePanel::retryRequested, this,
+        [container = container_, key, started] {
+          if (!started) {
+            container->invalidate(inputSearchProvider(key));
+            return;
+          }
+          auto task = container->notifier(inputSearchProvider(key)).submitSearch(false);
+          (void)task;
+        },
+        Qt::QueuedConnection);
+    column_->addWidget(failure, 1);
+  };
   if (!state) {
     shown_.reset();
     if (value.hasError()) {
-      centred(texts.loadFailed(), QString());
+      failed(false);
     } else {
       column_->addStretch(1);
       auto* spinner = new QProgressBar(content_);
@@ -227,7 +247,7 @@ void FullResultView::refresh() {
     return;
   }
   if (state->errorMessage) {
-    centred(texts.loadFailed(), QString());
+    failed(true);
     return;
   }
   if (!state->hasCommittedSearch) {

@@ -106,18 +106,33 @@ QString SearchResultTiles::personSubtitle(const ResultModel& item, const AppLoca
 }
 
 QString SearchResultTiles::appointmentSubtitle(const ResultModel& item, const AppLocalizations* l10n) {
-  const qsizetype split = item.subtitle.indexOf(QStringLiteral(" - "));
-  const QString startText = split < 0 ? item.subtitle : item.subtitle.left(split);
-  const QString endText = split < 0 ? QString() : item.subtitle.mid(split + 3);
-  const std::optional<ZoneTime> start = AppTime::tryParse(startText);
-  const std::optional<ZoneTime> end = AppTime::tryParse(endText);
-  if (!start || !end) return startText + QStringLiteral(" - ") + endText;
-  const ZoneTime& from = *start;
-  const ZoneTime& to = *end;
+  std::optional<ZoneTime> start;
+  std::optional<ZoneTime> end;
+  QString startText = item.subtitle;
+  QString endText;
+  if (const auto* appointment = dynamic_cast<const ResultAppointmentModel*>(&item)) {
+    // The hit's own instants: their text form has no room for every year the wire carries (the
+    // year 0, five-digit years), so it is not read back.
+    start = appointment->model.startDate;
+    end = appointment->model.endDate;
+  } else {
+    const qsizetype split = item.subtitle.indexOf(QStringLiteral(" - "));
+    startText = split < 0 ? item.subtitle : item.subtitle.left(split);
+    endText = split < 0 ? QString() : item.subtitle.mid(split + 3);
+    start = AppTime::tryParse(startText);
+    end = AppTime::tryParse(endText);
+  }
+  if (!start) return startText + QStringLiteral(" - ") + endText;
+  // Day and month from the wall-clock fields: a QDate knows no year 0, and the day and month
+  // need no year.
   const QLocale locale = localeOf(l10n);
-  return locale.toString(from.date(), QStringLiteral("d. MMM")) + QLatin1Char(' ') +
-         from.time().toString(QStringLiteral("HH:mm")) + QString::fromUtf8(" – ") +
-         to.time().toString(QStringLiteral("HH:mm"));
+  const auto clock = [](const ZoneTime& time) {
+    return QTime(time.hour(), time.minute()).toString(QStringLiteral("HH:mm"));
+  };
+  QString text = QString::number(start->day()) + QStringLiteral(". ") +
+                 locale.monthName(start->month(), QLocale::ShortFormat) + QLatin1Char(' ') + clock(*start);
+  if (end) text += QString::fromUtf8(" – ") + clock(*end);
+  return text;
 }
 
 QString SearchResultTiles::documentTitle(const ResultModel& item) {

@@ -26,8 +26,9 @@ class SearchResultTiles {
   // The second line of a person: the birth date in the language's short numeric form
   // (de "3.4.1980", en "4/3/1980", fr "03/04/1980", it "3/4/1980"), empty without one.
   static QString personSubtitle(const ResultModel& item, const AppLocalizations* l10n);
-  // The second line of an appointment: "d. MMM HH:mm – HH:mm" from the start and end read back
-  // as instants of the application zone; when they cannot be read, the two texts joined by " - ".
+  // The second line of an appointment: "d. MMM HH:mm – HH:mm" from its start and end in the
+  // application zone (without an end, the start alone). A hit that carries no appointment has
+  // them read back from its text; when they cannot be read, the two texts joined by " - ".
   static QString appointmentSubtitle(const ResultModel& item, const AppLocalizations* l10n);
   // The name of a document with its ending appended after a "." unless the name ends with it
   // (any letter case): the ending, else the type, trimmed. A name longer than a tile shows

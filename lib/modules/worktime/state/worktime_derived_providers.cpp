@@ -154,6 +154,10 @@ const platform::ProviderFamily<WorktimeEntryTotals, int64_t> selectedWeekEntryTo
     },
     {.name = "selectedWeekEntryTotalsProvider"});
 
+void reloadYearBalances(platform::ProviderContainer& container, int64_t tenantId) {
+  container.invalidate(yearBalancesProvider(tenantId));
+}
+
 QCoro::Task<ZoneTime> SelectedHolidayYear::build() {
   const auto balances = co_await ref().future(yearBalancesProvider(tenantId_));
   if (balances.empty()) throw std::runtime_error("Keine Jahresübersichten vorhanden.");

@@ -111,4 +111,8 @@ using AbsenceActions = HolidayActions;
 extern const platform::ProviderFamily<std::shared_ptr<const HolidayActions>, int64_t> holidayActionsProvider;
 extern const platform::ProviderFamily<std::shared_ptr<const AbsenceActions>, int64_t> absenceActionsProvider;
 
+// Loads the tenant's year balances again (the button of a year tab whose load failed): what is
+// derived from them (the overviews, the holiday year) follows.
+void reloadYearBalances(platform::ProviderContainer& container, int64_t tenantId);
+
 }  // namespace velmora

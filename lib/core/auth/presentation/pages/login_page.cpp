@@ -77,6 +77,15 @@ LoginPage::LoginPage(platform::ProviderContainer* container, QWidget* parent)
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // After a session ended by itself (its renewal refused): why the user is asked to sign in.
+  sessionEnded_ = new QLabel(form);
+  sessionEnded_->setObjectName(QStringLiteral("loginSessionEnded"));
+  sessionEnded_->setWordWrap(true);
+  sessionEnded_->setTextFormat(Qt::PlainText);
+  sessionEnded_->setAlignment(Qt::AlignCenter);
+  sessionEnded_->setContentsMargins(0, 0, 0, 16);  // the gap to the user name shows with the sentence
+  sessionEnded_->hide();
+  column->addWidget(sessionEnded_);
   userName_ = new LoginUserNameField(form);
   userName_->setObjectName(QStringLiteral("loginUserName"));
   column->addWidget(userName_);
@@ -146,6 +155,10 @@ void LoginPage::refresh() {
   static_cast<LoginUserNameField*>(userName_)->setLabelText(
       localizedText(*l10n, QStringLiteral("Benutzername"), QStringLiteral("Username"),
                     QStringLiteral("Nom d'utilisateur"), QStringLiteral("Nome utente")));
+  const bool sessionEnded = binding_.watch(sessionEndedNoticeProvider);
+  sessionEnded_->setText(l10n->sessionEndedSignInAgain());
+  VelmoraTextStylesX::apply(sessionEnded_, UITextRole::body, UIRegion::content);
+  sessionEnded_->setVisible(sessionEnded);
   isLoading_ = std::holds_alternative<AuthLoading>(auth);
   if (const auto* failure = std::get_if<AuthFailure>(&auth)) {
     error_->setText(shownServerText(failure->message));

@@ -27,6 +27,8 @@ class LoginPage : public QWidget {
   PasswordField* passwordField() const { return password_; }
   QPushButton* submitButton() const { return submit_; }
   QLabel* errorLabel() const { return error_; }
+  // The sentence that the session ended and the user must sign in again (hidden otherwise).
+  QLabel* sessionEndedLabel() const { return sessionEnded_; }
   AuthTemplate* frame() const { return frame_; }
   bool isSubmitting() const { return isSubmitting_; }
 
@@ -45,6 +47,7 @@ class LoginPage : public QWidget {
   EmailField* userName_ = nullptr;
   PasswordField* password_ = nullptr;
   QLabel* error_ = nullptr;
+  QLabel* sessionEnded_ = nullptr;
   QPushButton* submit_ = nullptr;
   bool isSubmitting_ = false;
   bool isLoading_ = false;

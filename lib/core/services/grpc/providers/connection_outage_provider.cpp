@@ -7,6 +7,13 @@ void ConnectionOutageNotifier::lost(int64_t tenantId, const QString& error) {
   setState(ConnectionOutage{tenantId, error});
 }
 
+void ConnectionOutageNotifier::toldByCaller() {
+  if (!mounted() || !state() || state()->toldByCaller) return;
+  ConnectionOutage told = *state();
+  told.toldByCaller = true;
+  setState(told);
+}
+
 void ConnectionOutageNotifier::back() {
   if (!mounted() || !state()) return;
   setState(std::nullopt);

@@ -14,6 +14,8 @@ namespace velmora {
 struct ConnectionOutage {
   int64_t tenantId = 0;
   QString error;
+  // The failure that found it is told by its caller (a card of its own): no second card for it.
+  bool toldByCaller = false;
 
   bool operator==(const ConnectionOutage&) const = default;
 };
@@ -25,6 +27,9 @@ class ConnectionOutageNotifier : public platform::Notifier<std::optional<Connect
  public:
   std::optional<ConnectionOutage> build() override { return std::nullopt; }
   void lost(int64_t tenantId, const QString& error);
+  // The caller of a failed call tells its failure itself: the outage under way shows no card of
+  // its own (the status bar still shows the connection lost).
+  void toldByCaller();
   void back();
 };
 

@@ -18,6 +18,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/state/folder_rights_provider.h"
 #include "platform/state/provider_container.h"
 #include "shared/components/app_buttons.h"
@@ -282,6 +283,13 @@ FolderRightsContent::FolderRightsContent(platform::ProviderContainer* container,
   tabs_->addTab(roleGrid_, QString());
   column->addWidget(tabs_, 1);
   stack_->addWidget(page);
+  failure_ = new LoadFailurePanel(stack_);
+  failure_->setObjectName(QStringLiteral("folderRightsFailure"));
+  failure_->setMinimumHeight(120);
+  stack_->addWidget(failure_);
+  connect(
+      failure_, &LoadFailurePanel::retryRequested, this,
+      [this] { container_->invalidate(folderRightsProvider(key_)); }, Qt::QueuedConnection);
 
   connect(overwrite_, &QPushButton::clicked, this, [self] {
     if (!self) return;
@@ -316,14 +324,18 @@ void FolderRightsContent::refresh() {
   const bool running = binding_.watch(folderRightsActionsProvider(key_));
   const FolderRightsState* value = state.valueOrNull();
   hasChanges_ = value && value->hasChanges();
+  if (!value && state.hasError()) {
+    failure_->setTexts(localizedText(l10n, "Die Ordnerrechte konnten nicht geladen werden.",
+                                     "The folder permissions could not be loaded.",
+                                     "Les autorisations du dossier n’ont pas pu être chargées.",
+                                     "Non è stato possibile caricare le autorizzazioni della cartella."),
+                       localizedText(l10n, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
+    stack_->setCurrentWidget(failure_);
+    return;
+  }
   if (!value) {
-    stack_->setCurrentIndex(0);
-    message_->setText(state.hasError()
-                          ? localizedText(l10n, "Die Ordnerrechte konnten nicht geladen werden.",
-                                          "The folder permissions could not be loaded.",
-                                          "Les autorisations du dossier n’ont pas pu être chargées.",
-                                          "Non è stato possibile caricare le autorizzazioni della cartella.")
-                          : QStringLiteral("…"));
+    stack_->setCurrentWidget(message_);
+    message_->setText(QStringLiteral("…"));
     return;
   }
   stack_->setCurrentIndex(1);

@@ -23,6 +23,7 @@ class QTableView;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
 // The rows of one permissions grid (users or roles) as the state holds them; a ticked or unticked
 // box is handed to `onToggle` and shows once the state has taken it.
@@ -84,6 +85,7 @@ class FolderRightsContent : public QWidget {
   DocumentStoreKey key_;
   QStackedWidget* stack_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QPushButton* overwrite_ = nullptr;
   QPushButton* propagate_ = nullptr;
   QPushButton* save_ = nullptr;

@@ -25,6 +25,7 @@
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/presentation/preview/file_viewer_widget.h"
 #include "modules/documents/state/document_infra_providers.h"
 #include "modules/documents/state/document_preview_controller.h"
@@ -227,8 +228,13 @@ DocumentPreviewPane::DocumentPreviewPane(platform::ProviderContainer& scope, QWi
   errorIcon->setPixmap(
       AppIcons::pixmap(0xF12D, 42, currentTheme().colorScheme.onSurfaceVariant, devicePixelRatioF()));
   errorTitle_ = paneLabel(error_, Qt::AlignCenter);
-  errorText_ = paneLabel(error_, Qt::AlignCenter);
-  errorText_->setWordWrap(true);
+  errorText_ = new LoadFailurePanel(error_);
+  errorText_->setObjectName(QStringLiteral("previewFailure"));
+  connect(errorText_, &LoadFailurePanel::retryRequested, this, [this] {
+    if (!tenantId_) return;
+    pages_->setCurrentWidget(loading_);
+    controller_->request(*tenantId_, documentId_);
+  });
   errorLayout->addStretch();
   errorLayout->addWidget(errorIcon);
   errorLayout->addSpacing(12);
@@ -344,10 +350,12 @@ void DocumentPreviewPane::retranslate() {
   errorTitle_->setText(
       localizedText(l10n, QStringLiteral("Vorschau nicht verfügbar"), QStringLiteral("Preview unavailable"),
                     QStringLiteral("Aperçu indisponible"), QStringLiteral("Anteprima non disponibile")));
-  errorText_->setText(localizedText(l10n, QStringLiteral("Das Dokument konnte nicht geladen werden."),
-                                    QStringLiteral("The document could not be loaded."),
-                                    QStringLiteral("Le document n’a pas pu être chargé."),
-                                    QStringLiteral("Non è stato possibile caricare il documento.")));
+  errorText_->setTexts(localizedText(l10n, QStringLiteral("Das Dokument konnte nicht geladen werden."),
+                                     QStringLiteral("The document could not be loaded."),
+                                     QStringLiteral("Le document n’a pas pu être chargé."),
+                                     QStringLiteral("Non è stato possibile caricare il documento.")),
+                       localizedText(l10n, QStringLiteral("Erneut versuchen"), QStringLiteral("Retry"),
+                                     QStringLiteral("Réessayer"), QStringLiteral("Riprova")));
   barTitle_->setText(localizedText(l10n, QStringLiteral("Dokumentvorschau"),
                                    QStringLiteral("Document preview"), QStringLiteral("Aperçu du document"),
                                    QStringLiteral("Anteprima documento")));

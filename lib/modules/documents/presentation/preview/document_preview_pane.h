@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class LoadFailurePanel;
+
 class AppLocalizations;
 class DocumentPreviewController;
 class PreviewFrame;
@@ -79,7 +81,7 @@ class DocumentPreviewPane : public QWidget {
   QWidget* loading_ = nullptr;
   QWidget* error_ = nullptr;
   QLabel* errorTitle_ = nullptr;
-  QLabel* errorText_ = nullptr;
+  LoadFailurePanel* errorText_ = nullptr;
   QWidget* content_ = nullptr;
   QWidget* bar_ = nullptr;
   QLabel* barTitle_ = nullptr;

@@ -13,6 +13,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/sync/document_sync_choices.h"
 #include "modules/documents/sync/document_sync_status.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
@@ -221,13 +222,18 @@ DocumentSyncOverview::DocumentSyncOverview(Dependencies dependencies, QWidget* p
                       this);
   empty_->setObjectName(QStringLiteral("syncOverviewEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
-  error_ = new QLabel(localizedText(l10n, QStringLiteral("Dokumente in Arbeit konnten nicht geladen werden."),
-                                    QStringLiteral("Documents in progress could not be loaded."),
-                                    QStringLiteral("Documents in progress could not be loaded."),
-                                    QStringLiteral("Documents in progress could not be loaded.")),
-                      this);
+  error_ = new LoadFailurePanel(this);
   error_->setObjectName(QStringLiteral("syncOverviewError"));
-  error_->setAlignment(Qt::AlignCenter);
+  error_->setTexts(localizedText(l10n, QStringLiteral("Dokumente in Arbeit konnten nicht geladen werden."),
+                                 QStringLiteral("Documents in progress could not be loaded."),
+                                 QStringLiteral("Documents in progress could not be loaded."),
+                                 QStringLiteral("Documents in progress could not be loaded.")),
+                   localizedText(l10n, QStringLiteral("Erneut versuchen"), QStringLiteral("Retry"),
+                                 QStringLiteral("Réessayer"), QStringLiteral("Riprova")));
+  connect(error_, &LoadFailurePanel::retryRequested, this, [this] {
+    auto task = reload();
+    (void)task;
+  });
   stack_ = new QStackedWidget(this);
   stack_->addWidget(table_);
   stack_->addWidget(empty_);

@@ -18,6 +18,7 @@ class QTableView;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 class DocumentSyncChoices;
 class DocumentWorkingCopyActions;
 
@@ -87,7 +88,7 @@ class DocumentSyncOverview final : public QWidget {
   QTableView* table_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QLabel* empty_ = nullptr;
-  QLabel* error_ = nullptr;
+  LoadFailurePanel* error_ = nullptr;
   QList<QLabel*> pills_;
   QPushButton* open_ = nullptr;
   QPushButton* finish_ = nullptr;

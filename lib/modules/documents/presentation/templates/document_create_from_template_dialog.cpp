@@ -14,6 +14,7 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/helper/file_name_validator_helper.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
@@ -85,6 +86,15 @@ DocumentCreateFromTemplateContent::DocumentCreateFromTemplateContent(AppDialog* 
   list_->setTextElideMode(Qt::ElideRight);
   list_->setFocusPolicy(Qt::StrongFocus);
   listStack_->addWidget(list_);
+  listFailure_ = new LoadFailurePanel(listStack_);
+  listFailure_->setObjectName(QStringLiteral("createFromTemplateFailure"));
+  listStack_->addWidget(listFailure_);
+  connect(
+      listFailure_, &LoadFailurePanel::retryRequested, this,
+      [this] {
+        container_->invalidate(templatesByRootFolderProvider(DocumentStoreKey{tenantId_, rootFolderId_}));
+      },
+      Qt::QueuedConnection);
   steps_->addWidget(listStack_);
   // Step 2: the name.
   auto* namePage = new QWidget(steps_);
@@ -191,13 +201,18 @@ void DocumentCreateFromTemplateContent::refresh() {
   const auto state =
       binding_.watch(templatesByRootFolderProvider(DocumentStoreKey{tenantId_, rootFolderId_}));
   const auto* templates = state.valueOrNull();
+  if (state.hasError() && !templates) {
+    listFailure_->setTexts(
+        localizedText(l10n, "Die Vorlagen konnten nicht geladen werden.",
+                      "The templates could not be loaded.", "Les modèles n’ont pas pu être chargés.",
+                      "Non è stato possibile caricare i modelli."),
+        localizedText(l10n, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
+    listStack_->setCurrentWidget(listFailure_);
+    return;
+  }
   if (!templates || templates->empty()) {
     listStack_->setCurrentIndex(0);
-    if (state.hasError() && !templates)
-      listMessage_->setText(localizedText(
-          l10n, "Die Vorlagen konnten nicht geladen werden.", "The templates could not be loaded.",
-          "Les modèles n’ont pas pu être chargés.", "Non è stato possibile caricare i modelli."));
-    else if (templates)
+    if (templates)
       listMessage_->setText(localizedText(l10n, "Keine Vorlagen vorhanden", "No templates available",
                                           "Aucun modèle disponible", "Nessun modello disponibile"));
     else

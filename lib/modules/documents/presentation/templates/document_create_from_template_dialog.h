@@ -18,6 +18,8 @@ class QStackedWidget;
 
 namespace velmora {
 
+class LoadFailurePanel;
+
 class AppDialog;
 class AppLocalizations;
 
@@ -54,6 +56,7 @@ class DocumentCreateFromTemplateContent : public QWidget {
   QStackedWidget* steps_ = nullptr;
   QStackedWidget* listStack_ = nullptr;
   QLabel* listMessage_ = nullptr;
+  LoadFailurePanel* listFailure_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* chosenTitle_ = nullptr;
   QLabel* chosenCaption_ = nullptr;

@@ -22,6 +22,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/presentation/dialogs/empty_office_document_dialog.h"
 #include "modules/documents/presentation/document_actions.h"
@@ -129,6 +130,15 @@ DocumentTemplateContent::DocumentTemplateContent(platform::ProviderContainer* co
   list_->viewport()->installEventFilter(this);
   list_->installEventFilter(this);
   stack_->addWidget(list_);
+  failure_ = new LoadFailurePanel(stack_);
+  failure_->setObjectName(QStringLiteral("documentTemplateFailure"));
+  stack_->addWidget(failure_);
+  connect(
+      failure_, &LoadFailurePanel::retryRequested, this,
+      [this] {
+        container_->invalidate(templatesByRootFolderProvider(DocumentStoreKey{tenantId_, rootFolderId_}));
+      },
+      Qt::QueuedConnection);
   QPointer<DocumentTemplateContent> self(this);
   connect(list_, &QListWidget::itemActivated, this, [self](QListWidgetItem* item) {
     if (!self || !item) return;
@@ -181,13 +191,18 @@ void DocumentTemplateContent::refresh() {
   const auto state =
       binding_.watch(templatesByRootFolderProvider(DocumentStoreKey{tenantId_, rootFolderId_}));
   const auto* templates = state.valueOrNull();
+  if (state.hasError() && !templates) {
+    failure_->setTexts(
+        localizedText(l10n, "Die Vorlagen konnten nicht geladen werden.",
+                      "The templates could not be loaded.", "Les modèles n’ont pas pu être chargés.",
+                      "Non è stato possibile caricare i modelli."),
+        localizedText(l10n, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
+    stack_->setCurrentWidget(failure_);
+    return;
+  }
   if (!templates || templates->empty()) {
     stack_->setCurrentIndex(0);
-    if (state.hasError() && !templates)
-      message_->setText(localizedText(
-          l10n, "Die Vorlagen konnten nicht geladen werden.", "The templates could not be loaded.",
-          "Les modèles n’ont pas pu être chargés.", "Non è stato possibile caricare i modelli."));
-    else if (templates)
+    if (templates)
       message_->setText(localizedText(l10n, "Keine Vorlagen vorhanden", "No templates available",
                                       "Aucun modèle disponible", "Nessun modello disponibile"));
     else
@@ -308,6 +323,16 @@ TemplateShareContent::TemplateShareContent(AppDialog* dialog, platform::Provider
   list_->setObjectName(QStringLiteral("templateShareList"));
   list_->setMinimumHeight(200);
   stack_->addWidget(list_);
+  failure_ = new LoadFailurePanel(stack_);
+  failure_->setObjectName(QStringLiteral("templateShareFailure"));
+  stack_->addWidget(failure_);
+  connect(
+      failure_, &LoadFailurePanel::retryRequested, this,
+      [this] {
+        container_->invalidate(
+            templateRootFolderAssignmentsProvider(DocumentStoreKey{tenantId_, template_.id}));
+      },
+      Qt::QueuedConnection);
   column->addWidget(stack_, 1);
   auto* footer = new QHBoxLayout();
   count_ = new QLabel(this);
@@ -367,14 +392,18 @@ void TemplateShareContent::refresh() {
   const auto state =
       binding_.watch(templateRootFolderAssignmentsProvider(DocumentStoreKey{tenantId_, template_.id}));
   const auto* entries = state.valueOrNull();
+  if (state.hasError() && !entries) {
+    failure_->setTexts(localizedText(l10n, "Die Vorlagenfreigaben konnten nicht geladen werden.",
+                                     "The template shares could not be loaded.",
+                                     "Les partages de modèles n’ont pas pu être chargés.",
+                                     "Non è stato possibile caricare le condivisioni dei modelli."),
+                       localizedText(l10n, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
+    stack_->setCurrentWidget(failure_);
+    return;
+  }
   if (!entries || entries->empty()) {
     stack_->setCurrentIndex(0);
-    if (state.hasError() && !entries)
-      message_->setText(localizedText(l10n, "Die Vorlagenfreigaben konnten nicht geladen werden.",
-                                      "The template shares could not be loaded.",
-                                      "Les partages de modèles n’ont pas pu être chargés.",
-                                      "Non è stato possibile caricare le condivisioni dei modelli."));
-    else if (entries)
+    if (entries)
       message_->setText(localizedText(l10n, "Keine weiteren Root-Ordner gefunden",
                                       "No other root folders found", "Aucun autre dossier racine trouvé",
                                       "Nessun’altra cartella principale trovata"));

@@ -21,6 +21,7 @@ namespace velmora {
 
 class AppDialog;
 class AppLocalizations;
+class LoadFailurePanel;
 
 enum class DocumentTemplateAction { open = 0, rename = 1, download = 2, duplicate = 3, link = 4, remove = 5 };
 
@@ -51,6 +52,7 @@ class DocumentTemplateContent : public QWidget {
   std::vector<DocumentModel> templates_;
   QStackedWidget* stack_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QListWidget* list_ = nullptr;
   platform::ConsumerBinding binding_;
 };
@@ -79,6 +81,7 @@ class TemplateShareContent : public QWidget {
   QLabel* help_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* count_ = nullptr;
   QPushButton* cancel_ = nullptr;

@@ -12,6 +12,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/documents/presentation/document_actions.h"
 #include "modules/documents/state/tenant_shares_by_root_folder_provider.h"
 #include "platform/state/provider_container.h"
@@ -128,6 +129,15 @@ TenantSharedContent::TenantSharedContent(platform::ProviderContainer* container,
   list_->horizontalHeader()->setFont(bold);
   list_->setFocusPolicy(Qt::StrongFocus);
   stack_->addWidget(list_);
+  failure_ = new LoadFailurePanel(stack_);
+  failure_->setObjectName(QStringLiteral("tenantSharedFailure"));
+  stack_->addWidget(failure_);
+  connect(
+      failure_, &LoadFailurePanel::retryRequested, this,
+      [this] {
+        container_->invalidate(tenantSharesByRootFolderProvider(DocumentStoreKey{tenantId_, rootFolderId_}));
+      },
+      Qt::QueuedConnection);
   const platform::ScopeHandle scope(container);
   model_->setToggle([scope, tenantId, rootFolderId](const DocumentFolderRootTenantOptions& option, bool shared) {
     platform::ProviderContainer* c = scope.container();
@@ -145,13 +155,18 @@ void TenantSharedContent::refresh() {
   const auto state =
       binding_.watch(tenantSharesByRootFolderProvider(DocumentStoreKey{tenantId_, rootFolderId_}));
   const auto* options = state.valueOrNull();
+  if (!options && state.hasError()) {
+    failure_->setTexts(
+        localizedText(l10n, "Die Freigaben konnten nicht geladen werden.", "The shares could not be loaded.",
+                      "Les partages n’ont pas pu être chargés.",
+                      "Non è stato possibile caricare le condivisioni."),
+        localizedText(l10n, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
+    stack_->setCurrentWidget(failure_);
+    return;
+  }
   if (!options) {
     stack_->setCurrentIndex(0);
-    message_->setText(state.hasError() ? localizedText(l10n, "Die Freigaben konnten nicht geladen werden.",
-                                                       "The shares could not be loaded.",
-                                                       "Les partages n’ont pas pu être chargés.",
-                                                       "Non è stato possibile caricare le condivisioni.")
-                                       : QStringLiteral("…"));
+    message_->setText(QStringLiteral("…"));
     return;
   }
   if (options->empty()) {

@@ -18,6 +18,7 @@ class QTableView;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
 // The candidate tenants of a root folder: the parish and a box telling whether it shares the folder.
 class TenantSharedModel : public QAbstractTableModel {
@@ -59,6 +60,7 @@ class TenantSharedContent : public QWidget {
   int64_t rootFolderId_;
   QStackedWidget* stack_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   QTableView* list_ = nullptr;
   TenantSharedModel* model_ = nullptr;
   platform::ConsumerBinding binding_;

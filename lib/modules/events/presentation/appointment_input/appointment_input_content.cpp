@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/providers/app_localizations_provider.h"
+#include "core/services/grpc/providers/connection_outage_provider.h"
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/app_message/tenant_messages.h"
 #include "modules/events/data/events_repository.h"
@@ -338,6 +339,9 @@ QCoro::Task<void> AppointmentInputContent::send() {
     co_return;
   }
   if (!bus) co_return;
+  // One failure, one card: this editor's. A backend found away meanwhile shows in the status bar.
+  if (platform::ProviderContainer* live = messages.container())
+    live->notifier(connectionOutageProvider).toldByCaller();
   // One message for the failures of this editor: the last one replaces an earlier one.
   if (self->failureMessage_ >= 0) bus->dismiss(self->failureMessage_);
   self->failureMessage_ = bus->error(failed);

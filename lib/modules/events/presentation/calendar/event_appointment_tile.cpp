@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -413,7 +414,11 @@ class TileBodies {
       drawDirect(painter, frame, tile);
       return;
     }
-    if (images_.size() > kLimit) images_.clear();
+    // Room for this tile's three images; the ones it uses stay until the next tile is drawn.
+    while (images_.size() > kLimit - 3) {
+      images_.erase(uses_.back());
+      uses_.pop_back();
+    }
     const double x = frame.left() - left;
     const int width = right - left;
     // Only the rows an image shows are drawn into it: the rest of the frame lies outside.
@@ -439,6 +444,8 @@ class TileBodies {
   static constexpr int kBandPixels = 4096;
   static constexpr int kMinBandRows = 16;
   static constexpr int kMaxBandRows = 512;
+  // The images kept: those used most recently. A page's tiles share far fewer shapes than this; a
+  // step to another page keeps those the pages share and forgets those of pages left long ago.
   static constexpr size_t kLimit = 3000;
 
   enum class Part { head, band, foot };
@@ -458,7 +465,10 @@ class TileBodies {
 
   const QImage& image(const Key& key, const QSize& size, const QRectF& frame, const QColor& tile) {
     auto found = images_.find(key);
-    if (found != images_.end()) return found->second;
+    if (found != images_.end()) {
+      uses_.splice(uses_.begin(), uses_, found->second.use);
+      return found->second.image;
+    }
     // A band is drawn for its first rows and those are repeated down the rest.
     const int drawnRows = key.part == Part::band ? std::min(size.height(), kMinBandRows) : size.height();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -471,10 +481,16 @@ class TileBodies {
     const auto rowBytes = static_cast<size_t>(image.bytesPerLine());
     for (int y = drawnRows; y < size.height(); ++y)
       std::memcpy(image.scanLine(y), image.constScanLine(y % drawnRows), rowBytes);
-    return images_.emplace(key, std::move(image)).first->second;
+    uses_.push_front(key);
+    return images_.emplace(key, Entry{std::move(image), uses_.begin()}).first->second.image;
   }
 
-  std::unordered_map<Key, QImage, KeyHash> images_;
+  struct Entry {
+    QImage image;
+    std::list<Key>::iterator use;  // its place in uses_
+  };
+  std::unordered_map<Key, Entry, KeyHash> images_;
+  std::list<Key> uses_;  // the keys of images_, the most recently used first
 };
 
 }  // namespace
@@ -566,7 +582,6 @@ struct TileLayout {
   QRectF icon;
   std::vector<DrawnText> description;
 };
-
 
 bool isTimeGrid(CalendarViewType view) {
   return view == CalendarViewType::day || view == CalendarViewType::week || view == CalendarViewType::workWeek;

@@ -78,8 +78,7 @@ QList<CommandBarActionPtr> eventsMainCommandBarActions(const AppLocalizations& l
   add.isPrimary = true;
   add.onPressed = [container, tenantId] {
     const auto calendar = eventsCalendarOf(container, tenantId);
-    const std::optional<QDate> day =
-        calendar->selectedDate() ? calendar->selectedDate() : calendar->displayDate();
+    const std::optional<QDate> day = calendar->newAppointmentDay(AppTime::now().date());
     CalendarOpenRequest request;
     request.start = day ? AppTime::fromWallClock(*day) : AppTime::now();
     calendar->openAppointmentEditor(request);

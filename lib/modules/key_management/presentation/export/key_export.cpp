@@ -7,6 +7,7 @@
 #include "core/shell/app_message/app_message_provider.h"
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
+#include "core/utils/runnable_file_types.h"
 #include "core/utils/server_text.h"
 #include "modules/key_management/data/key_management_errors.h"
 #include "modules/key_management/services/key_pdf_service.h"
@@ -15,10 +16,12 @@
 
 namespace velmora {
 
-// The old binary Office formats (.doc, .xls) can carry macros: they are stored but not opened.
+// Only the formats the exports are made in open: never a type the desktop would run (the name the
+// user gives in the save dialog decides), nor the old binary Office formats (.doc, .xls), which can
+// carry macros. Those are stored but not opened.
 bool opensAfterKeyExport(const QString& path) {
   static const QStringList kOpened{QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("docx")};
-  return kOpened.contains(KeyPdfService::extensionOf(path));
+  return !RunnableFileTypes::isRunnable(path) && kOpened.contains(RunnableFileTypes::endingOf(path));
 }
 
 QCoro::Task<void> downloadKeyPdf(QWidget* context, std::function<QCoro::Task<KeyFilePayload>()> fetch,

@@ -313,6 +313,8 @@ KeyDistributionForm::KeyDistributionForm(platform::ProviderContainer& providers,
   connect(issueBox_, &QPushButton::clicked, this, [this] { (void)pickIssueDate(); });
   connect(returnBox_, &QPushButton::clicked, this, [this] { (void)pickReturnDate(); });
   connect(return_, &QPushButton::clicked, this, [this] {
+    // A distribution that was never saved has not been handed out: nothing to give back.
+    if (state_.isDraftNewDistribution) return;
     returnMs_ = AppTime::now().millisecondsSinceEpoch();
     updateDates();
   });
@@ -426,7 +428,9 @@ void KeyDistributionForm::setState(const KeyManagementDrawerState& state,
   } else if (typesChanged) {
     rebuildTypeOfUse();
   }
+  // A distribution that was never saved has neither a receipt nor a key to give back yet.
   receipt_->setVisible(!state.isDraftNewDistribution);
+  return_->setVisible(!state.isDraftNewDistribution);
   updateRecipient();
 }
 

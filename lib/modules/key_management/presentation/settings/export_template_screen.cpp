@@ -23,6 +23,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/key_management/data/key_management_errors.h"
 #include "modules/key_management/presentation/settings/key_settings_field.h"
 #include "modules/key_management/presentation/settings/key_settings_texts.h"
@@ -164,9 +165,12 @@ ExportTemplateScreen::ExportTemplateScreen(platform::ProviderContainer& provider
   loading_ = makeBusyPage(body_, 28);
   body_->addWidget(loading_);
 
-  placeholder_ = makeMessagePage(body_, QStringLiteral("exportTemplatePlaceholder"));
-  placeholder_->setMargin(24);
+  placeholder_ = new LoadFailurePanel(body_);
+  placeholder_->setObjectName(QStringLiteral("exportTemplatePlaceholder"));
   body_->addWidget(placeholder_);
+  connect(
+      placeholder_, &LoadFailurePanel::retryRequested, this,
+      [this] { providers_.invalidate(keyReceiptTemplateProvider(tenantId_)); }, Qt::QueuedConnection);
 
   formScroll_ = new QScrollArea(body_);
   formScroll_->setWidgetResizable(true);
@@ -282,7 +286,7 @@ ExportTemplateScreen::ExportTemplateScreen(platform::ProviderContainer& provider
 }
 
 QString ExportTemplateScreen::errorText() const {
-  if (body_->currentWidget() == placeholder_) return placeholder_->text();
+  if (body_->currentWidget() == placeholder_) return placeholder_->message();
   return errorLine_->isVisibleTo(this) ? errorLine_->text() : QString();
 }
 
@@ -330,8 +334,9 @@ void ExportTemplateScreen::refresh() {
                                            : QString();
   if (!populated_) {
     if (value.hasError()) {
-      key_views::showLoadFailure(placeholder_, value.error(), l10n,
-                                 "ExportTemplateScreen");
+      placeholder_->setTexts(
+          key_views::loadFailureText(placeholder_, value.error(), l10n, "ExportTemplateScreen"),
+          l10n.loadRetry());
       body_->setCurrentWidget(placeholder_);
       return;
     }

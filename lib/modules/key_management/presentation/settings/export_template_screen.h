@@ -27,6 +27,8 @@ class QStackedWidget;
 
 namespace velmora {
 
+class LoadFailurePanel;
+
 class AppLocalizations;
 class KeySettingsField;
 
@@ -110,7 +112,7 @@ class ExportTemplateScreen : public QWidget {
 
   QStackedWidget* body_ = nullptr;
   QWidget* loading_ = nullptr;
-  QLabel* placeholder_ = nullptr;
+  LoadFailurePanel* placeholder_ = nullptr;
   QScrollArea* formScroll_ = nullptr;
   QLabel* errorLine_ = nullptr;
   QLabel* logoLabel_ = nullptr;

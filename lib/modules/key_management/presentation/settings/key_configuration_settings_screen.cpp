@@ -20,6 +20,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/key_management/data/key_management_errors.h"
 #include "modules/key_management/presentation/settings/key_configuration_dialog.h"
 #include "modules/key_management/presentation/settings/key_configuration_rules.h"
@@ -519,9 +520,12 @@ KeyConfigurationSettingsScreen::KeyConfigurationSettingsScreen(platform::Provide
   column->addWidget(listStack, 1);
   body_->addWidget(content);
 
-  placeholder_ = makeMessagePage(body_, QStringLiteral("keyConfigurationPlaceholder"));
-  placeholder_->setMargin(24);
+  placeholder_ = new LoadFailurePanel(body_);
+  placeholder_->setObjectName(QStringLiteral("keyConfigurationPlaceholder"));
   body_->addWidget(placeholder_);
+  connect(
+      placeholder_, &LoadFailurePanel::retryRequested, this,
+      [this] { key_views::reloadKeyManagement(&providers_, tenantId_); }, Qt::QueuedConnection);
 
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] {
     texts_ = nullptr;  // the header's styles and the tiles' colours are taken again
@@ -540,7 +544,7 @@ QList<KeyConfigurationTile*> KeyConfigurationSettingsScreen::tiles() const {
 
 QString KeyConfigurationSettingsScreen::placeholderText() const {
   if (body_->currentWidget() == loading_) return QString();
-  if (body_->currentWidget() == placeholder_) return placeholder_->text();
+  if (body_->currentWidget() == placeholder_) return placeholder_->message();
   return empty_ ? empty_->text() : QString();
 }
 
@@ -619,8 +623,9 @@ void KeyConfigurationSettingsScreen::refresh() {
   empty_ = nullptr;
 
   if (value.hasError()) {
-    key_views::showLoadFailure(placeholder_, value.error(), l10n,
-                               "KeyConfigurationSettingsScreen");
+    placeholder_->setTexts(
+        key_views::loadFailureText(placeholder_, value.error(), l10n, "KeyConfigurationSettingsScreen"),
+        l10n.loadRetry());
     body_->setCurrentWidget(placeholder_);
     return;
   }

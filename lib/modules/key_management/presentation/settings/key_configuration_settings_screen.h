@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class LoadFailurePanel;
+
 class ActiveDataViewModeSwitch;
 class AppLocalizations;
 class CompactSwitch;
@@ -121,7 +123,7 @@ class KeyConfigurationSettingsScreen : public QWidget {
   ActiveDataViewModeSwitch* mode_ = nullptr;
   QWidget* stats_ = nullptr;
   QStackedWidget* body_ = nullptr;
-  QLabel* placeholder_ = nullptr;
+  LoadFailurePanel* placeholder_ = nullptr;
   QPointer<QLabel> empty_;
   QWidget* loading_ = nullptr;
   QWidget* list_ = nullptr;

@@ -139,10 +139,11 @@ void MembersMain::showLoadFailure() {
   tabBar_ = nullptr;
   tabs_ = nullptr;
   auto* failure = new LoadFailurePanel(this);
-  failure->setTexts(localizedText(l10n, QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
-                                  QStringLiteral("Member management could not be loaded."),
-                                  QStringLiteral("La gestion des membres n’a pas pu être chargée."),
-                                  QStringLiteral("Non è stato possibile caricare la gestione dei membri.")),
+  // The page shows one person: it names that person's data, not the whole module.
+  failure->setTexts(localizedText(l10n, QStringLiteral("Personendaten konnten nicht geladen werden."),
+                                  QStringLiteral("The person data could not be loaded."),
+                                  QStringLiteral("Les données de la personne n’ont pas pu être chargées."),
+                                  QStringLiteral("Non è stato possibile caricare i dati della persona.")),
                     l10n.loadRetry());
   connect(failure, &LoadFailurePanel::retryRequested, this,
           [container = container_, key = MembersMainKey{personId_, tenantId_}] {

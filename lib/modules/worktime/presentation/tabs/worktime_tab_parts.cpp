@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "shared/pieces/chart_piece.h"
 #include "shared/pieces/piece_library.h"
 #include "shared/theme/app_theme.h"
@@ -65,7 +67,9 @@ WorktimeTabFrame::WorktimeTabFrame(QWidget* parent) : QWidget(parent) {
   progressLayout->addWidget(bar, 0, Qt::AlignCenter);
   progressLayout->addStretch(1);
   stack_->addWidget(progress_);
-  error_ = makeMessagePage(this, QStringLiteral("worktimeTabError"));
+  error_ = new LoadFailurePanel(this);
+  error_->setObjectName(QStringLiteral("worktimeTabError"));
+  connect(error_, &LoadFailurePanel::retryRequested, this, &WorktimeTabFrame::retryRequested);
   stack_->addWidget(error_);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -85,12 +89,19 @@ void WorktimeTabFrame::showLoading() {
 }
 
 void WorktimeTabFrame::showError(const AppLocalizations& l10n, const QString& error) {
-  error_->setText(localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + error);
+  error_->setTexts(localizedText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") + error,
+                   localizedText(l10n, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
   stack_->setCurrentWidget(error_);
 }
 
 void WorktimeTabFrame::showContent() {
   stack_->setCurrentWidget(scroll_);
+}
+
+void WorktimeTabFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A failure is not kept for the session: coming back to the tab loads again.
+  if (!event->spontaneous() && stack_->currentWidget() == error_) emit retryRequested();
 }
 
 bool WorktimeTabFrame::isLoadingShown() const {

@@ -24,9 +24,11 @@ class QVBoxLayout;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
 // The frame of the work, holiday and absence tabs: a centred progress indicator while a value
-// loads, the error text when it failed, else the tab's content in a vertical scroll area.
+// loads, the error text and a button to load again when it failed, else the tab's content in a
+// vertical scroll area.
 class WorktimeTabFrame : public QWidget {
   Q_OBJECT
  public:
@@ -43,14 +45,22 @@ class WorktimeTabFrame : public QWidget {
   // The column the tab fills (32 free at its bottom).
   QVBoxLayout* content() const { return column_; }
   QWidget* contentWidget() const { return contentWidget_; }
-  QLabel* errorLabel() const { return error_; }
+  LoadFailurePanel* failure() const { return error_; }
   QWidget* progress() const { return progress_; }
   bool isLoadingShown() const;
+
+ signals:
+  // The failure's button was pressed, or the tab shows again after a failure: the tab loads what
+  // failed again.
+  void retryRequested();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   QStackedLayout* stack_ = nullptr;
   QWidget* progress_ = nullptr;
-  QLabel* error_ = nullptr;
+  LoadFailurePanel* error_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* contentWidget_ = nullptr;
   QVBoxLayout* column_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "modules/worktime/state/worktime_derived_providers.h"
 #include "shared/theme/app_theme.h"
 
 namespace velmora {
@@ -17,6 +18,10 @@ WorktimeTimeOffTab::WorktimeTimeOffTab(const QString& objectName, platform::Prov
           this, [this] { refresh(); }, container) {
   setObjectName(objectName);
   frame_ = WorktimeTabFrame::fill(this);
+  connect(frame_, &WorktimeTabFrame::retryRequested, this, [container] {
+    if (const int64_t tenant = readActiveTenantId(*container); tenant != 0)
+      reloadYearBalances(*container, tenant);
+  });
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
 }
 

@@ -192,6 +192,10 @@ WorkTimeWorkTab::WorkTimeWorkTab(platform::ProviderContainer* container, QWidget
           this, [this] { refresh(); }, container) {
   setObjectName(QStringLiteral("worktimeWorkTab"));
   frame_ = WorktimeTabFrame::fill(this);
+  connect(frame_, &WorktimeTabFrame::retryRequested, this, [container] {
+    if (const int64_t tenant = readActiveTenantId(*container); tenant != 0)
+      reloadYearBalances(*container, tenant);
+  });
   // Charts take their colours when built: a theme switch builds them again.
   connect(&AppThemeManager::instance(), &AppThemeManager::themeChanged, this, [this] { binding_.rebuild(); });
   binding_.rebuild();

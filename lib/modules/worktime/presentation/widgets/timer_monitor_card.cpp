@@ -75,9 +75,9 @@ void WorktimeProgressRings::setValues(Duration actual, Duration target) {
   const QString actualText = WorktimeDurationText::hours(actual, language_);
   const QString balanceText = WorktimeDurationText::balance(balance, language_);
   const QString label = sign < 0    ? text("Minus-Stunden", "Minus hours", "Heures en moins", "Ore in meno")
-                        : sign == 0 ? text("Duza-/Minus-Stunden", "Duza/minus hours", "Heures Duza/en moins",
-                                           "Ore Duza/in meno")
-                                    : text("Duza-Stunden", "Duza hours", "Heures Duza", "Ore Duza");
+                        : sign == 0 ? text("Plus-/Minus-Stunden", "Plus/minus hours",
+                                           "Heures en plus/en moins", "Ore in più/in meno")
+                                    : text("Plus-Stunden", "Plus hours", "Heures en plus", "Ore in più");
   if (newProgress == progress_ && newBalanceProgress == balanceProgress_ && sign == balanceSign_ &&
       actualText == actualText_ && balanceText == balanceText_ && label == balanceLabel_)
     return;

@@ -16,12 +16,14 @@
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/worktime/domain/worktime_date_labels.h"
 #include "modules/worktime/presentation/widgets/timer_monitor_card.h"
 #include "modules/worktime/presentation/widgets/worktime_live_controls.h"
 #include "modules/worktime/presentation/work_input_live/worktime_live_project_selector.h"
 #include "modules/worktime/presentation/worktime_texts.h"
 #include "modules/worktime/state/live_timer_actions.h"
+#include "modules/worktime/state/live_timer_query_provider.h"
 #include "modules/worktime/state/worktime_derived_providers.h"
 #include "modules/worktime/state/worktime_input_live_provider.h"
 #include "modules/worktime/state/worktime_stores.h"
@@ -49,11 +51,18 @@ WorkingInputLiveContent::WorkingInputLiveContent(platform::ProviderContainer* co
   stack_->addWidget(busy_);
   empty_ = new QWidget(this);
   stack_->addWidget(empty_);
-  error_ = new QLabel(this);
+  error_ = new LoadFailurePanel(this);
   error_->setObjectName(QStringLiteral("workingInputLiveError"));
-  error_->setTextFormat(Qt::PlainText);
-  error_->setWordWrap(true);
   stack_->addWidget(error_);
+  // Loads the timer again, and what the page builds on it.
+  connect(
+      error_, &LoadFailurePanel::retryRequested, this,
+      [this] {
+        if (tenant_ == 0) return;
+        container_->invalidate(liveTimerQueryProvider(tenant_));
+        container_->invalidate(worktimeInputLiveProvider(tenant_));
+      },
+      Qt::QueuedConnection);
 
   content_ = new QWidget(this);
   auto* tracking = new QWidget;
@@ -165,11 +174,9 @@ void WorkingInputLiveContent::refresh() {
   const WorktimeInputLiveState* state = live.valueOrNull();
   if (!state) {
     if (live.hasError()) {
-      error_->setText(worktimeText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
-                      shownServerText(live.errorText()));
-      QPalette palette = error_->palette();
-      palette.setColor(QPalette::WindowText, currentTheme().colorScheme.error);
-      error_->setPalette(palette);
+      error_->setTexts(worktimeText(l10n, "Fehler: ", "Error: ", "Erreur : ", "Errore: ") +
+                           shownServerText(live.errorText()),
+                       worktimeText(l10n, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
       stack_->setCurrentWidget(error_);
     } else {
       stack_->setCurrentWidget(busy_);

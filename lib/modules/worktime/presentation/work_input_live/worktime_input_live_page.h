@@ -18,6 +18,8 @@ class ClockTimer;
 
 namespace velmora {
 
+class LoadFailurePanel;
+
 class TimerMonitorCard;
 class WorktimeLiveControls;
 
@@ -57,7 +59,7 @@ class WorkingInputLiveContent : public QWidget {
   QStackedLayout* stack_ = nullptr;
   QWidget* busy_ = nullptr;
   QWidget* empty_ = nullptr;
-  QLabel* error_ = nullptr;
+  LoadFailurePanel* error_ = nullptr;
   QWidget* content_ = nullptr;
   TimerMonitorCard* card_ = nullptr;
   QPushButton* project_ = nullptr;

@@ -20,6 +20,7 @@
 #include "core/shell/app_message/tenant_messages.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/key_management/data/key_management_errors.h"
 #include "modules/key_management/presentation/form/form_widgets/key_management_form_fields.h"
 #include "modules/key_management/presentation/widgets/add_room_assignment_dialog.h"
@@ -88,7 +89,18 @@ RoomAssignmentSection::RoomAssignmentSection(platform::ProviderContainer& provid
   list_->setSpacing(4);
   column->addWidget(body_);
   connect(add_, &QPushButton::clicked, this, [this] { addRoom(); });
+  // A failure is not kept for the session: choosing the key set again loads what failed again.
+  reloadFailed();
   binding_.rebuild();
+}
+
+void RoomAssignmentSection::reloadFailed() {
+  const auto reloadIfFailed = [this](const auto& provider) {
+    if (providers_.exists(provider) && providers_.read(provider).hasError()) providers_.invalidate(provider);
+  };
+  reloadIfFailed(keyRoomAssignmentsProvider(KeyRoomAssignmentsKey{keyId_, tenantId_}));
+  reloadIfFailed(keyRoomOptionsProvider(tenantId_));
+  reloadIfFailed(keyBuildingOptionsProvider(tenantId_));
 }
 
 QSize RoomAssignmentSection::minimumSizeHint() const {
@@ -128,26 +140,35 @@ void RoomAssignmentSection::refresh() {
     delete item;
   }
   message_ = nullptr;
+  failure_ = nullptr;
   const ColorScheme& scheme = currentTheme().colorScheme;
-  if (assignments.isLoading() && !assignments.hasValue()) {
+  // The tiles name their rooms and buildings: without those lists they would name none.
+  if (assignments.hasError() || roomsValue.hasError() || buildingsValue.hasError()) {
+    const QString failed = assignments.hasError()  ? assignments.errorText()
+                           : roomsValue.hasError() ? roomsValue.errorText()
+                                                   : buildingsValue.errorText();
+    AppLogger::warning(QStringLiteral("Room assignments could not be loaded"),
+                       LogArgs{.data = {{QStringLiteral("error"), failed}},
+                               .source = QStringLiteral("RoomAssignmentSection")});
+    failure_ = new LoadFailurePanel(body_);
+    failure_->setObjectName(QStringLiteral("roomAssignmentFailure"));
+    failure_->setTexts(
+        localizedText(*l10n_, "Räume konnten nicht geladen werden.", "Rooms could not be loaded.",
+                      "Les locaux n'ont pas pu être chargés.", "Impossibile caricare i locali."),
+        localizedText(*l10n_, "Erneut versuchen", "Retry", "Réessayer", "Riprova"));
+    // Queued: the reload builds the section's content again, the button included.
+    connect(
+        failure_, &LoadFailurePanel::retryRequested, this, [this] { reloadFailed(); }, Qt::QueuedConnection);
+    list_->addWidget(failure_);
+    return;
+  }
+  if ((assignments.isLoading() && !assignments.hasValue()) || !roomsValue.hasValue() ||
+      !buildingsValue.hasValue()) {
     auto* progress = new QProgressBar(body_);
     progress->setRange(0, 0);
     progress->setMaximumWidth(120);
     progress->setTextVisible(false);
     list_->addWidget(progress, 0, Qt::AlignHCenter);
-    return;
-  }
-  if (assignments.hasError()) {
-    message_ = roomPlainLabel(
-        body_, localizedText(*l10n_, "Räume konnten nicht geladen werden.", "Rooms could not be loaded.",
-                             "Les locaux n'ont pas pu être chargés.", "Impossibile caricare i locali."));
-    AppLogger::warning(QStringLiteral("Room assignments could not be loaded"),
-                       LogArgs{.data = {{QStringLiteral("error"), assignments.errorText()}},
-                               .source = QStringLiteral("RoomAssignmentSection")});
-    VelmoraTextStylesX::apply(message_, UITextRole::body, UIRegion::content, scheme.error);
-    message_->setWordWrap(true);
-    message_->setContentsMargins(0, 16, 0, 16);
-    list_->addWidget(message_);
     return;
   }
   const std::vector<RoomKeyModel> list = *assignments.valueOrNull();

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
 // The rooms a key set opens: one tile per assignment with a remove button, and "Raum hinzufügen".
 class RoomAssignmentSection : public QWidget {
@@ -25,8 +26,11 @@ class RoomAssignmentSection : public QWidget {
   QPushButton* addButton() const { return add_; }
   // The tiles shown, in list order.
   QList<QWidget*> tiles() const;
-  // The text shown instead of tiles (loading failed, none assigned), else null.
+  // The text shown instead of tiles (none assigned), else null.
   QLabel* message() const { return message_; }
+  // What shows instead of tiles when the assignments or the rooms they name could not be loaded,
+  // else null.
+  LoadFailurePanel* failure() const { return failure_; }
 
   // As narrow as the wider of the title and "Raum hinzufügen": in a narrower pane the button goes
   // under the title instead of beside it.
@@ -37,6 +41,8 @@ class RoomAssignmentSection : public QWidget {
 
  private:
   void refresh();
+  // Loads again whatever of the assignments, rooms and buildings failed.
+  void reloadFailed();
   void addRoom();
   void fitHeader();
 
@@ -51,6 +57,7 @@ class RoomAssignmentSection : public QWidget {
   QVBoxLayout* list_ = nullptr;
   QWidget* body_ = nullptr;
   QLabel* message_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;
   platform::ConsumerBinding binding_;
 };
 
