@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QListView>
 #include <QMenu>
@@ -15,6 +16,7 @@
 
 #include "app/app_road_fixture.h"
 #include "core/services/system/file_import_service.h"
+#include "core/shell/app_message/app_message_provider.h"
 #include "modules/documents/presentation/command_bar/document_command_bars.h"
 #include "modules/documents/presentation/drawer/document_drawer.h"
 #include "modules/documents/presentation/results/document_result_view.h"
@@ -26,6 +28,7 @@
 #include "modules/worktime/presentation/command_bar/worktime_command_bars.h"
 #include "platform/router/after_frame.h"
 #include "shared/controls/super_commandbar/super_commandbar.h"
+#include "shared/controls/super_commandbar/widgets/overflow_menu_button.h"
 #include "shared/controls/super_commandbar/widgets/super_commandbar_item.h"
 #include "shared/controls/super_context_menu/controller/super_context_menu_controller.h"
 #include "shared/controls/super_treeview/super_tree_model.h"
@@ -95,17 +98,64 @@ class ActionsAcrossParishes : public AppRoadFixture {
 
   // The shown control of a command-bar action, enabled.
   QWidget* barControl(const QString& bar, CommandBarKey key) const {
-    auto* holder = shown<QWidget>(bar);
-    SuperCommandbar* commandBar = holder ? holder->findChild<SuperCommandbar*>() : nullptr;
+    SuperCommandbar* commandBar = shownBar(bar);
     SuperCommandbarItem* item = commandBar ? commandBar->itemFor(key) : nullptr;
     QWidget* control = item ? item->control() : nullptr;
     return control && control->isVisible() && control->isEnabled() ? control : nullptr;
   }
+  SuperCommandbar* shownBar(const QString& bar) const {
+    auto* holder = shown<QWidget>(bar);
+    return holder ? holder->findChild<SuperCommandbar*>() : nullptr;
+  }
+  // The bar's overflow button, shown, when the action is in its menu and can be pressed there.
+  QAbstractButton* overflowFor(const QString& bar, CommandBarKey key) const {
+    SuperCommandbar* commandBar = shownBar(bar);
+    SuperCommandBarController* controller = commandBar ? commandBar->controller() : nullptr;
+    if (!controller || controller->isLayoutPending() || !commandBar->overflowButton()->isVisible())
+      return nullptr;
+    const CommandBarActionPtr action = controller->getActionByKey(key);
+    return action && action->isInOverflowMenu && action->isVisible && action->isEnabled && action->onPressed
+               ? commandBar->overflowButton()
+               : nullptr;
+  }
+  // Clicks the action: its own button, or its entry in the bar's overflow menu (which runs its own
+  // event loop while open, so the pick is queued before the click).
   void clickBar(const QString& bar, CommandBarKey key) {
     QWidget* control = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (control = barControl(bar, key)) != nullptr; }))
-        << bar.toStdString() << " " << key.value();
-    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 4, control->height() / 2));
+    ASSERT_TRUE(pumpUntil([&] {
+      return (control = barControl(bar, key)) != nullptr || overflowFor(bar, key) != nullptr;
+    })) << bar.toStdString()
+        << " " << key.value();
+    if (control) {
+      QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 4, control->height() / 2));
+      return;
+    }
+    OverflowMenuButton* overflow = shownBar(bar)->overflowButton();
+    QStringList seen;
+    bool picked = false;
+    int turns = 0;
+    std::function<void()> pick = [&] {
+      QMenu* menu = overflow ? overflow->overflowMenu() : nullptr;
+      if (!menu) return;
+      if (!menu->isVisible()) {
+        if (++turns < 100000) QMetaObject::invokeMethod(qApp, pick, Qt::QueuedConnection);
+        return;
+      }
+      for (SuperCommandbarItem* entry : overflow->entries()) {
+        seen << QString::number(entry->action()->key.value());
+        if (entry->action()->key != key) continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(entry->control()); button && button->isEnabled()) {
+          picked = true;
+          QTest::mouseClick(button, Qt::LeftButton);
+          return;
+        }
+      }
+      menu->close();
+    };
+    QMetaObject::invokeMethod(qApp, pick, Qt::QueuedConnection);
+    QTest::mouseClick(overflow, Qt::LeftButton);
+    ASSERT_TRUE(picked) << bar.toStdString() << " " << key.value()
+                        << " not in the overflow menu: " << seen.join('|').toStdString();
   }
   // Opens the split menu of the action and clicks its entry.
   void chooseSplit(const QString& bar, CommandBarKey key, const QString& entry) {
@@ -139,13 +189,14 @@ class ActionsAcrossParishes : public AppRoadFixture {
     auto* drawer = shown<DocumentDrawer>(QStringLiteral("document_drawer_view"));
     return drawer ? drawer->treeView() : nullptr;
   }
-  QModelIndex treeRow(const QString& title, const QModelIndex& parent = {}) const {
-    SuperTreeModel* model = tree() ? tree()->treeModel() : nullptr;
+  QModelIndex treeRow(const QString& title) const { return tree() ? rowIn(tree(), title) : QModelIndex(); }
+  static QModelIndex rowIn(SuperTreeView* view, const QString& title, const QModelIndex& parent = {}) {
+    SuperTreeModel* model = view->treeModel();
     if (!model) return {};
     for (int row = 0; row < model->rowCount(parent); ++row) {
       const QModelIndex index = model->index(row, 0, parent);
       if (const SuperTreeNode* node = model->nodeAt(index); node && node->title == title) return index;
-      if (const QModelIndex below = treeRow(title, index); below.isValid()) return below;
+      if (const QModelIndex below = rowIn(view, title, index); below.isValid()) return below;
     }
     return {};
   }
@@ -181,10 +232,13 @@ class ActionsAcrossParishes : public AppRoadFixture {
     return -1;
   }
   // The parish's folder chosen in the tree and its document in the list.
-  void selectDocument(const Parish& parish) {
+  void selectFolder(const Parish& parish) {
     const QRect rect = treeRowRect(parish.folder);
     ASSERT_FALSE(rect.isEmpty()) << parish.folder.toStdString();
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  void selectDocument(const Parish& parish) {
+    ASSERT_NO_FATAL_FAILURE(selectFolder(parish));
     ASSERT_TRUE(pumpUntil([&] { return documentRow(parish.document) >= 0; }))
         << parish.document.toStdString();
     DocumentResultView::ListView* list = documentList();
@@ -210,20 +264,71 @@ class ActionsAcrossParishes : public AppRoadFixture {
     ASSERT_NO_FATAL_FAILURE(chooseFromContextMenuOf(keys->viewport(), rect.center(), entry));
   }
 
+  // A node of the work-time drawer's tree, clicked.
+  void chooseWorktimeNode(const QString& title) {
+    SuperTreeView* view = nullptr;
+    QModelIndex index;
+    ASSERT_TRUE(pumpUntil([&] {
+      view = shown<SuperTreeView>(QStringLiteral("worktimeTree"));
+      index = view ? rowIn(view, title) : QModelIndex();
+      return index.isValid() && !view->visualRect(index).isEmpty();
+    })) << title.toStdString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  }
+
+  bool messageShown(const QString& text) {
+    for (const auto& message : container().read(appMessageBusProvider))
+      if (message.message == text) return true;
+    return false;
+  }
+
   bool keySettingsShown() const {
     for (KeySettingsSlideIn* panel : root_->window()->findChildren<KeySettingsSlideIn*>())
       if (panel->isVisible()) return true;
     return false;
   }
 
-  // The calendar's shown day in the parish.
+  // The first day the calendar shows in the parish (its page).
   std::optional<QDate> calendarDay() {
-    return container().read(calendarControllerProvider(*shell()->activeTenantId()))->selectedDate();
+    return container().read(calendarControllerProvider(*shell()->activeTenantId()))->displayDate();
+  }
+
+  // The events drawer in overlay mode (its switch toggled with Space, as the keyboard does): only
+  // there are overlays added.
+  void overlayModeOn() {
+    const int64_t tenant = *shell()->activeTenantId();
+    const auto on = [&] {
+      const auto drawer = container().read(eventsDrawerProvider(tenant));
+      return drawer.valueOrNull() && drawer.valueOrNull()->showRoomOverlay;
+    };
+    if (on()) return;
+    QCheckBox* toggle = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      SuperCommandbar* commandBar = shownBar(QStringLiteral("eventsDrawerCommandBar"));
+      SuperCommandbarItem* item =
+          commandBar ? commandBar->itemFor(EventDrawerCommandKey::isOverlaySwitch) : nullptr;
+      toggle = item ? qobject_cast<QCheckBox*>(item->control()) : nullptr;
+      return toggle && toggle->isVisible() && toggle->isEnabled();
+    }));
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil(on));
+  }
+
+  // The module's page, its tab selected unless it shows already (a click on the shown tab folds
+  // its drawer away or back).
+  void showTab(AppTabId tab) {
+    if (!root_->app()->router()->location().startsWith(appTabLocation(tab))) {
+      ASSERT_TRUE(selectTab(tab));
+    }
   }
 
   void switchTo(int64_t parish) {
     container().notifier(sessionManagerProvider).setActiveTenant(parish);
-    ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(parish); }));
+    // The parish's own tab and page come back after the switch's frame: the rows start on them.
+    ASSERT_TRUE(pumpUntil([&] {
+      return shell()->activeTenantId() == std::optional<int64_t>(parish) && !shell()->isRestoring();
+    }));
   }
 
   // Whatever is still open of the last row: its menus and dialogs.
@@ -278,6 +383,13 @@ Act onDocument(CommandBarKey key) {
   return [key](ActionsAcrossParishes& road, const Parish& parish) {
     ASSERT_NO_FATAL_FAILURE(road.selectDocument(parish));
     road.clickBar(kDocumentBar, key);
+  };
+}
+// The main bar's add action of a work-time page, its node chosen in the drawer first.
+Act worktimeBar(QString node, CommandBarKey key) {
+  return [node, key](ActionsAcrossParishes& road, const Parish&) {
+    ASSERT_NO_FATAL_FAILURE(road.chooseWorktimeNode(node));
+    road.clickBar(QStringLiteral("worktimeMainCommandBar"), key);
   };
 }
 Act folderMenu(QString entry, bool root = false) {
@@ -352,14 +464,17 @@ std::vector<ActionRow> actionRows() {
        [](ActionsAcrossParishes& road) { return road.calendarDay() != road.dayBefore_; },
        [](ActionsAcrossParishes& road) { road.dayBefore_ = road.calendarDay(); }},
       {"events drawer bar: add overlay", AppTabId::events,
-       bar(QStringLiteral("eventsDrawerCommandBar"), EventDrawerCommandKey::addOverlay)},
+       [](ActionsAcrossParishes& road, const Parish&) {
+         ASSERT_NO_FATAL_FAILURE(road.overlayModeOn());
+         road.clickBar(QStringLiteral("eventsDrawerCommandBar"), EventDrawerCommandKey::addOverlay);
+       }},
       // Work time: the drawer's and the main bar's add actions.
       {"work time drawer bar: hours", AppTabId::worktime,
        bar(QStringLiteral("worktimeDrawerCommandBar"), WorktimeDrawerCommandKey::addHour)},
       {"work time bar: holiday", AppTabId::worktime,
-       bar(QStringLiteral("worktimeMainCommandBar"), WorktimeMainCommandKey::addHoliday)},
+       worktimeBar(QStringLiteral("Ferien"), WorktimeMainCommandKey::addHoliday)},
       {"work time bar: absence", AppTabId::worktime,
-       bar(QStringLiteral("worktimeMainCommandBar"), WorktimeMainCommandKey::addAbsence)},
+       worktimeBar(QStringLiteral("Absenzen"), WorktimeMainCommandKey::addAbsence)},
       // Key management: both bars and the key's menu.
       {"key drawer bar: new key set", AppTabId::keyManagement, keyBar(true, KeyManagementCommandKey::addKey)},
       {"key bar: export", AppTabId::keyManagement, keyBar(false, KeyManagementCommandKey::exportKeys),
@@ -371,8 +486,15 @@ std::vector<ActionRow> actionRows() {
        [](ActionsAcrossParishes& road, const Parish&) {
          road.chooseFromKeyMenu(QStringLiteral("Bearbeiten"));
        }},
+      // A key with open distributions is not deleted: the warning says so instead of the question.
       {"key menu: delete", AppTabId::keyManagement,
-       [](ActionsAcrossParishes& road, const Parish&) { road.chooseFromKeyMenu(QStringLiteral("Löschen")); }},
+       [](ActionsAcrossParishes& road, const Parish&) { road.chooseFromKeyMenu(QStringLiteral("Löschen")); },
+       std::nullopt, std::nullopt, std::nullopt,
+       [](ActionsAcrossParishes& road) {
+         return road.dialogs_.contains(QStringLiteral("Schlüsselsatz löschen")) ||
+                road.messageShown(
+                    QStringLiteral("Schlüssel mit offenen Ausgaben können nicht gelöscht werden."));
+       }},
   };
 }
 
@@ -395,7 +517,7 @@ TEST_F(ActionsAcrossParishes, EveryActionActsAfterASwitchToTheOtherParishAndBack
     ASSERT_NO_FATAL_FAILURE(switchTo(parish.id));
     for (const ActionRow& row : rows) {
       SCOPED_TRACE(std::string(row.name) + " in parish " + std::to_string(parish.id));
-      ASSERT_TRUE(selectTab(row.tab));
+      ASSERT_NO_FATAL_FAILURE(showTab(row.tab));
       dialogs_.clear();
       fileDialogs_->asked.clear();
       const qint64 mark =
