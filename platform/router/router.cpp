@@ -1,6 +1,7 @@
 #include "platform/router/router.h"
 
 #include "platform/router/route_path.h"
+#include "platform/state/binding_hold.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -315,7 +316,7 @@ void Router::trim(Navigator& nav, std::size_t size) {
     if (e.isShellEntry || !e.page) continue;
     if (auto* parent = qobject_cast<QStackedWidget*>(e.page->parentWidget())) parent->removeWidget(e.page);
     e.page->hide();
-    e.page->deleteLater();  // the page may be the one asking to leave
+    platform::deleteLaterQuietly(e.page);  // the page may be the one asking to leave
   }
 }
 
@@ -357,7 +358,7 @@ void Router::show(Navigator& nav) {
     bool used = false;
     for (const Entry& e : nav.stack)
       used = used || std::find(e.shells.begin(), e.shells.end(), it->first) != e.shells.end();
-    if (!used && it->second.widget) it->second.widget->deleteLater();
+    if (!used && it->second.widget) platform::deleteLaterQuietly(it->second.widget);
     it = used ? std::next(it) : nav.shells.erase(it);
   }
 }

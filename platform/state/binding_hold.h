@@ -11,4 +11,11 @@ void holdBindings(QObject* root);
 void releaseBindings(QObject* root);
 bool bindingsHeld(const QObject* object);
 
+// Deletes `object` at the end of the turn, as deleteLater() does, and from now on the bindings on
+// it and its descendants follow no change. A view replaced by another one (a parish switch
+// rebuilds a module's drawer and bars) must not go on acting for what the new view shows until it
+// is gone: it would set the handlers of the new view's command bar after the new view did, and
+// take them along when it goes.
+void deleteLaterQuietly(QObject* object);
+
 }  // namespace velmora::platform

@@ -45,6 +45,12 @@ void holdBindings(QObject* root) {
   if (root) root->setProperty(kHeldProperty, true);
 }
 
+void deleteLaterQuietly(QObject* object) {
+  if (!object) return;
+  holdBindings(object);
+  object->deleteLater();
+}
+
 bool bindingsHeld(const QObject* object) {
   for (; object; object = object->parent()) {
     if (object->property(kHeldProperty).toBool()) return true;

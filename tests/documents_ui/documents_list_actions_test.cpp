@@ -1519,6 +1519,8 @@ TEST_F(DocumentListActions, AFolderActionWaitingWhenTheUserSignsOutOrSwitchesThe
          answerDialogs({}, QStringLiteral("Löschen"));
          chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Löschen"));
        }},
+      {"folder released for the internal web display", communicator::DOC_COMMAND_DOCUMENT_FOLDER,
+       [this] { chooseFromTreeMenu(QStringLiteral("2024"), QStringLiteral("Intern freigeben")); }},
       {"folder rights saved", communicator::DOC_COMMAND_FOLDER_USER_RIGHT,
        [this] {
          chooseFromTreeMenu(QStringLiteral("Verwaltung"), QStringLiteral("Berechtigungen"));

@@ -229,6 +229,50 @@ TEST_F(DocumentsRoad, FoldersAreCreatedRenamedMovedAndDeleted) {
   EXPECT_TRUE(pumpUntil([&] { return noDialogShown(); }));
 }
 
+// The web releases of the tree's menu turn the folder's release the other way round from what it
+// has (none counts as off), each on its own, and the tree keeps what the server answered.
+TEST_F(DocumentsRoad, TheWebReleasesTurnTheFoldersReleaseOverAndBack) {
+  openDocuments();
+  const auto lastUpdate = [&] {
+    const auto sent = folderCommands(communicator::CRUD_UPDATE);
+    return sent.empty() ? document::ProtoDocumentFolder() : sent.back();
+  };
+  struct Step {
+    QString folder;
+    QString entry;
+    bool intern;  // the flag sent; the other one must be as the folder had it
+    bool on;
+    bool otherOn;
+  };
+  const Step steps[] = {
+      {QStringLiteral("2024"), QStringLiteral("Intern freigeben"), true, true, false},
+      {QStringLiteral("2024"), QStringLiteral("Öffentlich freigeben"), false, true, true},
+      {QStringLiteral("2024"), QStringLiteral("Intern freigeben"), true, false, true},
+      {QStringLiteral("Verwaltung"), QStringLiteral("Intern freigeben"), true, false, false},
+  };
+  size_t sent = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE((step.folder + QLatin1Char(' ') + step.entry).toStdString());
+    chooseFromMenu(step.folder, step.entry);
+    ASSERT_TRUE(
+        pumpUntil([&] { return folderCommands(communicator::CRUD_UPDATE).size() == sent + 1; }, 10000));
+    ++sent;
+    const document::ProtoDocumentFolder folder = lastUpdate();
+    EXPECT_EQ(QString::fromStdString(folder.name()), step.folder);
+    EXPECT_EQ(step.intern ? folder.releasewebintern() : folder.releasewebpublic(), step.on);
+    EXPECT_EQ(step.intern ? folder.releasewebpublic() : folder.releasewebintern(), step.otherOn);
+    // The next step reads the flags the answer put into the tree.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          const SuperTreeNode* node = tree()->treeModel()->nodeAt(treeRow(step.folder));
+          const DocumentFolder* shown = node ? DocumentTreeviewMapper::folderOf(*node) : nullptr;
+          return shown &&
+                 (step.intern ? shown->releaseWebIntern : shown->releaseWebPublic).value_or(false) == step.on;
+        },
+        10000));
+  }
+}
+
 // The question before a folder's deletion shows its paragraphs: the question, an empty line, the
 // warning, each starting a line of its own.
 TEST_F(DocumentsRoad, TheDeleteQuestionShowsItsParagraphs) {

@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -235,6 +237,49 @@ TEST(CommandBarController, CallbacksAndDisposal) {
   c.requestLayout();
   EXPECT_EQ(c.actions(), before);
   EXPECT_FALSE(c.isLayoutPending());
+}
+
+// Handlers set by views: a press goes to the view that set its handler last among those still
+// alive. A view replaced by a new one may set its handler after the new one did and then go; the
+// action must then act for the new view instead of doing nothing.
+TEST(CommandBarController, APressGoesToTheLastLivingOwnersHandler) {
+  struct Case {
+    const char* name;
+    std::vector<int> setBy;  // owners 0..2 set their handler in this order (-1: set without owner)
+    std::vector<int> gone;   // owners deleted afterwards
+    int pressedBy;           // whose handler runs (-1 unowned, -2 none)
+  };
+  const Case cases[] = {
+      {"the last one set", {0, 1}, {}, 1},
+      {"the later one gone", {0, 1}, {1}, 0},
+      {"the earlier one gone", {0, 1}, {0}, 1},
+      {"set again by the first", {0, 1, 0}, {}, 0},
+      {"set again by the first, then gone", {0, 1, 0}, {0}, 1},
+      {"every owner gone", {0, 1}, {0, 1}, -2},
+      {"an unowned one below the owners", {-1, 0}, {0}, -1},
+      {"the newest of three, two gone", {0, 1, 2}, {2, 1}, 0},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    SuperCommandBarController c;
+    c.setActions({action(Cmd::add, 1)});
+    std::vector<std::unique_ptr<QObject>> owners;
+    for (int i = 0; i < 3; ++i) owners.push_back(std::make_unique<QObject>());
+    int pressed = -2;
+    int split = -2;
+    for (const int by : tc.setBy) {
+      QObject* owner = by < 0 ? nullptr : owners[by].get();
+      c.setCallbackOnAction(
+          Cmd::add, [&pressed, by] { pressed = by; }, owner);
+      c.setCallbackOnSplitAction(
+          Cmd::add, [&split, by](int) { split = by; }, owner);
+    }
+    for (const int gone : tc.gone) owners[gone].reset();
+    c.getActionByKey(Cmd::add)->onPressed();
+    c.getActionByKey(Cmd::add)->onSplitItemSelected(1);
+    EXPECT_EQ(pressed, tc.pressedBy);
+    EXPECT_EQ(split, tc.pressedBy);
+  }
 }
 
 struct DateCase {

@@ -1,5 +1,6 @@
 #include "shared/layout/feature_shell_guard.h"
 
+#include "platform/state/binding_hold.h"
 #include "shared/extensions/text_style_extensions.h"
 
 #include <QLabel>
@@ -68,7 +69,8 @@ void FeatureShellGuard::refresh() {
   if (!next) next = new QWidget;
   if (content_) {
     stack_->removeWidget(content_);
-    content_->deleteLater();
+    // The views of the old frame follow nothing more: the new frame's own take over.
+    platform::deleteLaterQuietly(content_);
   }
   content_ = next;
   stack_->addWidget(next);

@@ -339,6 +339,18 @@ QCoro::Task<bool> FolderActions::moveFolder(platform::ProviderContainer* contain
   co_return co_await commandFolder(container, moved, FolderChange::move);
 }
 
+QCoro::Task<bool> FolderActions::toggleReleaseWebIntern(platform::ProviderContainer* container,
+                                                        DocumentFolder folder, bool on) {
+  const DocumentFolder changed = folder.withReleaseWebIntern(on);
+  co_return co_await commandFolder(container, changed, FolderChange::update);
+}
+
+QCoro::Task<bool> FolderActions::toggleReleaseWebPublic(platform::ProviderContainer* container,
+                                                        DocumentFolder folder, bool on) {
+  const DocumentFolder changed = folder.withReleaseWebPublic(on);
+  co_return co_await commandFolder(container, changed, FolderChange::update);
+}
+
 QCoro::Task<bool> FolderActions::deleteFolder(platform::ProviderContainer* container, DocumentFolder folder) {
   co_return co_await commandFolder(container, folder, FolderChange::remove);
 }

@@ -33,6 +33,11 @@ class FolderActions {
   static QCoro::Task<bool> moveFolder(platform::ProviderContainer* container, DocumentFolder folder,
                                       std::optional<int64_t> newParentId);
   static QCoro::Task<bool> deleteFolder(platform::ProviderContainer* container, DocumentFolder folder);
+  // Turns the folder's release for the internal or the public web display on or off.
+  static QCoro::Task<bool> toggleReleaseWebIntern(platform::ProviderContainer* container,
+                                                  DocumentFolder folder, bool on);
+  static QCoro::Task<bool> toggleReleaseWebPublic(platform::ProviderContainer* container,
+                                                  DocumentFolder folder, bool on);
   // Shares the tenant's root folder with the target tenant or stops sharing it: the share list
   // shows the change at once and goes back when the server refuses it (with the error shown).
   // A second change of the same box while the first is being saved is dropped. Returns whether

@@ -18,6 +18,7 @@
 #include "modules/documents/presentation/results/document_result_view_provider.h"
 #include "modules/documents/services/document_app.h"
 #include "platform/router/router.h"
+#include "platform/state/binding_hold.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/scope_handle.h"
 #include "shared/layout/empty_selection_placeholder.h"
@@ -201,7 +202,7 @@ void DocumentsDetailRoutePage::follow() {
   const bool wide = DocumentsLayout::showsShell(top ? top->width() : width(), false);
   if (wide_ == wide && content_) return;
   wide_ = wide;
-  if (content_) content_->deleteLater();
+  if (content_) platform::deleteLaterQuietly(content_);
   QWidget* detail = detail_();
   content_ = wide ? frame_(new DocumentsShell(detail, false, container_)) : detail;
   layout()->addWidget(content_);

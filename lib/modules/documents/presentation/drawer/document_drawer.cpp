@@ -160,9 +160,19 @@ class DocumentTreeContextMenuDataSource final
         (void)task;
         break;
       }
-      default:
-        // The web releases come with their own screens.
+      case DocumentTreeContextMenuAction::toggleWebInternal:
+      case DocumentTreeContextMenuAction::toggleWebPublic: {
+        // The other way round from what the folder has (none counts as off).
+        const std::optional<DocumentFolder> folder = folderOf(node);
+        if (!folder) break;
+        auto task = action == DocumentTreeContextMenuAction::toggleWebInternal
+                        ? FolderActions::toggleReleaseWebIntern(container_, *folder,
+                                                                !folder->releaseWebIntern.value_or(false))
+                        : FolderActions::toggleReleaseWebPublic(container_, *folder,
+                                                                !folder->releaseWebPublic.value_or(false));
+        (void)task;
         break;
+      }
     }
   }
 
@@ -459,21 +469,30 @@ void DocumentDrawer::registerCallbacks(std::shared_ptr<SuperCommandBarController
     if (!self || !self->shownController_) return std::nullopt;
     return self->shownController_->selectedNode();
   };
-  controller->setCallbackOnAction(DocumentDrawerCommandKey::addFolder, [self, selected, tenantId] {
-    if (!self) return;
-    auto task = DocumentDrawerCoordinator::addFolder(self, self->container_, tenantId, selected());
-    (void)task;
-  });
-  controller->setCallbackOnAction(DocumentDrawerCommandKey::renameFolder, [self, selected] {
-    if (!self) return;
-    auto task = DocumentDrawerCoordinator::renameFolder(self, self->container_, selected());
-    (void)task;
-  });
-  controller->setCallbackOnAction(DocumentDrawerCommandKey::removeFolder, [self, selected] {
-    if (!self) return;
-    auto task = DocumentDrawerCoordinator::deleteFolder(self, self->container_, selected());
-    (void)task;
-  });
+  controller->setCallbackOnAction(
+      DocumentDrawerCommandKey::addFolder,
+      [self, selected, tenantId] {
+        if (!self) return;
+        auto task = DocumentDrawerCoordinator::addFolder(self, self->container_, tenantId, selected());
+        (void)task;
+      },
+      this);
+  controller->setCallbackOnAction(
+      DocumentDrawerCommandKey::renameFolder,
+      [self, selected] {
+        if (!self) return;
+        auto task = DocumentDrawerCoordinator::renameFolder(self, self->container_, selected());
+        (void)task;
+      },
+      this);
+  controller->setCallbackOnAction(
+      DocumentDrawerCommandKey::removeFolder,
+      [self, selected] {
+        if (!self) return;
+        auto task = DocumentDrawerCoordinator::deleteFolder(self, self->container_, selected());
+        (void)task;
+      },
+      this);
 }
 
 }  // namespace velmora

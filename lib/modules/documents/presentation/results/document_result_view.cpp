@@ -637,27 +637,30 @@ void DocumentResultView::registerCallbacks(std::shared_ptr<SuperCommandBarContro
       (void)task;
     };
   };
-  controller->setCallbackOnAction(Key::openFile, run(&DocumentResultView::openSelected));
-  controller->setCallbackOnAction(Key::copyFile, run(&DocumentResultView::copySelected));
-  controller->setCallbackOnAction(Key::renameFile, run(&DocumentResultView::renameSelected));
-  controller->setCallbackOnAction(Key::removeFile, run(&DocumentResultView::deleteSelected));
-  controller->setCallbackOnAction(Key::inProgress, run(&DocumentResultView::showInProgress));
-  controller->setCallbackOnAction(Key::addFile, run(&DocumentResultView::createBlankDocument));
-  controller->setCallbackOnSplitAction(Key::addFile, [self, run](int id) {
-    switch (static_cast<DocumentAddMenuId>(id)) {
-      case DocumentAddMenuId::importDocuments:
-        return run(&DocumentResultView::importFiles)();
-      case DocumentAddMenuId::blankDocument:
-        return run(&DocumentResultView::createBlankDocument)();
-      case DocumentAddMenuId::fromTemplate: {
-        if (!self || self->tenantId_ == 0) return;
-        auto task =
-            DocumentCreateFromTemplateDialog::showForSelectedFolder(self, self->container_, self->tenantId_);
-        (void)task;
-        return;
-      }
-    }
-  });
+  controller->setCallbackOnAction(Key::openFile, run(&DocumentResultView::openSelected), this);
+  controller->setCallbackOnAction(Key::copyFile, run(&DocumentResultView::copySelected), this);
+  controller->setCallbackOnAction(Key::renameFile, run(&DocumentResultView::renameSelected), this);
+  controller->setCallbackOnAction(Key::removeFile, run(&DocumentResultView::deleteSelected), this);
+  controller->setCallbackOnAction(Key::inProgress, run(&DocumentResultView::showInProgress), this);
+  controller->setCallbackOnAction(Key::addFile, run(&DocumentResultView::createBlankDocument), this);
+  controller->setCallbackOnSplitAction(
+      Key::addFile,
+      [self, run](int id) {
+        switch (static_cast<DocumentAddMenuId>(id)) {
+          case DocumentAddMenuId::importDocuments:
+            return run(&DocumentResultView::importFiles)();
+          case DocumentAddMenuId::blankDocument:
+            return run(&DocumentResultView::createBlankDocument)();
+          case DocumentAddMenuId::fromTemplate: {
+            if (!self || self->tenantId_ == 0) return;
+            auto task = DocumentCreateFromTemplateDialog::showForSelectedFolder(self, self->container_,
+                                                                                self->tenantId_);
+            (void)task;
+            return;
+          }
+        }
+      },
+      this);
 }
 
 }  // namespace velmora

@@ -127,15 +127,24 @@ void EventsDrawerCommandBar::refresh() {
       binding_.read(eventsDrawerCommandBarControllerProvider(tenantId));
   // The controller outlives this bar (it is the tenant's); a bar built later sets its own callbacks.
   QPointer<EventsDrawerCommandBar> self(this);
-  controller->setCallbackOnAction(EventDrawerCommandKey::addOverlay, [self, tenantId] {
-    if (self) self->askToAdd(tenantId);
-  });
-  controller->setCallbackOnAction(EventDrawerCommandKey::updateOverlay, [self, tenantId] {
-    if (self) self->askToEdit(tenantId);
-  });
-  controller->setCallbackOnAction(EventDrawerCommandKey::deleteOverlay, [self, tenantId] {
-    if (self) self->askToDelete(tenantId);
-  });
+  controller->setCallbackOnAction(
+      EventDrawerCommandKey::addOverlay,
+      [self, tenantId] {
+        if (self) self->askToAdd(tenantId);
+      },
+      this);
+  controller->setCallbackOnAction(
+      EventDrawerCommandKey::updateOverlay,
+      [self, tenantId] {
+        if (self) self->askToEdit(tenantId);
+      },
+      this);
+  controller->setCallbackOnAction(
+      EventDrawerCommandKey::deleteOverlay,
+      [self, tenantId] {
+        if (self) self->askToDelete(tenantId);
+      },
+      this);
   content_ = new ContentCommandBarTemplate(new SuperCommandbar(controller.get()), this);
   layout_->addWidget(content_);
 }

@@ -368,15 +368,18 @@ void KeyManagementDrawer::attachCommandBar() {
   attachedBar_ = controller;
   platform::ProviderContainer* container = container_;
   QPointer<QWidget> self(this);
-  controller->setCallbackOnAction(KeyManagementCommandKey::addKey, [self, container] {
-    if (!self) return;
-    // The new key set is chosen once saved, in place of the open form: ask before anything is typed.
-    const platform::ScopeHandle scope(container);
-    leaveFormsThen(self, [self, scope] {
-      if (platform::ProviderContainer* live = scope.container(); live && self)
-        key_views::runQuietly(key_drawer_handlers::addKeySet(self, live));
-    });
-  });
+  controller->setCallbackOnAction(
+      KeyManagementCommandKey::addKey,
+      [self, container] {
+        if (!self) return;
+        // The new key set is chosen once saved, in place of the open form: ask before anything is typed.
+        const platform::ScopeHandle scope(container);
+        leaveFormsThen(self, [self, scope] {
+          if (platform::ProviderContainer* live = scope.container(); live && self)
+            key_views::runQuietly(key_drawer_handlers::addKeySet(self, live));
+        });
+      },
+      this);
 }
 
 void KeyManagementDrawer::setExpanded(bool expanded) {

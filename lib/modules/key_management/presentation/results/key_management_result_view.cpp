@@ -288,15 +288,24 @@ void KeyManagementResultView::attachCommandBar() {
   if (!controller || controller == attachedBar_ || controller->isDisposed()) return;
   attachedBar_ = controller;
   QPointer<KeyManagementResultView> self(this);
-  controller->setCallbackOnAction(KeyManagementCommandKey::addKey, [self] {
-    if (self) self->newDistribution();
-  });
-  controller->setCallbackOnAction(KeyManagementCommandKey::exportKeys, [self] {
-    if (self) self->exportList();
-  });
-  controller->setCallbackOnAction(KeyManagementCommandKey::settings, [self] {
-    if (self) self->toggleSettings();
-  });
+  controller->setCallbackOnAction(
+      KeyManagementCommandKey::addKey,
+      [self] {
+        if (self) self->newDistribution();
+      },
+      this);
+  controller->setCallbackOnAction(
+      KeyManagementCommandKey::exportKeys,
+      [self] {
+        if (self) self->exportList();
+      },
+      this);
+  controller->setCallbackOnAction(
+      KeyManagementCommandKey::settings,
+      [self] {
+        if (self) self->toggleSettings();
+      },
+      this);
 }
 
 void KeyManagementResultView::refresh() {

@@ -388,13 +388,13 @@ void WorktimeCommandBar::attach() {
   };
   if (drawer_) {
     if (shown_->getActionByKey(WorktimeDrawerCommandKey::addHour))
-      shown_->setCallbackOnAction(WorktimeDrawerCommandKey::addHour, opener(HourEntryType::work));
+      shown_->setCallbackOnAction(WorktimeDrawerCommandKey::addHour, opener(HourEntryType::work), this);
     return;
   }
   if (shown_->getActionByKey(Key::addHoliday))
-    shown_->setCallbackOnAction(Key::addHoliday, opener(HourEntryType::holiday));
+    shown_->setCallbackOnAction(Key::addHoliday, opener(HourEntryType::holiday), this);
   if (shown_->getActionByKey(Key::addAbsence))
-    shown_->setCallbackOnAction(Key::addAbsence, opener(HourEntryType::absence));
+    shown_->setCallbackOnAction(Key::addAbsence, opener(HourEntryType::absence), this);
 }
 
 QWidget* createWorktimeDrawerCommandBar(platform::ProviderContainer* container, QWidget* parent) {

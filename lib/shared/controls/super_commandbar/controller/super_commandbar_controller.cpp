@@ -386,19 +386,49 @@ void SuperCommandBarController::setActionEnabled(CommandBarKey key, bool enabled
   setState(key, SuperCommandBarActionState{.isEnabled = enabled});
 }
 
-void SuperCommandBarController::setCallbackOnAction(CommandBarKey key, std::function<void()> callback) {
-  if (disposed_) return;
-  const auto action = getActionByKey(key);
-  if (!action) return;
-  replaceAction(action->copyWithPtr({.onPressed = std::move(callback)}));
+template <class Fn>
+void SuperCommandBarController::keepHandler(QList<OwnedHandler<Fn>>& handlers, Fn fn, const QObject* owner) {
+  // Gone owners, and what this owner (or, without one, any unowned caller) set before, make room.
+  handlers.removeIf([owner](const OwnedHandler<Fn>& h) { return !h.alive() || h.owner == owner; });
+  handlers.append(OwnedHandler<Fn>{owner, owner != nullptr, std::move(fn)});
 }
 
-void SuperCommandBarController::setCallbackOnSplitAction(CommandBarKey key,
-                                                         std::function<void(int)> callback) {
+template <class Fn>
+Fn SuperCommandBarController::currentHandler(const QList<OwnedHandler<Fn>>& handlers) {
+  for (auto it = handlers.crbegin(); it != handlers.crend(); ++it)
+    if (it->alive()) return it->fn;
+  return {};
+}
+
+void SuperCommandBarController::setCallbackOnAction(CommandBarKey key, std::function<void()> callback,
+                                                    const QObject* owner) {
   if (disposed_) return;
   const auto action = getActionByKey(key);
   if (!action) return;
-  replaceAction(action->copyWithPtr({.onSplitItemSelected = std::move(callback)}));
+  keepHandler(pressHandlers_[key], std::move(callback), owner);
+  // The action asks the controller at each press which handler is the current one.
+  QPointer<SuperCommandBarController> self(this);
+  replaceAction(action->copyWithPtr({.onPressed = std::function<void()>([self, key] {
+                                       if (!self) return;
+                                       const std::function<void()> run =
+                                           currentHandler(self->pressHandlers_.value(key));
+                                       if (run) run();
+                                     })}));
+}
+
+void SuperCommandBarController::setCallbackOnSplitAction(CommandBarKey key, std::function<void(int)> callback,
+                                                         const QObject* owner) {
+  if (disposed_) return;
+  const auto action = getActionByKey(key);
+  if (!action) return;
+  keepHandler(splitHandlers_[key], std::move(callback), owner);
+  QPointer<SuperCommandBarController> self(this);
+  replaceAction(action->copyWithPtr({.onSplitItemSelected = std::function<void(int)>([self, key](int id) {
+                                       if (!self) return;
+                                       const std::function<void(int)> run =
+                                           currentHandler(self->splitHandlers_.value(key));
+                                       if (run) run(id);
+                                     })}));
 }
 
 void SuperCommandBarController::updateDropdownSelectedId(CommandBarKey key, int id) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <memory>
 #include <optional>
@@ -56,8 +57,14 @@ class SuperCommandBarController : public QObject {
   void replaceAction(const CommandBarActionPtr& action);
   void setState(CommandBarKey key, const SuperCommandBarActionState& state);
   void setActionEnabled(CommandBarKey key, bool enabled);
-  void setCallbackOnAction(CommandBarKey key, std::function<void()> callback);
-  void setCallbackOnSplitAction(CommandBarKey key, std::function<void(int)> callback);
+  // The handler of a press (or of a split entry) of the action. With an `owner`, the handler is that
+  // object's: the owner setting it again replaces its own, and a press goes to the handler of the
+  // owner that set it last among those still alive. A view that goes (replaced, or a page closed)
+  // thus takes only its own handler along, and the action falls back to the view that still shows
+  // it instead of doing nothing.
+  void setCallbackOnAction(CommandBarKey key, std::function<void()> callback, const QObject* owner = nullptr);
+  void setCallbackOnSplitAction(CommandBarKey key, std::function<void(int)> callback,
+                                const QObject* owner = nullptr);
   void updateDropdownSelectedId(CommandBarKey key, int id);
   void updateDropdownItems(CommandBarKey key, const QList<CommandBarDropdownItem>& items);
 
@@ -85,6 +92,20 @@ class SuperCommandBarController : public QObject {
   void itemSpacingChanged(double spacing);
 
  private:
+  template <class Fn>
+  struct OwnedHandler {
+    QPointer<const QObject> owner;
+    bool owned = false;
+    Fn fn;
+    bool alive() const { return !owned || owner; }
+  };
+  template <class Fn>
+  static void keepHandler(QList<OwnedHandler<Fn>>& handlers, Fn fn, const QObject* owner);
+  // A copy of the handler of the owner that set it last among those alive (empty without one): the
+  // handler may set the action's handlers anew while it runs.
+  template <class Fn>
+  static Fn currentHandler(const QList<OwnedHandler<Fn>>& handlers);
+
   double effectiveWidth(const SuperCommandbarAction& action) const;
   double groupWidth(const QList<CommandBarActionPtr>& group) const;
   double listWidth(const QList<QList<CommandBarActionPtr>>& groups, double spacing) const;
@@ -94,6 +115,8 @@ class SuperCommandBarController : public QObject {
   QList<CommandBarActionPtr> actions_;
   QHash<CommandBarKey, double> measuredWidths_;
   QHash<CommandBarKey, ZoneTime> datePickerSelections_;
+  QHash<CommandBarKey, QList<OwnedHandler<std::function<void()>>>> pressHandlers_;
+  QHash<CommandBarKey, QList<OwnedHandler<std::function<void(int)>>>> splitHandlers_;
   QHash<CommandBarKey, bool> captionBaselines_;
   QHash<CommandBarKey, bool> iconBaselines_;
   QSet<CommandBarKey> collapsed_;
