@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 #include <stdexcept>
@@ -652,7 +653,15 @@ QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveFile(int64_t tenantId
             progress(received, announced.isValid() ? announced.toLongLong() : qint64(-1));
           }
         };
-        QObject::connect(r, &QNetworkReply::readyRead, r, take);
+        // Taken at a turn of its own, after the pieces the network side posted meanwhile: this
+        // thread paints and handles input between two reads, however fast the body comes.
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, take);
+        QObject::connect(r, &QNetworkReply::readyRead, &turn, [&turn] {
+          if (!turn.isActive()) turn.start();
+        });
         // Woken on this thread, and only while this transfer runs.
         const auto wake = std::make_shared<std::function<void()>>(take);
         if (sink) {
