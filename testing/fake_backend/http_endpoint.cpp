@@ -23,7 +23,8 @@ namespace velmora::fake {
 
 namespace {
 
-constexpr size_t kHttpEndpointMaxPayload = 256u * 1024u * 1024u;
+// Bodies up to 1 GiB: the benchmarks send documents of several hundred megabytes.
+constexpr size_t kHttpEndpointMaxPayload = 1024u * 1024u * 1024u;
 constexpr size_t kKeepAliveRequests = 10000;
 
 // Large bodies land in fresh memory; touching it in 4 KB pages cost more than receiving it.

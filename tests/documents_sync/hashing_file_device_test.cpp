@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 #include "modules/documents/sync/file_hash.h"
 #include "modules/documents/sync/hashing_file_device.h"
@@ -115,6 +118,69 @@ TEST_F(HashingFileDeviceTest, EmptyAndMissingFiles) {
   HashingFileDevice missing(dir_.filePath(QStringLiteral("fehlt.docx")));
   EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
   EXPECT_FALSE(missing.open(QIODevice::ReadWrite));
+}
+
+// Blocks handed to the hashing thread hash, in the order handed over, to what the same bytes hash
+// to in one piece: whatever the blocks' sizes, and however few bytes may wait at once (the hander
+// then waits for the hashing).
+TEST(Sha256WorkerTest, HashesTheBlocksInTheOrderHandedOver) {
+  struct WorkerCase {
+    const char* label;
+    qint64 queuedBytes;
+    std::vector<int> sizes;
+  };
+  const std::vector<WorkerCase> cases = {
+      {"nothing", Sha256Worker::kDefaultQueuedBytes, {}},
+      {"one block", Sha256Worker::kDefaultQueuedBytes, {5000}},
+      {"many small blocks, few bytes may wait", 16, std::vector<int>(3000, 7)},
+      {"blocks larger than may wait", 1000, {4096, 1, 65536, 3, 70000, 0, 12}},
+  };
+  for (const WorkerCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    QByteArray all;
+    Sha256Worker worker(c.queuedBytes);
+    for (const int size : c.sizes) {
+      QByteArray block(size, Qt::Uninitialized);
+      for (int i = 0; i < size; ++i) block[i] = static_cast<char>((all.size() + i) * 31 + size);
+      all += block;
+      worker.add(block);
+    }
+    EXPECT_EQ(worker.finish(), FileHash::sha256(all));
+  }
+}
+
+// Given a file, the worker writes every block there before hashing it: the file holds the bytes
+// once finish() reports their hash, and a block that cannot be written fails the whole (as a
+// download whose body cannot reach the disk fails). A thread that must not wait learns through
+// onRoom() when blocks it held back may come.
+TEST(Sha256WorkerTest, WritesTheBlocksToItsFileAndFailsWhenOneCannotBeWritten) {
+  QTemporaryDir dir;
+  const QByteArray first(70000, 'a');
+  const QByteArray second(5000, 'b');
+  {
+    auto out = std::make_unique<QFile>(dir.filePath(QStringLiteral("body")));
+    ASSERT_TRUE(out->open(QIODevice::ReadWrite));
+    Sha256Worker worker(1000, std::move(out));
+    std::atomic<int> rooms{0};
+    worker.onRoom([&rooms] { ++rooms; });
+    worker.add(first);
+    worker.waitForRoom();
+    EXPECT_TRUE(worker.hasRoom());
+    worker.add(second);
+    EXPECT_EQ(worker.finish(), FileHash::sha256(first + second));
+    EXPECT_GE(rooms.load(), 1);
+    QFile written(dir.filePath(QStringLiteral("body")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), first + second);
+  }
+  {
+    auto readOnly = std::make_unique<QFile>(dir.filePath(QStringLiteral("body")));
+    ASSERT_TRUE(readOnly->open(QIODevice::ReadOnly));
+    Sha256Worker worker(Sha256Worker::kDefaultQueuedBytes, std::move(readOnly));
+    worker.add(first);
+    worker.add(second);
+    EXPECT_EQ(worker.finish(), std::nullopt);
+  }
 }
 
 }  // namespace

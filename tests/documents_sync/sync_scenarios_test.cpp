@@ -432,9 +432,23 @@ INSTANTIATE_TEST_SUITE_P(Editors, SaveDuringUpload,
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The editor saves while a newer server version downloads: the save is not overwritten, the user
-// is asked as for any conflict.
-TEST_F(SyncScenarios, AnEditSavedDuringTheDownloadIsAConflict) {
+// is asked as for any conflict. However the save is made: with other bytes, with bytes of the same
+// size and the old modification time put back, or as a new file of that size and time put in the
+// copy's place (as editors save).
+struct SaveDuringDownloadCase {
+  const char* label;
+  bool sameSizeAndTime;
+  bool replacingTheFile;
+};
+
+class SaveDuringDownload : public SyncScenarioFixture,
+                           public ::testing::WithParamInterface<SaveDuringDownloadCase> {};
+
+TEST_P(SaveDuringDownload, IsAConflict) {
+  const SaveDuringDownloadCase& c = GetParam();
   const QString file = openWorkingCopy(kProtocol);
+  const QByteArray original = readFile(file);
+  const QDateTime modified = QFileInfo(file).lastModified();
   serverEdit(kProtocol, "server edit");
   ASSERT_EQ(stateOf(kProtocol), State::serverNewer);
   backend().faults().setActionFault(communicator::DOC_QUERY_DOWNLOAD_TICKET, {.hang = true, .times = 1});
@@ -443,16 +457,38 @@ TEST_F(SyncScenarios, AnEditSavedDuringTheDownloadIsAConflict) {
 
   auto opening = actions_->openDocument(serverDocument(kProtocol));
   ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
-  localEdit(file, "saved while downloading");
+  QByteArray saved = "saved while downloading";
+  if (c.sameSizeAndTime) {
+    saved = original;
+    for (char& byte : saved) byte = static_cast<char>(byte ^ 0x5a);
+  }
+  const QString written = c.replacingTheFile ? file + QStringLiteral(".saving") : file;
+  localEdit(written, saved);
+  if (c.sameSizeAndTime) {
+    QFile out(written);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(out.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+  if (c.replacingTheFile) {
+    ASSERT_EQ(std::rename(QFile::encodeName(written), QFile::encodeName(file)), 0);
+  }
+  ASSERT_EQ(QFileInfo(file).size() == original.size(), c.sameSizeAndTime);
   backend().faults().releaseHangs();
   run(std::move(opening));
 
   EXPECT_EQ(choices_->asked, QStringList{QStringLiteral("open")});
-  EXPECT_EQ(readFile(file), QByteArray("saved while downloading"));
+  EXPECT_EQ(readFile(file), saved);
   EXPECT_EQ(opener_->opened, QStringList{file});
   EXPECT_EQ(serverBytes(kProtocol), QByteArray("server edit"));
   EXPECT_EQ(stateOf(kProtocol), State::conflict);
 }
+
+INSTANTIATE_TEST_SUITE_P(Editors, SaveDuringDownload,
+                         ::testing::Values(SaveDuringDownloadCase{"OtherBytes", false, false},
+                                           SaveDuringDownloadCase{"SameSizeAndTimeInPlace", true, false},
+                                           SaveDuringDownloadCase{"SameSizeAndTimeByReplacingTheFile", true,
+                                                                  true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Two uploads of one document at once: the first waits at the server, the editor saves a newer
 // version, a second upload starts. The server ends with the newer version, and so does the copy's

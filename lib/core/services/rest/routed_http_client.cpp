@@ -58,6 +58,10 @@ QNetworkReply* RoutedHttpClient::send(QNetworkRequest request, const QByteArray&
   return track(inner_->sendCustomRequest(route(std::move(request)), verb, body));
 }
 
+QNetworkReply* RoutedHttpClient::get(QNetworkRequest request) {
+  return track(inner_->get(route(std::move(request))));
+}
+
 QNetworkReply* RoutedHttpClient::put(QNetworkRequest request, QIODevice* body) {
   return track(inner_->sendCustomRequest(route(std::move(request)), "PUT", body));
 }

@@ -34,7 +34,9 @@ class RoutedHttpClient {
 
   // Sends through the inner client; the caller owns the reply.
   QNetworkReply* send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body = {});
-  QNetworkReply* get(QNetworkRequest request) { return send(std::move(request), "GET"); }
+  // A GET without a body (the network side starts it at once, and a read buffer size set on the
+  // reply right away reaches it).
+  QNetworkReply* get(QNetworkRequest request);
   QNetworkReply* post(QNetworkRequest request, const QByteArray& body) {
     return send(std::move(request), "POST", body);
   }

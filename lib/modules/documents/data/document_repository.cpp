@@ -2,9 +2,12 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <qcoro/qcorofuture.h>
+
 #include <QBuffer>
-#include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 #include <stdexcept>
@@ -21,7 +25,9 @@
 #include "core/logging/app_logger.h"
 #include "core/services/grpc/services/grpc_gateway_service.h"
 #include "core/services/rest/routed_http_client.h"
+#include "core/utils/beside_window.h"
 #include "modules/documents/mappers/document_mapper.h"
+#include "modules/documents/sync/file_hash.h"
 
 namespace velmora {
 
@@ -76,6 +82,9 @@ RepoResult<T> docRepoFailureOf(const RepoResult<U>& result) {
   if (result.isUnreachable()) return RepoResult<T>::unreachable(result.message().value_or(QString()));
   return RepoResult<T>::failure(*result.error());
 }
+
+// The received body the network side may hand the window's thread before it waits for it.
+constexpr qint64 kDocRepoReadBuffer = 1LL << 20;
 
 struct DocRepoReplyDeleter {
   void operator()(QNetworkReply* reply) const {
@@ -596,7 +605,8 @@ QString DocumentRepository::transferCancelledText() {
 }
 
 QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveFile(int64_t tenantId, int64_t documentId,
-                                                                QIODevice* out, QCryptographicHash* hash,
+                                                                QIODevice* out,
+                                                                std::shared_ptr<Sha256Worker> sink,
                                                                 TransferProgress progress) {
   using Result = RepoResult<qint64>;
   const QVariantMap data = docRepoIdData(tenantId, QStringLiteral("documentId"), documentId);
@@ -616,13 +626,13 @@ QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveFile(int64_t tenantId
           co_return Result::failureMessage(
               QStringLiteral("Download-Ticket ungültig (endpoint nicht auf dem Dateiserver)."));
         }
-        auto receiving = receiveBody(*url, ticket.contentLength, out, hash, std::move(progress));
+        auto receiving = receiveBody(*url, ticket.contentLength, out, sink, std::move(progress));
         co_return co_await std::move(receiving);
       });
 }
 
-QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveBody(QUrl url, qint64 expectedLength,
-                                                                QIODevice* out, QCryptographicHash* hash,
+QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveBody(QUrl url, qint64 expectedLength, QIODevice* out,
+                                                                std::shared_ptr<Sha256Worker> sink,
                                                                 TransferProgress progress) {
   using Result = RepoResult<qint64>;
   auto http = http_;
@@ -632,26 +642,66 @@ QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveBody(QUrl url, qint64
   std::unique_ptr<QNetworkReply, DocRepoReplyDeleter> reply(
       http->get(docRepoTransferRequest(url, transfer_.trackName)));
   QNetworkReply* const r = reply.get();
+  // What the window's thread has not taken yet stays bounded: beyond it the network waits.
+  // Without a bound, a body arriving faster than this thread takes it piles up in the reply
+  // (all of it, for a large file on a fast line) while this thread does nothing but queue
+  // its pieces and never paints. The network side takes the bound only once the request
+  // is under way: it is set again when the answer's headers arrive, in case it was early.
+  r->setReadBufferSize(kDocRepoReadBuffer);
+  QObject::connect(r, &QNetworkReply::metaDataChanged, r,
+                   [r] { r->setReadBufferSize(kDocRepoReadBuffer); });
   qint64 received = 0;
   bool writeFailed = false;
-  // The body goes to `out` as it arrives; an answer other than 200 is read and dropped.
-  const auto take = [r, out, hash, &received, &writeFailed, &progress] {
-    const QByteArray chunk = r->readAll();
-    if (chunk.isEmpty() || writeFailed) return;
-    if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return;
-    if (out->write(chunk) != chunk.size()) {
-      writeFailed = true;
-      r->abort();
+  // The body goes to `sink` (or `out`) as it arrives; an answer other than 200 is read and
+  // dropped. The sink takes it only while it has room: the rest waits in the reply (and the
+  // network with it) until the sink tells that it has room again, so this thread never
+  // waits for the disk.
+  const auto take = [r, out, sink, &received, &writeFailed, &progress] {
+    if (writeFailed) return;
+    if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+      (void)r->readAll();
       return;
     }
-    if (hash) hash->addData(chunk);
-    received += chunk.size();
-    if (progress) {
+    const qint64 before = received;
+    while (!sink || sink->hasRoom()) {
+      const QByteArray chunk = r->read(kDocRepoReadBuffer);
+      if (chunk.isEmpty()) break;
+      if (sink) {
+        sink->add(chunk);
+      } else if (out->write(chunk) != chunk.size()) {
+        writeFailed = true;
+        r->abort();
+        return;
+      }
+      received += chunk.size();
+    }
+    if (progress && received != before) {
       const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
       progress(received, announced.isValid() ? announced.toLongLong() : qint64(-1));
     }
   };
-  QObject::connect(r, &QNetworkReply::readyRead, r, take);
+  // Taken at a turn of its own, after the pieces the network side posted meanwhile: this
+  // thread paints and handles input between two reads, however fast the body comes.
+  QTimer turn;
+  turn.setSingleShot(true);
+  turn.setInterval(0);
+  QObject::connect(&turn, &QTimer::timeout, take);
+  QObject::connect(r, &QNetworkReply::readyRead, &turn, [&turn] {
+    if (!turn.isActive()) turn.start();
+  });
+  // Woken on this thread, and only while this transfer runs.
+  const auto wake = std::make_shared<std::function<void()>>(take);
+  if (sink) {
+    sink->onRoom([weak = std::weak_ptr<std::function<void()>>(wake)] {
+      if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application,
+            [weak] {
+              if (const auto again = weak.lock()) (*again)();
+            },
+            Qt::QueuedConnection);
+    });
+  }
   co_await r;
   // Ended with its scope: the caller is gone or its parish no longer shows; nothing is told or logged.
   if (http->endedWithScope(r)) co_return Result::failureMessage(transferCancelledText());
@@ -663,6 +713,13 @@ QCoro::Task<RepoResult<qint64>> DocumentRepository::receiveBody(QUrl url, qint64
                                      QLatin1Char(' ') + reason);
   }
   take();
+  // What is left in the reply goes to the sink as it makes room, awaited beside this thread.
+  while (sink && !writeFailed && r->bytesAvailable() > 0) {
+    auto room = [sink] { sink->waitForRoom(); };
+    QFuture<void> waiting = besideWindow(std::move(room));
+    co_await waiting;
+    take();
+  }
   if (writeFailed) throw std::runtime_error("the received body could not be written to disk");
   if (r->error() == QNetworkReply::OperationCanceledError)
     throw std::runtime_error("HTTP body stalled past the transfer deadline");
@@ -722,22 +779,29 @@ QCoro::Task<RepoResult<std::shared_ptr<DownloadedFile>>> DocumentRepository::dow
                                            file.errorString()});
     co_return Result::failureMessage(QStringLiteral("Unerwarteter Fehler beim Download."));
   }
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  auto receiving = receiveFile(tenantId, documentId, &file, &hash, std::move(progress));
-  const RepoResult<qint64> received = co_await std::move(receiving);
-  if (received.isFailure()) co_return docRepoFailureOf<std::shared_ptr<DownloadedFile>>(received);
-  if (!file.flush()) {
+  const auto failed = [&](const QString& error) {
     AppLogger::error(QStringLiteral("downloadFile failed"),
                      ErrorLogArgs{.data = docRepoIdData(tenantId, QStringLiteral("documentId"), documentId),
                                   .source = QStringLiteral("DocumentRepository/downloadFile"),
-                                  .error = QStringLiteral("the download file could not be written: ") +
-                                           file.errorString()});
-    co_return Result::failureMessage(QStringLiteral("Unerwarteter Fehler beim Download."));
-  }
+                                  .error = error});
+    return Result::failureMessage(QStringLiteral("Unerwarteter Fehler beim Download."));
+  };
+  // Written and hashed as it arrives, on a thread of its own, through a handle of its own.
+  auto out = std::make_unique<QFile>(file.fileName());
+  if (!out->open(QIODevice::WriteOnly))
+    co_return failed(QStringLiteral("the download file could not be opened: ") + out->errorString());
+  auto sink = std::make_shared<Sha256Worker>(Sha256Worker::kDefaultQueuedBytes, std::move(out));
+  auto receiving = receiveFile(tenantId, documentId, &file, sink, std::move(progress));
+  const RepoResult<qint64> received = co_await std::move(receiving);
+  if (received.isFailure()) co_return docRepoFailureOf<std::shared_ptr<DownloadedFile>>(received);
+  // The last blocks may still be on their way to the disk: that end is awaited beside this thread.
+  auto finishing = [sink] { return sink->finish(); };
+  QFuture<std::optional<QString>> hashing = besideWindow(std::move(finishing));
+  const std::optional<QString> sha256 = co_await hashing;
+  if (!sha256) co_return failed(QStringLiteral("the download could not be written to disk"));
   file.close();
   file.setAutoRemove(false);
-  co_return Result::success(std::make_shared<DownloadedFile>(file.fileName(), *received.data(),
-                                                             QString::fromLatin1(hash.result().toHex())));
+  co_return Result::success(std::make_shared<DownloadedFile>(file.fileName(), *received.data(), *sha256));
 }
 
 QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(int64_t tenantId, QByteArray bytes,

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QUrl>
 
-class QCryptographicHash;
 class QIODevice;
 class QNetworkReply;
 class QNetworkRequest;
@@ -33,6 +32,7 @@ namespace velmora {
 
 class GrpcGatewayService;
 class RoutedHttpClient;
+class Sha256Worker;
 
 // Where file contents travel: the file service's base address of the build track and the track
 // name that marks every transfer.
@@ -178,12 +178,13 @@ class DocumentRepository {
   // The tenant's folders, each mapped by `map`; `op` names the read in the log.
   QCoro::Task<RepoResult<std::vector<DocumentFolder>>> queryFoldersByTenant(
       int64_t tenantId, QString op, DocumentFolder (*map)(const document::ProtoDocumentFolder&));
-  // Streams the body of the document's file into `out` (and `hash`); the bytes received.
+  // Streams the body of the document's file into `sink` (which writes and hashes it on a thread
+  // of its own), or without one into `out`; the bytes received.
   QCoro::Task<RepoResult<qint64>> receiveFile(int64_t tenantId, int64_t documentId, QIODevice* out,
-                                              QCryptographicHash* hash, TransferProgress progress);
+                                              std::shared_ptr<Sha256Worker> sink, TransferProgress progress);
   // The GET of the address and its body's checks; throws when the body did not come whole.
   QCoro::Task<RepoResult<qint64>> receiveBody(QUrl url, qint64 expectedLength, QIODevice* out,
-                                              QCryptographicHash* hash, TransferProgress progress);
+                                              std::shared_ptr<Sha256Worker> sink, TransferProgress progress);
   // Starts the PUT of an upload's body on the routed client.
   using UploadSend = std::function<QNetworkReply*(RoutedHttpClient&, QNetworkRequest)>;
   QCoro::Task<RepoResult<DocumentModel>> uploadBody(int64_t tenantId, UploadSend send, int64_t folderId,

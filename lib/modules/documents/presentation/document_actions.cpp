@@ -512,13 +512,14 @@ QCoro::Task<bool> DocumentActions::deleteDocument(platform::ProviderContainer* c
 
 QCoro::Task<std::optional<DocumentModel>> DocumentActions::uploadFile(platform::ProviderContainer* container,
                                                                       int64_t tenantId, int64_t folderId,
-                                                                      QString fileName, QByteArray bytes) {
+                                                                      QString fileName,
+                                                                      std::shared_ptr<QIODevice> body) {
   const ContainerAlive alive(container);
   const std::pair<QString, QString> parts = splitAtLastDot(fileName);
   const auto repository = co_await repositoryOf(container);
   if (!alive) co_return std::nullopt;
   const RepoResult<DocumentModel> result =
-      co_await repository->uploadFile(tenantId, std::move(bytes), folderId, parts.first, parts.second);
+      co_await repository->uploadFile(tenantId, std::move(body), folderId, parts.first, parts.second);
   if (!alive) co_return std::nullopt;
   if (result.isFailure() || !result.data()) {
     showFailure(container, tenantId, result, kNotUploaded);

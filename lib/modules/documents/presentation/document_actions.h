@@ -15,6 +15,7 @@
 #include "modules/documents/sync/document_sync_choices.h"
 #include "platform/state/providers.h"
 
+class QIODevice;
 class QWidget;
 
 namespace velmora {
@@ -58,11 +59,13 @@ class DocumentActions {
                                         DocumentModel document, int64_t targetFolderId);
   static QCoro::Task<bool> deleteDocument(platform::ProviderContainer* container, int64_t tenantId,
                                           DocumentModel document);
-  // Stores the bytes as a new document of the folder, the file name split at its last "." into
-  // name and ending; the stored document, or none after a failure (shown as an error).
+  // Stores the body (read as it is sent, see DocumentRepository::uploadFile) as a new document of
+  // the folder, the file name split at its last "." into name and ending; the stored document, or
+  // none after a failure (shown as an error).
   static QCoro::Task<std::optional<DocumentModel>> uploadFile(platform::ProviderContainer* container,
                                                               int64_t tenantId, int64_t folderId,
-                                                              QString fileName, QByteArray bytes);
+                                                              QString fileName,
+                                                              std::shared_ptr<QIODevice> body);
   // Uploads the blank Office file of the type as "<name><ending>" into the folder, announces it
   // and opens it as a working copy; the new document, or none after a failure.
   static QCoro::Task<std::optional<DocumentModel>> createEmptyDocument(platform::ProviderContainer* container,

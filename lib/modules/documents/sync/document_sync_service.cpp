@@ -5,10 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <algorithm>
 
 #include "core/logging/app_logger.h"
+#include "core/utils/beside_window.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/sync/hashing_file_device.h"
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 namespace velmora {
 
@@ -19,9 +25,71 @@ QVariantMap syncServiceLogData(const DocumentModel& document) {
           {QStringLiteral("documentId"), QVariant::fromValue<qint64>(document.id)}};
 }
 
-std::optional<QString> syncServiceHashOf(const std::optional<QString>& file) {
-  if (!file) return std::nullopt;
-  return LocalDocumentManager::fileHash(*file);
+// A file's state as its directory entry tells it: a write gives it a new size or new times, a
+// replacement a new inode.
+struct SyncServiceStamp {
+  qint64 size = -1;
+  qint64 inode = -1;
+  qint64 modifiedNs = 0;
+  qint64 changedNs = 0;
+  bool operator==(const SyncServiceStamp&) const = default;
+};
+
+std::optional<SyncServiceStamp> syncServiceStampOf(const QString& path) {
+#if defined(Q_OS_LINUX) || defined(Q_OS_DARWIN)
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+#if defined(Q_OS_LINUX)
+  const timespec modified = info.st_mtim;
+  const timespec changed = info.st_ctim;
+#else
+  const timespec modified = info.st_mtimespec;
+  const timespec changed = info.st_ctimespec;
+#endif
+  return SyncServiceStamp{static_cast<qint64>(info.st_size), static_cast<qint64>(info.st_ino),
+                          static_cast<qint64>(modified.tv_sec) * 1000000000LL + modified.tv_nsec,
+                          static_cast<qint64>(changed.tv_sec) * 1000000000LL + changed.tv_nsec};
+#else
+  const QFileInfo info(path);
+  if (!info.exists()) return std::nullopt;
+  return SyncServiceStamp{info.size(), -1, info.lastModified().toMSecsSinceEpoch() * 1000000LL,
+                          info.metadataChangeTime().toMSecsSinceEpoch() * 1000000LL};
+#endif
+}
+
+// A write after a look changes a file's times only when the file system's clock has moved on
+// since its last write; times this much older than the look always have.
+constexpr qint64 kSyncServiceSettledNs = 2000000000LL;
+
+// The working copy as read from disk: its file, the file's stamp and the hash of its bytes.
+struct SyncServiceCopy {
+  std::optional<QString> file;
+  std::optional<SyncServiceStamp> stamp;
+  std::optional<QString> hash;
+  qint64 lookedAtNs = 0;  // wall-clock time of the look, taken before it
+};
+
+// The copy in the document folder (the file of the document's name, else the one workingCopyIn
+// finds) with its stamp and hash; the copy may be large, so this runs beside the window's thread.
+// When `earlier` looked at the same file, found the same stamp, and the file's times were settled
+// then, no write came since: its hash is taken over and the bytes are not read again.
+SyncServiceCopy syncServiceLookAtCopy(const QString& named, const QString& directory,
+                                      const std::optional<QString>& syncedHash,
+                                      const std::optional<SyncServiceCopy>& earlier) {
+  SyncServiceCopy copy;
+  copy.lookedAtNs = QDateTime::currentMSecsSinceEpoch() * 1000000LL;
+  copy.file = QFileInfo(named).isFile() ? std::optional<QString>(named)
+                                        : LocalDocumentManager::workingCopyIn(directory, syncedHash);
+  if (!copy.file) return copy;
+  copy.stamp = syncServiceStampOf(*copy.file);
+  if (earlier && earlier->file == copy.file && earlier->stamp && earlier->stamp == copy.stamp &&
+      earlier->lookedAtNs - std::max(earlier->stamp->modifiedNs, earlier->stamp->changedNs) >=
+          kSyncServiceSettledNs) {
+    copy.hash = earlier->hash;
+    return copy;
+  }
+  copy.hash = LocalDocumentManager::fileHash(*copy.file);
+  return copy;
 }
 
 }  // namespace
@@ -39,27 +107,12 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncService::open(
   if (current.documentTenantId == 0) current.documentTenantId = document.documentTenantId;
 
   const auto serverInstant = LocalDocumentManager::serverChangedAt(current);
-  const DocumentSyncInfo info = manager_->getSyncInfo(current, serverInstant);
-  if (info.state == DocumentSyncState::conflict) {
-    const auto file = manager_->getIfExists(current);
-    if (!file) co_return std::nullopt;
-    co_return DocumentSyncOpenResult{.document = current, .file = *file, .hasConflict = true};
-  }
-  if (info.state == DocumentSyncState::localNewer || (info.state == DocumentSyncState::synced && info.hasLocalCopy)) {
-    if (const auto file = manager_->getIfExists(current)) {
-      co_return DocumentSyncOpenResult{.document = current, .file = *file, .hasConflict = false};
-    }
-  }
-
-  // The copy as the decision saw it.
-  const auto fileBefore = manager_->getIfExists(current);
-  const auto hashBefore = syncServiceHashOf(fileBefore);
-  // The body goes to a hidden file beside the copy; the copy and its metadata change only once
-  // it came whole.
+  // The copy is read (and hashed) beside the window's thread; what it decides is decided here.
+  QString named;
   QString directory;
   try {
+    named = manager_->getDocumentFile(current);
     directory = manager_->documentDirectoryPath(current);
-    (void)manager_->getDocumentFile(current);
   } catch (const std::exception& error) {
     AppLogger::error(QStringLiteral("Working copy could not be written"),
                      {.data = syncServiceLogData(current),
@@ -67,6 +120,23 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncService::open(
                       .error = QString::fromUtf8(error.what())});
     co_return std::nullopt;
   }
+  const auto metadataBefore = manager_->readMetadata(current);
+  const std::optional<QString> syncedBefore = metadataBefore ? metadataBefore->localSyncedHash : std::nullopt;
+  auto lookBefore = [named, directory, syncedBefore] {
+    return syncServiceLookAtCopy(named, directory, syncedBefore, std::nullopt);
+  };
+  QFuture<SyncServiceCopy> lookingBefore = besideWindow(std::move(lookBefore));
+  // The copy as the decision saw it.
+  const SyncServiceCopy before = co_await lookingBefore;
+  const DocumentSyncState state =
+      LocalDocumentManager::syncStateOf(metadataBefore, before.hash, serverInstant);
+  if (before.file && state == DocumentSyncState::conflict)
+    co_return DocumentSyncOpenResult{.document = current, .file = *before.file, .hasConflict = true};
+  if (before.file && (state == DocumentSyncState::localNewer || state == DocumentSyncState::synced))
+    co_return DocumentSyncOpenResult{.document = current, .file = *before.file, .hasConflict = false};
+
+  // The body goes to a hidden file beside the copy; the copy and its metadata change only once
+  // it came whole.
   if (!QDir().mkpath(directory)) {
     AppLogger::error(QStringLiteral("Working copy could not be written"),
                      {.data = syncServiceLogData(current),
@@ -80,15 +150,27 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncService::open(
   const std::shared_ptr<DownloadedFile> received = *downloaded.data();
   // The editor may have saved the copy while the download ran: replacing it now would lose that
   // save, so the user decides as for any conflict.
-  const auto fileNow = manager_->getIfExists(current);
-  if (fileNow && (fileNow != fileBefore || syncServiceHashOf(fileNow) != hashBefore)) {
+  const auto metadataNow = manager_->readMetadata(current);
+  const std::optional<QString> syncedNow = metadataNow ? metadataNow->localSyncedHash : std::nullopt;
+  auto lookNow = [named, directory, syncedNow, before] {
+    return syncServiceLookAtCopy(named, directory, syncedNow, before);
+  };
+  QFuture<SyncServiceCopy> lookingNow = besideWindow(std::move(lookNow));
+  const SyncServiceCopy now = co_await lookingNow;
+  if (now.file && (now.file != before.file || now.hash != before.hash)) {
     AppLogger::info(
         QStringLiteral("Working copy changed during the download"),
         {.data = syncServiceLogData(current), .source = QStringLiteral("DocumentSyncService/open")});
-    co_return DocumentSyncOpenResult{.document = current, .file = *fileNow, .hasConflict = true};
+    co_return DocumentSyncOpenResult{.document = current, .file = *now.file, .hasConflict = true};
   }
   try {
-    const QString file = manager_->saveDownloadedDocument(current, *received, serverInstant);
+    // Beside the window's thread too: replacing a large copy frees its blocks, which takes a while.
+    auto manager = manager_;
+    auto saving = [manager, current, received, serverInstant] {
+      return manager->saveDownloadedDocument(current, *received, serverInstant);
+    };
+    QFuture<QString> saved = besideWindow(std::move(saving));
+    const QString file = co_await saved;
     co_return DocumentSyncOpenResult{.document = current, .file = file, .hasConflict = false};
   } catch (const std::exception& error) {
     AppLogger::error(QStringLiteral("Working copy could not be written"),
@@ -164,7 +246,10 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentSyncService::upload(DocumentModel
   auto uploaded = co_await repository->uploadFile(document.documentTenantId, in, document.folderId, name, ending,
                                                   contentType, document.id);
   if (uploaded.isFailure() || !uploaded.data()) co_return uploaded;
-  const std::optional<QString> hash = in->hashOfBytesRead();
+  // The last blocks may still be hashing: that end is awaited beside the window's thread.
+  auto finishing = [in] { return in->hashOfBytesRead(); };
+  QFuture<std::optional<QString>> hashing = besideWindow(std::move(finishing));
+  const std::optional<QString> hash = co_await hashing;
   if (!hash) {
     // The server took the version, but what it got is unknown here: the copy keeps counting as
     // changed, so the next upload sends it again.

@@ -1,11 +1,14 @@
 #include "modules/documents/sync/document_sync_status.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QFileInfo>
 #include <QVariantList>
 #include <algorithm>
 #include <unordered_map>
 
 #include "core/logging/app_logger.h"
+#include "core/utils/beside_window.h"
 #include "modules/documents/data/document_repository.h"
 
 namespace velmora {
@@ -66,7 +69,10 @@ void DocumentSyncStatusBuilder::sortForOverview(std::vector<DocumentSyncItem>& i
 QCoro::Task<DocumentSyncStatus> DocumentSyncStatusBuilder::build(std::shared_ptr<LocalDocumentManager> manager,
                                                                  std::shared_ptr<DocumentRepository> repository,
                                                                  int64_t tenantId) {
-  std::vector<DocumentSyncItem> items = manager->findLocalSyncItems(tenantId);
+  // The copies are read and hashed beside the window's thread (they may be large).
+  auto finding = [manager, tenantId] { return manager->findLocalSyncItems(tenantId); };
+  QFuture<std::vector<DocumentSyncItem>> found = besideWindow(std::move(finding));
+  std::vector<DocumentSyncItem> items = co_await found;
   if (items.empty()) co_return DocumentSyncStatus{};
 
   std::vector<int64_t> ids;
@@ -88,16 +94,22 @@ QCoro::Task<DocumentSyncStatus> DocumentSyncStatusBuilder::build(std::shared_ptr
   if (documents.data()) {
     for (const auto& document : *documents.data()) byId.emplace(document.id, document);
   }
-  for (auto& item : items) {
-    const auto found = byId.find(item.documentId);
-    if (found == byId.end()) continue;
-    DocumentModel document = found->second;
-    // The copy lives in the folder of the tenant it was found under.
-    document.documentTenantId = item.tenantId;
-    const DocumentSyncInfo info = manager->getSyncInfo(document, LocalDocumentManager::serverChangedAt(document));
-    item = item.withDocument(document).withState(info.hasLocalCopy ? info.state : item.state);
-  }
-  co_return fromItems(std::move(items));
+  auto comparing = [manager, byId = std::move(byId), items = std::move(items)]() mutable {
+    for (auto& item : items) {
+      const auto known = byId.find(item.documentId);
+      if (known == byId.end()) continue;
+      DocumentModel document = known->second;
+      // The copy lives in the folder of the tenant it was found under.
+      document.documentTenantId = item.tenantId;
+      const DocumentSyncInfo info =
+          manager->getSyncInfo(document, LocalDocumentManager::serverChangedAt(document));
+      item = item.withDocument(document).withState(info.hasLocalCopy ? info.state : item.state);
+    }
+    return items;
+  };
+  QFuture<std::vector<DocumentSyncItem>> compared = besideWindow(std::move(comparing));
+  std::vector<DocumentSyncItem> current = co_await compared;
+  co_return fromItems(std::move(current));
 }
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,36 @@ class Sha256Hasher {
     void operator()(evp_md_ctx_st* ctx) const;
   };
   std::unique_ptr<evp_md_ctx_st, CtxDeleter> ctx_;
+};
+
+// SHA-256 of blocks handed over one after another, hashed in order on a thread of its own (and,
+// when it is given a file, written there first): the thread handing them over (the window's, as
+// a body arrives or is sent) neither copies, writes nor hashes them. add() waits while more than
+// `queuedBytes` are waiting; a thread that must not wait asks hasRoom() first and is told through
+// onRoom() when there is room again.
+class Sha256Worker {
+ public:
+  explicit Sha256Worker(qint64 queuedBytes = kDefaultQueuedBytes, std::unique_ptr<QFileDevice> out = nullptr);
+  ~Sha256Worker();
+  Sha256Worker(const Sha256Worker&) = delete;
+  Sha256Worker& operator=(const Sha256Worker&) = delete;
+
+  void add(QByteArray block);
+  bool hasRoom() const;
+  // Waits until hasRoom().
+  void waitForRoom() const;
+  // Called on the worker's thread each time a block is done while add() would have waited.
+  void onRoom(std::function<void()> callback);
+  // The hash of every block added, once they are all hashed and written (the file flushed and
+  // closed); this waits for that. None when a block could not be hashed or written. Add nothing
+  // more afterwards.
+  std::optional<QString> finish();
+
+  static constexpr qint64 kDefaultQueuedBytes = 16LL << 20;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // SHA-256 as lowercase hexadecimal text, as the working copies record it.

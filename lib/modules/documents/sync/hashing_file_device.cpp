@@ -1,11 +1,7 @@
 #include "modules/documents/sync/hashing_file_device.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "modules/documents/sync/file_hash.h"
 
@@ -36,66 +32,10 @@ HashingFileStamp stampOf(QFile& file) {
 
 // Large blocks: few reads of the file, and the hashing keeps pace on its own thread.
 constexpr qint64 kHashingDeviceBlock = 1 << 20;
-// Blocks read but not hashed yet, at most (the sender waits beyond that).
-constexpr size_t kHashingDeviceQueued = 16;
+// Bytes read but not hashed yet, at most (the sender waits beyond that).
+constexpr qint64 kHashingDeviceQueued = 16 * kHashingDeviceBlock;
 
 }  // namespace
-
-// Hashes the queued blocks in order on a thread of its own.
-class HashingFileDevice::BlockHasher {
- public:
-  BlockHasher() : thread_([this] { run(); }) {}
-  ~BlockHasher() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-
-  void add(QByteArray block) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kHashingDeviceQueued; });
-    queue_.push_back(std::move(block));
-    changed_.notify_all();
-  }
-
-  // The hash of every block added, once they are all hashed; none when one could not be.
-  std::optional<QString> finish() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
-    if (failed_) return std::nullopt;
-    return sha_.finish();
-  }
-
- private:
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      const QByteArray block = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
-      lock.unlock();
-      const bool added = sha_.add(block.constData(), block.size());
-      lock.lock();
-      busy_ = false;
-      if (!added) failed_ = true;
-      changed_.notify_all();
-    }
-  }
-
-  Sha256Hasher sha_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<QByteArray> queue_;
-  bool busy_ = false;
-  bool failed_ = false;
-  bool stop_ = false;
-  std::thread thread_;  // last: starts once everything it uses exists
-};
 
 HashingFileDevice::HashingFileDevice(const QString& path) : file_(path) {}
 
@@ -124,7 +64,7 @@ bool HashingFileDevice::seek(qint64 pos) {
 }
 
 void HashingFileDevice::startOver() {
-  hasher_ = std::make_unique<BlockHasher>();
+  hasher_ = std::make_unique<Sha256Worker>(kHashingDeviceQueued);
   handedOut_ = 0;
   block_.clear();
   blockHandedOut_ = 0;

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class Sha256Worker;
+
 struct HashingFileStamp {
   qint64 size = 0;
   qint64 modifiedSeconds = 0;
@@ -46,7 +48,6 @@ class HashingFileDevice : public QIODevice {
   qint64 writeData(const char* data, qint64 maxSize) override;
 
  private:
-  class BlockHasher;
   void startOver();
   qint64 endEarly();
 
@@ -57,7 +58,7 @@ class HashingFileDevice : public QIODevice {
   QByteArray block_;         // the block being handed out (already queued for hashing)
   qint64 blockHandedOut_ = 0;
   bool failed_ = false;
-  std::unique_ptr<BlockHasher> hasher_;
+  std::unique_ptr<Sha256Worker> hasher_;
   std::optional<QString> hash_;
 };
 

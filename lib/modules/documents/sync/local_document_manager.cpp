@@ -1,10 +1,12 @@
 #include "modules/documents/sync/local_document_manager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 #include <stdexcept>
 
 #include "core/config/env.h"
@@ -34,6 +36,19 @@ void managerWriteAtomically(const QString& path, const QByteArray& bytes) {
     throw std::runtime_error("cannot write " + QFileInfo(path).fileName().toStdString() + ": " +
                              out.errorString().toStdString());
   }
+}
+
+// A warning logged on the application's thread: the working copies are also read beside it.
+void managerWarnOnAppThread(QString message, LogArgs args) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() == application->thread()) {
+    AppLogger::warning(message, args);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      application,
+      [message = std::move(message), args = std::move(args)] { AppLogger::warning(message, args); },
+      Qt::QueuedConnection);
 }
 
 // The local-change rule of the overview: no metadata, no server instant or hash recorded, or a
@@ -126,11 +141,12 @@ std::optional<LocalDocumentMetadata> LocalDocumentManager::readMetadata(const Do
     return LocalDocumentMetadata::fromJson(file.readAll());
   } catch (const std::exception& error) {
     if (unreadable) *unreadable = true;
-    AppLogger::warning(QStringLiteral("Working copy metadata unreadable"),
-                       {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(document.documentTenantId)},
-                                 {QStringLiteral("documentId"), QVariant::fromValue<qint64>(document.id)},
-                                 {QStringLiteral("message"), QString::fromUtf8(error.what())}},
-                        .source = QStringLiteral("LocalDocumentManager/readMetadata")});
+    managerWarnOnAppThread(
+        QStringLiteral("Working copy metadata unreadable"),
+        {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(document.documentTenantId)},
+                  {QStringLiteral("documentId"), QVariant::fromValue<qint64>(document.id)},
+                  {QStringLiteral("message"), QString::fromUtf8(error.what())}},
+         .source = QStringLiteral("LocalDocumentManager/readMetadata")});
     return std::nullopt;
   }
 }
@@ -211,23 +227,22 @@ DocumentSyncInfo LocalDocumentManager::getSyncInfo(const DocumentModel& document
   const auto file = getIfExists(document);
   if (!file) return {.hasLocalCopy = false, .state = DocumentSyncState::synced};
   const auto metadata = readMetadata(document);
-  if (!metadata) return {.hasLocalCopy = true, .state = DocumentSyncState::localNewer};
-  bool localChanged = !metadata->localSyncedHash;
-  if (!localChanged) {
-    const auto hash = fileHash(*file);
-    localChanged = !hash || *hash != *metadata->localSyncedHash;
-  }
+  std::optional<QString> hash;
+  if (metadata && metadata->localSyncedHash) hash = fileHash(*file);
+  return {.hasLocalCopy = true, .state = syncStateOf(metadata, hash, serverChangedAt)};
+}
+
+DocumentSyncState LocalDocumentManager::syncStateOf(const std::optional<LocalDocumentMetadata>& metadata,
+                                                    const std::optional<QString>& hash,
+                                                    std::optional<QDateTime> serverChangedAt) {
+  if (!metadata) return DocumentSyncState::localNewer;
+  const bool localChanged = !metadata->localSyncedHash || !hash || *hash != *metadata->localSyncedHash;
   const bool serverChanged = serverChangedAt && metadata->serverChangedAtUtc &&
                              serverChangedAt->toUTC() > metadata->serverChangedAtUtc->toUTC();
-  DocumentSyncState state = DocumentSyncState::synced;
-  if (localChanged && serverChanged) {
-    state = DocumentSyncState::conflict;
-  } else if (localChanged) {
-    state = DocumentSyncState::localNewer;
-  } else if (serverChanged) {
-    state = DocumentSyncState::serverNewer;
-  }
-  return {.hasLocalCopy = true, .state = state};
+  if (localChanged && serverChanged) return DocumentSyncState::conflict;
+  if (localChanged) return DocumentSyncState::localNewer;
+  if (serverChanged) return DocumentSyncState::serverNewer;
+  return DocumentSyncState::synced;
 }
 
 std::optional<bool> LocalDocumentManager::hasLocalChanges(int64_t tenantId, int64_t documentId) const {

@@ -62,6 +62,11 @@ class LocalDocumentManager {
                                  std::optional<QDateTime> serverChangedAt) const;
 
   DocumentSyncInfo getSyncInfo(const DocumentModel& document, std::optional<QDateTime> serverChangedAt) const;
+  // The state of an existing copy from its metadata and the hash of its bytes now (none: they
+  // could not be read), against the server version changed at `serverChangedAt`.
+  static DocumentSyncState syncStateOf(const std::optional<LocalDocumentMetadata>& metadata,
+                                       const std::optional<QString>& hash,
+                                       std::optional<QDateTime> serverChangedAt);
 
   // Whether the copy differs from what was last synchronised, read from disk now: no metadata,
   // metadata without a server instant or hash, or a file whose hash is not the recorded one.

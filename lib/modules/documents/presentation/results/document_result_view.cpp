@@ -37,6 +37,7 @@
 #include "modules/documents/presentation/transfer/document_tree_transfer.h"
 #include "modules/documents/state/documents_by_folder_provider.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
+#include "modules/documents/sync/hashing_file_device.h"
 #include "platform/router/after_frame.h"
 #include "platform/router/router.h"
 #include "platform/state/provider_container.h"
@@ -429,8 +430,10 @@ QCoro::Task<void> DocumentResultView::importPathsInto(platform::ProviderContaine
       if (shown) container->notifier(errorBusProvider).show(FileNameValidatorHelper::message(l10n, valid));
       continue;
     }
+    // Sent from disk as it goes out: a large file is never held in memory nor read at once here.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto body = std::make_shared<HashingFileDevice>(path);
+    if (!file.open(QIODevice::ReadOnly) || !body->open(QIODevice::ReadOnly)) {
       AppLogger::error(QStringLiteral("Document import failed"),
                        ErrorLogArgs{.data = {{QStringLiteral("fileName"), fileName}},
                                     .source = QStringLiteral("DocumentResultView/_importFiles"),
@@ -445,10 +448,10 @@ QCoro::Task<void> DocumentResultView::importPathsInto(platform::ProviderContaine
               QStringLiteral("Caricamento di ") + quotedName + QStringLiteral(" non riuscito.")));
       continue;
     }
-    QByteArray bytes = file.readAll();
     file.close();
     const QString name = *valid.name;
-    (void)co_await DocumentActions::uploadFile(container, tenant, folderId, name, std::move(bytes));
+    std::shared_ptr<QIODevice> sent = std::move(body);
+    (void)co_await DocumentActions::uploadFile(container, tenant, folderId, name, std::move(sent));
   }
 }
 

@@ -328,12 +328,14 @@ QCoro::Task<void> DocumentSyncOverview::reload(std::optional<int64_t> selectDocu
   if (!selectDocumentId) {
     if (const auto current = selectedItem()) selectDocumentId = current->documentId;
   }
+  // The overview may be gone when the load ends (its scope ended): nothing of it is read after.
+  const int64_t tenantId = deps_.tenantId;
   std::optional<DocumentSyncStatus> status;
   try {
     status = co_await deps_.load();
   } catch (...) {
     AppLogger::error(QStringLiteral("showDocumentSyncOverviewDialog failed"),
-                     {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(deps_.tenantId)}},
+                     {.data = {{QStringLiteral("tenantId"), QVariant::fromValue<qint64>(tenantId)}},
                       .source = QStringLiteral("DocumentSyncOverview")});
   }
   if (!self) co_return;

@@ -31,6 +31,7 @@
 #include "modules/documents/state/root_folders_by_document_provider.h"
 #include "modules/documents/state/templates_by_root_folder_provider.h"
 #include "modules/documents/sync/document_working_copy_actions.h"
+#include "modules/documents/sync/hashing_file_device.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/scope_handle.h"
 #include "shared/components/app_buttons.h"
@@ -499,9 +500,9 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
     const PickSingleFileResult picked = co_await FileImportService::pickSingleFile(allowed, pickTitle);
     platform::ProviderContainer* live = scope.container();
     if (!window || !live || !picked.file) co_return;
-    QFile file(picked.file->path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("file not readable");
-    const QByteArray bytes = file.readAll();
+    // Sent from disk as it goes out, never held in memory whole.
+    std::shared_ptr<QIODevice> body = std::make_shared<HashingFileDevice>(picked.file->path);
+    if (!body->open(QIODevice::ReadOnly)) throw std::runtime_error("file not readable");
     const QString fileName = picked.file->path.split(QLatin1Char('/')).last();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? fileName.left(dot) : fileName;
@@ -515,7 +516,7 @@ QCoro::Task<void> importTemplate(QWidget* context, platform::ProviderContainer* 
     if (!scope) co_return;
     const std::optional<QString> contentType = QStringLiteral("template");
     const auto result =
-        co_await repository->uploadFile(tenantId, bytes, rootFolderId, base, ending, contentType);
+        co_await repository->uploadFile(tenantId, body, rootFolderId, base, ending, contentType);
     live = scope.container();
     if (!window || !live) co_return;
     if (result.isFailure()) {
