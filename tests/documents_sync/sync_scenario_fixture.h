@@ -125,7 +125,8 @@ class SyncScenarioFixture : public FakeBackendFixture {
              [this] {
                return DocumentSyncMessages{.info = [this](const QString& t) { infos_ << t; },
                                            .error = [this](const QString& t) { errors_ << t; },
-                                           .shown = {}};
+                                           .shown = {},
+                                           .progress = {}};
              },
          .currentUserId = [this] { return std::optional<int64_t>(userId_); },
          .texts = []() -> const AppLocalizations& {

@@ -1225,6 +1225,68 @@ TEST_F(DocumentListActions, AFolderDroppedWithAFileShowsBothOnceTheImportEnds) {
   EXPECT_TRUE(pumpUntil(showsAttachment, kWait)) << listTitles().join('|').toStdString();
 }
 
+// A large document's download, to open it or to save it, shows how far it has come while it runs,
+// and the message goes when the download ends (here: it stalls past its deadline and fails).
+TEST_F(DocumentListActions, ALargeDownloadShowsHowFarItHasComeUntilItEnds) {
+  openFolder2024();
+  if (::testing::Test::HasFatalFailure()) return;
+  int progressShown = 0;   // progress messages on screen now
+  int progressSeen = 0;    // their updates, however briefly shown
+  QStringList heard;
+  const auto hearing = container().listen(
+      appMessageBusProvider, [&](const QList<AppMessage>*, const QList<AppMessage>& next) {
+        progressShown = 0;
+        for (const AppMessage& message : next) {
+          heard << message.message;
+          if (!message.progress) continue;
+          ++progressShown;
+          ++progressSeen;
+        }
+      });
+  const auto hearingErrors = container().listen(
+      errorBusProvider, [&heard](const std::optional<ErrorEvent>*, const std::optional<ErrorEvent>& next) {
+        if (next) heard << next->message;
+      });
+  backend().files().setContent(102, QByteArray(6 << 20, 'b'));
+  // Every download stalls after half its body.
+  fake::FaultInjector* faults = &backend().faults();
+  backend().registry().onQuery(
+      communicator::DOC_QUERY_DOWNLOAD_TICKET,
+      [faults](const fake::RequestContext& context, const communicator::ProtoQuery& r) {
+        document::ProtoTransferTicket ticket;
+        const std::string path =
+            context.files.issueTicket(fake::FileStore::TicketKind::Download, context.tenantId, r.getid());
+        ticket.set_endpoint(path);
+        faults->setHttpFault(path, fake::HttpFault{.bodyFault = fake::BodyFault::stallMidBody});
+        return std::vector<communicator::ProtoQuery>{fake::reply::item(r, ticket)};
+      });
+  const auto client = *container().read(httpClientProvider).valueOrNull();
+  ASSERT_TRUE(client);
+  client->setStallTimeout(std::chrono::milliseconds(1500));
+
+  const struct {
+    const char* action;
+    const char* failure;
+  } ways[] = {{"Öffnen", "Dokument konnte nicht geöffnet werden."},
+              {"Herunterladen", "Unerwarteter Fehler beim Download."}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.action);
+    heard.clear();
+    progressSeen = 0;
+    const qsizetype openedBefore = opener_->opened.size();
+    dialogs_->saveTo = dir_.filePath(QStringLiteral("Budget-gross.xlsx"));
+    choose(QStringLiteral("Budget"), QString::fromUtf8(way.action));
+    ASSERT_TRUE(pumpUntil([&] { return heard.contains(QString::fromUtf8(way.failure)); }, kWait))
+        << heard.join('|').toStdString();
+    EXPECT_GT(progressSeen, 0) << "no progress while half of the document had come";
+    EXPECT_TRUE(heard.contains(QStringLiteral("Dokument wird heruntergeladen..."))) << heard.join('|').toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return progressShown == 0; }, kWait)) << "the progress stays after the end";
+    EXPECT_EQ(opener_->opened.size(), openedBefore);
+    EXPECT_FALSE(QFileInfo::exists(dialogs_->saveTo));
+    dialogs_->saveTo.clear();
+  }
+}
+
 // A long import of small files shows its progress in steps, not after every file, up to its last
 // file: every update lays the message out and paints it again, which cost more than sending a
 // small file.

@@ -600,8 +600,16 @@ QCoro::Task<void> DocumentActions::openWorkingCopy(TenantMessages parish, Docume
   }
   const auto workingCopies = co_await container->future(documentWorkingCopyActionsProvider);
   if (!parish.shown()) co_return;
-  const DocumentSyncMessages messages = workingCopyMessages(parish);
-  co_await workingCopies->openDocument(std::move(document), isTemplate, messages);
+  DocumentSyncMessages messages = workingCopyMessages(parish);
+  // A large document's download shows how far it has come, until the copy opens or fails.
+  auto progress = std::make_shared<DownloadProgressMessage>(container, parish.tenantId(),
+                                                            DocumentDownloadHelper::buildFileName(document));
+  // The messages stay with the copy's watch after the open: the message may be gone by then.
+  messages.progress = [weak = std::weak_ptr<DownloadProgressMessage>(progress)](qint64 received, qint64 total) {
+    if (const auto shown = weak.lock()) shown->callback()(received, total);
+  };
+  auto opening = workingCopies->openDocument(std::move(document), isTemplate, messages);
+  co_await std::move(opening);
 }
 
 QCoro::Task<bool> DocumentActions::toggleWebVisibility(platform::ProviderContainer* container,

@@ -37,6 +37,9 @@ struct DocumentSyncMessages {
   std::function<void(const QString&)> error;
   // Unset: always in front of the user.
   std::function<bool()> shown;
+  // The bytes of the document's download so far and its announced length (-1 when unknown);
+  // unset: the download is not shown.
+  std::function<void(qint64 received, qint64 total)> progress;
 
   bool stillShown() const { return !shown || shown(); }
 };

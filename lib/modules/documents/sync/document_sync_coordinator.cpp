@@ -21,7 +21,7 @@ DocumentSyncCoordinator::DocumentSyncCoordinator(std::shared_ptr<LocalDocumentMa
 QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncCoordinator::openWithConflictHandling(
     OpenTexts texts, DocumentModel document, std::shared_ptr<DocumentRepository> repository,
     std::shared_ptr<DocumentSyncChoices> choices, DocumentSyncMessages messages) {
-  auto result = co_await service_->open(repository, document);
+  auto result = co_await service_->open(repository, document, messages.progress);
   if (!result) {
     coordinatorShow(messages.error, texts.couldNotOpen);
     co_return std::nullopt;
@@ -61,7 +61,7 @@ QCoro::Task<std::optional<DocumentSyncOpenResult>> DocumentSyncCoordinator::open
         coordinatorShow(messages.error, texts.couldNotOpen);
         co_return std::nullopt;
       }
-      auto reopened = co_await service_->open(repository, document);
+      auto reopened = co_await service_->open(repository, document, messages.progress);
       if (!reopened) coordinatorShow(messages.error, texts.couldNotOpen);
       co_return reopened;
     }

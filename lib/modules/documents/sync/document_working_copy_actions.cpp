@@ -1,12 +1,14 @@
 #include "modules/documents/sync/document_working_copy_actions.h"
 
 #include <QFileInfo>
+#include <qcoro/qcorofuture.h>
 
 #include <exception>
 
 #include "core/generated/app_localizations.h"
 #include "core/logging/app_logger.h"
 #include "core/services/system/open_in_file_manager_helper.h"
+#include "core/utils/beside_window.h"
 #include "core/utils/runnable_file_types.h"
 #include "modules/documents/data/document_repository.h"
 #include "modules/documents/sync/document_sync_texts.h"
@@ -329,20 +331,25 @@ void DocumentWorkingCopyActions::followRename(const DocumentModel& before, const
   }
 }
 
-DocumentSyncState DocumentWorkingCopyActions::currentState(const DocumentSyncItem& item) const {
+QCoro::Task<DocumentSyncState> DocumentWorkingCopyActions::currentState(DocumentSyncItem item) const {
   const bool serverChanged =
       item.state == DocumentSyncState::serverNewer || item.state == DocumentSyncState::conflict;
   bool localChanged =
       item.state == DocumentSyncState::localNewer || item.state == DocumentSyncState::conflict;
+  // The copy is hashed beside the window's thread: a large one would hold the window up.
+  auto looking = besideWindow([manager = deps_.manager, tenantId = item.tenantId, documentId = item.documentId] {
+    return manager->hasLocalChanges(tenantId, documentId);
+  });
   try {
-    if (const auto now = deps_.manager->hasLocalChanges(item.tenantId, item.documentId)) localChanged = *now;
+    const std::optional<bool> now = co_await looking;
+    if (now) localChanged = *now;
   } catch (...) {
     localChanged = true;  // unknown: treated as changed, so nothing is lost unasked
   }
-  if (localChanged && serverChanged) return DocumentSyncState::conflict;
-  if (localChanged) return DocumentSyncState::localNewer;
-  if (serverChanged) return DocumentSyncState::serverNewer;
-  return DocumentSyncState::synced;
+  if (localChanged && serverChanged) co_return DocumentSyncState::conflict;
+  if (localChanged) co_return DocumentSyncState::localNewer;
+  if (serverChanged) co_return DocumentSyncState::serverNewer;
+  co_return DocumentSyncState::synced;
 }
 
 QCoro::Task<bool> DocumentWorkingCopyActions::finishLocalDocumentWork(int64_t documentId, int64_t tenantId) {

@@ -61,7 +61,7 @@ class DocumentWorkingCopyActions : public std::enable_shared_from_this<DocumentW
   QCoro::Task<bool> finishLocalDocumentWork(int64_t documentId, int64_t tenantId);
   // The item's state with its local side as the copy is on disk now (the server side as the item
   // was loaded): what "Arbeit beenden" asks about.
-  DocumentSyncState currentState(const DocumentSyncItem& item) const;
+  QCoro::Task<DocumentSyncState> currentState(DocumentSyncItem item) const;
   QCoro::Task<void> openLocalDocumentLocation(DocumentModel document);
   // The working copy after the document was renamed on the server (`before` as the server had it
   // just before, `after` as it answered): the file takes the new name, its metadata moves on to

@@ -380,7 +380,9 @@ QCoro::Task<void> DocumentSyncOverview::finishSelected() {
   auto actions = deps_.actions;
   auto choices = deps_.choices;
   // The copy may have changed since the list was loaded (an upload put off, say): decide from disk.
-  const DocumentSyncState state = actions->currentState(*item);
+  auto deciding = actions->currentState(*item);
+  const DocumentSyncState state = co_await std::move(deciding);
+  if (!self) co_return;
   if (state != DocumentSyncState::synced && choices) {
     const bool confirmed = co_await choices->confirmFinishWork(item->withState(state));
     if (!self || !confirmed) co_return;
