@@ -86,6 +86,25 @@ class ScriptedFileDialogs final : public NativeFileDialogs {
   }
 };
 
+// Points TMPDIR at `path` while it lives, and back at what it was after.
+class TempDirOverride {
+ public:
+  explicit TempDirOverride(const QString& path) : before_(qgetenv("TMPDIR")) {
+    qputenv("TMPDIR", path.toLocal8Bit());
+  }
+  ~TempDirOverride() {
+    if (before_.isEmpty())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", before_);
+  }
+  TempDirOverride(const TempDirOverride&) = delete;
+  TempDirOverride& operator=(const TempDirOverride&) = delete;
+
+ private:
+  QByteArray before_;
+};
+
 class DocumentListActions : public HeldActionRounds<DocumentsAppFixture> {
  protected:
   void SetUp() override {
@@ -491,18 +510,8 @@ TEST_F(DocumentListActions, ADownloadStaysInTheChosenFolderWhateverTheServerCall
 // closed is a failure the user is told of.
 TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCloses) {
   // Downloads are staged in a temporary folder of this test's own.
-  const QByteArray tmpBefore = qgetenv("TMPDIR");
   ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("tmp"))));
-  qputenv("TMPDIR", dir_.filePath(QStringLiteral("tmp")).toLocal8Bit());
-  const struct RestoreTmp {
-    QByteArray value;
-    ~RestoreTmp() {
-      if (value.isEmpty())
-        qunsetenv("TMPDIR");
-      else
-        qputenv("TMPDIR", value);
-    }
-  } restoreTmp{tmpBefore};
+  const TempDirOverride ownTemp(dir_.filePath(QStringLiteral("tmp")));
   std::vector<DebugLogEntry> logs;
   AppLogger::attachDebugSink(&logs, [&logs](const DebugLogEntry& e) { logs.push_back(e); });
   const struct Detach {
@@ -704,18 +713,8 @@ TEST_F(DocumentListActions, ATransferEndsWithItsScopeOrAsAFailureWhenTheServerCl
 // through every way.
 TEST_F(DocumentListActions, ADocumentThatDoesNotArriveWholeIsNeitherOpenedNorStoredNorShown) {
   // Downloads are staged in a temporary folder of this test's own.
-  const QByteArray tmpBefore = qgetenv("TMPDIR");
   ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("tmp"))));
-  qputenv("TMPDIR", dir_.filePath(QStringLiteral("tmp")).toLocal8Bit());
-  const struct RestoreTmp {
-    QByteArray value;
-    ~RestoreTmp() {
-      if (value.isEmpty())
-        qunsetenv("TMPDIR");
-      else
-        qputenv("TMPDIR", value);
-    }
-  } restoreTmp{tmpBefore};
+  const TempDirOverride ownTemp(dir_.filePath(QStringLiteral("tmp")));
   const auto readFile = [](const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -56,8 +56,12 @@ bool savePathLiesInChosenFolder(const QString& path, const std::optional<QString
 SavePathOutsideFolder::SavePathOutsideFolder(const QString& path)
     : std::runtime_error("the chosen path lies outside the chosen folder: " + path.toStdString()) {}
 
-QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString suggestedName, QString fallbackName,
-                                                   QList<AcceptedTypeGroup> groups) {
+namespace {
+
+// The path the user chose in the save dialog, checked to lie in the folder chosen there; none when
+// the dialog was left.
+QCoro::Task<std::optional<QString>> askSavePath(QString suggestedName, QString fallbackName,
+                                                QList<AcceptedTypeGroup> groups) {
   QString name = safeSuggestedFileName(suggestedName);
   if (name.isEmpty()) name = fallbackName;
   const auto dialogs = FileImportService::dialogs();
@@ -68,12 +72,26 @@ QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString sug
   if (outcome.paths.isEmpty() || outcome.paths.first().isEmpty()) co_return std::nullopt;
   const QString path = outcome.paths.first();
   if (!savePathLiesInChosenFolder(path, outcome.folder)) throw SavePathOutsideFolder(path);
-  QSaveFile file(path);
+  co_return path;
+}
+
+[[noreturn]] void throwNotWritten(const QString& reason) {
+  const std::string message = "Die Datei konnte nicht geschrieben werden: " + reason.toStdString();
+  throw std::runtime_error(message);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString suggestedName, QString fallbackName,
+                                                   QList<AcceptedTypeGroup> groups) {
+  auto asking = askSavePath(std::move(suggestedName), std::move(fallbackName), std::move(groups));
+  const std::optional<QString> path = co_await std::move(asking);
+  if (!path) co_return std::nullopt;
+  QSaveFile file(*path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     const QString reason = file.errorString();
     file.cancelWriting();
-    const std::string message = "Die Datei konnte nicht geschrieben werden: " + reason.toStdString();
-    throw std::runtime_error(message);
+    throwNotWritten(reason);
   }
   co_return path;
 }
@@ -81,18 +99,11 @@ QCoro::Task<std::optional<QString>> saveWithDialog(QByteArray bytes, QString sug
 QCoro::Task<std::optional<QString>> saveFileWithDialog(QString sourcePath, QString suggestedName,
                                                        QString fallbackName,
                                                        QList<AcceptedTypeGroup> groups) {
-  QString name = safeSuggestedFileName(suggestedName);
-  if (name.isEmpty()) name = fallbackName;
-  const auto dialogs = FileImportService::dialogs();
-  if (!dialogs) throw std::runtime_error("no file dialogs installed");
-  auto asking = dialogs->saveFile(name, groups);
-  const FileDialogOutcome outcome = co_await std::move(asking);
-  if (outcome.failure) throw std::runtime_error(outcome.failure->toStdString());
-  if (outcome.paths.isEmpty() || outcome.paths.first().isEmpty()) co_return std::nullopt;
-  const QString path = outcome.paths.first();
-  if (!savePathLiesInChosenFolder(path, outcome.folder)) throw SavePathOutsideFolder(path);
+  auto asking = askSavePath(std::move(suggestedName), std::move(fallbackName), std::move(groups));
+  const std::optional<QString> path = co_await std::move(asking);
+  if (!path) co_return std::nullopt;
   QFile in(sourcePath);
-  QSaveFile file(path);
+  QSaveFile file(*path);
   bool written = in.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly);
   QByteArray block;
   while (written && !in.atEnd()) {
@@ -102,8 +113,7 @@ QCoro::Task<std::optional<QString>> saveFileWithDialog(QString sourcePath, QStri
   if (!written || !file.commit()) {
     const QString reason = in.error() != QFileDevice::NoError ? in.errorString() : file.errorString();
     file.cancelWriting();
-    const std::string message = "Die Datei konnte nicht geschrieben werden: " + reason.toStdString();
-    throw std::runtime_error(message);
+    throwNotWritten(reason);
   }
   co_return path;
 }
