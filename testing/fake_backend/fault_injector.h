@@ -61,6 +61,21 @@ enum class BodyFault {
   emptyWithLength,    // announces the file and closes before any byte of it
 };
 
+// Every way a body goes wrong, each with its name: one row each of the tests' tables.
+struct NamedBodyFault {
+  const char* name;
+  BodyFault fault;
+};
+inline constexpr NamedBodyFault kEveryBodyFault[] = {
+    {"short body", BodyFault::shortBody},
+    {"long body", BodyFault::longBody},
+    {"unfinished chunked", BodyFault::unfinishedChunked},
+    {"closed mid-body", BodyFault::closedMidBody},
+    {"reset mid-body", BodyFault::resetMidBody},
+    {"stalled past the deadline", BodyFault::stallMidBody},
+    {"empty with a length", BodyFault::emptyWithLength},
+};
+
 // What goes wrong with one HTTP path of the authentication or file service. As with actions, a
 // planted status answers in place of the route's handler (an upload refused so stores nothing), and
 // a held request runs its handler only when released and only while its client still waits.

@@ -88,6 +88,7 @@ class FailedLoadFixture : public DocumentsAdminFixture {
   }
 
  public:
+  using DocumentsAppFixture::chooseAddMenuEntry;
   // The work-time data of the demo parish lie around this day.
   void onTheDemoDay() {
     clock_.setNow(AppTime::parse(QStringLiteral("2025-03-26T10:00:00")).toUtc());
@@ -154,23 +155,6 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     openFolder(folder);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(pumpUntil([&] { return !listTitles().isEmpty(); }, 15000));
-  }
-  // An entry of the list's add menu ("Aus Vorlage erstellen").
-  void chooseAddMenuEntry(const QString& entry) {
-    ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
-    auto* bar = shown<QWidget>(QStringLiteral("documentsMainCommandBar"))->findChild<SuperCommandbar*>();
-    SuperCommandbarItem* add = nullptr;
-    for (SuperCommandbarItem* item : bar->items())
-      if (item->action()->label == QStringLiteral("Leeres Dokument")) add = item;
-    ASSERT_NE(add, nullptr);
-    add->openSplitMenuNow();
-    ASSERT_NE(add->openSplitMenu(), nullptr);
-    QAction* chosen = nullptr;
-    for (QAction* action : add->openSplitMenu()->actions())
-      if (action->text() == entry) chosen = action;
-    ASSERT_NE(chosen, nullptr) << entry.toStdString();
-    chosen->trigger();
-    add->openSplitMenu()->hide();
   }
   // The root folder's template dialog, from the folder's menu in the tree.
   void openTemplates(const QString& folder) {

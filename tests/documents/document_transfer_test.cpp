@@ -575,21 +575,8 @@ TEST_F(TransferTest, ADownloadThatDoesNotArriveWholeIsAFailure) {
   backend().files().setContent(100, content);
   const std::string path = backend().files().issueTicket(fake::FileStore::TicketKind::Download, 101, 100);
   ticketsNaming(communicator::DOC_QUERY_DOWNLOAD_TICKET, path, content.size());
-  struct Row {
-    const char* name;
-    fake::BodyFault fault;
-  };
-  const std::vector<Row> rows = {
-      {"short body", fake::BodyFault::shortBody},
-      {"long body", fake::BodyFault::longBody},
-      {"unfinished chunked", fake::BodyFault::unfinishedChunked},
-      {"closed mid-body", fake::BodyFault::closedMidBody},
-      {"reset mid-body", fake::BodyFault::resetMidBody},
-      {"stalled past the deadline", fake::BodyFault::stallMidBody},
-      {"empty with a length", fake::BodyFault::emptyWithLength},
-  };
   QTemporaryDir folder;
-  for (const Row& row : rows) {
+  for (const fake::NamedBodyFault& row : fake::kEveryBodyFault) {
     SCOPED_TRACE(row.name);
     for (const bool toDisk : {false, true}) {
       logs.clear();

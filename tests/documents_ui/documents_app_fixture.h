@@ -159,6 +159,23 @@ class DocumentsAppFixture : public AppRoadFixture {
     ASSERT_TRUE(pumpUntil([&] { return mainEnabled(caption); })) << caption.toStdString();
     mainButton(caption)->click();
   }
+  // Chooses an entry of the add action's split menu in the main bar ("Aus Vorlage erstellen").
+  void chooseAddMenuEntry(const QString& entry) {
+    ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 15000));
+    auto* bar = shown<QWidget>(QStringLiteral("documentsMainCommandBar"))->findChild<SuperCommandbar*>();
+    SuperCommandbarItem* add = nullptr;
+    for (SuperCommandbarItem* item : bar->items())
+      if (item->action()->label == QStringLiteral("Leeres Dokument")) add = item;
+    ASSERT_NE(add, nullptr);
+    add->openSplitMenuNow();
+    ASSERT_NE(add->openSplitMenu(), nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* action : add->openSplitMenu()->actions())
+      if (action->text() == entry) chosen = action;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    chosen->trigger();
+    add->openSplitMenu()->hide();
+  }
   // Answers the next dialogs: an input dialog gets the text and OK, any other the button.
   void answerDialogs(const QString& text, const QString& button) {
     AppDialog::setResponder([this, text, button](AppDialog* dialog) {

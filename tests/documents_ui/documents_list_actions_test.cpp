@@ -827,16 +827,9 @@ TEST_F(DocumentListActions, ADocumentThatDoesNotArriveWholeIsNeitherOpenedNorSto
     const char* name;
     std::optional<fake::BodyFault> fault;  // none: the body comes whole
   };
-  const std::vector<Row> rows = {
-      {"short body", fake::BodyFault::shortBody},
-      {"long body", fake::BodyFault::longBody},
-      {"unfinished chunked", fake::BodyFault::unfinishedChunked},
-      {"closed mid-body", fake::BodyFault::closedMidBody},
-      {"reset mid-body", fake::BodyFault::resetMidBody},
-      {"stalled past the deadline", fake::BodyFault::stallMidBody},
-      {"empty with a length", fake::BodyFault::emptyWithLength},
-      {"whole", std::nullopt},
-  };
+  std::vector<Row> rows;
+  for (const fake::NamedBodyFault& spoilt : fake::kEveryBodyFault) rows.push_back({spoilt.name, spoilt.fault});
+  rows.push_back({"whole", std::nullopt});
   int round = 0;
   for (const Row& row : rows) {
     // A stall fails once the transfer's deadline has passed: a short one here.

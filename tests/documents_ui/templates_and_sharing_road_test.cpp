@@ -42,23 +42,6 @@ class PlannedSaveDialogs final : public NativeFileDialogs {
 
 class TemplatesAndSharingRoad : public DocumentsAdminFixture {
  protected:
-  // Chooses an entry of the add action's split menu in the main bar.
-  void chooseAddMenuEntry(const QString& entry) {
-    ASSERT_TRUE(pumpUntil([&] { return mainEnabled(QStringLiteral("Leeres Dokument")); }, 10000));
-    auto* bar = shown<QWidget>(QStringLiteral("documentsMainCommandBar"))->findChild<SuperCommandbar*>();
-    SuperCommandbarItem* add = nullptr;
-    for (SuperCommandbarItem* item : bar->items())
-      if (item->action()->label == QStringLiteral("Leeres Dokument")) add = item;
-    ASSERT_NE(add, nullptr);
-    add->openSplitMenuNow();
-    ASSERT_NE(add->openSplitMenu(), nullptr);
-    QAction* chosen = nullptr;
-    for (QAction* action : add->openSplitMenu()->actions())
-      if (action->text() == entry) chosen = action;
-    ASSERT_NE(chosen, nullptr) << entry.toStdString();
-    chosen->trigger();
-    add->openSplitMenu()->hide();
-  }
   static QList<communicator::ProtoCommand> createCommands(fake::FakeBackend& backend) {
     QList<communicator::ProtoCommand> sent;
     for (const fake::RecordedCall& call :
