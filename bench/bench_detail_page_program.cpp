@@ -9,9 +9,10 @@
 // opening.
 // Counters: `start_MB` and `end_MB` (that sum before and after, the end once the programs have
 // gone), `growth_MB`, `programs_left` (page programs still running), `peak_programs` (the most
-// that ran at once, looked at every 20 ms), `slowest_end_ms` and `median_end_ms` (from an editor
-// closing until its page program had gone; a program that never went counts as 60 s),
-// `pages_loaded`, `load` (the machine's one-minute load average at the end).
+// that ran at once, those of editors closed and still ending included, looked at every 20 ms),
+// `slowest_end_ms` and `median_end_ms` (from an editor closing until its page program had gone; a
+// program that never went counts as 60 s), `pages_loaded`, `load` (the machine's one-minute load
+// average at the end).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,9 +43,19 @@
 #include "testing/fake_backend/fake_backend.h"
 
 using namespace velmora;
-using velmora::bench::pumpUntil;
-
 namespace {
+
+// Waits for the condition, turning the event loop as the application's own loop does: a window
+// closed with deleteLater() goes at the next turn. (Events processed outside a running loop keep
+// it, and with it the view whose page program it would end.)
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+  return bench::pumpUntil(
+      [&condition] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return condition();
+      },
+      timeoutMs);
+}
 
 fake::FakeBackend* gBackend = nullptr;
 constexpr int kOpenings = 20;
@@ -96,10 +108,18 @@ double treeMb() {
   return kb / 1024.0;
 }
 
+// The page programs running (or ended and not yet reaped). A process a page program forks for its
+// engine bears the program's name until it runs the engine's own program: it is part of that page
+// program, not another one.
 std::vector<int> pageProgramIds() {
+  const std::vector<Process> tree = ownTree();
+  std::vector<int> named;
+  for (const Process& process : tree)
+    if (process.name == kProgramName) named.push_back(process.pid);
   std::vector<int> ids;
-  for (const Process& process : ownTree())
-    if (process.name == kProgramName) ids.push_back(process.pid);
+  for (const Process& process : tree)
+    if (process.name == kProgramName && std::find(named.begin(), named.end(), process.parent) == named.end())
+      ids.push_back(process.pid);
   return ids;
 }
 

@@ -31,11 +31,11 @@ QList<QPointer<QProcess>>& endingPrograms() {
   return programs;
 }
 
-// A program starts for a new view: those of views gone, which show nothing any more, are not left
-// to finish on their own beside it (each holds a web engine's memory).
-void killEndingPrograms() {
-  for (const QPointer<QProcess>& process : std::exchange(endingPrograms(), {}))
-    if (process && process->state() != QProcess::NotRunning) process->kill();
+// Those of the programs of views gone that have not ended yet.
+QList<QPointer<QProcess>> stillEnding() {
+  endingPrograms().removeIf(
+      [](const QPointer<QProcess>& process) { return !process || process->state() == QProcess::NotRunning; });
+  return endingPrograms();
 }
 }  // namespace
 
@@ -87,8 +87,25 @@ HelperWebView::HelperWebView(const QString& program, const QStringList& argument
   send("embed " + QByteArray::number(quint64(socketId)) + '\n');
   sendSize();
   killWithThisProcess(*process_);
-  killEndingPrograms();
-  process_->start(program, arguments);
+  program_ = program;
+  arguments_ = arguments;
+  startProgram();
+}
+
+void HelperWebView::startProgram() {
+  if (!process_ || process_->state() != QProcess::NotRunning || failed_) return;
+  // The programs of views gone, which show nothing any more, are not left to finish on their own
+  // beside this one (each holds a web engine's memory): they are ended now, and this one starts
+  // once they have gone. Its lines wait until then.
+  const QList<QPointer<QProcess>> ending = stillEnding();
+  if (!ending.isEmpty()) {
+    for (const QPointer<QProcess>& process : ending) {
+      connect(process, &QProcess::finished, this, &HelperWebView::startProgram, Qt::UniqueConnection);
+      process->kill();
+    }
+    return;
+  }
+  process_->start(program_, arguments_);
 }
 
 HelperWebView::~HelperWebView() {

@@ -37,9 +37,10 @@ namespace velmora::platform {
 //            "blocked <url>"  (the user clicked a link to such an address, which it did not follow)
 //            "held 1" / "held 0"  (the page takes no clicks or keys now, or takes them again)
 //            "ended"       (its page process stopped; it shows nothing more)
-// It ends when its standard input closes; should it not end soon after, or should a program start
-// for another view meanwhile, it is killed: no more than one runs for each view there is. It never
-// outlives the client: it is killed when the client ends, however the client ends. The socket
+// It ends when its standard input closes; should it not end soon after, or should another view need
+// a program meanwhile, it is killed, and the other view's program starts once it has gone: no more
+// than one runs for each view there is, even while views come and go quickly. It never outlives the
+// client: it is killed when the client ends, however the client ends. The socket
 // outlives the view until the program has ended, so the program's window is never destroyed
 // under it. A program that cannot start, ends, or cannot place its window inside the socket,
 // fails the view (engineFailed).
@@ -67,6 +68,8 @@ class HelperWebView final : public EmbeddedWebView {
   WId socketWindow() const;
 
  private:
+  // Starts the program once the programs of views gone have ended (and ends them now).
+  void startProgram();
   void readAnswers();
   void answer(const QByteArray& line);
   void send(const QByteArray& line);
@@ -76,6 +79,8 @@ class HelperWebView final : public EmbeddedWebView {
   // The address of an "open" line: http or https with a host, else an invalid address.
   static QUrl addressFrom(const QByteArray& text);
 
+  QString program_;
+  QStringList arguments_;
   QPointer<QProcess> process_;
   QPointer<QWindow> socket_;
   QByteArray received_;

@@ -10,12 +10,14 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -27,6 +29,7 @@
 #include <QWheelEvent>
 #include <functional>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "app/app_road_fixture.h"
@@ -930,6 +933,88 @@ TEST_F(AppointmentEditorRoad, TheDetailPageProgramRunsFromItsTabUntilTheEditorCl
     for (const qint64 pid : pids)
       EXPECT_TRUE(pumpUntil([&] { return !processRuns(pid); })) << "the page program " << pid << " still runs";
   }
+}
+
+// A page program still ending after its editor closed (here a stand-in that runs on after its input
+// closes, as a slow engine would) is ended when the next editor's page needs a program, and that one
+// starts only once it has gone, then gets its page: editors opened one right after the other never
+// have two programs running at once.
+TEST_F(AppointmentEditorRoad, AProgramStillEndingHasGoneBeforeTheNextEditorsProgramStarts) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString program = dir.filePath(QStringLiteral("page-program"));
+  const QString linesFile = dir.filePath(QStringLiteral("lines"));
+  {
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "#!/bin/sh\nlines=\"$(dirname \"$0\")/lines\"\n"
+        "while read cmd arg; do echo \"$$ $cmd\" >> \"$lines\"; done\nexec sleep 3600\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // The first words of the lines the program `pid` was sent.
+  const auto linesOf = [&](qint64 pid) {
+    QFile file(linesFile);
+    QStringList words;
+    if (file.open(QIODevice::ReadOnly))
+      for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(QByteArray::number(pid) + ' '))
+          words << QString::fromLatin1(line.mid(line.indexOf(' ') + 1));
+    return words;
+  };
+  // Whether the process is there at all, running or waiting to be reaped.
+  const auto isThere = [](qint64 pid) {
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+  };
+  platform::installEmbeddedWebViewFactory([program](QWidget* parent) -> platform::EmbeddedWebView* {
+    return new platform::HelperWebView(program, {}, parent);
+  });
+  qint64 earlier = 0;  // the program of the editor closed last
+  struct Uninstall {
+    const qint64& last;
+    ~Uninstall() {
+      platform::installEmbeddedWebViewFactory(nullptr);
+      if (last > 0) ::kill(static_cast<pid_t>(last), SIGKILL);
+    }
+  } uninstall{earlier};
+  openEvents();
+
+  const AppointmentDetailLinkKey linkKey{tenant_, 1001};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    AppointmentInputContent* content = openEditor({.appointmentId = 1001});
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(
+        pumpUntil([&] { return container().read(appointmentDetailLinkProvider(linkKey)).hasValue(); }));
+    QCoreApplication::processEvents();
+    QTabBar* tabs = content->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    auto* view = content->detail()->findChild<platform::HelperWebView*>();
+    ASSERT_NE(view, nullptr);
+    auto* process = view->findChild<QProcess*>();
+    ASSERT_NE(process, nullptr);
+    // Whether this editor's program has started while the earlier one is still there.
+    const auto beside = [process, earlier, isThere] {
+      return process->state() != QProcess::NotRunning && isThere(earlier);
+    };
+    bool together = beside();
+    QObject::connect(process, &QProcess::stateChanged, view,
+                     [&together, beside] { together = together || beside(); });
+    ASSERT_TRUE(pumpUntil([&] {
+      return process->state() == QProcess::Running && linesOf(process->processId()).contains("load");
+    })) << "the page did not reach the program";
+    EXPECT_FALSE(together) << "the program started beside the earlier one";
+    EXPECT_FALSE(isThere(earlier));
+    EXPECT_EQ(linesOf(process->processId()).value(0), "embed");
+    earlier = process->processId();
+
+    QPointer<QWidget> window(content->window());
+    QTest::keyClick(content->window(), Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor() && !window; }));
+  }
+  ::kill(static_cast<pid_t>(earlier), SIGKILL);
+  EXPECT_TRUE(pumpUntil([&] { return !isThere(earlier); }));
 }
 
 // The detail page as users meet it on their desktop: an X display with a window manager, the
