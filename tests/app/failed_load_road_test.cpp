@@ -19,7 +19,9 @@
 #include "core/providers/error_bus.h"
 #include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
+#include "core/services/grpc/helper/grpc_channel_factory.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/app_time.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -38,6 +40,7 @@
 #include "modules/worktime/presentation/worktime_drawer.h"
 #include "platform/state/provider_subscription.h"
 #include "platform/time/clock.h"
+#include "support/grpc_relay.h"
 #include "support/wheel_until_visible.h"
 #include "testing/fake_backend/call_recorder.h"
 #include "testing/fake_backend/fault_injector.h"
@@ -94,6 +97,7 @@ class FailedLoadFixture : public DocumentsAdminFixture {
       if (auto* dialog = qobject_cast<AppDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
     DocumentsAdminFixture::TearDown();
     AppTime::setClock(nullptr);
+    GrpcChannelFactory::setConnectTimeout(GrpcChannelFactory::kConnectTimeout);
   }
 
  public:
@@ -254,7 +258,8 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     QTest::mouseClick(box()->input(), Qt::LeftButton);
   }
   // A search over every category, submitted from the title bar's search box with Enter.
-  void search(const QString& text) {
+  // `beforeSubmit` runs once the text is typed, before Enter.
+  void search(const QString& text, const std::function<void()>& beforeSubmit = {}) {
     const auto box = [&] {
       return shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
     };
@@ -266,6 +271,7 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     AppTime::setClock(&clock_);
     QTest::mouseClick(box()->input(), Qt::LeftButton);
     QTest::keyClicks(box()->input(), text);
+    if (beforeSubmit) beforeSubmit();
     QTest::keyClick(box()->input(), Qt::Key_Return);
   }
 
@@ -740,6 +746,36 @@ TEST_F(FailedLoadFixture, TheSearchBoxKeepsItsWidthWhenTheSearchFails) {
   backend().faults().clearAll();
   QTest::mouseClick(shownFailure(QStringLiteral("Fehler beim Laden"))->retryButton(), Qt::LeftButton);
   EXPECT_TRUE(pumpUntil([&] { return shownFailure() == nullptr && !box->errorMark()->isVisible(); }, 15000));
+}
+
+// A backend that takes the connection and never answers (a host that drops its packets looks the
+// same to the client): the search says it failed, with its button, once the attempt to connect
+// gives up, not after the transport's own 20 s; the status bar says the backend is offline. The
+// calls' deadline is an hour here, so only the attempt to connect can end the wait.
+TEST_F(FailedLoadFixture, TheSearchFailsSoonWhenTheBackendTakesTheConnectionAndNeverAnswers) {
+  GrpcChannelFactory::setConnectTimeout(std::chrono::milliseconds(500));
+  GrpcRelay relay(grpcPort());
+  AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), relay.port(),
+                               QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
+  openApp();
+  ASSERT_TRUE(enterTab(kTenant, AppTabId::dashboard, QLocale(QStringLiteral("de_CH"))));
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }));
+  ASSERT_TRUE(
+      pumpUntil([&] { return shell()->statusBar()->statusText()->text() == QStringLiteral("Verbunden"); }));
+
+  search(QStringLiteral("Keller"), [&] { relay.goSilent(); });
+  if (HasFatalFailure()) return;
+  // The search went out; the transport's one repeat after a failed attempt to connect waits on
+  // the application clock, which runs from here.
+  AppTime::setClock(nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return relay.heldConnections() > 0; }));
+  // The wait is bounded below the transport's own 20 s, however loaded the machine.
+  ASSERT_TRUE(pumpUntil([&] { return shownFailure(QStringLiteral("Fehler beim Laden")) != nullptr; }, 15000))
+      << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(shownFailure(QStringLiteral("Fehler beim Laden"))->retryButton()->isVisible());
+  EXPECT_TRUE(pumpUntil([&] {
+    return shell()->statusBar()->statusText()->text() == QStringLiteral("Offline");
+  })) << shell()->statusBar()->statusText()->text().toStdString();
 }
 
 // A view whose load was refused loads again when the user comes back to it (another page or row,
