@@ -511,13 +511,17 @@ std::vector<FailedLoadCase> failedLoadRows() {
                 .fault = Fault::internal,
                 .errorText = QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
                 .afterRetry = noPersonChosen}}),
-      {{.name = "PersonDetail",
-        .tab = AppTabId::members,
-        .refused = {MEM_QUERY_FAMILY_BY_KEY},
-        .fault = Fault::internal,
-        .failure = QStringLiteral("Personendaten konnten nicht geladen werden."),
-        .errorText = QStringLiteral("Die Familiendaten konnten nicht geladen werden."),
-        .reach = userStep(&FailedLoadFixture::openFirstPerson)}},
+      sharing(AppTabId::members, "Personendaten konnten nicht geladen werden.",
+              {{.name = "PersonDetail",
+                .refused = {MEM_QUERY_FAMILY_BY_KEY},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Familiendaten konnten nicht geladen werden."),
+                .reach = userStep(&FailedLoadFixture::openFirstPerson)},
+               // The fields the detail places, which the session keeps once read.
+               {.name = "PersonDetailPlacedFields",
+                .refused = {PROF_QUERY_STREAM_VIEW_FIELDS},
+                .fault = Fault::internal,
+                .reach = userStep(&FailedLoadFixture::openFirstPerson)}}),
       // The work-time rows stand on the demo day, which has hours: the text of a day without
       // hours is wrong at every step there (on another day it shows by right once loaded). The
       // year's balances show on the work, holiday and absence pages; the running timer on the
@@ -588,6 +592,11 @@ std::vector<FailedLoadCase> failedLoadRows() {
                             DOC_QUERY_STREAM_SEARCH_RESULTS},
                 .fault = Fault::internal,
                 .reach = searchFor("Keller")},
+               // The documents the document hits name, read before they are shown.
+               {.name = "SearchPageDocumentHits",
+                .refused = {DOC_QUERY_DOCUMENTS_BY_IDS},
+                .fault = Fault::internal,
+                .reach = searchFor("Protokoll")},
                {.name = "SearchHistory",
                 .refused = {MEM_QUERY_STREAM_SEARCH_HISTORY},
                 .fault = Fault::internal,
