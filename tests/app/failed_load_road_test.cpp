@@ -11,13 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "app/app_road_fixture.h"
 #include "core/providers/error_bus.h"
 #include "core/providers/module_load_failure.h"
 #include "core/providers/super_global_provider.h"
+#include "core/services/grpc/helper/grpc_channel_factory.h"
 #include "core/shell/main_shell.h"
+#include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
 #include "core/utils/app_time.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -25,6 +29,10 @@
 #include "documents_ui/documents_admin_fixture.h"
 #include "features/dashboard/presentations/events_upcoming/events_upcoming.h"
 #include "modules/documents/presentation/templates/document_template_dialog.h"
+#include "modules/events/presentation/appointment_input/appointment_input_content.h"
+#include "modules/events/presentation/calendar/event_calendar_views.h"
+#include "modules/events/presentation/calendar/event_calendar_widget.h"
+#include "modules/events/state/events_calendar_controller.h"
 #include "modules/key_management/presentation/drawer/key_management_drawer.h"
 #include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "modules/members/presentation/results/members_result_view.h"
@@ -32,6 +40,8 @@
 #include "modules/worktime/presentation/worktime_drawer.h"
 #include "platform/state/provider_subscription.h"
 #include "platform/time/clock.h"
+#include "support/grpc_relay.h"
+#include "support/wheel_until_visible.h"
 #include "testing/fake_backend/call_recorder.h"
 #include "testing/fake_backend/fault_injector.h"
 
@@ -40,6 +50,8 @@ namespace {
 
 constexpr int64_t kTenant = 101;
 constexpr int64_t kOtherTenant = 102;
+constexpr int64_t kAssembly = 1001;  // "Pfarreiversammlung", Thursday 15 January 2026, 19:30
+const QDate kAssemblyDay(2026, 1, 15);
 
 enum class Fault { internal, permissionDenied, unreadableItem };
 
@@ -85,6 +97,7 @@ class FailedLoadFixture : public DocumentsAdminFixture {
       if (auto* dialog = qobject_cast<AppDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
     DocumentsAdminFixture::TearDown();
     AppTime::setClock(nullptr);
+    GrpcChannelFactory::setConnectTimeout(GrpcChannelFactory::kConnectTimeout);
   }
 
  public:
@@ -139,6 +152,38 @@ class FailedLoadFixture : public DocumentsAdminFixture {
   void chooseFolderMenu(const QString& folder, const QString& entry) {
     ASSERT_TRUE(pumpUntil([&] { return tree() && treeRow(folder).isValid(); }, 15000)) << dumpTree();
     chooseFromTreeMenu(folder, entry);
+  }
+  // The assembly's editor, opened by a click on its tile in the calendar (on its day).
+  void openAssembly() {
+    const auto calendar = [&] {
+      return container().read(calendarControllerProvider(*shell()->activeTenantId())).get();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return shown<EventCalendarWidget>() != nullptr; }, 15000));
+    calendar()->pickDate(kAssemblyDay);
+    EventCalendarView* view = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          view = shown<EventCalendarWidget>() ? shown<EventCalendarWidget>()->currentView() : nullptr;
+          return view && !view->tileRect(kAssembly, kAssemblyDay).isEmpty();
+        },
+        15000));
+    wheelUntilVisible(view, [&] { return view->tileRect(kAssembly, kAssemblyDay); });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->tileRect(kAssembly, kAssemblyDay).center().toPoint());
+  }
+  // The detail tab of the assembly's editor, chosen by a click on its tab.
+  void openAssemblyDetail() {
+    openAssembly();
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto editor = [] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* content = top->isVisible() ? top->findChild<AppointmentInputContent*>() : nullptr)
+          return content;
+      return static_cast<AppointmentInputContent*>(nullptr);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return editor() && editor()->tabs()->isVisible(); }, 15000));
+    QTabBar* tabs = editor()->tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   }
   // The first person of the group's list, opened by a click on its row.
   void openFirstPerson() {
@@ -213,7 +258,8 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     QTest::mouseClick(box()->input(), Qt::LeftButton);
   }
   // A search over every category, submitted from the title bar's search box with Enter.
-  void search(const QString& text) {
+  // `beforeSubmit` runs once the text is typed, before Enter.
+  void search(const QString& text, const std::function<void()>& beforeSubmit = {}) {
     const auto box = [&] {
       return shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
     };
@@ -225,6 +271,7 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     AppTime::setClock(&clock_);
     QTest::mouseClick(box()->input(), Qt::LeftButton);
     QTest::keyClicks(box()->input(), text);
+    if (beforeSubmit) beforeSubmit();
     QTest::keyClick(box()->input(), Qt::Key_Return);
   }
 
@@ -269,10 +316,10 @@ class FailedLoadFixture : public DocumentsAdminFixture {
 
 struct FailedLoadCase {
   const char* name;
-  AppTabId tab;
+  AppTabId tab = {};  // for rows of a group: the group's
   std::vector<communicator::ProtoAction> refused;
   Fault fault;
-  QString failure;         // the sentence the view shows
+  QString failure = {};    // the sentence the view shows (for rows of a group: the group's)
   QString errorText = {};  // what the error bus tells (empty: the view alone tells it)
   // A text the view shows once loaded again (empty: the failure goes); for the members, the hint to
   // pick a person of the group the drawer chose.
@@ -363,330 +410,324 @@ TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
   EXPECT_TRUE(emptySeen.isEmpty()) << emptySeen.join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, FailedLoadRoad,
-    ::testing::Values(
-        FailedLoadCase{"EventsCalendarInternal",
-                       AppTabId::events,
-                       {communicator::EVT_QUERY_STREAM_ROOMS, communicator::EVT_QUERY_STREAM_APPOINTMENTS},
-                       Fault::internal,
-                       QStringLiteral("Die Events konnten nicht geladen werden."),
-                       QStringLiteral("Die Räume konnten nicht geladen werden."),
-                       {}},
-        FailedLoadCase{"EventsCalendarDenied",
-                       AppTabId::events,
-                       {communicator::EVT_QUERY_STREAM_APPOINTMENTS},
-                       Fault::permissionDenied,
-                       QStringLiteral("Die Events konnten nicht geladen werden."),
-                       QStringLiteral("Die Termine konnten nicht geladen werden."),
-                       {}},
-        FailedLoadCase{"MembersGroupsInternal",
-                       AppTabId::members,
-                       {communicator::MEM_QUERY_STREAM_GROUP_HEADERS_BY_TENANT},
-                       Fault::internal,
-                       QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
-                       QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
-                       QStringLiteral("Keine Person ausgewählt.")},
-        FailedLoadCase{"MembersGroupsDenied",
-                       AppTabId::members,
-                       {communicator::MEM_QUERY_STREAM_GROUP_HEADERS_BY_TENANT},
-                       Fault::permissionDenied,
-                       QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
-                       QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
-                       QStringLiteral("Keine Person ausgewählt.")},
-        // The work-time rows stand on the demo day, which has hours: the text of a day without
-        // hours is wrong at every step there (on another day it shows by right once loaded).
-        FailedLoadCase{.name = "WorktimeEntriesInternal",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_HOUR_DATA},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .errorText = QStringLiteral("Daten konnten nicht geladen werden."),
-                       .demoDay = true},
-        FailedLoadCase{.name = "WorktimeEntriesUnreadableItem",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_HOUR_DATA},
-                       .fault = Fault::unreadableItem,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .errorText = QStringLiteral("Daten konnten nicht geladen werden."),
-                       .demoDay = true},
-        FailedLoadCase{"DashboardEventsCardDenied",
-                       AppTabId::dashboard,
-                       {communicator::EVT_QUERY_STREAM_APPOINTMENTS},
-                       Fault::permissionDenied,
-                       QStringLiteral("Die Termine konnten nicht geladen werden."),
-                       QStringLiteral("Die Termine konnten nicht geladen werden."),
-                       {}},
-        // The groups loaded, the persons of the group the drawer chose did not.
-        FailedLoadCase{"MembersListAloneInternal",
-                       AppTabId::members,
-                       {communicator::MEM_QUERY_STREAM_MEMBER_DATA_BY_GROUP_HEADER},
-                       Fault::internal,
-                       QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
-                       QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
-                       QStringLiteral("Keine Person ausgewählt.")},
-        // The tree and the list beside it, which has no folder to show without it.
-        FailedLoadCase{
-            "DocumentsTreeInternal",
-            AppTabId::documents,
-            {communicator::DOC_QUERY_STREAM_FOLDERS_BY_TENANT},
-            Fault::internal,
-            QStringLiteral("Der Dokumentenbaum konnte nicht geladen werden."),
-            {},
-            {},
-            {QStringLiteral("Keine Daten"), QStringLiteral("Hier gibt es aktuell keine Inhalte.")}},
-        FailedLoadCase{"DashboardMovementsInternal",
-                       AppTabId::dashboard,
-                       {communicator::MEM_QUERY_MEMBER_MOVEMENTS_DASHBOARD},
-                       Fault::internal,
-                       QStringLiteral("Mitgliederbewegungen konnten nicht geladen werden."),
-                       {},
-                       {}},
-        FailedLoadCase{"DashboardBirthdaysDenied",
-                       AppTabId::dashboard,
-                       {communicator::MEM_QUERY_UPCOMING_BIRTHDAYS},
-                       Fault::permissionDenied,
-                       QStringLiteral("Geburtstage konnten nicht geladen werden."),
-                       {},
-                       {}},
-        // The drawer, the cards and the page each show it; one button loads all three.
-        FailedLoadCase{"KeyManagementInternal",
-                       AppTabId::keyManagement,
-                       {communicator::KEY_QUERY_STREAM_SCHLUESSEL_BY_TENANT},
-                       Fault::internal,
-                       QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
-                       {},
-                       QStringLiteral("Schlüsselsätze")},
-        FailedLoadCase{"KeyManagementUnreadableItem",
-                       AppTabId::keyManagement,
-                       {communicator::KEY_QUERY_STREAM_AUSGABEN_BY_TENANT},
-                       Fault::unreadableItem,
-                       QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
-                       {},
-                       QStringLiteral("Schlüsselsätze")},
-        // The year's balances, which the work, holiday and absence pages show.
-        FailedLoadCase{.name = "WorktimeWorkYearBalances",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_YEARLY_BALANCE},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Arbeit")); },
-                       .demoDay = true},
-        FailedLoadCase{.name = "WorktimeHolidayYearBalances",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_YEARLY_BALANCE},
-                       .fault = Fault::permissionDenied,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Ferien")); },
-                       .demoDay = true},
-        FailedLoadCase{.name = "WorktimeAbsenceYearBalances",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_YEARLY_BALANCE},
-                       .fault = Fault::unreadableItem,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openWorktimePage(QStringLiteral("Absenzen")); },
-                       .demoDay = true},
-        FailedLoadCase{.name = "WorktimeProjectsInternal",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_PROJECTS},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .demoDay = true},
-        // A key set's rooms: its assignments, and the parish's rooms and buildings they name.
-        FailedLoadCase{.name = "KeySetRoomAssignments",
-                       .tab = AppTabId::keyManagement,
-                       .refused = {communicator::KEY_QUERY_STREAM_RAUMSCHLUESSEL_BY_SCHLUESSEL},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Räume konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("SZ-12")); }},
-        FailedLoadCase{.name = "KeySetRoomsOfTheParish",
-                       .tab = AppTabId::keyManagement,
-                       .refused = {communicator::EVT_QUERY_STREAM_ROOMS},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Räume konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("SZ-12")); }},
-        FailedLoadCase{.name = "KeySetBuildingsOfTheParish",
-                       .tab = AppTabId::keyManagement,
-                       .refused = {communicator::EVT_QUERY_STREAM_ADDRESSES},
-                       .fault = Fault::permissionDenied,
-                       .failure = QStringLiteral("Räume konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openKeySet(QStringLiteral("SZ-12")); }},
-        // A folder's documents, a document's preview and the folder's dialogs.
-        FailedLoadCase{.name = "DocumentsOfAFolder",
-                       .tab = AppTabId::documents,
-                       .refused = {communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Dokumente konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openFolder(QStringLiteral("Protokolle")); }},
-        FailedLoadCase{.name = "DocumentPreview",
-                       .tab = AppTabId::documents,
-                       .refused = {communicator::DOC_QUERY_PREVIEW_TICKET},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Das Dokument konnte nicht geladen werden."),
-                       .reach =
-                           [](FailedLoadFixture& f) {
-                             f.openDocument(QStringLiteral("Protokolle"), QStringLiteral("Protokoll Januar"));
-                           }},
-        FailedLoadCase{.name = "FolderUserRights",
-                       .tab = AppTabId::documents,
-                       .refused = {communicator::DOC_QUERY_STREAM_FOLDER_USER_RIGHTS},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Ordnerrechte konnten nicht geladen werden."),
-                       .reach =
-                           [](FailedLoadFixture& f) {
-                             f.chooseFolderMenu(QStringLiteral("Verwaltung"),
-                                                QStringLiteral("Berechtigungen"));
-                           }},
-        FailedLoadCase{.name = "FolderRoleRights",
-                       .tab = AppTabId::documents,
-                       .refused = {communicator::DOC_QUERY_STREAM_FOLDER_ROLE_RIGHTS},
-                       .fault = Fault::permissionDenied,
-                       .failure = QStringLiteral("Die Ordnerrechte konnten nicht geladen werden."),
-                       .reach =
-                           [](FailedLoadFixture& f) {
-                             f.chooseFolderMenu(QStringLiteral("Verwaltung"),
-                                                QStringLiteral("Berechtigungen"));
-                           }},
-        FailedLoadCase{.name = "SharesOfARootFolder",
-                       .tab = AppTabId::documents,
-                       .refused = {communicator::DOC_QUERY_STREAM_SHARED_ROOT_FOLDER_TENANT_OPTIONS},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Freigaben konnten nicht geladen werden."),
-                       .reach =
-                           [](FailedLoadFixture& f) {
-                             f.chooseFolderMenu(QStringLiteral("Verwaltung"), QStringLiteral("Freigaben"));
-                           }},
-        // A person's detail names the person's data.
-        FailedLoadCase{.name = "PersonDetail",
-                       .tab = AppTabId::members,
-                       .refused = {communicator::MEM_QUERY_FAMILY_BY_KEY},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Personendaten konnten nicht geladen werden."),
-                       .errorText = QStringLiteral("Die Familiendaten konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openFirstPerson(); }},
-        // The full result page of a search.
-        FailedLoadCase{.name = "SearchPage",
-                       .tab = AppTabId::dashboard,
-                       .refused = {communicator::MEM_QUERY_STREAM_SEARCH_RESULTS,
-                                   communicator::EVT_QUERY_STREAM_SEARCH_RESULTS,
-                                   communicator::DOC_QUERY_STREAM_SEARCH_RESULTS},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler beim Laden"),
-                       .reach = [](FailedLoadFixture& f) { f.search(QStringLiteral("Keller")); }},
-        // The other lists of the modules' starts.
-        FailedLoadCase{.name = "EventsAddresses",
-                       .tab = AppTabId::events,
-                       .refused = {communicator::EVT_QUERY_STREAM_ADDRESSES},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Events konnten nicht geladen werden."),
-                       .errorText = QStringLiteral("Die Adressen konnten nicht geladen werden.")},
-        FailedLoadCase{.name = "EventsRoomOverlays",
-                       .tab = AppTabId::events,
-                       .refused = {communicator::EVT_QUERY_STREAM_ROOM_OVERLAYS},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Events konnten nicht geladen werden."),
-                       .errorText = QStringLiteral("Die Raum-Overlays konnten nicht geladen werden.")},
-        FailedLoadCase{.name = "MembersGroupFolders",
-                       .tab = AppTabId::members,
-                       .refused = {communicator::MEM_QUERY_STREAM_FOLDERS_BY_TENANT},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Mitgliederverwaltung konnte nicht geladen werden."),
-                       .errorText = QStringLiteral("Die Gruppenordner konnten nicht geladen werden."),
-                       .afterRetry = QStringLiteral("Keine Person ausgewählt.")},
-        FailedLoadCase{.name = "WorktimeProjectStructures",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_PROJECT_STRUCTURES},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .demoDay = true},
-        FailedLoadCase{.name = "WorktimeProjectSegments",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_PROJECT_SEGMENTS},
-                       .fault = Fault::permissionDenied,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .demoDay = true},
-        FailedLoadCase{.name = "WorktimeProjectArticles",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_PROJECT_ARTICLES},
-                       .fault = Fault::unreadableItem,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .demoDay = true},
-        FailedLoadCase{.name = "WorktimeRequiredHours",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_STREAM_REQUIRED_HOURS},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .demoDay = true},
-        // The recent hits the search box's panel offers.
-        FailedLoadCase{.name = "SearchHistory",
-                       .tab = AppTabId::dashboard,
-                       .refused = {communicator::MEM_QUERY_STREAM_SEARCH_HISTORY},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler beim Laden"),
-                       .reach = [](FailedLoadFixture& f) { f.openSearchBox(); }},
-        // A root folder's templates (the documents of the folder, filtered) and a template's share.
-        FailedLoadCase{.name = "TemplatesOfARootFolder",
-                       .tab = AppTabId::documents,
-                       .refused = {communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Vorlagen konnten nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openDocumentsOf(QStringLiteral("Protokolle")); },
-                       .open = [](FailedLoadFixture& f) { f.openTemplates(QStringLiteral("Protokolle")); }},
-        FailedLoadCase{
-            .name = "TemplatesOfANewDocument",
-            .tab = AppTabId::documents,
-            .refused = {communicator::DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
-            .fault = Fault::permissionDenied,
-            .failure = QStringLiteral("Die Vorlagen konnten nicht geladen werden."),
-            .reach = [](FailedLoadFixture& f) { f.openDocumentsOf(QStringLiteral("Protokolle")); },
-            .open =
-                [](FailedLoadFixture& f) { f.chooseAddMenuEntry(QStringLiteral("Aus Vorlage erstellen")); }},
-        FailedLoadCase{
-            .name = "ShareOfATemplate",
-            .tab = AppTabId::documents,
-            .refused = {communicator::DOC_QUERY_STREAM_TEMPLATE_ROOT_FOLDER_LINKS},
-            .fault = Fault::internal,
-            .failure = QStringLiteral("Die Vorlagenfreigaben konnten nicht geladen werden."),
-            .reach = [](FailedLoadFixture& f) { f.openTemplateShare(QStringLiteral("Verwaltung")); }},
-        // The running timer of the capture page.
-        FailedLoadCase{.name = "LiveTimer",
-                       .tab = AppTabId::worktime,
-                       .refused = {communicator::WT_QUERY_LIVE_TIMER},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Fehler: Daten konnten nicht geladen werden."),
-                       .demoDay = true,
-                       .panel = QStringLiteral("workingInputLiveError")},
-        // The settings' key-set catalogue (the drawer's list, loaded again from the settings) and
-        // the receipt template.
-        FailedLoadCase{.name = "KeySettingsCatalogue",
-                       .tab = AppTabId::keyManagement,
-                       .refused = {communicator::KEY_QUERY_STREAM_SCHLUESSEL_BY_TENANT},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openKeySettings(0); },
-                       .panel = QStringLiteral("keyConfigurationPlaceholder")},
-        FailedLoadCase{.name = "KeySettingsReceiptTemplate",
-                       .tab = AppTabId::keyManagement,
-                       .refused = {communicator::KEY_QUERY_RECEIPT_TEMPLATE},
-                       .fault = Fault::internal,
-                       .failure = QStringLiteral("Die Schlüsselverwaltung konnte nicht geladen werden."),
-                       .reach = [](FailedLoadFixture& f) { f.openKeySettings(3); }},
-        // The settings' two code tables: a refused read is a failure, not an empty table.
-        FailedLoadCase{
-            .name = "KeySettingsKeyCategories",
-            .tab = AppTabId::keyManagement,
-            .refused = {communicator::PROF_QUERY_STREAM_TXTS_BY_ART},
-            .fault = Fault::internal,
-            .failure = QStringLiteral("Fehler: Texte für \"schluesseltyp\" konnten nicht geladen werden."),
-            .open = [](FailedLoadFixture& f) { f.openKeySettings(1); }},
-        FailedLoadCase{
-            .name = "KeySettingsUsageTypes",
-            .tab = AppTabId::keyManagement,
-            .refused = {communicator::PROF_QUERY_STREAM_TXTS_BY_ART},
-            .fault = Fault::permissionDenied,
-            .failure = QStringLiteral("Fehler: Texte für \"benutzungsart\" konnten nicht geladen werden."),
-            .reach = [](FailedLoadFixture& f) { f.openKeySettings(2); }}),
-    [](const ::testing::TestParamInfo<FailedLoadCase>& info) { return std::string(info.param.name); });
+// The steps a user takes to a view, for the rows' `reach` and `open`.
+using Step = std::function<void(FailedLoadFixture&)>;
+Step worktimePage(const char* title) {
+  return [title = QString::fromUtf8(title)](FailedLoadFixture& f) { f.openWorktimePage(title); };
+}
+Step keySet(const char* number) {
+  return [number = QString::fromUtf8(number)](FailedLoadFixture& f) { f.openKeySet(number); };
+}
+Step keySettings(int screen) {
+  return [screen](FailedLoadFixture& f) { f.openKeySettings(screen); };
+}
+Step folder(const char* name) {
+  return [name = QString::fromUtf8(name)](FailedLoadFixture& f) { f.openFolder(name); };
+}
+Step documentsOf(const char* name) {
+  return [name = QString::fromUtf8(name)](FailedLoadFixture& f) { f.openDocumentsOf(name); };
+}
+Step folderMenu(const char* name, const char* entry) {
+  return [name = QString::fromUtf8(name), entry = QString::fromUtf8(entry)](FailedLoadFixture& f) {
+    f.chooseFolderMenu(name, entry);
+  };
+}
+Step searchFor(const char* text) {
+  return [text = QString::fromUtf8(text)](FailedLoadFixture& f) { f.search(text); };
+}
+Step userStep(void (FailedLoadFixture::*step)()) {
+  return [step](FailedLoadFixture& f) { (f.*step)(); };
+}
+
+// Rows of views that share their tab and the sentence they show (and, for the work-time module,
+// the demo day).
+std::vector<FailedLoadCase> sharing(AppTabId tab, const char* failure, std::vector<FailedLoadCase> rows,
+                                    bool demoDay = false) {
+  for (FailedLoadCase& row : rows) {
+    row.tab = tab;
+    row.failure = QString::fromUtf8(failure);
+    row.demoDay = demoDay;
+  }
+  return rows;
+}
+
+std::vector<FailedLoadCase> failedLoadRows() {
+  using namespace communicator;
+  const QString noPersonChosen = QStringLiteral("Keine Person ausgewählt.");
+  std::vector<std::vector<FailedLoadCase>> groups = {
+      // The events module's start: the calendar says it failed, the error bus names the list.
+      sharing(AppTabId::events, "Die Events konnten nicht geladen werden.",
+              {{.name = "EventsCalendarInternal",
+                .refused = {EVT_QUERY_STREAM_ROOMS, EVT_QUERY_STREAM_APPOINTMENTS},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Räume konnten nicht geladen werden.")},
+               {.name = "EventsCalendarDenied",
+                .refused = {EVT_QUERY_STREAM_APPOINTMENTS},
+                .fault = Fault::permissionDenied,
+                .errorText = QStringLiteral("Die Termine konnten nicht geladen werden.")},
+               {.name = "EventsAddresses",
+                .refused = {EVT_QUERY_STREAM_ADDRESSES},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Adressen konnten nicht geladen werden.")},
+               {.name = "EventsRoomOverlays",
+                .refused = {EVT_QUERY_STREAM_ROOM_OVERLAYS},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Raum-Overlays konnten nicht geladen werden.")}}),
+      // The appointment editor's form (the appointment kinds it offers) and its detail tab's
+      // link, for an appointment opened from the calendar.
+      {{.name = "AppointmentEditor",
+        .tab = AppTabId::events,
+        .refused = {PROF_QUERY_STREAM_TXTS_BY_ART},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Der Termin konnte nicht geladen werden."),
+        .open = userStep(&FailedLoadFixture::openAssembly)},
+       {.name = "AppointmentDetailLink",
+        .tab = AppTabId::events,
+        .refused = {EVT_QUERY_APPOINTMENT_DETAIL_LINK},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Der Termin-Link konnte nicht geöffnet werden."),
+        .open = userStep(&FailedLoadFixture::openAssemblyDetail)}},
+      // The members module's start; the persons of the group the drawer chose (the groups
+      // loaded); a person's detail, which names the person's data.
+      sharing(AppTabId::members, "Die Mitgliederverwaltung konnte nicht geladen werden.",
+              {{.name = "MembersGroupsInternal",
+                .refused = {MEM_QUERY_STREAM_GROUP_HEADERS_BY_TENANT},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
+                .afterRetry = noPersonChosen},
+               {.name = "MembersGroupFolders",
+                .refused = {MEM_QUERY_STREAM_FOLDERS_BY_TENANT},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Gruppenordner konnten nicht geladen werden."),
+                .afterRetry = noPersonChosen}}),
+      sharing(AppTabId::members, "Die Mitglieder konnten nicht geladen werden.",
+              {{.name = "MembersGroupsDenied",
+                .refused = {MEM_QUERY_STREAM_GROUP_HEADERS_BY_TENANT},
+                .fault = Fault::permissionDenied,
+                .errorText = QStringLiteral("Die Gruppen-Header konnten nicht geladen werden."),
+                .afterRetry = noPersonChosen},
+               {.name = "MembersListAloneInternal",
+                .refused = {MEM_QUERY_STREAM_MEMBER_DATA_BY_GROUP_HEADER},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Mitglieder konnten nicht geladen werden."),
+                .afterRetry = noPersonChosen}}),
+      sharing(AppTabId::members, "Personendaten konnten nicht geladen werden.",
+              {{.name = "PersonDetail",
+                .refused = {MEM_QUERY_FAMILY_BY_KEY},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Familiendaten konnten nicht geladen werden."),
+                .reach = userStep(&FailedLoadFixture::openFirstPerson)},
+               // The fields the detail places, which the session keeps once read.
+               {.name = "PersonDetailPlacedFields",
+                .refused = {PROF_QUERY_STREAM_VIEW_FIELDS},
+                .fault = Fault::internal,
+                .reach = userStep(&FailedLoadFixture::openFirstPerson)}}),
+      // The work-time rows stand on the demo day, which has hours: the text of a day without
+      // hours is wrong at every step there (on another day it shows by right once loaded). The
+      // year's balances show on the work, holiday and absence pages; the running timer on the
+      // capture page.
+      sharing(AppTabId::worktime, "Fehler: Daten konnten nicht geladen werden.",
+              {{.name = "WorktimeEntriesInternal",
+                .refused = {WT_QUERY_STREAM_HOUR_DATA},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Daten konnten nicht geladen werden.")},
+               {.name = "WorktimeEntriesUnreadableItem",
+                .refused = {WT_QUERY_STREAM_HOUR_DATA},
+                .fault = Fault::unreadableItem,
+                .errorText = QStringLiteral("Daten konnten nicht geladen werden.")},
+               {.name = "WorktimeWorkYearBalances",
+                .refused = {WT_QUERY_STREAM_YEARLY_BALANCE},
+                .fault = Fault::internal,
+                .reach = worktimePage("Arbeit")},
+               {.name = "WorktimeHolidayYearBalances",
+                .refused = {WT_QUERY_STREAM_YEARLY_BALANCE},
+                .fault = Fault::permissionDenied,
+                .reach = worktimePage("Ferien")},
+               {.name = "WorktimeAbsenceYearBalances",
+                .refused = {WT_QUERY_STREAM_YEARLY_BALANCE},
+                .fault = Fault::unreadableItem,
+                .reach = worktimePage("Absenzen")},
+               {.name = "WorktimeProjectsInternal",
+                .refused = {WT_QUERY_STREAM_PROJECTS},
+                .fault = Fault::internal},
+               {.name = "WorktimeProjectStructures",
+                .refused = {WT_QUERY_STREAM_PROJECT_STRUCTURES},
+                .fault = Fault::internal},
+               {.name = "WorktimeProjectSegments",
+                .refused = {WT_QUERY_STREAM_PROJECT_SEGMENTS},
+                .fault = Fault::permissionDenied},
+               {.name = "WorktimeProjectArticles",
+                .refused = {WT_QUERY_STREAM_PROJECT_ARTICLES},
+                .fault = Fault::unreadableItem},
+               {.name = "WorktimeRequiredHours",
+                .refused = {WT_QUERY_STREAM_REQUIRED_HOURS},
+                .fault = Fault::internal},
+               {.name = "LiveTimer",
+                .refused = {WT_QUERY_LIVE_TIMER},
+                .fault = Fault::internal,
+                .panel = QStringLiteral("workingInputLiveError")}},
+              true),
+      // The dashboard's cards.
+      {{.name = "DashboardEventsCardDenied",
+        .tab = AppTabId::dashboard,
+        .refused = {EVT_QUERY_STREAM_APPOINTMENTS},
+        .fault = Fault::permissionDenied,
+        .failure = QStringLiteral("Die Termine konnten nicht geladen werden."),
+        .errorText = QStringLiteral("Die Termine konnten nicht geladen werden.")},
+       {.name = "DashboardMovementsInternal",
+        .tab = AppTabId::dashboard,
+        .refused = {MEM_QUERY_MEMBER_MOVEMENTS_DASHBOARD},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Mitgliederbewegungen konnten nicht geladen werden.")},
+       {.name = "DashboardBirthdaysDenied",
+        .tab = AppTabId::dashboard,
+        .refused = {MEM_QUERY_UPCOMING_BIRTHDAYS},
+        .fault = Fault::permissionDenied,
+        .failure = QStringLiteral("Geburtstage konnten nicht geladen werden.")}},
+      // The full result page of a search, and the recent hits the search box's panel offers
+      // (each of its three lists).
+      sharing(AppTabId::dashboard, "Fehler beim Laden",
+              {{.name = "SearchPage",
+                .refused = {MEM_QUERY_STREAM_SEARCH_RESULTS, EVT_QUERY_STREAM_SEARCH_RESULTS,
+                            DOC_QUERY_STREAM_SEARCH_RESULTS},
+                .fault = Fault::internal,
+                .reach = searchFor("Keller")},
+               // The documents the document hits name, read before they are shown.
+               {.name = "SearchPageDocumentHits",
+                .refused = {DOC_QUERY_DOCUMENTS_BY_IDS},
+                .fault = Fault::internal,
+                .reach = searchFor("Protokoll")},
+               {.name = "SearchHistory",
+                .refused = {MEM_QUERY_STREAM_SEARCH_HISTORY},
+                .fault = Fault::internal,
+                .reach = userStep(&FailedLoadFixture::openSearchBox)},
+               {.name = "SearchHistoryOfAppointments",
+                .refused = {EVT_QUERY_STREAM_SEARCH_HISTORY},
+                .fault = Fault::permissionDenied,
+                .reach = userStep(&FailedLoadFixture::openSearchBox)},
+               {.name = "SearchHistoryOfDocuments",
+                .refused = {DOC_QUERY_STREAM_SEARCH_HISTORY},
+                .fault = Fault::unreadableItem,
+                .reach = userStep(&FailedLoadFixture::openSearchBox)}}),
+      // The key-management module's start: the drawer, the cards and the page each show it and
+      // one button loads all three; the settings' key-set catalogue (the drawer's list, loaded
+      // again from the settings) and receipt template.
+      sharing(AppTabId::keyManagement, "Die Schlüsselverwaltung konnte nicht geladen werden.",
+              {{.name = "KeyManagementInternal",
+                .refused = {KEY_QUERY_STREAM_SCHLUESSEL_BY_TENANT},
+                .fault = Fault::internal,
+                .afterRetry = QStringLiteral("Schlüsselsätze")},
+               {.name = "KeyManagementUnreadableItem",
+                .refused = {KEY_QUERY_STREAM_AUSGABEN_BY_TENANT},
+                .fault = Fault::unreadableItem,
+                .afterRetry = QStringLiteral("Schlüsselsätze")},
+               {.name = "KeySettingsCatalogue",
+                .refused = {KEY_QUERY_STREAM_SCHLUESSEL_BY_TENANT},
+                .fault = Fault::internal,
+                .reach = keySettings(0),
+                .panel = QStringLiteral("keyConfigurationPlaceholder")},
+               {.name = "KeySettingsReceiptTemplate",
+                .refused = {KEY_QUERY_RECEIPT_TEMPLATE},
+                .fault = Fault::internal,
+                .reach = keySettings(3)}}),
+      // A key set's rooms: its assignments, and the parish's rooms and buildings they name.
+      sharing(AppTabId::keyManagement, "Räume konnten nicht geladen werden.",
+              {{.name = "KeySetRoomAssignments",
+                .refused = {KEY_QUERY_STREAM_RAUMSCHLUESSEL_BY_SCHLUESSEL},
+                .fault = Fault::internal,
+                .reach = keySet("SZ-12")},
+               {.name = "KeySetRoomsOfTheParish",
+                .refused = {EVT_QUERY_STREAM_ROOMS},
+                .fault = Fault::internal,
+                .reach = keySet("SZ-12")},
+               {.name = "KeySetBuildingsOfTheParish",
+                .refused = {EVT_QUERY_STREAM_ADDRESSES},
+                .fault = Fault::permissionDenied,
+                .reach = keySet("SZ-12")}}),
+      // The settings' two code tables: a refused read is a failure, not an empty table.
+      {{.name = "KeySettingsKeyCategories",
+        .tab = AppTabId::keyManagement,
+        .refused = {PROF_QUERY_STREAM_TXTS_BY_ART},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Fehler: Texte für \"schluesseltyp\" konnten nicht geladen werden."),
+        .open = keySettings(1)},
+       {.name = "KeySettingsUsageTypes",
+        .tab = AppTabId::keyManagement,
+        .refused = {PROF_QUERY_STREAM_TXTS_BY_ART},
+        .fault = Fault::permissionDenied,
+        .failure = QStringLiteral("Fehler: Texte für \"benutzungsart\" konnten nicht geladen werden."),
+        .reach = keySettings(2)}},
+      // The documents' tree and the list beside it, which has no folder to show without it; a
+      // folder's documents and a document's preview.
+      {{.name = "DocumentsTreeInternal",
+        .tab = AppTabId::documents,
+        .refused = {DOC_QUERY_STREAM_FOLDERS_BY_TENANT},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Der Dokumentenbaum konnte nicht geladen werden."),
+        .loadedEmpty = {QStringLiteral("Keine Daten"),
+                        QStringLiteral("Hier gibt es aktuell keine Inhalte.")}},
+       {.name = "DocumentsOfAFolder",
+        .tab = AppTabId::documents,
+        .refused = {DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Die Dokumente konnten nicht geladen werden."),
+        .reach = folder("Protokolle")},
+       {.name = "DocumentPreview",
+        .tab = AppTabId::documents,
+        .refused = {DOC_QUERY_PREVIEW_TICKET},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Das Dokument konnte nicht geladen werden."),
+        .reach =
+            [](FailedLoadFixture& f) {
+              f.openDocument(QStringLiteral("Protokolle"), QStringLiteral("Protokoll Januar"));
+            }}},
+      // A folder's dialogs: its rights (of users and of roles) and its shares.
+      sharing(AppTabId::documents, "Die Ordnerrechte konnten nicht geladen werden.",
+              {{.name = "FolderUserRights",
+                .refused = {DOC_QUERY_STREAM_FOLDER_USER_RIGHTS},
+                .fault = Fault::internal,
+                .reach = folderMenu("Verwaltung", "Berechtigungen")},
+               {.name = "FolderRoleRights",
+                .refused = {DOC_QUERY_STREAM_FOLDER_ROLE_RIGHTS},
+                .fault = Fault::permissionDenied,
+                .reach = folderMenu("Verwaltung", "Berechtigungen")}}),
+      {{.name = "SharesOfARootFolder",
+        .tab = AppTabId::documents,
+        .refused = {DOC_QUERY_STREAM_SHARED_ROOT_FOLDER_TENANT_OPTIONS},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Die Freigaben konnten nicht geladen werden."),
+        .reach = folderMenu("Verwaltung", "Freigaben")}},
+      // A root folder's templates (the documents of the folder, filtered), from its menu and from
+      // a new document's dialog, and a template's share.
+      sharing(AppTabId::documents, "Die Vorlagen konnten nicht geladen werden.",
+              {{.name = "TemplatesOfARootFolder",
+                .refused = {DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
+                .fault = Fault::internal,
+                .reach = documentsOf("Protokolle"),
+                .open = folderMenu("Protokolle", "Vorlagen verwalten")},
+               {.name = "TemplatesOfANewDocument",
+                .refused = {DOC_QUERY_STREAM_DOCUMENTS_BY_FOLDER},
+                .fault = Fault::permissionDenied,
+                .reach = documentsOf("Protokolle"),
+                .open = [](FailedLoadFixture&
+                               f) { f.chooseAddMenuEntry(QStringLiteral("Aus Vorlage erstellen")); }}}),
+      {{.name = "ShareOfATemplate",
+        .tab = AppTabId::documents,
+        .refused = {DOC_QUERY_STREAM_TEMPLATE_ROOT_FOLDER_LINKS},
+        .fault = Fault::internal,
+        .failure = QStringLiteral("Die Vorlagenfreigaben konnten nicht geladen werden."),
+        .reach = [](FailedLoadFixture& f) { f.openTemplateShare(QStringLiteral("Verwaltung")); }}},
+  };
+  std::vector<FailedLoadCase> rows;
+  for (std::vector<FailedLoadCase>& group : groups)
+    for (FailedLoadCase& row : group) rows.push_back(std::move(row));
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FailedLoadRoad, ::testing::ValuesIn(failedLoadRows()),
+                         [](const ::testing::TestParamInfo<FailedLoadCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A failed search is said on the page with its button; the search box marks it inside its field
 // and keeps its width (the failure's text beside the field took the field's room).
@@ -714,6 +755,36 @@ TEST_F(FailedLoadFixture, TheSearchBoxKeepsItsWidthWhenTheSearchFails) {
   backend().faults().clearAll();
   QTest::mouseClick(shownFailure(QStringLiteral("Fehler beim Laden"))->retryButton(), Qt::LeftButton);
   EXPECT_TRUE(pumpUntil([&] { return shownFailure() == nullptr && !box->errorMark()->isVisible(); }, 15000));
+}
+
+// A backend that takes the connection and never answers (a host that drops its packets looks the
+// same to the client): the search says it failed, with its button, once the attempt to connect
+// gives up, not after the transport's own 20 s; the status bar says the backend is offline. The
+// calls' deadline is an hour here, so only the attempt to connect can end the wait.
+TEST_F(FailedLoadFixture, TheSearchFailsSoonWhenTheBackendTakesTheConnectionAndNeverAnswers) {
+  GrpcChannelFactory::setConnectTimeout(std::chrono::milliseconds(500));
+  GrpcRelay relay(grpcPort());
+  AppConfig::install(AppConfig{authBaseUrl(), restBaseUrl(), QStringLiteral("127.0.0.1"), relay.port(),
+                               QStringLiteral("Velmora DEV"), QStringLiteral("1.0.0"), true});
+  openApp();
+  ASSERT_TRUE(enterTab(kTenant, AppTabId::dashboard, QLocale(QStringLiteral("de_CH"))));
+  ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() > 0; }));
+  ASSERT_TRUE(
+      pumpUntil([&] { return shell()->statusBar()->statusText()->text() == QStringLiteral("Verbunden"); }));
+
+  search(QStringLiteral("Keller"), [&] { relay.goSilent(); });
+  if (HasFatalFailure()) return;
+  // The search went out; the transport's one repeat after a failed attempt to connect waits on
+  // the application clock, which runs from here.
+  AppTime::setClock(nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return relay.heldConnections() > 0; }));
+  // The wait is bounded below the transport's own 20 s, however loaded the machine.
+  ASSERT_TRUE(pumpUntil([&] { return shownFailure(QStringLiteral("Fehler beim Laden")) != nullptr; }, 15000))
+      << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(shownFailure(QStringLiteral("Fehler beim Laden"))->retryButton()->isVisible());
+  EXPECT_TRUE(pumpUntil([&] {
+    return shell()->statusBar()->statusText()->text() == QStringLiteral("Offline");
+  })) << shell()->statusBar()->statusText()->text().toStdString();
 }
 
 // A view whose load was refused loads again when the user comes back to it (another page or row,

@@ -5,6 +5,7 @@
 
 #include "backend_access_test_support.h"
 #include "core/services/grpc/helper/grpc_retry_handler.h"
+#include "support/grpc_relay.h"
 
 namespace velmora::test {
 namespace {
@@ -61,6 +62,7 @@ class GrpcGatewayServiceTest : public BackendAccessFixture {
   void TearDown() override {
     AppTime::setClock(nullptr);
     BackendAccessFixture::TearDown();
+    GrpcChannelFactory::setConnectTimeout(GrpcChannelFactory::kConnectTimeout);
   }
 
   // Puts the application clock on virtual time (starting now, so stored tokens stay valid).
@@ -465,6 +467,78 @@ TEST_F(GrpcGatewayServiceTest, ADataClientThatGoesCancelsItsOpenCalls) {
     EXPECT_EQ(e.code(), 1);
   }
   backend().faults().releaseHangs();
+}
+
+// A backend host that takes the connection and never speaks HTTP/2 (one that drops the packets
+// looks the same to the client): the attempt to connect gives up after the channel's connect
+// time-out and the calls waiting for it fail as unreachable, the query after its one repeat, long
+// before their deadline and the transport's own 20 s.
+TEST_F(GrpcGatewayServiceTest, CallsToABackendThatNeverAnswersFailOnceTheAttemptToConnectGivesUp) {
+  GrpcChannelFactory::setConnectTimeout(std::chrono::milliseconds(500));
+  signIn();
+  GrpcRelay silent(grpcPort());
+  silent.goSilent();
+  endpoint_.port = silent.port();
+
+  std::optional<int> queryStatus;
+  std::optional<int> streamStatus;
+  // Named: the coroutines read their captures from the lambdas while they run.
+  auto query = [&]() -> QCoro::Task<void> {
+    try {
+      co_await gateway().query(queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG), 101);
+      queryStatus = 0;
+    } catch (const GrpcStatusError& e) {
+      queryStatus = e.code();
+    }
+  };
+  auto stream = [&]() -> QCoro::Task<void> {
+    try {
+      auto items = gateway().queryStream(queryFor(communicator::PROF_QUERY_STREAM_TENANTS), 101);
+      [[maybe_unused]] auto first = co_await items.begin();
+      streamStatus = 0;
+    } catch (const GrpcStatusError& e) {
+      streamStatus = e.code();
+    }
+  };
+  auto queried = query();
+  auto streamed = stream();
+  EXPECT_TRUE(pumpUntil([&] { return silent.heldConnections() > 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return queryStatus && streamStatus; }));
+  EXPECT_EQ(*queryStatus, grpc::StatusCode::UNAVAILABLE);
+  EXPECT_EQ(*streamStatus, grpc::StatusCode::UNAVAILABLE);
+  EXPECT_TRUE(backend().calls().empty());
+}
+
+// The connect time-out bounds the attempt to connect only: an answer that comes later than it on
+// a connection that is up still arrives. The held call waits while a call to a silent peer, made
+// after it, gives up.
+TEST_F(GrpcGatewayServiceTest, AnAnswerLaterThanTheConnectTimeOutStillArrives) {
+  GrpcChannelFactory::setConnectTimeout(std::chrono::milliseconds(500));
+  signIn();
+  serveItems(backend(), communicator::PROF_QUERY_DASHBOARD_CONFIG, 1);
+  backend().faults().setActionFault(communicator::PROF_QUERY_DASHBOARD_CONFIG,
+                                    fake::ActionFault{.hang = true});
+  bool answered = false;
+  auto held = [&]() -> QCoro::Task<void> {
+    co_await gateway().query(queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG), 101);
+    answered = true;
+  };
+  auto task = held();
+  ASSERT_TRUE(backend().waitForCall(
+      [](const fake::RecordedCall& c) { return c.action() == communicator::PROF_QUERY_DASHBOARD_CONFIG; }));
+
+  GrpcRelay silent(grpcPort());
+  silent.goSilent();
+  auto client =
+      std::make_unique<GrpcDataClient>(auth_, GrpcEndpoint{"127.0.0.1", silent.port(), true, "dev"});
+  run(client->init());
+  auto unanswered = client->callQuery(DataService::core, queryFor(communicator::PROF_QUERY_DASHBOARD_CONFIG),
+                                      run(client->buildDataOptions(101)));
+  ASSERT_TRUE(pumpUntil([&] { return unanswered->done(); }));
+  EXPECT_FALSE(answered);
+
+  backend().faults().releaseHangs();
+  EXPECT_TRUE(pumpUntil([&] { return answered; }));
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "core/shell/main_shell.h"
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/utils/app_time.h"
+#include "core/widgets/load_failure_panel.h"
 #include "event.pb.h"
 #include "modules/events/events_app.h"
 #include "modules/events/presentation/appointment_input/appointment_detail_tab.h"
@@ -118,8 +119,10 @@ class AppointmentEditorRoad : public AppRoadFixture {
     }, 15000);
     EXPECT_TRUE(shown)
         << "the editor did not show its form: "
-        << (content && content->findChild<QLabel*>(QStringLiteral("appointmentLoadError"))
-                ? content->findChild<QLabel*>(QStringLiteral("appointmentLoadError"))->text().toStdString()
+        << (content && content->findChild<LoadFailurePanel*>(QStringLiteral("appointmentLoadFailure"))
+                ? content->findChild<LoadFailurePanel*>(QStringLiteral("appointmentLoadFailure"))
+                      ->message()
+                      .toStdString()
                 : std::string("no content"));
     return shown ? content : nullptr;
   }

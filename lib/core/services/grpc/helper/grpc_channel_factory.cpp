@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 
 namespace velmora {
@@ -16,6 +18,18 @@ bool GrpcChannelFactory::isLoopbackHost(const std::string& host) {
   if (bare.startsWith('[') && bare.endsWith(']')) bare = bare.mid(1, bare.size() - 2);
   const QHostAddress address(bare);
   return !address.isNull() && address.isLoopback();
+}
+
+namespace {
+std::atomic<std::int64_t> connectTimeoutMs{GrpcChannelFactory::kConnectTimeout.count()};
+}  // namespace
+
+std::chrono::milliseconds GrpcChannelFactory::connectTimeout() {
+  return std::chrono::milliseconds(connectTimeoutMs.load(std::memory_order_relaxed));
+}
+
+void GrpcChannelFactory::setConnectTimeout(std::chrono::milliseconds timeout) {
+  connectTimeoutMs.store(timeout.count(), std::memory_order_relaxed);
 }
 
 std::shared_ptr<grpc::Channel> GrpcChannelFactory::create(
@@ -36,8 +50,11 @@ std::shared_ptr<grpc::Channel> GrpcChannelFactory::create(
   const bool ipv6 = endpoint.host.find(':') != std::string::npos && endpoint.host.front() != '[';
   const std::string target =
       (ipv6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" + std::to_string(endpoint.port);
-  return grpc::experimental::CreateCustomChannelWithInterceptors(
-      target, credentials, grpc::ChannelArguments(), std::move(interceptors));
+  grpc::ChannelArguments arguments;
+  // The library's name for the shortest time a connection attempt is given (not a back-off).
+  arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, static_cast<int>(connectTimeout().count()));
+  return grpc::experimental::CreateCustomChannelWithInterceptors(target, credentials, arguments,
+                                                                 std::move(interceptors));
 }
 
 }  // namespace velmora

@@ -1,17 +1,16 @@
 #include "modules/events/presentation/appointment_input/appointment_detail_tab.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "core/services/system/browser_link_opener.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/events/state/appointment_input_state.h"
 #include "modules/events/state/appointment_input_texts.h"
 #include "platform/widgets/embedded_web_view.h"
-#include "shared/components/app_buttons.h"
 #include "shared/dialogs/confirmation_dialog.h"
 
 namespace velmora {
@@ -30,37 +29,37 @@ AppointmentDetailTab::AppointmentDetailTab(QWidget* parent) : QWidget(parent) {
   message_->setTextFormat(Qt::PlainText);
   message_->setWordWrap(true);
   message_->setAlignment(Qt::AlignCenter);
-  retry_ = createTonalButton(QString(), messagePage_);
-  retry_->setObjectName(QStringLiteral("appointmentDetailRetry"));
-  connect(retry_, &QPushButton::clicked, this, &AppointmentDetailTab::retryRequested);
   messageLayout->addStretch();
   messageLayout->addWidget(message_);
-  messageLayout->addWidget(retry_, 0, Qt::AlignHCenter);
   messageLayout->addStretch();
   pages_->addWidget(messagePage_);
+  failure_ = new LoadFailurePanel(pages_);
+  failure_->setObjectName(QStringLiteral("appointmentDetailFailure"));
+  connect(failure_, &LoadFailurePanel::retryRequested, this, &AppointmentDetailTab::retryRequested);
+  pages_->addWidget(failure_);
 }
 
 QString AppointmentDetailTab::messageText() const {
+  if (pages_->currentWidget() == failure_) return failure_->message();
   return pages_->currentWidget() == messagePage_ ? message_->text() : QString();
 }
 
-void AppointmentDetailTab::showMessage(const QString& text, bool withRetry, const AppLocalizations& l10n) {
+void AppointmentDetailTab::showMessage(const QString& text) {
   message_->setText(text);
-  retry_->setText(texts::retryLabel(l10n));
-  retry_->setVisible(withRetry);
   pages_->setCurrentWidget(messagePage_);
 }
 
 void AppointmentDetailTab::showLinkFailed(const AppLocalizations& l10n) {
   loaded_.reset();
-  showMessage(texts::linkFailed(l10n), true, l10n);
+  failure_->setTexts(texts::linkFailed(l10n), texts::retryLabel(l10n));
+  pages_->setCurrentWidget(failure_);
 }
 
 void AppointmentDetailTab::showLink(const std::optional<QString>& link, const AppLocalizations& l10n) {
   l10n_ = &l10n;
   waiting_.reset();
   if (!link || link->trimmed().isEmpty()) {
-    showMessage(texts::noWebLink(l10n), false, l10n);
+    showMessage(texts::noWebLink(l10n));
     return;
   }
   const std::optional<QUrl> url = appointmentDetailUrl(*link);
@@ -95,7 +94,7 @@ void AppointmentDetailTab::showPage(const QUrl& url, const AppLocalizations& l10
         loaded_.reset();
         if (view_) view_->deleteLater();
         view_ = nullptr;
-        if (l10n_) showMessage(texts::detailNotSupported(*l10n_), false, *l10n_);
+        if (l10n_) showMessage(texts::detailNotSupported(*l10n_));
       });
       connect(view_, &platform::EmbeddedWebView::linkOpenRequested, this, &AppointmentDetailTab::offerLink);
       connect(view_, &platform::EmbeddedWebView::linkRefused, this, [this](const QUrl& url) {
@@ -105,7 +104,7 @@ void AppointmentDetailTab::showPage(const QUrl& url, const AppLocalizations& l10
     }
   }
   if (!view_) {
-    showMessage(texts::detailNotSupported(l10n), false, l10n);
+    showMessage(texts::detailNotSupported(l10n));
     return;
   }
   pages_->setCurrentWidget(view_);

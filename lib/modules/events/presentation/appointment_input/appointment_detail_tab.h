@@ -9,14 +9,15 @@
 #include "platform/widgets/embedded_web_view.h"
 
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 
 namespace velmora {
 
 class AppLocalizations;
+class LoadFailurePanel;
 
-// The appointment's web detail page in an embedded web view, or a text saying why there is none.
+// The appointment's web detail page in an embedded web view, or a text saying why there is none
+// (when its link could not be loaded, that with a button to load it again).
 // The view (and the engine behind it) is made the first time the tab shows with a link and kept
 // until the tab goes with its editor. A link the user clicks to another site opens in the user's
 // browser after a question; one to an address that opens nowhere (mail, files) says so.
@@ -39,7 +40,7 @@ class AppointmentDetailTab : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void showMessage(const QString& text, bool withRetry, const AppLocalizations& l10n);
+  void showMessage(const QString& text);
   // Shows the link's page in the view, made now if there is none yet.
   void showPage(const QUrl& url, const AppLocalizations& l10n);
   void offerLink(const QUrl& url);
@@ -49,7 +50,7 @@ class AppointmentDetailTab : public QWidget {
   QStackedWidget* pages_ = nullptr;
   QWidget* messagePage_ = nullptr;
   QLabel* message_ = nullptr;
-  QPushButton* retry_ = nullptr;
+  LoadFailurePanel* failure_ = nullptr;  // the link could not be loaded or opened
   QPointer<platform::EmbeddedWebView> view_;
   std::optional<QUrl> loaded_;
   std::optional<QUrl> waiting_;  // the link to show once the tab shows

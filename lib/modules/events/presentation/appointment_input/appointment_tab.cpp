@@ -17,6 +17,7 @@
 #include "core/utils/color_super_utils.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
+#include "core/widgets/load_failure_panel.h"
 #include "modules/events/domain/event_calendar_items.h"
 #include "modules/events/domain/room_booking_conflict.h"
 #include "modules/events/state/appointment_input_texts.h"
@@ -96,19 +97,9 @@ AppointmentTab::AppointmentTab(QWidget* parent) : QWidget(parent) {
   loadingLayout->addStretch();
   pages_->addWidget(loadingPage_);
 
-  errorPage_ = new QWidget(pages_);
-  auto* errorLayout = new QVBoxLayout(errorPage_);
-  errorText_ = new QLabel(errorPage_);
-  errorText_->setObjectName(QStringLiteral("appointmentLoadError"));
-  errorText_->setTextFormat(Qt::PlainText);
-  errorText_->setWordWrap(true);
-  retryButton_ = createTonalButton(QString(), errorPage_);
-  retryButton_->setObjectName(QStringLiteral("appointmentLoadRetry"));
-  connect(retryButton_, &QPushButton::clicked, this, &AppointmentTab::retryRequested);
-  errorLayout->addStretch();
-  errorLayout->addWidget(errorText_, 0, Qt::AlignHCenter);
-  errorLayout->addWidget(retryButton_, 0, Qt::AlignHCenter);
-  errorLayout->addStretch();
+  errorPage_ = new LoadFailurePanel(pages_);
+  errorPage_->setObjectName(QStringLiteral("appointmentLoadFailure"));
+  connect(errorPage_, &LoadFailurePanel::retryRequested, this, &AppointmentTab::retryRequested);
   pages_->addWidget(errorPage_);
 
   formPage_ = buildForm();
@@ -277,7 +268,6 @@ void AppointmentTab::retranslateLabels(const AppLocalizations& l10n) {
   endTimeLabel_->setText(texts::endTimeLabel(l10n));
   descriptionLabel_->setText(texts::descriptionLabel(l10n));
   seriesHeading_->setText(texts::seriesInformation(l10n));
-  retryButton_->setText(texts::retryLabel(l10n));
   const QLocale locale = appointmentLocale(l10n);
   const QString dateFormat = appointmentDateFormat(l10n);
   const QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
@@ -308,7 +298,7 @@ void AppointmentTab::showLoading() {
 
 void AppointmentTab::showLoadError(const QString& message, const AppLocalizations& l10n) {
   retranslateLabels(l10n);
-  errorText_->setText(message);
+  errorPage_->setTexts(message, texts::retryLabel(l10n));
   pages_->setCurrentWidget(errorPage_);
 }
 

@@ -18,6 +18,7 @@ namespace velmora {
 class AppLocalizations;
 class AppSwitch;
 class DateField;
+class LoadFailurePanel;
 class TimeField;
 class AppointmentInputNotifier;
 
@@ -60,9 +61,7 @@ class AppointmentTab : public QWidget {
 
   QStackedWidget* pages_ = nullptr;
   QWidget* loadingPage_ = nullptr;
-  QWidget* errorPage_ = nullptr;
-  QLabel* errorText_ = nullptr;
-  QPushButton* retryButton_ = nullptr;
+  LoadFailurePanel* errorPage_ = nullptr;
   QWidget* formPage_ = nullptr;
   QWidget* readOnlyPage_ = nullptr;
 

@@ -11,6 +11,7 @@
 #include "core/extensions/context_extensions.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/session/providers/session_manager_provider.h"
+#include "core/store/store_provider.h"
 #include "core/utils/app_time.h"
 #include "core/utils/localized_text.h"
 #include "core/utils/server_text.h"
@@ -147,6 +148,10 @@ void MembersMain::showLoadFailure() {
                     l10n.loadRetry());
   connect(failure, &LoadFailurePanel::retryRequested, this,
           [container = container_, key = MembersMainKey{personId_, tenantId_}] {
+            // The session keeps the fields it read for every later page, and a read that failed
+            // as well: that one is read again with the person.
+            if (container->read(viewFieldsProvider).hasError()) container->invalidate(viewFieldsProvider);
+            if (container->read(fieldsProvider).hasError()) container->invalidate(fieldsProvider);
             container->invalidate(membersMainProvider(key));
           });
   body_ = failure;
