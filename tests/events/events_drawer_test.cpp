@@ -364,5 +364,40 @@ TEST_F(EventsDrawerTest, ALanguageChangeRelabelsTheBarAndKeepsTheChosenOverlay) 
   EXPECT_EQ(bar().getActionByKey(EventDrawerCommandKey::addOverlay)->label, QStringLiteral("Add"));
 }
 
+// The chooser follows the overlay store: one that arrives after the drawer was built (loaded late
+// for a parish chosen while its calendar shows, or pushed) is offered, and a chosen one that goes
+// leaves nothing chosen and the add button back in place of edit and delete.
+TEST_F(EventsDrawerTest, TheOverlayChooserFollowsOverlaysArrivingAndGoingAfterItWasBuilt) {
+  start();
+  overlayMode(true);
+  const auto chooser = [&] { return bar().getActionByKey(EventDrawerCommandKey::overlayDropdown); };
+  const auto visible = [&](EventDrawerCommandKey key) { return bar().getActionByKey(key)->isVisible; };
+  // The chooser's entries after its "none": their ids and names.
+  const auto labels = [&] {
+    QStringList out;
+    for (const CommandBarDropdownItem& item :
+         chooser()->dropdownItems.value_or(QList<CommandBarDropdownItem>{}))
+      if (item.id != 0) out << QString::number(item.id) + QLatin1Char(' ') + item.label;
+    return out;
+  };
+  ASSERT_EQ(labels(), (QStringList{QStringLiteral("1 Pfarreizentrum")}));
+
+  RoomOverlayModel arrived;
+  arrived.id = 7;
+  arrived.name = QStringLiteral("Kirche");
+  arrived.tenantId = 101;
+  scope().notifier(roomOverlayNotifierProvider(101)).addOverlay(arrived);
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("1 Pfarreizentrum"), QStringLiteral("7 Kirche")}));
+
+  drawer().setSelectedOverlay(7);
+  ASSERT_TRUE(visible(EventDrawerCommandKey::updateOverlay));
+  scope().notifier(roomOverlayNotifierProvider(101)).removeOverlay(7);
+  EXPECT_EQ(labels(), (QStringList{QStringLiteral("1 Pfarreizentrum")}));
+  EXPECT_EQ(chooser()->dropdownSelectedId, 0);
+  EXPECT_FALSE(visible(EventDrawerCommandKey::updateOverlay));
+  EXPECT_FALSE(visible(EventDrawerCommandKey::deleteOverlay));
+  EXPECT_TRUE(visible(EventDrawerCommandKey::addOverlay));
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -268,6 +268,14 @@ void EventsDrawerNotifier::followStores() {
   };
   ref().listen(addressNotifierProvider(tenantId_),
                [sync](const std::vector<AddressModel>*, const std::vector<AddressModel>&) { sync(); });
+  // The overlays too: those loaded after the drawer was built (a parish chosen while its calendar
+  // shows) or pushed by the backend are offered at once, and one that went is no longer chosen.
+  ref().listen(roomOverlayNotifierProvider(tenantId_),
+               [this](const std::vector<RoomOverlayModel>*, const std::vector<RoomOverlayModel>&) {
+                 if (!mounted() || !built_) return;
+                 refreshOverlayDropdown();
+                 syncOverlayActions();
+               });
   ref().listen(roomNotifierProvider(tenantId_),
                [sync](const std::vector<RoomModel>*, const std::vector<RoomModel>&) { sync(); });
 }
