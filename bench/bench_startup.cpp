@@ -11,10 +11,12 @@
 // the proportional set size (PSS) of the client's process; the web pages' own program is not
 // started by these pages. The program talks to a fake backend of the benchmark (in place of its
 // track's servers). The children get a probe library (bench/support/startup_probe.cpp) through
-// LD_PRELOAD. They use the windowing system of the run: with a display (xvfb-run) that is X11, else
-// offscreen. VELMORA_BENCH_HOST_PROGRAM names another build's program to measure in place of this
-// build's, e.g. the release build of scripts/run (static libraries inside the application library,
-// as shipped), while this benchmark is built as the test builds are.
+// LD_PRELOAD. They use the windowing system of the run: scripts/bench runs this program on an X
+// display of its own with a window manager, where windows are put on a screen as a user sees them
+// (offscreen, the bare window's frame is never put anywhere, and the ratio says little).
+// VELMORA_BENCH_HOST_PROGRAM names another build's program to measure in place of this build's,
+// e.g. the release build of scripts/run (static libraries inside the application library, as
+// shipped), while this benchmark is built as the test builds are.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -17,6 +17,7 @@
 #include "core/utils/app_time.h"
 #include "core/utils/icu_date_format.h"
 #include "platform/channel/library_entry.h"
+#include "platform/router/after_frame.h"
 #include "shared/utils/qt_native_file_dialogs.h"
 
 namespace velmora {
@@ -66,8 +67,9 @@ QCoro::Task<AppRoot*> startApplication(QMainWindow* window, platform::MethodMess
   auto* root = new AppRoot(target, appModules());
   target->setCentralWidget(root);
   AppShutdown::install(root);
-  // The sign-in page writes no date: the formats are loaded once its first frame is painted.
-  QTimer::singleShot(0, root, [] { loadDateFormatData(); });
+  // The sign-in page writes no date: the formats are loaded once its first frame is on screen (a
+  // call queued now would run before that frame is painted).
+  platform::runAfterFirstPaint(root, [] { loadDateFormatData(); });
   co_return root;
 }
 

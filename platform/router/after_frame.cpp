@@ -1,7 +1,11 @@
 #include "platform/router/after_frame.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <deque>
 
@@ -18,6 +22,37 @@ std::deque<Pending>& queue() {
   return q;
 }
 bool scheduled = false;
+
+// Watches the application's paint events until one is for the widget or a widget inside it, in a
+// window on screen (a widget wholly covered by its children is not painted itself), then queues
+// the call and ends itself: the window's frame is put on screen before the event loop goes on.
+// It belongs to the widget and ends with it.
+class FirstPaintWatch final : public QObject {
+ public:
+  FirstPaintWatch(QWidget* widget, std::function<void()> fn)
+      : QObject(widget), widget_(widget), fn_(std::move(fn)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || done_ || !widget_ || !watched->isWidgetType()) return false;
+    auto* painted = static_cast<QWidget*>(watched);
+    if (painted != widget_ && !widget_->isAncestorOf(painted)) return false;
+    const QWindow* window = painted->window()->windowHandle();
+    if (!window || !window->isExposed()) return false;
+    done_ = true;
+    QCoreApplication::instance()->removeEventFilter(this);
+    QTimer::singleShot(0, widget_.data(), std::move(fn_));
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+  std::function<void()> fn_;
+  bool done_ = false;
+};
 }  // namespace
 
 void runAfterFrame(QObject* context, std::function<void()> fn) {
@@ -28,6 +63,10 @@ void runAfterFrame(QObject* context, std::function<void()> fn) {
     scheduled = false;
     pumpAfterFrame();
   });
+}
+
+void runAfterFirstPaint(QWidget* widget, std::function<void()> fn) {
+  if (widget) new FirstPaintWatch(widget, std::move(fn));
 }
 
 int pumpAfterFrame() {

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace velmora::platform {
 
@@ -11,5 +12,9 @@ namespace velmora::platform {
 void runAfterFrame(QObject* context, std::function<void()> fn);
 // Runs the queued calls now (tests); calls they queue run too. Returns how many ran.
 int pumpAfterFrame();
+// Runs `fn` once, from the event loop, after `widget` or a widget inside it was first painted into
+// a window on screen (that frame is on screen by then); never when `widget` is gone before.
+// For work the first frame does not need, which would otherwise delay it.
+void runAfterFirstPaint(QWidget* widget, std::function<void()> fn);
 
 }  // namespace velmora::platform

@@ -3,11 +3,13 @@
 
 #include "test_gate.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +380,50 @@ TEST(AfterFrameTest, RunsQueuedCallsOnceInOrderAndSkipsGoneContexts) {
   EXPECT_EQ(ran, (QStringList{"first", "queued by a call"}));
   velmora::platform::testing::pumpEvents();  // the scheduled turn finds nothing left
   EXPECT_EQ(ran.size(), 2);
+}
+
+// Work the first frame does not need runs once that frame is on screen: not while it is painted,
+// not for another window's paint or a hidden widget's, once only, and never for a widget gone first.
+TEST(AfterFrameTest, RunsAfterTheFirstPaintOfTheWidgetOnScreenOnce) {
+  const auto pumpUntil = [](const std::function<bool()>& condition) {
+    const QDeadlineTimer budget(20000);
+    while (!condition() && !budget.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+  };
+  QWidget window;
+  window.resize(300, 200);
+  auto* column = new QVBoxLayout(&window);
+  auto* page = new QLabel(QStringLiteral("page"));
+  column->addWidget(page);
+  page->hide();
+  auto* gone = new QLabel(QStringLiteral("gone"));
+  column->addWidget(gone);
+  QWidget other;
+  other.resize(100, 100);
+  int ran = 0;
+  int ranForGone = 0;
+  runAfterFirstPaint(page, [&] { ++ran; });
+  runAfterFirstPaint(gone, [&] { ++ranForGone; });
+  delete gone;
+
+  other.show();
+  window.show();
+  ASSERT_TRUE(
+      pumpUntil([&] { return other.windowHandle()->isExposed() && window.windowHandle()->isExposed(); }));
+  other.repaint();
+  window.repaint();  // the page is hidden: not painted
+  velmora::platform::testing::pumpEvents();
+  EXPECT_EQ(ran, 0);
+
+  page->show();
+  page->repaint();
+  EXPECT_EQ(ran, 0) << "ran inside the paint, before the frame was on screen";
+  ASSERT_TRUE(pumpUntil([&] { return ran == 1; }));
+  page->repaint();
+  window.repaint();
+  velmora::platform::testing::pumpEvents();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(ranForGone, 0);
 }
 
 }  // namespace
