@@ -36,6 +36,7 @@
 #include "modules/key_management/presentation/drawer/key_management_drawer.h"
 #include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "modules/members/presentation/results/members_result_view.h"
+#include "modules/members/presentation/widgets/person_status_avatar.h"
 #include "modules/search/presentation/search_panel_overlay.h"
 #include "modules/worktime/presentation/worktime_drawer.h"
 #include "platform/state/provider_subscription.h"
@@ -195,6 +196,14 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() > 0; }, 15000));
     QTest::mouseClick(list()->listView()->viewport(), Qt::LeftButton, {}, list()->rowRect(0).center());
   }
+  // Whether a shown person's status dot has the colour of a status: without the status texts
+  // every dot is red.
+  bool aStatusDotShowsItsStatus() const {
+    const QColor unknown(244, 67, 54);
+    for (PersonStatusAvatar* avatar : root_->findChildren<PersonStatusAvatar*>())
+      if (avatar->isVisible() && avatar->statusColor() != unknown) return true;
+    return false;
+  }
   // The folder's documents, listed beside the tree.
   void openDocumentsOf(const QString& folder) {
     openFolder(folder);
@@ -336,6 +345,8 @@ struct FailedLoadCase {
   // The last step to the view, taken once the load is refused (nothing: it is refused from the
   // start); for loads that the steps before it make as well.
   std::function<void(FailedLoadFixture&)> open = {};
+  // What shows once loaded again, beyond the failure going (nothing: the failure going suffices).
+  std::function<bool(FailedLoadFixture&)> loaded = {};
 };
 
 class FailedLoadRoad : public FailedLoadFixture, public ::testing::WithParamInterface<FailedLoadCase> {};
@@ -402,6 +413,15 @@ TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
         [&] {
           noteEmpty();
           return shownTexts().contains(c.afterRetry);
+        },
+        15000))
+        << shownTexts().join('|').toStdString();
+  }
+  if (c.loaded) {
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          noteEmpty();
+          return c.loaded(*this);
         },
         15000))
         << shownTexts().join('|').toStdString();
@@ -521,7 +541,16 @@ std::vector<FailedLoadCase> failedLoadRows() {
                {.name = "PersonDetailPlacedFields",
                 .refused = {PROF_QUERY_STREAM_VIEW_FIELDS},
                 .fault = Fault::internal,
-                .reach = userStep(&FailedLoadFixture::openFirstPerson)}}),
+                .reach = userStep(&FailedLoadFixture::openFirstPerson)},
+               // The status and gender texts, read before the fields and kept by the session as
+               // well: a table that could not be read leaves its part empty (every status dot
+               // red) until it is read again with the person.
+               {.name = "PersonDetailStatusAndGenderTexts",
+                .refused = {PROF_QUERY_STREAM_VIEW_FIELDS, PROF_QUERY_STREAM_TXTS_BY_ART},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Statustexte konnten nicht geladen werden."),
+                .reach = userStep(&FailedLoadFixture::openFirstPerson),
+                .loaded = [](FailedLoadFixture& f) { return f.aStatusDotShowsItsStatus(); }}}),
       // The work-time rows stand on the demo day, which has hours: the text of a day without
       // hours is wrong at every step there (on another day it shows by right once loaded). The
       // year's balances show on the work, holiday and absence pages; the running timer on the
