@@ -266,6 +266,21 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     ASSERT_TRUE(pumpUntil([&] { return window_->isActiveWindow(); }));
     QTest::mouseClick(box()->input(), Qt::LeftButton);
   }
+  // A click into the title bar's search box once it has its parish, whether or not its search
+  // input could start.
+  void enterSearchBox() {
+    const auto box = [&] {
+      return shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return box() && box()->isEnabled() && box()->inputKey(); }, 30000));
+    window_->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isActiveWindow(); }));
+    QTest::mouseClick(box()->input(), Qt::LeftButton);
+  }
+  bool searchBoxReady() const {
+    auto* box = shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
+    return box && box->isReady() && !box->errorMark()->isVisible();
+  }
   // A search over every category, submitted from the title bar's search box with Enter.
   // `beforeSubmit` runs once the text is typed, before Enter.
   void search(const QString& text, const std::function<void()>& beforeSubmit = {}) {
@@ -626,6 +641,18 @@ std::vector<FailedLoadCase> failedLoadRows() {
                 .refused = {DOC_QUERY_DOCUMENTS_BY_IDS},
                 .fault = Fault::internal,
                 .reach = searchFor("Protokoll")},
+               // The searchable fields and the user's search fields, which the box reads as it
+               // starts: without them it has no state; its panel says so.
+               {.name = "SearchFieldConfiguration",
+                .refused = {PROF_QUERY_STREAM_FIELDCONFSEARCH},
+                .fault = Fault::internal,
+                .reach = userStep(&FailedLoadFixture::enterSearchBox),
+                .loaded = [](FailedLoadFixture& f) { return f.searchBoxReady(); }},
+               {.name = "SearchFields",
+                .refused = {PROF_QUERY_STREAM_FIELDS},
+                .fault = Fault::permissionDenied,
+                .reach = userStep(&FailedLoadFixture::enterSearchBox),
+                .loaded = [](FailedLoadFixture& f) { return f.searchBoxReady(); }},
                {.name = "SearchHistory",
                 .refused = {MEM_QUERY_STREAM_SEARCH_HISTORY},
                 .fault = Fault::internal,
