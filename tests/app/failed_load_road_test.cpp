@@ -23,6 +23,7 @@
 #include "core/shell/main_shell.h"
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/shell/titlebar/title_bar_right.h"
 #include "core/utils/app_time.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/load_failure_panel.h"
@@ -911,6 +912,87 @@ TEST_F(FailedLoadFixture, TheEventsCardShowsItsAppointmentsWhenOnlyTheRoomsFaile
   }));
   EXPECT_FALSE(card()->failurePanel()->isVisible());
   EXPECT_FALSE(card()->rows().empty());
+}
+
+// The dashboard's saved layout refused: the allowed cards show at their default places, with their
+// contents, and the error bus tells it; the layout is read again the next time the parish is
+// chosen.
+TEST_F(FailedLoadFixture, TheDashboardShowsItsDefaultCardsWhenItsLayoutFailsAndReadsItAgainLater) {
+  backend().faults().setActionFault(communicator::PROF_QUERY_DASHBOARD_CONFIG, faultOf(Fault::internal));
+  openApp();
+  listenErrors();
+  ASSERT_TRUE(enterTab(kTenant, AppTabId::dashboard, QLocale(QStringLiteral("de_CH"))));
+  const auto card = [&]() -> EventsUpcoming* {
+    for (EventsUpcoming* shown : root_->findChildren<EventsUpcoming*>())
+      if (shown->isVisible()) return shown;
+    return nullptr;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return card() && !card()->rows().empty(); }, 15000))
+      << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(pumpUntil([&] {
+    return errorTexts_.contains(QStringLiteral("Dashboard-Konfiguration konnte nicht geladen werden."));
+  })) << errorTexts_.join('|').toStdString();
+  EXPECT_FALSE(shownTexts().contains(QStringLiteral("Noch keine Dashboard-Karten konfiguriert.")));
+
+  backend().faults().clearAll();
+  const std::size_t callsOfTheFirstParish = callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG);
+  container().notifier(sessionManagerProvider).setActiveTenant(kOtherTenant);
+  ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(kOtherTenant); }));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG) > callsOfTheFirstParish; }, 15000));
+  const std::size_t callsBefore = callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG);
+  errorTexts_.clear();
+  container().notifier(sessionManagerProvider).setActiveTenant(kTenant);
+  ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(kTenant); }));
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG) > callsBefore && card() &&
+               !card()->rows().empty();
+      },
+      15000));
+  EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+}
+
+// The parishes' list refused at the start: the account chip shows "?", and its menu says the
+// list could not be loaded and loads it again from "Erneut versuchen".
+TEST_F(FailedLoadFixture, TheAccountMenuSaysItsParishesFailedAndLoadsThemAgain) {
+  backend().faults().setActionFault(communicator::PROF_QUERY_STREAM_TENANTS, faultOf(Fault::internal));
+  openApp();
+  ASSERT_TRUE(enterTab(kTenant, AppTabId::dashboard, QLocale(QStringLiteral("de_CH"))));
+  auto* right = shell()->titleBar()->findChild<TitleBarRight*>();
+  ASSERT_TRUE(pumpUntil([&] { return right->avatarLabel()->text() == QStringLiteral("?"); }, 15000))
+      << right->avatarLabel()->text().toStdString();
+  const auto shownNamed = [](const QString& name) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* widget : top->findChildren<QWidget*>(name))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+  };
+  QTest::mouseClick(right->accountChip(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return shownNamed(QStringLiteral("accountMenuError")) &&
+               shownNamed(QStringLiteral("accountMenuRetry"));
+      },
+      15000));
+  EXPECT_EQ(qobject_cast<QLabel*>(shownNamed(QStringLiteral("accountMenuError")))->text(),
+            QStringLiteral("Konten konnten nicht geladen werden."));
+  auto* retry = qobject_cast<QPushButton*>(shownNamed(QStringLiteral("accountMenuRetry")));
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), QStringLiteral("Erneut versuchen"));
+
+  backend().faults().clearAll();
+  const std::size_t callsBefore = callsOf(communicator::PROF_QUERY_STREAM_TENANTS);
+  QTest::mouseClick(retry, Qt::LeftButton);
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return callsOf(communicator::PROF_QUERY_STREAM_TENANTS) > callsBefore &&
+               !shownNamed(QStringLiteral("accountMenuError")) &&
+               shownNamed(QStringLiteral("activeTenantRow"));
+      },
+      15000));
+  EXPECT_TRUE(pumpUntil([&] { return right->avatarLabel()->text() != QStringLiteral("?"); }))
+      << right->avatarLabel()->text().toStdString();
 }
 
 // A parish's refused list whose answer comes while the other parish is shown: the other parish
