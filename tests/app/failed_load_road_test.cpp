@@ -23,6 +23,7 @@
 #include "core/shell/main_shell.h"
 #include "core/shell/statusbar/app_status_bar.h"
 #include "core/shell/titlebar/desktop_title_bar.h"
+#include "core/shell/titlebar/title_bar_right.h"
 #include "core/utils/app_time.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/load_failure_panel.h"
@@ -36,6 +37,7 @@
 #include "modules/key_management/presentation/drawer/key_management_drawer.h"
 #include "modules/key_management/presentation/settings/key_management_settings_panel.h"
 #include "modules/members/presentation/results/members_result_view.h"
+#include "modules/members/presentation/widgets/person_status_avatar.h"
 #include "modules/search/presentation/search_panel_overlay.h"
 #include "modules/worktime/presentation/worktime_drawer.h"
 #include "platform/state/provider_subscription.h"
@@ -195,6 +197,14 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     ASSERT_TRUE(pumpUntil([&] { return list() && list()->rowCount() > 0; }, 15000));
     QTest::mouseClick(list()->listView()->viewport(), Qt::LeftButton, {}, list()->rowRect(0).center());
   }
+  // Whether a shown person's status dot has the colour of a status: without the status texts
+  // every dot is red.
+  bool aStatusDotShowsItsStatus() const {
+    const QColor unknown(244, 67, 54);
+    for (PersonStatusAvatar* avatar : root_->findChildren<PersonStatusAvatar*>())
+      if (avatar->isVisible() && avatar->statusColor() != unknown) return true;
+    return false;
+  }
   // The folder's documents, listed beside the tree.
   void openDocumentsOf(const QString& folder) {
     openFolder(folder);
@@ -256,6 +266,21 @@ class FailedLoadFixture : public DocumentsAdminFixture {
     window_->activateWindow();
     ASSERT_TRUE(pumpUntil([&] { return window_->isActiveWindow(); }));
     QTest::mouseClick(box()->input(), Qt::LeftButton);
+  }
+  // A click into the title bar's search box once it has its parish, whether or not its search
+  // input could start.
+  void enterSearchBox() {
+    const auto box = [&] {
+      return shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return box() && box()->isEnabled() && box()->inputKey(); }, 30000));
+    window_->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return window_->isActiveWindow(); }));
+    QTest::mouseClick(box()->input(), Qt::LeftButton);
+  }
+  bool searchBoxReady() const {
+    auto* box = shell() ? shell()->titleBar()->findChild<SearchPanelOverlay*>() : nullptr;
+    return box && box->isReady() && !box->errorMark()->isVisible();
   }
   // A search over every category, submitted from the title bar's search box with Enter.
   // `beforeSubmit` runs once the text is typed, before Enter.
@@ -336,6 +361,8 @@ struct FailedLoadCase {
   // The last step to the view, taken once the load is refused (nothing: it is refused from the
   // start); for loads that the steps before it make as well.
   std::function<void(FailedLoadFixture&)> open = {};
+  // What shows once loaded again, beyond the failure going (nothing: the failure going suffices).
+  std::function<bool(FailedLoadFixture&)> loaded = {};
 };
 
 class FailedLoadRoad : public FailedLoadFixture, public ::testing::WithParamInterface<FailedLoadCase> {};
@@ -402,6 +429,15 @@ TEST_P(FailedLoadRoad, TheViewSaysItsLoadFailedAndLoadsAgainOnRequest) {
         [&] {
           noteEmpty();
           return shownTexts().contains(c.afterRetry);
+        },
+        15000))
+        << shownTexts().join('|').toStdString();
+  }
+  if (c.loaded) {
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+          noteEmpty();
+          return c.loaded(*this);
         },
         15000))
         << shownTexts().join('|').toStdString();
@@ -521,7 +557,16 @@ std::vector<FailedLoadCase> failedLoadRows() {
                {.name = "PersonDetailPlacedFields",
                 .refused = {PROF_QUERY_STREAM_VIEW_FIELDS},
                 .fault = Fault::internal,
-                .reach = userStep(&FailedLoadFixture::openFirstPerson)}}),
+                .reach = userStep(&FailedLoadFixture::openFirstPerson)},
+               // The status and gender texts, read before the fields and kept by the session as
+               // well: a table that could not be read leaves its part empty (every status dot
+               // red) until it is read again with the person.
+               {.name = "PersonDetailStatusAndGenderTexts",
+                .refused = {PROF_QUERY_STREAM_VIEW_FIELDS, PROF_QUERY_STREAM_TXTS_BY_ART},
+                .fault = Fault::internal,
+                .errorText = QStringLiteral("Die Statustexte konnten nicht geladen werden."),
+                .reach = userStep(&FailedLoadFixture::openFirstPerson),
+                .loaded = [](FailedLoadFixture& f) { return f.aStatusDotShowsItsStatus(); }}}),
       // The work-time rows stand on the demo day, which has hours: the text of a day without
       // hours is wrong at every step there (on another day it shows by right once loaded). The
       // year's balances show on the work, holiday and absence pages; the running timer on the
@@ -597,6 +642,18 @@ std::vector<FailedLoadCase> failedLoadRows() {
                 .refused = {DOC_QUERY_DOCUMENTS_BY_IDS},
                 .fault = Fault::internal,
                 .reach = searchFor("Protokoll")},
+               // The searchable fields and the user's search fields, which the box reads as it
+               // starts: without them it has no state; its panel says so.
+               {.name = "SearchFieldConfiguration",
+                .refused = {PROF_QUERY_STREAM_FIELDCONFSEARCH},
+                .fault = Fault::internal,
+                .reach = userStep(&FailedLoadFixture::enterSearchBox),
+                .loaded = [](FailedLoadFixture& f) { return f.searchBoxReady(); }},
+               {.name = "SearchFields",
+                .refused = {PROF_QUERY_STREAM_FIELDS},
+                .fault = Fault::permissionDenied,
+                .reach = userStep(&FailedLoadFixture::enterSearchBox),
+                .loaded = [](FailedLoadFixture& f) { return f.searchBoxReady(); }},
                {.name = "SearchHistory",
                 .refused = {MEM_QUERY_STREAM_SEARCH_HISTORY},
                 .fault = Fault::internal,
@@ -855,6 +912,87 @@ TEST_F(FailedLoadFixture, TheEventsCardShowsItsAppointmentsWhenOnlyTheRoomsFaile
   }));
   EXPECT_FALSE(card()->failurePanel()->isVisible());
   EXPECT_FALSE(card()->rows().empty());
+}
+
+// The dashboard's saved layout refused: the allowed cards show at their default places, with their
+// contents, and the error bus tells it; the layout is read again the next time the parish is
+// chosen.
+TEST_F(FailedLoadFixture, TheDashboardShowsItsDefaultCardsWhenItsLayoutFailsAndReadsItAgainLater) {
+  backend().faults().setActionFault(communicator::PROF_QUERY_DASHBOARD_CONFIG, faultOf(Fault::internal));
+  openApp();
+  listenErrors();
+  ASSERT_TRUE(enterTab(kTenant, AppTabId::dashboard, QLocale(QStringLiteral("de_CH"))));
+  const auto card = [&]() -> EventsUpcoming* {
+    for (EventsUpcoming* shown : root_->findChildren<EventsUpcoming*>())
+      if (shown->isVisible()) return shown;
+    return nullptr;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return card() && !card()->rows().empty(); }, 15000))
+      << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(pumpUntil([&] {
+    return errorTexts_.contains(QStringLiteral("Dashboard-Konfiguration konnte nicht geladen werden."));
+  })) << errorTexts_.join('|').toStdString();
+  EXPECT_FALSE(shownTexts().contains(QStringLiteral("Noch keine Dashboard-Karten konfiguriert.")));
+
+  backend().faults().clearAll();
+  const std::size_t callsOfTheFirstParish = callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG);
+  container().notifier(sessionManagerProvider).setActiveTenant(kOtherTenant);
+  ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(kOtherTenant); }));
+  ASSERT_TRUE(pumpUntil(
+      [&] { return callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG) > callsOfTheFirstParish; }, 15000));
+  const std::size_t callsBefore = callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG);
+  errorTexts_.clear();
+  container().notifier(sessionManagerProvider).setActiveTenant(kTenant);
+  ASSERT_TRUE(pumpUntil([&] { return shell()->activeTenantId() == std::optional<int64_t>(kTenant); }));
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return callsOf(communicator::PROF_QUERY_DASHBOARD_CONFIG) > callsBefore && card() &&
+               !card()->rows().empty();
+      },
+      15000));
+  EXPECT_TRUE(errorTexts_.isEmpty()) << errorTexts_.join('|').toStdString();
+}
+
+// The parishes' list refused at the start: the account chip shows "?", and its menu says the
+// list could not be loaded and loads it again from "Erneut versuchen".
+TEST_F(FailedLoadFixture, TheAccountMenuSaysItsParishesFailedAndLoadsThemAgain) {
+  backend().faults().setActionFault(communicator::PROF_QUERY_STREAM_TENANTS, faultOf(Fault::internal));
+  openApp();
+  ASSERT_TRUE(enterTab(kTenant, AppTabId::dashboard, QLocale(QStringLiteral("de_CH"))));
+  auto* right = shell()->titleBar()->findChild<TitleBarRight*>();
+  ASSERT_TRUE(pumpUntil([&] { return right->avatarLabel()->text() == QStringLiteral("?"); }, 15000))
+      << right->avatarLabel()->text().toStdString();
+  const auto shownNamed = [](const QString& name) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* widget : top->findChildren<QWidget*>(name))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+  };
+  QTest::mouseClick(right->accountChip(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return shownNamed(QStringLiteral("accountMenuError")) &&
+               shownNamed(QStringLiteral("accountMenuRetry"));
+      },
+      15000));
+  EXPECT_EQ(qobject_cast<QLabel*>(shownNamed(QStringLiteral("accountMenuError")))->text(),
+            QStringLiteral("Konten konnten nicht geladen werden."));
+  auto* retry = qobject_cast<QPushButton*>(shownNamed(QStringLiteral("accountMenuRetry")));
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), QStringLiteral("Erneut versuchen"));
+
+  backend().faults().clearAll();
+  const std::size_t callsBefore = callsOf(communicator::PROF_QUERY_STREAM_TENANTS);
+  QTest::mouseClick(retry, Qt::LeftButton);
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        return callsOf(communicator::PROF_QUERY_STREAM_TENANTS) > callsBefore &&
+               !shownNamed(QStringLiteral("accountMenuError")) &&
+               shownNamed(QStringLiteral("activeTenantRow"));
+      },
+      15000));
+  EXPECT_TRUE(pumpUntil([&] { return right->avatarLabel()->text() != QStringLiteral("?"); }))
+      << right->avatarLabel()->text().toStdString();
 }
 
 // A parish's refused list whose answer comes while the other parish is shown: the other parish

@@ -113,9 +113,19 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
   MembersMainState state;
   state.family = *familyResult.data();
 
+  // The session keeps the code tables it read, and a read that failed as well: each detail that
+  // needs a table whose read failed reads it again, so one refusal does not empty the status dots,
+  // genders or options of every later person.
+  const auto readAgainIfFailed = [this](const QString& kind) {
+    if (ref().container().read(txtsProvider(kind)).hasError())
+      ref().container().invalidate(txtsProvider(kind));
+  };
+
   // 2., 3. Status and gender texts; a table that cannot be read stays empty.
-  const auto readTxts = [this, &showError](QString kind, QString failure) -> QCoro::Task<std::vector<TxtModel>> {
+  const auto readTxts = [this, &showError, &readAgainIfFailed](
+                            QString kind, QString failure) -> QCoro::Task<std::vector<TxtModel>> {
     try {
+      readAgainIfFailed(kind);
       co_return co_await ref().future(txtsProvider(kind));
     } catch (...) {
       showError(failure);
@@ -154,6 +164,7 @@ QCoro::Task<MembersMainState> MembersMainNotifier::build() {
     if (kinds.contains(kind)) continue;
     kinds.insert(kind);
     try {
+      readAgainIfFailed(kind);
       state.txtMap[kind] = co_await ref().future(txtsProvider(kind));
     } catch (...) {
       showError(localizedText(l10n, QStringLiteral("TXT \"%1\" konnte nicht geladen werden.").arg(kind),

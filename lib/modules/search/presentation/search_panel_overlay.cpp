@@ -320,7 +320,11 @@ void SearchPanelOverlay::refresh() {
 
 void SearchPanelOverlay::syncFromState() {
   const SearchInputState* s = state();
-  if (!s) return;
+  if (!s) {
+    showStartFailure();
+    return;
+  }
+  if (startFailure_) closePanel();
   if (panelWanted_) {
     panelWanted_ = false;
     if (input_->hasFocus()) {
@@ -399,6 +403,7 @@ void SearchPanelOverlay::openForEntry(bool forTyping) {
   const SearchInputState* s = state();
   // Before the search input has its first state the panel opens once it has.
   panelWanted_ = !s;
+  if (!s) showStartFailure();
   if (!n || !s) return;
   const platform::Router* router = platform::Router::of(this);
   const std::optional<SearchCategory> routeCategory = SearchService::getCategoryForLocation(
@@ -489,6 +494,7 @@ void SearchPanelOverlay::showPanel(bool show) {
 }
 
 void SearchPanelOverlay::closePanel() {
+  startFailure_ = nullptr;
   chips_ = nullptr;
   topResults_ = nullptr;
   recentList_ = nullptr;
@@ -562,6 +568,54 @@ void SearchPanelOverlay::rebuildPanel() {
     if (QWidget* widget = panelColumn_->itemAt(i)->widget()) widget->show();
   placePanel();
   if (filterPanel_) filterPanel_->focusFirstField();
+}
+
+void SearchPanelOverlay::showStartFailure() {
+  bool failed = false;
+  try {
+    failed = key_ && container_->read(inputSearchProvider(*key_)).hasError();
+  } catch (...) {
+  }
+  const AppLocalizations* l10n = container_->read(appLocalizationsProvider);
+  const SearchTexts texts(l10n);
+  if (failed) {
+    errorMark_->setIcon(AppIcons::icon(kErrorIcon, currentTheme().colorScheme.error));
+    errorMark_->setText(texts.loadFailed());
+    errorMark_->setToolTip(texts.loadFailed());
+  }
+  errorMark_->setVisible(failed);
+  input_->setAccessibleDescription(failed ? texts.loadFailed() : QString());
+  // Starting again: the box waits without its panel.
+  if (!failed) {
+    if (startFailure_) closePanel();
+    return;
+  }
+  if (!panelWanted_ || startFailure_) return;
+  showPanel(true);
+  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  chips_ = nullptr;
+  topResults_ = nullptr;
+  recentList_ = nullptr;
+  panelMessage_ = nullptr;
+  filterPanel_ = nullptr;
+  startFailure_ = new LoadFailurePanel(panel_);
+  startFailure_->setObjectName(QStringLiteral("searchStartFailure"));
+  startFailure_->setTexts(texts.loadFailed(), l10n ? l10n->loadRetry() : QStringLiteral("Erneut versuchen"));
+  connect(
+      startFailure_, &LoadFailurePanel::retryRequested, this,
+      [this] {
+        if (key_) container_->invalidate(inputSearchProvider(*key_));
+      },
+      Qt::QueuedConnection);
+  panelColumn_->addWidget(startFailure_);
+  startFailure_->show();
+  placePanel();
 }
 
 void SearchPanelOverlay::buildQuickFace(const SearchInputState& s) {

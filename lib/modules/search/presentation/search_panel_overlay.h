@@ -27,6 +27,7 @@ namespace velmora {
 
 class ChipSelector;
 class FilterSearchPanel;
+class LoadFailurePanel;
 class SearchHitList;
 
 // The global search box of the title bar and the panel that floats under it while it is in use:
@@ -81,6 +82,9 @@ class SearchPanelOverlay : public QWidget {
   QCoro::Task<void> openFilterPanel();
   void showPanel(bool show);
   void rebuildPanel();
+  // The search input could not start: the field's mark and, while the panel is wanted, a panel
+  // that says so with a button that starts it again.
+  void showStartFailure();
   void buildQuickFace(const SearchInputState& state);
   void placePanel();
   void closePanel();
@@ -107,6 +111,7 @@ class SearchPanelOverlay : public QWidget {
   QListWidget* recentList_ = nullptr;
   QLabel* panelMessage_ = nullptr;
   FilterSearchPanel* filterPanel_ = nullptr;
+  QPointer<LoadFailurePanel> startFailure_;
   std::optional<SearchInputKey> key_;
   std::optional<platform::ProviderSubscription> subscription_;
   std::optional<SearchInputState> shown_;  // the state the panel was built from

@@ -122,6 +122,10 @@ QCoro::Task<SearchInputState> SearchInputNotifier::build() {
     next.recentResultsFailed = true;
   }
   if (!mounted()) co_return next;
+  // The session keeps the stores it read, and a read that failed as well: a start after a failed
+  // one reads them again.
+  if (container.read(fieldsProvider).hasError()) container.invalidate(fieldsProvider);
+  if (container.read(fieldConfSearchProvider).hasError()) container.invalidate(fieldConfSearchProvider);
   const std::vector<FieldModel> fields = co_await container.future(fieldsProvider);
   if (!mounted()) co_return next;
   const std::vector<FieldConfSearchModel> records = co_await container.future(fieldConfSearchProvider);
