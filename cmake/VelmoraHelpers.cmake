@@ -89,17 +89,21 @@ function(velmora_add_gtest_shards target)
     list(JOIN apart ":" joined)
     list(APPEND shard_environment "GTEST_FILTER=-${joined}")
   endif()
+  # The rounds run for a minute or more each: in a fresh build folder, where CTest knows no test's
+  # time yet, their cost starts them before the shards, instead of leaving one of them running
+  # alone at the end of a run on a small machine.
   foreach(round IN LISTS ARG_DESKTOP_CASES)
     add_test(NAME "${target}.${round}"
       COMMAND bash "${PROJECT_SOURCE_DIR}/tests/support/run_on_desktop.sh" "$<TARGET_FILE:${target}>")
     set_tests_properties("${target}.${round}" PROPERTIES
       ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT ${round_timeout}
-      SKIP_RETURN_CODE 77)
+      SKIP_RETURN_CODE 77 COST 60)
   endforeach()
   foreach(round IN LISTS rounds)
     add_test(NAME "${target}.${round}" COMMAND ${target})
     set_tests_properties("${target}.${round}" PROPERTIES
-      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT ${round_timeout})
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT ${round_timeout}
+      COST 60)
   endforeach()
   math(EXPR shards "(${cases} + ${ARG_CASES_PER_SHARD} - 1) / ${ARG_CASES_PER_SHARD}")
   if(shards LESS 1)

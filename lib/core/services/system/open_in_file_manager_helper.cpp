@@ -63,8 +63,11 @@ QCoro::Task<bool> OpenInFileManagerHelper::openDirectory(QString path) {
     process->setStandardOutputFile(QProcess::nullDevice());
     QStringList arguments = cmd.leading;
     arguments.append(absolute);
-    const bool started = co_await qCoro(*process).start(cmd.program, arguments);
-    if (!started) {
+    // QCoro's start waits for the started signal alone: a program that cannot be executed kept
+    // the caller waiting out the whole time-out before the failure showed. waitForStarted returns
+    // once the program has been executed or has failed to be, without waiting for its work.
+    process->start(cmd.program, arguments);
+    if (!process->waitForStarted(static_cast<int>(std::chrono::milliseconds(kTimeout).count()))) {
       logFailure(path, process->errorString());
       co_return false;
     }

@@ -11,7 +11,7 @@ namespace {
 std::string utf8(const QString& text) {
   return text.toStdString();
 }
-QString text(const std::string& value) {
+QString fromStd(const std::string& value) {
   return QString::fromStdString(value);
 }
 }  // namespace
@@ -56,9 +56,9 @@ KeyDistribution KeyManagementKeyDistributionMapper::fromProtoSchluesselausgabe(
   d.keyId = p.keyid();
   d.schluesselId = p.schluesselid();
   d.schluesselausgabeLaufnummer = p.schluesselausgabelaufnummer();
-  d.schluesselausgabeElolegic = text(p.schluesselausgabeelolegic());
-  d.schluesselausgabeElostar = text(p.schluesselausgabeelostar());
-  d.schluesselausgabeFunktion = text(p.schluesselausgabefunktion());
+  d.schluesselausgabeElolegic = fromStd(p.schluesselausgabeelolegic());
+  d.schluesselausgabeElostar = fromStd(p.schluesselausgabeelostar());
+  d.schluesselausgabeFunktion = fromStd(p.schluesselausgabefunktion());
   d.txtIdBenutzungsart = p.txtidbenutzungsart();
   d.schluesselausgabeDepot = p.schluesselausgabedepot();
   // A date outside what a date can mean is held to the nearest one it can, and the record shows
@@ -78,19 +78,19 @@ KeyDistribution KeyManagementKeyDistributionMapper::fromProtoSchluesselausgabe(
                    QString::number(p.schluesselausgabezurueck())}},
          .source = QStringLiteral("KeyManagementKeyDistributionMapper")});
   }
-  d.schluesselausgabeBemerkung = text(p.schluesselausgabebemerkung());
-  d.schluesselausgabeAnrede = text(p.schluesselausgabeanrede());
-  d.schluesselausgabeVorname = text(p.schluesselausgabevorname());
-  d.schluesselausgabeNachname = text(p.schluesselausgabenachname());
-  d.schluesselausgabeStrasse = text(p.schluesselausgabestrasse());
-  d.schluesselausgabePlz = text(p.schluesselausgabeplz());
-  d.schluesselausgabeOrt = text(p.schluesselausgabeort());
-  d.schluesselausgabeEmail = text(p.schluesselausgabeemail());
-  d.schluesselausgabeMobile = text(p.schluesselausgabemobile());
-  d.schluesselausgabeTel = text(p.schluesselausgabetel());
+  d.schluesselausgabeBemerkung = fromStd(p.schluesselausgabebemerkung());
+  d.schluesselausgabeAnrede = fromStd(p.schluesselausgabeanrede());
+  d.schluesselausgabeVorname = fromStd(p.schluesselausgabevorname());
+  d.schluesselausgabeNachname = fromStd(p.schluesselausgabenachname());
+  d.schluesselausgabeStrasse = fromStd(p.schluesselausgabestrasse());
+  d.schluesselausgabePlz = fromStd(p.schluesselausgabeplz());
+  d.schluesselausgabeOrt = fromStd(p.schluesselausgabeort());
+  d.schluesselausgabeEmail = fromStd(p.schluesselausgabeemail());
+  d.schluesselausgabeMobile = fromStd(p.schluesselausgabemobile());
+  d.schluesselausgabeTel = fromStd(p.schluesselausgabetel());
   if (!p.ts().empty()) d.ts = QByteArray::fromStdString(p.ts());
   d.schluesselausgabeDelete = p.schluesselausgabedelete();
-  d.schluesselausgabeInfo = text(p.schluesselausgabeinfo());
+  d.schluesselausgabeInfo = fromStd(p.schluesselausgabeinfo());
   return d;
 }
 
