@@ -428,15 +428,7 @@ QCoro::Task<void> SearchPanelOverlay::openFilterPanel() {
   preparingFilters_ = true;
   // The field definitions for the filter panel; meanwhile the panel shows a spinner.
   showPanel(true);
-  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  chips_ = nullptr;
-  topResults_ = nullptr;
-  recentList_ = nullptr;
-  panelMessage_ = nullptr;
-  filterPanel_ = nullptr;
+  clearPanelColumn();
   auto* spinner = new QProgressBar(panel_);
   spinner->setRange(0, 0);
   spinner->setTextVisible(false);
@@ -530,20 +522,7 @@ void SearchPanelOverlay::rebuildPanel() {
   const bool sameChips = chips_ && chips_->parentWidget() == panel_ && chipItems_ == chipSignature(items) &&
                          chips_->selected() == QSet<int>{selected};
   ChipSelector* keptChips = sameChips ? chips_.data() : nullptr;
-  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
-    if (QWidget* widget = item->widget(); widget && widget != keptChips) {
-      // Hidden at once, so that the old face goes in the same paint as the new one comes; deleted
-      // later, as the press that led here may come from one of these widgets.
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  chips_ = nullptr;
-  topResults_ = nullptr;
-  recentList_ = nullptr;
-  panelMessage_ = nullptr;
-  filterPanel_ = nullptr;
+  clearPanelColumn(keptChips);
 
   if (keptChips) {
     chips_ = keptChips;
@@ -570,6 +549,23 @@ void SearchPanelOverlay::rebuildPanel() {
   if (filterPanel_) filterPanel_->focusFirstField();
 }
 
+void SearchPanelOverlay::clearPanelColumn(QWidget* keep) {
+  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
+    if (QWidget* widget = item->widget(); widget && widget != keep) {
+      // Hidden at once, so that the old face goes in the same paint as the new one comes; deleted
+      // later, as the press that led here may come from one of these widgets.
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  chips_ = nullptr;
+  topResults_ = nullptr;
+  recentList_ = nullptr;
+  panelMessage_ = nullptr;
+  filterPanel_ = nullptr;
+}
+
 void SearchPanelOverlay::showStartFailure() {
   bool failed = false;
   try {
@@ -592,18 +588,7 @@ void SearchPanelOverlay::showStartFailure() {
   }
   if (!panelWanted_ || startFailure_) return;
   showPanel(true);
-  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-  chips_ = nullptr;
-  topResults_ = nullptr;
-  recentList_ = nullptr;
-  panelMessage_ = nullptr;
-  filterPanel_ = nullptr;
+  clearPanelColumn();
   startFailure_ = new LoadFailurePanel(panel_);
   startFailure_->setObjectName(QStringLiteral("searchStartFailure"));
   startFailure_->setTexts(texts.loadFailed(), l10n ? l10n->loadRetry() : QStringLiteral("Erneut versuchen"));

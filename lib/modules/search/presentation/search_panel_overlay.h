@@ -82,6 +82,8 @@ class SearchPanelOverlay : public QWidget {
   QCoro::Task<void> openFilterPanel();
   void showPanel(bool show);
   void rebuildPanel();
+  // Empties the panel's column (all but keep) and forgets the faces it held.
+  void clearPanelColumn(QWidget* keep = nullptr);
   // The search input could not start: the field's mark and, while the panel is wanted, a panel
   // that says so with a button that starts it again.
   void showStartFailure();
