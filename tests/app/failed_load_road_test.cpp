@@ -209,7 +209,12 @@ class FailedLoadFixture : public DocumentsAdminFixture {
   void openDocumentsOf(const QString& folder) {
     openFolder(folder);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(pumpUntil([&] { return !listTitles().isEmpty(); }, 15000));
+    // The tab opens on the first folder: its list shows until the chosen folder's list is there.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          return list() && list()->config().state.headerTitle() == folder && !listTitles().isEmpty();
+        },
+        15000));
   }
   // The root folder's template dialog, from the folder's menu in the tree.
   void openTemplates(const QString& folder) {
