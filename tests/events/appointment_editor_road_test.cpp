@@ -2,6 +2,9 @@
 // opened through its entry function, typed into with the keyboard, the room picked from its menu,
 // saved, refused by the room check and answered, failing and sent again, a series shown read-only,
 // deleted after the question — and what reached the fake backend.
+#include <algorithm>
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -1392,14 +1395,40 @@ TEST_F(AppointmentEditorRoad, TheDetailPageStaysOnHttpsAndAsksBeforeALinkLeavesI
             60000));
         ASSERT_TRUE(pumpUntil([&] { return view->holdsPage(); }, 60000))
             << "the page is not held under the question";
-        const QPoint corner = rect.topLeft() + QPoint(6, 6);
-        ASSERT_FALSE(QRect(question->mapToGlobal(QPoint(0, 0)), question->size()).contains(corner));
-        ASSERT_TRUE(display.movePointer(corner));
-        ASSERT_TRUE(display.click(corner));
+        // Where the window manager put the question, as the display shows it (the client's own idea
+        // of its place can lag behind), and a corner of the page it leaves free.
+        QRect questionOnScreen;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+              const std::optional<DesktopWindows::Window> shown =
+                  display.window(display.topLevelOf(static_cast<uint32_t>(question->winId())));
+              if (shown && shown->viewable) questionOnScreen = shown->rect;
+              return !questionOnScreen.isEmpty();
+            },
+            60000))
+            << "the question is not on the display";
+        const QSize cornerSize(12, 12);
+        struct Corner {
+          QRect area;     // the page's corner
+          QPoint beyond;  // a point just outside the page beside it
+        };
+        const std::array<Corner, 4> corners = {{
+            {QRect(rect.topLeft(), cornerSize), rect.topLeft() - QPoint(2, 2)},
+            {QRect(rect.topRight() - QPoint(cornerSize.width() - 1, 0), cornerSize), rect.topRight() + QPoint(2, -2)},
+            {QRect(rect.bottomLeft() - QPoint(0, cornerSize.height() - 1), cornerSize),
+             rect.bottomLeft() + QPoint(-2, 2)},
+            {QRect(rect.bottomRight() - QPoint(cornerSize.width() - 1, cornerSize.height() - 1), cornerSize),
+             rect.bottomRight() + QPoint(2, 2)},
+        }};
+        const auto free = std::find_if(corners.begin(), corners.end(), [&](const Corner& corner) {
+          return !questionOnScreen.adjusted(-8, -8, 8, 8).intersects(corner.area);
+        });
+        ASSERT_NE(free, corners.end()) << "the question covers every corner of the page";
+        ASSERT_TRUE(display.movePointer(free->area.center()));
+        ASSERT_TRUE(display.click(free->area.center()));
         // The page has handled the click once it has seen the pointer leave after it.
-        const QRect cornerArea(rect.topLeft(), QSize(12, 12));
-        ASSERT_TRUE(display.movePointer(rect.topLeft() - QPoint(2, 2)));
-        ASSERT_TRUE(pumpUntil([&] { return shareOfColour(display.pixels(cornerArea), ground) > 0.6; }, 60000))
+        ASSERT_TRUE(display.movePointer(free->beyond));
+        ASSERT_TRUE(pumpUntil([&] { return shareOfColour(display.pixels(free->area), ground) > 0.6; }, 60000))
             << "the page did not see the pointer leave";
         QTest::mouseClick(question->button(tc.answer), Qt::LeftButton);
       }
