@@ -25,6 +25,7 @@
 
 #include "modules/documents/presentation/drawer/document_tree_ui_provider.h"
 #include "modules/documents/presentation/results/document_result_view.h"
+#include "modules/documents/state/documents_by_folder_provider.h"
 #include "shared/controls/super_treeview/super_treeview.h"
 
 namespace {
@@ -271,6 +272,8 @@ void BM_DocumentListFirstPaint(benchmark::State& state) {
     document.ending = QStringLiteral("docx");
     documents.push_back(std::move(document));
   }
+  // As the folder's store holds them once loaded: the list shares them, as the client's list does.
+  const FolderDocuments loaded = std::make_shared<const std::vector<DocumentModel>>(std::move(documents));
   QPixmap canvas(1000, 800);
   for (auto _ : state) {
     state.PauseTiming();
@@ -279,10 +282,7 @@ void BM_DocumentListFirstPaint(benchmark::State& state) {
     view->show();
     QApplication::processEvents();
     state.ResumeTiming();
-    std::vector<ResultDocumentModel> results;
-    results.reserve(documents.size());
-    for (const DocumentModel& document : documents)
-      results.push_back(ResultDocumentModel::fromModel(document));
+    std::vector<ResultDocumentModel> results = ResultDocumentModel::fromModels(loaded);
     DocumentResultView::ListView::Config config;
     config.state = DocumentResultViewState(true, QStringLiteral("2024"), std::move(results),
                                            ResultNodeType::folder, std::nullopt, 3);

@@ -87,7 +87,7 @@ TEST_F(DocumentStateTest, StoresRaiseTheFailuresMessageOrTheirOwnText) {
 
   subscriptions.push_back(scope().listen(documentsByFolderProvider({101, 3}), [](const auto*, const auto&) {}));
   ASSERT_TRUE(pumpUntil([&] { return !scope().read(documentsByFolderProvider({101, 3})).isLoading(); }));
-  ASSERT_EQ(scope().read(documentsByFolderProvider({101, 3})).valueOrNull()->size(), 2u);
+  ASSERT_EQ((*scope().read(documentsByFolderProvider({101, 3})).valueOrNull())->size(), 2u);
 
   subscriptions.push_back(scope().listen(rootFoldersByDocumentProvider({101, 101}), [](const auto*, const auto&) {}));
   ASSERT_TRUE(pumpUntil([&] { return !scope().read(rootFoldersByDocumentProvider({101, 101})).isLoading(); }));
@@ -104,7 +104,7 @@ TEST_F(DocumentStateTest, StoresRaiseTheFailuresMessageOrTheirOwnText) {
   const auto failed = scope().read(documentsByFolderProvider({101, 3}));
   EXPECT_TRUE(failed.hasError());
   EXPECT_EQ(failed.errorText(), QStringLiteral("belegt"));
-  EXPECT_EQ(failed.valueOrNull()->size(), 2u) << "the previous list stays";
+  EXPECT_EQ((*failed.valueOrNull())->size(), 2u) << "the previous list stays";
 
   // A server error without a message: the store's own text.
   fake::ActionFault silent;

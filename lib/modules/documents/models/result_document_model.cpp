@@ -21,9 +21,14 @@ ResultDocumentModel ResultDocumentModel::fromModel(std::shared_ptr<const Documen
 }
 
 std::vector<ResultDocumentModel> ResultDocumentModel::fromModels(std::vector<DocumentModel> documents) {
+  return fromModels(std::make_shared<const std::vector<DocumentModel>>(std::move(documents)));
+}
+
+std::vector<ResultDocumentModel> ResultDocumentModel::fromModels(
+    const std::shared_ptr<const std::vector<DocumentModel>>& all) {
   // One block owns every document; each hit points at its own with a share of that block.
-  const auto all = std::make_shared<const std::vector<DocumentModel>>(std::move(documents));
   std::vector<ResultDocumentModel> hits;
+  if (!all) return hits;
   hits.reserve(all->size());
   for (const DocumentModel& document : *all)
     hits.push_back(fromModel(std::shared_ptr<const DocumentModel>(all, &document)));

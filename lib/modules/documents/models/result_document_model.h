@@ -19,6 +19,9 @@ struct ResultDocumentModel : ResultModel {
                                        SearchResultType type = SearchResultType::normal);
   // One hit per document, in their order; the hits share the documents, taken over as they are.
   static std::vector<ResultDocumentModel> fromModels(std::vector<DocumentModel> documents);
+  // The same for documents shared already: the hits share them with whoever else holds them.
+  static std::vector<ResultDocumentModel> fromModels(
+      const std::shared_ptr<const std::vector<DocumentModel>>& documents);
 
   // The document it was made from (an empty one for a hit made without).
   const DocumentModel& model() const;

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-QCoro::Task<std::vector<DocumentModel>> DocumentsByFolder::load() {
+QCoro::Task<FolderDocuments> DocumentsByFolder::load() {
   auto self = keepSelf();
   auto repository = co_await ref().future(documentRepositoryProvider);
   const auto result = co_await repository->queryDocumentsByFolder(key_.tenantId, key_.id);
@@ -15,14 +15,14 @@ QCoro::Task<std::vector<DocumentModel>> DocumentsByFolder::load() {
     throw std::runtime_error(message && !message->isEmpty() ? message->toStdString()
                                                             : std::string("Dokumente konnten nicht geladen werden."));
   }
-  co_return result.data().value_or(std::vector<DocumentModel>{});
+  co_return std::make_shared<const std::vector<DocumentModel>>(result.data().value_or(std::vector<DocumentModel>{}));
 }
 
-QCoro::Task<std::vector<DocumentModel>> DocumentsByFolder::build() { co_return co_await load(); }
+QCoro::Task<FolderDocuments> DocumentsByFolder::build() { co_return co_await load(); }
 
 QCoro::Task<void> DocumentsByFolder::reload() {
   auto self = keepSelf();
-  using Value = platform::AsyncValue<std::vector<DocumentModel>>;
+  using Value = platform::AsyncValue<FolderDocuments>;
   setState(Value::loading().withPrevious(state()));
   try {
     auto documents = co_await load();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -31,17 +32,22 @@ struct std::hash<velmora::DocumentStoreKey> {
 
 namespace velmora {
 
+// A folder's documents as loaded, never null. Shared, never copied, by whoever reads them: a
+// folder of 100,000 documents is some 40 MB, and a copy of it cost more than the rest of the
+// list's first frame.
+using FolderDocuments = std::shared_ptr<const std::vector<DocumentModel>>;
+
 // The documents of a folder (filter DOCUMENT). Loading fails with the failure's message, or
 // "Dokumente konnten nicht geladen werden." when it has none.
-class DocumentsByFolder : public platform::AsyncNotifier<std::vector<DocumentModel>> {
+class DocumentsByFolder : public platform::AsyncNotifier<FolderDocuments> {
  public:
   explicit DocumentsByFolder(DocumentStoreKey key) : key_(key) {}
-  QCoro::Task<std::vector<DocumentModel>> build() override;
+  QCoro::Task<FolderDocuments> build() override;
   // Loads again, keeping the current list while loading.
   QCoro::Task<void> reload();
 
  private:
-  QCoro::Task<std::vector<DocumentModel>> load();
+  QCoro::Task<FolderDocuments> load();
   DocumentStoreKey key_;  // tenant and folder
 };
 

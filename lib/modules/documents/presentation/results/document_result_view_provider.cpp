@@ -10,10 +10,12 @@ QCoro::Task<DocumentResultList::State> DocumentResultList::buildForKey(const Res
   auto self = keepSelf();
   std::vector<ResultDocumentModel> results;
   if (key.nodeType == ResultNodeType::folder) {
-    std::vector<DocumentModel> documents =
+    const FolderDocuments documents =
         co_await ref().future(documentsByFolderProvider(DocumentStoreKey{key.tenantId, key.nodeId}));
-    if (mounted()) clearSelectionWhenGone(key, documents);
-    results = ResultDocumentModel::fromModels(std::move(documents));
+    if (documents) {
+      if (mounted()) clearSelectionWhenGone(key, *documents);
+      results = ResultDocumentModel::fromModels(documents);
+    }
   }
   co_return State(true, key.title, std::move(results), key.nodeType, std::nullopt, key.nodeId);
 }
