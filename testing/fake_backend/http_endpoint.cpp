@@ -3,9 +3,13 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <list>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #ifdef __linux__
 #include <arpa/inet.h>
@@ -108,12 +112,63 @@ void endConnection(int serverPort, int clientPort, bool reset) {
 #endif
 }
 
+// Serves each connection on a thread started for it, instead of the library's pool, which starts
+// eight or more threads per endpoint whether or not a client ever connects: a backend started for
+// every test case and used over a connection or two paid for thirty threads it never needed.
+// A thread whose connection has closed is joined when the next connection comes or at shutdown.
+class ThreadPerConnection : public httplib::TaskQueue {
+ public:
+  ~ThreadPerConnection() override { shutdown(); }
+
+  void enqueue(std::function<void()> work) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    joinFinishedLocked();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back({std::thread([work = std::move(work), done] {
+                          work();
+                          done->store(true);
+                        }),
+                        done});
+  }
+
+  void shutdown() override {
+    std::list<Worker> workers;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      workers.swap(workers_);
+    }
+    for (auto& worker : workers)
+      if (worker.thread.joinable()) worker.thread.join();
+  }
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  void joinFinishedLocked() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (it->done->load()) {
+        it->thread.join();
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::list<Worker> workers_;
+};
+
 }  // namespace
 
 HttpEndpoint::HttpEndpoint(BackendCore& core) : HttpEndpoint(core, std::make_unique<httplib::Server>()) {}
 
 HttpEndpoint::HttpEndpoint(BackendCore& core, std::unique_ptr<httplib::Server> server)
     : core_(core), server_(std::move(server)) {
+  server_->new_task_queue = [] { return new ThreadPerConnection; };
   // Idle keep-alive connections must not hold up a shutdown for long.
   server_->set_keep_alive_timeout(1);
   // An answer goes out as two writes (head, then body). With Nagle's algorithm the body waited for

@@ -5,9 +5,21 @@
 
 namespace velmora::test {
 
+namespace {
+
+// The demo parish as its fixture files give it, read and checked once per test process: every
+// case starts from a copy (its records share their storage until a case or the backend changes
+// them), instead of parsing the files again for each case.
+const fake::DemoData& demoAsShipped() {
+  static const fake::DemoData data = fake::DemoData::loadDefault();
+  return data;
+}
+
+}  // namespace
+
 void FakeBackendFixture::SetUp() {
   fake::FakeBackendOptions options;
-  options.data = fake::DemoData::loadDefault();
+  options.data = demoAsShipped();
   prepareDemo(*options.data);
   backend_ = std::make_unique<fake::FakeBackend>(std::move(options));
   backend_->start();
