@@ -58,7 +58,7 @@ namespace {
 using test::run;
 
 // Runs what the event loop has queued, turn after turn, without waiting for time to pass.
-void runQueuedTurns() {
+void runChromeQueuedTurns() {
   for (int turn = 0; turn < 5; ++turn) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -167,9 +167,9 @@ TEST(DebugConsolePanelTest, RendersOnlyWhileOpenAndShowsEveryRecordOnceOpened) {
 
 // ---- Status bar ------------------------------------------------------------------------------
 
-class FixedSession : public SessionManager {
+class ChromeSession : public SessionManager {
  public:
-  explicit FixedSession(std::optional<SessionModel> session) : session_(std::move(session)) {}
+  explicit ChromeSession(std::optional<SessionModel> session) : session_(std::move(session)) {}
   QCoro::Task<SessionModel> build() override {
     if (!session_) throw std::runtime_error("Nicht eingeloggt");
     co_return *session_;
@@ -189,7 +189,7 @@ std::vector<platform::ProviderOverride> statusBarScope(
     const std::shared_ptr<LiveFeed>& feed, std::optional<SessionModel> session,
     platform::AsyncValue<std::vector<TenantModel>> tenants) {
   return {
-      sessionManagerProvider.overrideWith([session] { return std::make_shared<FixedSession>(session); }),
+      sessionManagerProvider.overrideWith([session] { return std::make_shared<ChromeSession>(session); }),
       tenantsProvider.overrideWithValue(std::move(tenants)),
       gatewayStatusProvider.overrideWith(
           [feed](platform::Ref&, platform::StreamSink<GatewayConnectionStatus> sink) {
@@ -200,7 +200,7 @@ std::vector<platform::ProviderOverride> statusBarScope(
   };
 }
 
-const SessionModel kSession{4711, QStringLiteral("anna.muster"), {101, 102}, 102};
+const SessionModel kChromeSession{4711, QStringLiteral("anna.muster"), {101, 102}, 102};
 
 using fake::pumpUntil;
 
@@ -224,11 +224,11 @@ TEST(AppStatusBarTest, TenantLabelFollowsTheListAndTheActiveTenant) {
     QString label;
   };
   const Case cases[] = {
-      {"the active tenant in the list", kSession, Tenants::data(list), "St. Martin"},
+      {"the active tenant in the list", kChromeSession, Tenants::data(list), "St. Martin"},
       {"the active tenant missing from the list", SessionModel{1, "a", {7}, 7}, Tenants::data(list),
        "Pfarrei 7"},
-      {"the list still loading", kSession, Tenants::loading(), "Pfarrei 102"},
-      {"the list failed", kSession, Tenants::error(std::make_exception_ptr(std::runtime_error("down"))),
+      {"the list still loading", kChromeSession, Tenants::loading(), "Pfarrei 102"},
+      {"the list failed", kChromeSession, Tenants::error(std::make_exception_ptr(std::runtime_error("down"))),
        "Pfarrei 102"},
       {"no session", std::nullopt, Tenants::loading(), "Keine Pfarrei"},
   };
@@ -245,7 +245,7 @@ TEST(AppStatusBarTest, TenantLabelFollowsTheListAndTheActiveTenant) {
 TEST(AppStatusBarTest, ConnectionStateVersionAndHeartbeatBlink) {
   auto feed = std::make_shared<LiveFeed>();
   platform::ProviderContainer container(
-      statusBarScope(feed, kSession, platform::AsyncValue<std::vector<TenantModel>>::loading()));
+      statusBarScope(feed, kChromeSession, platform::AsyncValue<std::vector<TenantModel>>::loading()));
   AppStatusBar bar(&container);
   ASSERT_TRUE(feed->status && feed->heartbeat);
 
@@ -312,7 +312,7 @@ TEST(AppStatusBarTest, ConnectionStateVersionAndHeartbeatBlink) {
 TEST(AppStatusBarTest, TheDotAndTheTextStandOutFromTheBandInEachState) {
   auto feed = std::make_shared<LiveFeed>();
   platform::ProviderContainer container(
-      statusBarScope(feed, kSession, platform::AsyncValue<std::vector<TenantModel>>::loading()));
+      statusBarScope(feed, kChromeSession, platform::AsyncValue<std::vector<TenantModel>>::loading()));
   AppStatusBar bar(&container);
   bar.resize(600, AppStatusBar::kHeight);
   bar.show();
@@ -500,7 +500,7 @@ TEST_F(ShellChromeRoad, TheAccountMenuShowsAllOfItsContent) {
       if (w->objectName() == QStringLiteral("accountMenu") && w->isVisible()) menu = w;
     return menu != nullptr;
   }));
-  runQueuedTurns();  // the content settles
+  runChromeQueuedTurns();  // the content settles
   const auto buttons = menu->findChildren<QAbstractButton*>();
   ASSERT_GE(buttons.size(), 6);  // logout, show account, five languages
   for (const QAbstractButton* button : buttons) {
@@ -535,9 +535,9 @@ TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
   ASSERT_TRUE(pumpUntil([&] { return !failures().isEmpty(); }));
   // Later changes of the session (a rebuild of the shell's state) do not report it again.
   container().notifier(sessionManagerProvider).setActiveTenant(tenant == 101 ? 102 : 101);
-  runQueuedTurns();
+  runChromeQueuedTurns();
   container().notifier(sessionManagerProvider).setActiveTenant(tenant);
-  runQueuedTurns();
+  runChromeQueuedTurns();
   const QList<AppMessage> shown = failures();
   ASSERT_EQ(shown.size(), 1);
   const AppMessage& failure = shown.front();
@@ -551,7 +551,7 @@ TEST_F(ShellChromeRoad, AFailedModuleStartIsShownOnceAndTheRetryRunsItAgain) {
   run(failure.onAction());
   ASSERT_TRUE(pumpUntil([&] { return container().read(eventsBootstrapProvider(tenant)).hasValue(); }));
   EXPECT_EQ(*runs, runsBeforeRetry + 1);
-  runQueuedTurns();
+  runChromeQueuedTurns();
   EXPECT_EQ(failures().size(), 1) << "a successful retry reports nothing new";
 }
 

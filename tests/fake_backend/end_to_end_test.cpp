@@ -26,7 +26,7 @@ QJsonObject postJson(int port, const std::string& path, const QJsonObject& body,
   return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
 }
 
-QString md5(const QString& text) {
+QString md5Hex(const QString& text) {
   return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
@@ -36,7 +36,7 @@ class FakeBackendEndToEnd : public FakeBackendFixture {
     int status = 0;
     const auto login =
         postJson(authPort(), "/api/Auth/login",
-                 {{"username", userName}, {"password", md5(password)}, {"isSuccess", false}}, &status);
+                 {{"username", userName}, {"password", md5Hex(password)}, {"isSuccess", false}}, &status);
     EXPECT_EQ(status, 200);
     const auto confirmed = postJson(authPort(), "/api/Auth/loginconfirmation",
                                     {{"userId", login.value("userId")}, {"confirmationCode", code}}, &status);
@@ -179,7 +179,8 @@ TEST_F(FakeBackendEndToEnd, CoreActionsServeTheDemoParish) {
   // Fields and view fields: every one of the parish (the core's eight and six, and those other
   // areas add).
   context = dataContext(token_, 101);
-  const auto fields = readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_FIELDS), &status);
+  const auto fields =
+      readStream(*stub, context.get(), queryFor(communicator::PROF_QUERY_STREAM_FIELDS), &status);
   EXPECT_GE(fields.size(), 8u);
   EXPECT_EQ(fields.size(), static_cast<size_t>(backend().store().records(101, "fields").size()));
   context = dataContext(token_, 101);
@@ -299,7 +300,8 @@ TEST_F(FakeBackendEndToEnd, AnAreasHandlerPushesForItsTenantOnTheLiveStream) {
   liveContext.AddMetadata("x-release-id", "102");
   liveContext.AddMetadata("x-track", "dev");
   auto stream = live->LiveData(&liveContext);
-  ASSERT_TRUE(stream->Write(systemMessage(communicator::SYSTEM_ACTION_HEARTBEAT, "2026-03-01T08:15:30.250Z")));
+  ASSERT_TRUE(
+      stream->Write(systemMessage(communicator::SYSTEM_ACTION_HEARTBEAT, "2026-03-01T08:15:30.250Z")));
   ProtoCommand received;
   ASSERT_TRUE(stream->Read(&received));  // the echo
   ASSERT_TRUE(pumpUntil([&] { return backend().openLiveStreams() == 1; }));

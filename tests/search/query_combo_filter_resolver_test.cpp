@@ -16,10 +16,6 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
 TxtModel txt(int64_t id, const char* name) {
   TxtModel t;
   t.id = id;

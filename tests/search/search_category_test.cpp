@@ -13,10 +13,6 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
 const AppLocalizations& table(const char* language) {
   return lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
 }

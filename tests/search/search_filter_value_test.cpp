@@ -14,9 +14,6 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 SearchFilterValue integer(int64_t n) {
   return SearchFilterValue::ofNumber(SearchNumber{n});
 }

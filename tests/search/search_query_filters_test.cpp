@@ -14,11 +14,7 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
-FieldModel field(int64_t id, const char* type, const char* searchKey, const char* module = "person") {
+FieldModel filterField(int64_t id, const char* type, const char* searchKey, const char* module = "person") {
   return FieldModel{id, u("sys"), u("label"), u(type), u(searchKey), u(module), true};
 }
 
@@ -30,14 +26,15 @@ class SearchQueryFiltersTest : public testing::Test {
     return {
         {SearchCategory::persons,
          {
-             {field(1, "text", " Ort "), std::nullopt},
-             {field(2, "integer", "PLZ"), SearchFilterValue::ofText(u("stale"))},
-             {field(3, "date", "geburtsdatum"), std::nullopt},
-             {field(4, "bool", "aktiv"), std::nullopt},
-             {field(5, "combo", "status"), std::nullopt},
-             {field(6, "text", "  "), SearchFilterValue::ofText(u("kept"))},
+             {filterField(1, "text", " Ort "), std::nullopt},
+             {filterField(2, "integer", "PLZ"), SearchFilterValue::ofText(u("stale"))},
+             {filterField(3, "date", "geburtsdatum"), std::nullopt},
+             {filterField(4, "bool", "aktiv"), std::nullopt},
+             {filterField(5, "combo", "status"), std::nullopt},
+             {filterField(6, "text", "  "), SearchFilterValue::ofText(u("kept"))},
          }},
-        {SearchCategory::events, {{field(9, "text", "ort", "termin"), SearchFilterValue::ofText(u("Saal"))}}},
+        {SearchCategory::events,
+         {{filterField(9, "text", "ort", "termin"), SearchFilterValue::ofText(u("Saal"))}}},
         {SearchCategory::documents, {}},
     };
   }
@@ -161,12 +158,12 @@ TEST_F(SearchQueryFiltersTest, StateWrittenBackIntoTheBoxIsNormalised) {
 
 TEST(SearchQueryFilters, QueryFiltersNeedAKeyAndAWritableValue) {
   const std::vector<SearchFilterEntry> list{
-      {field(1, "text", " Ort "), SearchFilterValue::ofText(u("Basel"))},
-      {field(2, "text", ""), SearchFilterValue::ofText(u("no key"))},
-      {field(3, "text", "name"), std::nullopt},
-      {field(4, "text", "vorname"), SearchFilterValue::empty()},
-      {field(5, "combo", "status"), SearchFilterValue::ofOption(u("Aktiv"), u("3"))},
-      {field(6, "combo", "art"), SearchFilterValue::ofOption(u(""), u("4"))},
+      {filterField(1, "text", " Ort "), SearchFilterValue::ofText(u("Basel"))},
+      {filterField(2, "text", ""), SearchFilterValue::ofText(u("no key"))},
+      {filterField(3, "text", "name"), std::nullopt},
+      {filterField(4, "text", "vorname"), SearchFilterValue::empty()},
+      {filterField(5, "combo", "status"), SearchFilterValue::ofOption(u("Aktiv"), u("3"))},
+      {filterField(6, "combo", "art"), SearchFilterValue::ofOption(u(""), u("4"))},
   };
   EXPECT_EQ(SearchQueryFilters::queryFiltersOf(list),
             (std::vector<ParsedSearchFilter>{{u("ort"), u("Basel")}, {u("status"), u("Aktiv")}}));

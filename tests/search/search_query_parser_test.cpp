@@ -13,10 +13,6 @@
 namespace velmora {
 namespace {
 
-QString u(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
 ParsedSearchFilter filter(const char* key, const char* value) {
   return {u(key), u(value)};
 }

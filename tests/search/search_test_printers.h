@@ -16,6 +16,11 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace velmora {
 
+// Text written in the source as UTF-8.
+inline QString u(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
 inline void PrintTo(const ParsedSearchFilter& f, std::ostream* os) {
   *os << f.toString().toStdString();
 }

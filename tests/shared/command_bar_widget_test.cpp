@@ -20,9 +20,9 @@
 namespace velmora {
 namespace {
 
-enum class Cmd { save, print, share, filter, view };
+enum class WidgetCmd { save, print, share, filter, view };
 
-CommandBarActionPtr button(Cmd key, int order, double importance, bool collapsible = false) {
+CommandBarActionPtr button(WidgetCmd key, int order, double importance, bool collapsible = false) {
   SuperCommandbarAction a;
   a.key = key;
   a.order = order;
@@ -58,43 +58,44 @@ TEST(CommandBarWidgets, BadgeText) {
 TEST(CommandBarWidgets, NarrowBarMovesActionsIntoTheMenuAndTheMenuFollowsChanges) {
   platform::FakeClock clock;
   SuperCommandBarController controller(nullptr, &clock);
-  controller.setActions({button(Cmd::save, 1, 1000), button(Cmd::print, 2, 200), button(Cmd::share, 3, 400)});
+  controller.setActions(
+      {button(WidgetCmd::save, 1, 1000), button(WidgetCmd::print, 2, 200), button(WidgetCmd::share, 3, 400)});
   SuperCommandbar bar(&controller);
   bar.resize(220, SuperCommandbar::kHeight);
   bar.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
   // Widths are reported and the bar lays itself out for its width.
   settle(controller, clock);
-  EXPECT_TRUE(controller.measuredWidth(Cmd::save).has_value());
-  EXPECT_TRUE(controller.getActionByKey(Cmd::print)->isInOverflowMenu);
+  EXPECT_TRUE(controller.measuredWidth(WidgetCmd::save).has_value());
+  EXPECT_TRUE(controller.getActionByKey(WidgetCmd::print)->isInOverflowMenu);
   ASSERT_FALSE(controller.isLayoutPending());
-  EXPECT_EQ(bar.itemFor(Cmd::print), nullptr);
-  EXPECT_NE(bar.itemFor(Cmd::save), nullptr);
+  EXPECT_EQ(bar.itemFor(WidgetCmd::print), nullptr);
+  EXPECT_NE(bar.itemFor(WidgetCmd::save), nullptr);
   ASSERT_TRUE(bar.overflowButton()->isVisible());
 
   QMenu* menu = bar.overflowButton()->overflowMenu();
   menu->popup(bar.mapToGlobal(QPoint(0, 0)));
-  auto entryFor = [&](Cmd key) -> SuperCommandbarItem* {
+  auto entryFor = [&](WidgetCmd key) -> SuperCommandbarItem* {
     for (auto* item : bar.overflowButton()->entries())
       if (item->action()->key == CommandBarKey(key)) return item;
     return nullptr;
   };
-  ASSERT_NE(entryFor(Cmd::print), nullptr);
-  EXPECT_TRUE(entryFor(Cmd::print)->isInOverflowMenu());
+  ASSERT_NE(entryFor(WidgetCmd::print), nullptr);
+  EXPECT_TRUE(entryFor(WidgetCmd::print)->isInOverflowMenu());
   // In the menu the caption shows even for an icon-only action.
-  EXPECT_FALSE(qobject_cast<QAbstractButton*>(entryFor(Cmd::print)->control())->text().isEmpty());
-  EXPECT_TRUE(entryFor(Cmd::print)->control()->isEnabled());
+  EXPECT_FALSE(qobject_cast<QAbstractButton*>(entryFor(WidgetCmd::print)->control())->text().isEmpty());
+  EXPECT_TRUE(entryFor(WidgetCmd::print)->control()->isEnabled());
 
-  controller.setActionEnabled(Cmd::print, false);  // while the menu is open
-  ASSERT_NE(entryFor(Cmd::print), nullptr);
-  EXPECT_FALSE(entryFor(Cmd::print)->control()->isEnabled());
+  controller.setActionEnabled(WidgetCmd::print, false);  // while the menu is open
+  ASSERT_NE(entryFor(WidgetCmd::print), nullptr);
+  EXPECT_FALSE(entryFor(WidgetCmd::print)->control()->isEnabled());
   menu->close();
 
   // Wide again: everything back in the bar, no overflow button.
   bar.resize(900, SuperCommandbar::kHeight);
   settle(controller, clock);
-  EXPECT_FALSE(controller.getActionByKey(Cmd::print)->isInOverflowMenu);
-  EXPECT_NE(bar.itemFor(Cmd::print), nullptr);
+  EXPECT_FALSE(controller.getActionByKey(WidgetCmd::print)->isInOverflowMenu);
+  EXPECT_NE(bar.itemFor(WidgetCmd::print), nullptr);
   EXPECT_FALSE(bar.overflowButton()->isVisible());
 }
 
@@ -103,7 +104,7 @@ TEST(CommandBarWidgets, OverflowEntryClosesTheMenuBeforeItsCallback) {
   bool menuVisibleDuringCallback = true;
   QMenu menu;
   SuperCommandbarAction a;
-  a.key = Cmd::save;
+  a.key = WidgetCmd::save;
   a.label = "Save";
   a.isInOverflowMenu = true;
   a.onPressed = [&] { menuVisibleDuringCallback = menu.isVisible(); };
@@ -117,7 +118,7 @@ TEST(CommandBarWidgets, OverflowEntryClosesTheMenuBeforeItsCallback) {
 TEST(CommandBarWidgets, DropdownAndToggleWriteBackToTheController) {
   SuperCommandBarController controller;
   SuperCommandbarAction view;
-  view.key = Cmd::view;
+  view.key = WidgetCmd::view;
   view.type = CommandBarActionType::dropdown;
   view.dropdownItems = QList<CommandBarDropdownItem>{{1, "Day", {}}, {2, "Week", {}}};
   view.dropdownSelectedId = 1;
@@ -125,17 +126,17 @@ TEST(CommandBarWidgets, DropdownAndToggleWriteBackToTheController) {
   std::optional<int> selectedWhenCalled;
   view.onDropdownChanged = [&](int id) {
     changedTo = id;
-    selectedWhenCalled = controller.getActionByKey(Cmd::view)->dropdownSelectedId;
+    selectedWhenCalled = controller.getActionByKey(WidgetCmd::view)->dropdownSelectedId;
   };
   SuperCommandbarAction filter;
-  filter.key = Cmd::filter;
+  filter.key = WidgetCmd::filter;
   filter.type = CommandBarActionType::toggleSwitch;
   filter.label = "Only mine";
   std::optional<bool> toggled;
   filter.onToggleChanged = [&](bool v) { toggled = v; };
   controller.setActions({makeCommandBarAction(view), makeCommandBarAction(filter)});
 
-  SuperCommandbarItem dropdown(controller.getActionByKey(Cmd::view), &controller);
+  SuperCommandbarItem dropdown(controller.getActionByKey(WidgetCmd::view), &controller);
   auto* combo = qobject_cast<QComboBox*>(dropdown.control());
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->currentText(), "Day");
@@ -143,16 +144,16 @@ TEST(CommandBarWidgets, DropdownAndToggleWriteBackToTheController) {
   EXPECT_EQ(changedTo, 2);
   EXPECT_EQ(selectedWhenCalled, 2);  // the controller is updated first
 
-  SuperCommandbarItem toggle(controller.getActionByKey(Cmd::filter), &controller);
+  SuperCommandbarItem toggle(controller.getActionByKey(WidgetCmd::filter), &controller);
   qobject_cast<QCheckBox*>(toggle.control())->setChecked(true);
   EXPECT_EQ(toggled, true);
-  EXPECT_TRUE(controller.getActionByKey(Cmd::filter)->toggleValue);
+  EXPECT_TRUE(controller.getActionByKey(WidgetCmd::filter)->toggleValue);
 }
 
 TEST(CommandBarWidgets, FlyoutOpensItsMenuOnlyWithEntries) {
   SuperCommandBarController controller;
   SuperCommandbarAction a;
-  a.key = Cmd::share;
+  a.key = WidgetCmd::share;
   a.type = CommandBarActionType::flyoutButton;
   a.label = "Share";
   int chosen = -1;
@@ -180,7 +181,7 @@ TEST(CommandBarWidgets, FlyoutIsUsableOnceWiredAndItsClosedMenuStaysClosedUnderT
   platform::FakeClock clock;
   SuperCommandBarController controller(nullptr, &clock);
   SuperCommandbarAction a;
-  a.key = Cmd::share;
+  a.key = WidgetCmd::share;
   a.type = CommandBarActionType::flyoutButton;
   a.label = "Share";
   a.splitItems = QList<CommandBarDropdownItem>{{5, "Mail", {}}, {6, "Link", {}}};
@@ -191,26 +192,26 @@ TEST(CommandBarWidgets, FlyoutIsUsableOnceWiredAndItsClosedMenuStaysClosedUnderT
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
   settle(controller, clock);
   const auto control = [&] {
-    SuperCommandbarItem* item = bar.itemFor(Cmd::share);
+    SuperCommandbarItem* item = bar.itemFor(WidgetCmd::share);
     return item ? qobject_cast<QPushButton*>(item->control()) : nullptr;
   };
   ASSERT_NE(control(), nullptr);
   EXPECT_FALSE(control()->isEnabled());
   QEvent enter(QEvent::Enter);
   QCoreApplication::sendEvent(control(), &enter);
-  EXPECT_FALSE(bar.itemFor(Cmd::share)->hoverOpenPending()) << "an unwired button opens no menu";
+  EXPECT_FALSE(bar.itemFor(WidgetCmd::share)->hoverOpenPending()) << "an unwired button opens no menu";
 
   int pressed = 0;
   int chosen = -1;
-  controller.setCallbackOnAction(Cmd::share, [&] { ++pressed; });
-  controller.setCallbackOnSplitAction(Cmd::share, [&](int id) { chosen = id; });
+  controller.setCallbackOnAction(WidgetCmd::share, [&] { ++pressed; });
+  controller.setCallbackOnSplitAction(WidgetCmd::share, [&](int id) { chosen = id; });
   settle(controller, clock);
   ASSERT_NE(control(), nullptr);
   ASSERT_TRUE(control()->isEnabled());
   QTest::mouseClick(control(), Qt::LeftButton, {}, QPoint(4, control()->height() / 2));
   EXPECT_EQ(pressed, 1);
 
-  SuperCommandbarItem* item = bar.itemFor(Cmd::share);
+  SuperCommandbarItem* item = bar.itemFor(WidgetCmd::share);
   QCoreApplication::sendEvent(control(), &enter);
   EXPECT_FALSE(item->hoverOpenPending()) << "the click answered; resting on the button asks nothing more";
   QEvent leave(QEvent::Leave);

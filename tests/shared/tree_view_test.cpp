@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QMenu>
-#include <QPointer>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QTextDocument>
 
@@ -25,7 +25,7 @@
 namespace velmora {
 namespace {
 
-SuperTreeNode node(int64_t id, std::optional<int64_t> parent, bool expanded = true) {
+SuperTreeNode viewNode(int64_t id, std::optional<int64_t> parent, bool expanded = true) {
   SuperTreeNode n;
   n.id = id;
   n.type = 1;
@@ -41,7 +41,7 @@ SuperTreeNode node(int64_t id, std::optional<int64_t> parent, bool expanded = tr
 class TreeViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller.initializeNodes({node(1, {}), node(2, 1), node(3, 2), node(4, 1)});
+    controller.initializeNodes({viewNode(1, {}), viewNode(2, 1), viewNode(3, 2), viewNode(4, 1)});
     view.setTreeController(&controller);
     view.setDragAndDropEnabled(true);
     view.resize(300, 400);
@@ -318,8 +318,8 @@ TEST_F(TreeViewTest, TheMenusNodeIsHighlightedWhileTheMenuActsOnIt) {
 
   struct Case {
     const char* what;
-    int entry;            // chosen entry, -1: dismissed
-    bool closeByAccept;   // how the dialog of "Umbenennen" ends
+    int entry;           // chosen entry, -1: dismissed
+    bool closeByAccept;  // how the dialog of "Umbenennen" ends
   };
   const Case cases[] = {{"a dialog answered", 0, true},
                         {"a dialog cancelled", 0, false},
@@ -367,7 +367,7 @@ TEST(TreeView, ExpansionFollowsAControllerRebuild) {
   SuperTreeviewController controller;
   SuperTreeView view;
   view.setTreeController(&controller);
-  controller.initializeNodes({node(1, {}, false), node(2, 1), node(3, 2)});
+  controller.initializeNodes({viewNode(1, {}, false), viewNode(2, 1), viewNode(3, 2)});
   EXPECT_FALSE(view.isExpanded(view.treeModel()->indexForKey({1, 1})));
   controller.toggleExpanded({1, 1});
   EXPECT_TRUE(view.isExpanded(view.treeModel()->indexForKey({1, 1})));
