@@ -626,7 +626,7 @@ using Act = std::function<void(ActionsAcrossParishes&, const Parish&)>;
 
 // One action of a bar, a drawer or a menu, and what shows that it acted: the dialog it opened (its
 // title, or any dialog when empty), the file dialog it asked for, the command it sent under the
-// parish, or what `acted` sees.
+// parish (and then the file dialog, when it asks for one with the answer), or what `acted` sees.
 struct ActionRow {
   const char* name;
   AppTabId tab;
@@ -919,7 +919,7 @@ std::vector<ActionRow> actionRows() {
       // Key management: both bars and the key's menu.
       {"key drawer bar: new key set", AppTabId::keyManagement, keyBar(true, KeyManagementCommandKey::addKey)},
       {"key bar: export", AppTabId::keyManagement, keyBar(false, KeyManagementCommandKey::exportKeys),
-       std::nullopt, std::nullopt, communicator::KEY_QUERY_AUSGABEN_LIST_EXCEL},
+       std::nullopt, QStringLiteral("save"), communicator::KEY_QUERY_AUSGABEN_LIST_EXCEL},
       {"key bar: settings", AppTabId::keyManagement, keyBar(false, KeyManagementCommandKey::settings),
        std::nullopt, std::nullopt, std::nullopt,
        [](ActionsAcrossParishes& road) { return road.keySettingsShown(); }},
@@ -948,7 +948,7 @@ std::vector<ActionRow> actionRows() {
          road.before_ = QString::number(road.selectedDistribution().value_or(0));
        }},
       {"key card menu: receipt", AppTabId::keyManagement, cardMenu(QStringLiteral("Quittung herunterladen")),
-       std::nullopt, std::nullopt, communicator::KEY_QUERY_RECEIPT_AUSGABE},
+       std::nullopt, QStringLiteral("save"), communicator::KEY_QUERY_RECEIPT_AUSGABE},
       {"key card menu: return", AppTabId::keyManagement, cardMenu(QStringLiteral("Zurücknehmen")),
        std::nullopt, std::nullopt, communicator::KEY_COMMAND_SCHLUESSEL_ZURUECKGEBEN},
       {"key menu: new distribution", AppTabId::keyManagement,
@@ -1022,11 +1022,14 @@ TEST_F(ActionsAcrossParishes, EveryActionActsAfterASwitchToTheOtherParishAndBack
           if (call.sequence > mark && call.header("tenant-id") == std::to_string(parish.id)) return true;
         return false;
       };
+      // An action that sends and then asks where to save has ended only once it asked: the next
+      // row must not meet its question.
       const bool acted = pumpUntil([&] {
         if (row.acted) return row.acted(*this);
-        if (row.sent) return sentUnderParish();
-        if (row.fileDialog) return fileDialogs_->asked.contains(*row.fileDialog);
-        return !dialogs_.isEmpty() && (!row.dialog || dialogs_.contains(*row.dialog));
+        if (!row.sent && !row.fileDialog)
+          return !dialogs_.isEmpty() && (!row.dialog || dialogs_.contains(*row.dialog));
+        return (!row.sent || sentUnderParish()) &&
+               (!row.fileDialog || fileDialogs_->asked.contains(*row.fileDialog));
       });
       EXPECT_TRUE(acted) << "dialogs: " << dialogs_.join('|').toStdString()
                          << "; file dialogs: " << fileDialogs_->asked.join('|').toStdString()

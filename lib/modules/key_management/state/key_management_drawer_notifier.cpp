@@ -145,12 +145,19 @@ QCoro::Task<void> KeyManagementDrawerNotifier::returnDistribution(KeyDistributio
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
   KeyDistribution returning = distribution.withZurueck(nowMs());
+  // What was chosen when the return was asked for: a user who has chosen something else or begun
+  // a new distribution while the answer was on its way keeps that.
+  const auto chosenId = [](const KeyManagementDrawerState* s) -> std::optional<int64_t> {
+    if (!s || !s->selectedDistribution) return std::nullopt;
+    return s->selectedDistribution->schluesselausgabeId;
+  };
+  const std::optional<int64_t> chosenBefore = chosenId(state().valueOrNull());
   const KeyDistribution returned = co_await repository->returnDistribution(std::move(returning), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
     replaceDistribution(s, returned);
+    if (s.isDraftNewDistribution || chosenId(&s) != chosenBefore) return;
     s.selectedDistribution = returned;
     s.activeDataViewMode = ActiveDataViewMode::allData;
-    s.isDraftNewDistribution = false;
   });
 }
 
