@@ -287,6 +287,84 @@ TEST_F(KeyFormRoad, WhatIsTypedWhileANewDistributionIsSavedStays) {
   EXPECT_EQ(sent[0].schluesselausgabebemerkung(), "Nur werktags");
 }
 
+// The answer to a save or a return comes after the user has chosen another key (letting the form
+// go) and begun a new distribution there: the new draft stays chosen, and the answer shows in the
+// list.
+TEST_F(KeyFormRoad, AnAnswerThatComesAfterTheUserMovedOnLeavesTheNewDraft) {
+  struct Row {
+    const char* what;
+    int action;  // the command held until the user has moved on
+    std::function<void()> ask;
+    bool formLeft = true;  // the user lets go of a form whose save is on its way
+  };
+  const std::vector<Row> rows = {
+      {"a new distribution saved", communicator::KEY_COMMAND_SCHLUESSELAUSGABE,
+       [this] {
+         KeyDistributionForm* f = startDraft(QStringLiteral("SZ-12"));
+         ASSERT_NE(f, nullptr);
+         typeInto(f->lineEdit(QStringLiteral("vorname")), QStringLiteral("Lea"));
+         typeInto(f->lineEdit(QStringLiteral("nachname")), QStringLiteral("Weber"));
+         QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+       }},
+      {"a distribution changed", communicator::KEY_COMMAND_SCHLUESSELAUSGABE,
+       [this] {
+         KeyDistributionForm* f = editFromCard(QStringLiteral("Verena Meier"));
+         ASSERT_NE(f, nullptr);
+         typeInto(f->lineEdit(QStringLiteral("telefon")), QStringLiteral("061 222 33 44"));
+         QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+       }},
+      {"a card returned", communicator::KEY_COMMAND_SCHLUESSEL_ZURUECKGEBEN,
+       [this] {
+         cardMenu(QStringLiteral("Verena Meier"));
+         chooseFromMenu(QStringLiteral("Zurücknehmen"));
+       },
+       false},
+  };
+  openKeyManagement();
+  QuestionAnswers questions;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake::ActionFault held;
+    held.hang = true;
+    held.times = 1;
+    backend().faults().setActionFault(row.action, held);
+    row.ask();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }, 10000));
+    // Leaving a form whose save has not been answered yet asks first: the user lets it go.
+    if (row.formLeft) questions.answer(QStringLiteral("Verwerfen"));
+    clickTile(QStringLiteral("HS-01"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return state()->selectedKey && state()->selectedKey->schluesselNummer == "HS-01"; }, 10000));
+    const int64_t key = state()->selectedKey->schluesselId;
+    // The form let go has gone (it asks no more) before the next action.
+    ASSERT_TRUE(pumpUntil(
+        [&] { return questions.allGone() && window_->findChildren<KeyDistributionForm*>().isEmpty(); }, 10000));
+    pressBar(QStringLiteral("Neue Ausgabe"));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          return state()->isDraftNewDistribution && state()->selectedDistribution &&
+                 state()->selectedDistribution->schluesselId == key && form() != nullptr;
+        },
+        10000));
+    const std::optional<KeyDistribution> draft = state()->selectedDistribution;
+    ASSERT_TRUE(draft.has_value());
+    const std::vector<KeyDistribution>* listBefore = &state()->distributions.items();
+
+    backend().faults().releaseHangs();
+    ASSERT_TRUE(pumpUntil([&] { return &state()->distributions.items() != listBefore; }, 10000))
+        << "the answer reached the list";
+    EXPECT_TRUE(state()->isDraftNewDistribution);
+    ASSERT_TRUE(state()->selectedDistribution.has_value());
+    EXPECT_EQ(state()->selectedDistribution->schluesselId, key);
+    EXPECT_EQ(state()->selectedDistribution->schluesselausgabeId, draft->schluesselausgabeId);
+    EXPECT_NE(form(), nullptr);
+    // The drawer's header: every key again, for the next row.
+    QTest::mouseClick(drawer()->header(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !state()->selectedKey; }, 10000));
+  }
+}
+
 // A new distribution has not been handed out before it is saved: "Schlüsselrückgabe" is not offered
 // on it, and it is saved without a return date. Once saved it is offered and gives the key back.
 TEST_F(KeyFormRoad, ANewDistributionIsReturnedOnlyOnceSaved) {

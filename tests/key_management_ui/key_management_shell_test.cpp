@@ -1,8 +1,6 @@
 // The key-management tab as a user drives it: the drawer's key sets, the selection that changes
 // the cards and the main bar, the view mode, the context menus of tiles and cards, and the
 // settings slide-in.
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -177,36 +175,6 @@ TEST_F(KeyManagementShellTest, ReturningACardSendsTheReturnAndShowsItReturned) {
   EXPECT_EQ(state()->activeDataViewMode, ActiveDataViewMode::allData);
   EXPECT_TRUE(pumpUntil([&] { return tiles().contains(QStringLiteral("SZ-12 0 / 2 (muted)")); }))
       << tiles().join(", ").toStdString();
-}
-
-// The answer to a return comes after the user has begun a new distribution: the draft stays, and
-// the returned card is shown returned.
-TEST_F(KeyManagementShellTest, AReturnAnsweredLateLeavesTheDistributionBegunMeanwhile) {
-  openKeyManagement();
-  fake::ActionFault held;
-  held.hang = true;
-  held.times = 1;
-  backend().faults().setActionFault(communicator::KEY_COMMAND_SCHLUESSEL_ZURUECKGEBEN, held);
-  cardMenu(QStringLiteral("Verena Meier"));
-  ASSERT_TRUE(pumpUntil([&] { return ContextMenuPresenter::openMenu() != nullptr; }));
-  chooseFromMenu(QStringLiteral("Zurücknehmen"));
-  ASSERT_TRUE(pumpUntil([&] { return backend().faults().hungCount() == 1; }));
-  clickTile(QStringLiteral("HS-01"));
-  pressBar(QStringLiteral("Neue Ausgabe"));
-  ASSERT_TRUE(pumpUntil([&] { return state()->isDraftNewDistribution; }));
-  const std::optional<KeyDistribution> draft = state()->selectedDistribution;
-  ASSERT_TRUE(draft.has_value());
-
-  const auto returnedCount = [&] {
-    return std::count_if(state()->distributions.begin(), state()->distributions.end(),
-                         [](const KeyDistribution& d) { return !d.isActiveDistributionData(); });
-  };
-  const auto returnedBefore = returnedCount();
-  backend().faults().releaseHangs();
-  ASSERT_TRUE(pumpUntil([&] { return returnedCount() == returnedBefore + 1; }));
-  EXPECT_TRUE(state()->isDraftNewDistribution);
-  ASSERT_TRUE(state()->selectedDistribution.has_value());
-  EXPECT_EQ(state()->selectedDistribution->schluesselausgabeId, draft->schluesselausgabeId);
 }
 
 TEST_F(KeyManagementShellTest, SettingsActionOpensAndClosesTheSlideIn) {

@@ -1,6 +1,7 @@
 #include "modules/key_management/state/key_management_drawer_notifier.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/utils/app_time.h"
 #include "modules/key_management/data/key_management_repository.h"
@@ -19,6 +20,21 @@ void replaceDistribution(KeyManagementDrawerState& state, const KeyDistribution&
     for (KeyDistribution& d : list)
       if (d.schluesselausgabeId == changed.schluesselausgabeId) d = changed;
   });
+}
+
+// What the user has chosen: the distribution shown (or the draft of a new one). An answer that
+// comes after the user chose something else leaves that choice alone.
+struct Choice {
+  std::optional<int64_t> distribution;
+  int64_t key = 0;  // a draft's id is only its start time: its key tells two drafts apart
+  bool draft = false;
+  bool operator==(const Choice&) const = default;
+};
+
+Choice choiceIn(const KeyManagementDrawerState* state) {
+  if (!state || !state->selectedDistribution) return {};
+  return {state->selectedDistribution->schluesselausgabeId, state->selectedDistribution->schluesselId,
+          state->isDraftNewDistribution};
 }
 
 }  // namespace
@@ -122,9 +138,11 @@ QCoro::Task<void> KeyManagementDrawerNotifier::removeKey(KeyModel key) {
 QCoro::Task<void> KeyManagementDrawerNotifier::addDistribution(KeyDistribution distribution) {
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
+  const Choice asked = choiceIn(state().valueOrNull());
   const KeyDistribution created = co_await repository->addDistribution(std::move(distribution), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
     s.distributions.edit([&](std::vector<KeyDistribution>& list) { list.push_back(created); });
+    if (choiceIn(&s) != asked) return;
     s.selectedDistribution = created;
     s.isDraftNewDistribution = false;
   });
@@ -133,9 +151,11 @@ QCoro::Task<void> KeyManagementDrawerNotifier::addDistribution(KeyDistribution d
 QCoro::Task<void> KeyManagementDrawerNotifier::updateDistribution(KeyDistribution distribution) {
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
+  const Choice asked = choiceIn(state().valueOrNull());
   const KeyDistribution updated = co_await repository->updateDistribution(std::move(distribution), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
     replaceDistribution(s, updated);
+    if (choiceIn(&s) != asked) return;
     s.selectedDistribution = updated;
     s.isDraftNewDistribution = false;
   });
@@ -145,17 +165,12 @@ QCoro::Task<void> KeyManagementDrawerNotifier::returnDistribution(KeyDistributio
   auto self = keepSelf();
   const std::shared_ptr<KeyManagementRepository> repository = ref().read(keyManagementRepositoryProvider);
   KeyDistribution returning = distribution.withZurueck(nowMs());
-  // What was chosen when the return was asked for: a user who has chosen something else or begun
-  // a new distribution while the answer was on its way keeps that.
-  const auto chosenId = [](const KeyManagementDrawerState* s) -> std::optional<int64_t> {
-    if (!s || !s->selectedDistribution) return std::nullopt;
-    return s->selectedDistribution->schluesselausgabeId;
-  };
-  const std::optional<int64_t> chosenBefore = chosenId(state().valueOrNull());
+  const Choice asked = choiceIn(state().valueOrNull());
   const KeyDistribution returned = co_await repository->returnDistribution(std::move(returning), tenantId_);
   apply([&](KeyManagementDrawerState& s) {
     replaceDistribution(s, returned);
-    if (s.isDraftNewDistribution || chosenId(&s) != chosenBefore) return;
+    // A card's return never takes the place of a new distribution's draft.
+    if (s.isDraftNewDistribution || choiceIn(&s) != asked) return;
     s.selectedDistribution = returned;
     s.activeDataViewMode = ActiveDataViewMode::allData;
   });
