@@ -859,6 +859,14 @@ bool processRuns(qint64 pid) {
   return name >= 0 && line.size() > name + 2 && line[name + 2] != 'Z' && line[name + 2] != 'X';
 }
 
+// Writes a stand-in for the page program: a shell script only its owner may run.
+bool writeProgram(const QString& path, const char* script) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(script) < 0) return false;
+  file.close();
+  return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // The page program (here a stand-in that notes its process id and runs until its input closes)
 // starts only once the detail tab shows, and ends with the editor, whichever way it is closed.
 TEST_F(AppointmentEditorRoad, TheDetailPageProgramRunsFromItsTabUntilTheEditorCloses) {
@@ -866,13 +874,7 @@ TEST_F(AppointmentEditorRoad, TheDetailPageProgramRunsFromItsTabUntilTheEditorCl
   ASSERT_TRUE(dir.isValid());
   const QString program = dir.filePath(QStringLiteral("page-program"));
   const QString startedFile = dir.filePath(QStringLiteral("started"));
-  {
-    QFile file(program);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/started\"\nwhile read cmd arg; do :; done\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
+  ASSERT_TRUE(writeProgram(program, "#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/started\"\nwhile read cmd arg; do :; done\n"));
   const auto startedPids = [&] {
     QFile file(startedFile);
     QList<qint64> pids;
@@ -950,15 +952,8 @@ TEST_F(AppointmentEditorRoad, AProgramStillEndingHasGoneBeforeTheNextEditorsProg
   ASSERT_TRUE(dir.isValid());
   const QString program = dir.filePath(QStringLiteral("page-program"));
   const QString linesFile = dir.filePath(QStringLiteral("lines"));
-  {
-    QFile file(program);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "#!/bin/sh\nlines=\"$(dirname \"$0\")/lines\"\n"
-        "while read cmd arg; do echo \"$$ $cmd\" >> \"$lines\"; done\nexec sleep 3600\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
+  ASSERT_TRUE(writeProgram(program, "#!/bin/sh\nlines=\"$(dirname \"$0\")/lines\"\n"
+        "while read cmd arg; do echo \"$$ $cmd\" >> \"$lines\"; done\nexec sleep 3600\n"));
   // The first words of the lines the program `pid` was sent.
   const auto linesOf = [&](qint64 pid) {
     QFile file(linesFile);

@@ -151,13 +151,7 @@ QString FullResultView::messageText() const {
 }
 
 void FullResultView::clearContent() {
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  emptySearchColumn(column_);
   heading_ = nullptr;
   message_ = nullptr;
   hint_ = nullptr;

@@ -1,6 +1,7 @@
 #include "modules/search/presentation/search_hit_list.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -122,6 +123,16 @@ void SearchHitList::keyPressEvent(QKeyEvent* event) {
     }
   }
   QListView::keyPressEvent(event);
+}
+
+void emptySearchColumn(QLayout* column, QWidget* keep) {
+  while (QLayoutItem* item = column->takeAt(0)) {
+    if (QWidget* widget = item->widget(); widget && widget != keep) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
 }
 
 }  // namespace velmora

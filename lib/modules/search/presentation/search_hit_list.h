@@ -7,6 +7,8 @@
 
 #include "core/results/result_model.h"
 
+class QLayout;
+
 namespace velmora {
 
 class ResultListModel;
@@ -53,5 +55,10 @@ class SearchHitList : public QListView {
   int cardWidth_ = 300;
   std::function<void(const ResultModel&)> onOpen_;
 };
+
+// Empties a column of the search's views, but for `keep`: its widgets are hidden at once, so that
+// the old face goes in the same paint as the new one comes, and deleted later, as the press that
+// led here may come from one of them.
+void emptySearchColumn(QLayout* column, QWidget* keep = nullptr);
 
 }  // namespace velmora

@@ -550,15 +550,7 @@ void SearchPanelOverlay::rebuildPanel() {
 }
 
 void SearchPanelOverlay::clearPanelColumn(QWidget* keep) {
-  while (QLayoutItem* item = panelColumn_->takeAt(0)) {
-    if (QWidget* widget = item->widget(); widget && widget != keep) {
-      // Hidden at once, so that the old face goes in the same paint as the new one comes; deleted
-      // later, as the press that led here may come from one of these widgets.
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  emptySearchColumn(panelColumn_, keep);
   chips_ = nullptr;
   topResults_ = nullptr;
   recentList_ = nullptr;
