@@ -50,6 +50,14 @@ TEST_P(WorkingCopyPathsTable, NameStaysOneEntryOfItsFolder) {
 }
 
 const QString kLongName(300, QChar(0x00e9));  // 600 bytes of UTF-8
+// Names as long as a server may send them: shortening them takes one pass, not one per character.
+const QString kMegabyte(1 << 20, QLatin1Char('R'));
+QString repeated(const QString& text, int times) {
+  QString out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+const QString kLaughing = QString::fromUcs4(U"\U0001F600");  // a surrogate pair, 4 bytes of UTF-8
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WorkingCopyPathsTable,
@@ -92,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         PathsCase{"TemporaryEnding", QStringLiteral("Notiz"), QStringLiteral("TMP"),
                   QStringLiteral("Notiz.TMP_")},
         PathsCase{"BackupEnding", QStringLiteral("Notiz~"), std::nullopt, QStringLiteral("Notiz~_")},
-        PathsCase{"TooLong", kLongName, QStringLiteral("docx"), QString()}),
+        PathsCase{"TooLong", kLongName, QStringLiteral("docx"), QString()},
+        // 254 bytes at most: the name keeps 248 of them beside its ending.
+        PathsCase{"NameOfAMegabyte", kMegabyte, QStringLiteral("docx"), kMegabyte.left(248) + QStringLiteral(".docx")},
+        // An absurd ending keeps half of the bytes, its dot included.
+        PathsCase{"EndingOfAMegabyte", QStringLiteral("Bericht"), kMegabyte,
+                  QStringLiteral("Bericht.") + kMegabyte.left(126)},
+        // 249 bytes for the name: 62 whole characters of 4 bytes, no half of the 63rd.
+        PathsCase{"SurrogatePairsAtTheCut", repeated(kLaughing, 100), QStringLiteral("txt"),
+                  repeated(kLaughing, 62) + QStringLiteral(".txt")}),
     [](const ::testing::TestParamInfo<PathsCase>& info) { return std::string(info.param.label); });
 
 TEST(WorkingCopyPaths, LongNamesKeepTheirEnding) {

@@ -9,12 +9,29 @@ namespace {
 // A file system allows 255 bytes; one stays free for the "_" a name may get after shortening.
 constexpr int kWorkingCopyMaxNameBytes = 254;
 
-// Drops whole characters from the end of `text` until its UTF-8 form fits in `maxBytes`.
-QString workingCopyTruncateUtf8(QString text, int maxBytes) {
-  while (!text.isEmpty() && text.toUtf8().size() > maxBytes) {
-    text.chop(text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() ? 2 : 1);
+// The longest start of `text` whose UTF-8 form fits in `maxBytes`, cut between whole characters
+// (a surrogate pair stays together). One pass over the text: a name from the server may be a
+// megabyte long.
+QString workingCopyTruncateUtf8(const QString& text, int maxBytes) {
+  qsizetype bytes = 0;
+  qsizetype kept = 0;
+  while (kept < text.size()) {
+    const char16_t unit = text.at(kept).unicode();
+    qsizetype units = 1;
+    qsizetype size = 3;  // the rest of the basic plane, and a lone surrogate (written as U+FFFD)
+    if (unit < 0x80) {
+      size = 1;
+    } else if (unit < 0x800) {
+      size = 2;
+    } else if (QChar::isHighSurrogate(unit) && kept + 1 < text.size() && text.at(kept + 1).isLowSurrogate()) {
+      size = 4;
+      units = 2;
+    }
+    if (bytes + size > maxBytes) break;
+    bytes += size;
+    kept += units;
   }
-  return text;
+  return text.left(kept);
 }
 
 }  // namespace
