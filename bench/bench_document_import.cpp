@@ -344,8 +344,11 @@ void BM_ImportChainOnThreads(benchmark::State& state) {
   const QStringList files = filesOf(tree.root);
   const bool loadsApart = state.range(0) == 3;
   double seconds = 0;
+  double processCpu = 0;
+  double switches = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
+    const ProcessUsage before = ProcessUsage::now();
     timer.start();
     Handover<std::pair<QString, std::string>> tickets;  // file, endpoint
     Handover<int64_t> stored;
@@ -374,8 +377,13 @@ void BM_ImportChainOnThreads(benchmark::State& state) {
     sending.join();
     loading.join();
     seconds += timer.nsecsElapsed() / 1e9;
+    const ProcessUsage after = ProcessUsage::now();
+    processCpu += after.cpuSeconds - before.cpuSeconds;
+    switches += after.switches - before.switches;
   }
   state.counters["chain_s"] = seconds / state.iterations();
+  state.counters["process_cpu_s"] = processCpu / state.iterations();
+  state.counters["switches_per_file"] = switches / state.iterations() / files.size();
 }
 BENCHMARK(BM_ImportChainOnThreads)
     ->Arg(2)

@@ -4,6 +4,9 @@
 // endpoints, and logs that never hold file bytes or transfer addresses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -205,6 +208,73 @@ TEST_F(TransferTest, ALargeBodyFromADeviceIsSentWholeAndAnsweredAsAnyUpload) {
                                               QStringLiteral("n"), QStringLiteral("bin")));
   ASSERT_TRUE(refused.isFailure());
   EXPECT_FALSE(http()->transferring());
+}
+
+// A device that announces a length and ends like a file cut short when it holds less. Not a
+// QBuffer: the network side takes a buffer's bytes straight from its array.
+class AnnouncingDevice : public QIODevice {
+ public:
+  AnnouncingDevice(QByteArray held, qint64 announced) : held_(std::move(held)), announced_(announced) {}
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return announced_; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 read = std::min<qint64>(maxSize, held_.size() - pos());
+    if (read > 0) {
+      std::memcpy(data, held_.constData() + pos(), static_cast<size_t>(read));
+      return read;
+    }
+    if (pos() >= announced_) return 0;
+    Q_EMIT readChannelFinished();
+    return -1;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray held_;
+  qint64 announced_;
+};
+
+// A body that does not come to the length it announced fails and never reaches the file service
+// as a whole request, whether it is small enough to be sent in one block or streamed; one that
+// does is sent whole either way.
+TEST_F(TransferTest, TheFileServiceTakesABodyOnlyWhenItComesToItsAnnouncedLength) {
+  signIn();
+  auto repo = repository();
+  struct Case {
+    const char* name;
+    qsizetype held;
+    qint64 announced;
+  };
+  const std::vector<Case> cases = {
+      {"KleinGanz", 1024, 1024},
+      {"KleinKurz", 1024, 2048},
+      {"LeerKurz", 0, 10},
+      {"GrossGanz", 3 << 20, 3 << 20},
+      {"GrossKurz", 3 << 20, (3 << 20) + 1},
+  };
+  for (const Case& c : cases) {
+    const QByteArray bytes = largeBody().left(c.held);
+    auto body = std::make_shared<AnnouncingDevice>(bytes, c.announced);
+    body->open(QIODevice::ReadOnly);
+    const auto puts = [&] {
+      const auto requests = backend().recorder().httpRequests();
+      return std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.method == "PUT"; });
+    };
+    const auto putsBefore = puts();
+    const auto upload = run(repo.uploadFile(101, std::shared_ptr<QIODevice>(body), 3,
+                                            QString::fromLatin1(c.name), QStringLiteral("bin")));
+    if (c.held == c.announced) {
+      ASSERT_TRUE(upload.isSuccess()) << c.name;
+      EXPECT_EQ(puts(), putsBefore + 1) << c.name;
+      EXPECT_TRUE(backend().recorder().httpRequests().back().body == bytes) << c.name;
+    } else {
+      EXPECT_TRUE(upload.isFailure()) << c.name;
+      EXPECT_EQ(puts(), putsBefore) << c.name << ": the file service took a body cut short";
+    }
+    EXPECT_FALSE(http()->transferring()) << c.name;
+  }
 }
 
 TEST_F(TransferTest, StatusesOtherThan200AreFailuresAndRedirectsAreNotFollowed) {

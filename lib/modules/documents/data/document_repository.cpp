@@ -86,6 +86,9 @@ RepoResult<T> docRepoFailureOf(const RepoResult<U>& result) {
 // The received body the network side may hand the window's thread before it waits for it.
 constexpr qint64 kDocRepoReadBuffer = 1LL << 20;
 
+// Bodies up to this size are read whole when their upload starts instead of being streamed.
+constexpr qint64 kDocRepoSmallBody = 256 * 1024;
+
 struct DocRepoReplyDeleter {
   void operator()(QNetworkReply* reply) const {
     // Only the body's reader points into the frame; what keeps an upload's device alive stays.
@@ -103,6 +106,18 @@ QNetworkRequest docRepoTransferRequest(const QUrl& url, const QString& trackName
   request.setRawHeader("X-Track", trackName.toUtf8());
   request.setRawHeader("X-Release-Id", DocumentRepository::kReleaseId);
   return request;
+}
+
+// The whole body of a device no larger than kDocRepoSmallBody, read in one go; none when the
+// body is larger, sequential or did not read as exactly its size (the device is then back at
+// its start).
+std::optional<QByteArray> docRepoSmallBody(QIODevice& body) {
+  const qint64 size = body.size();
+  if (body.isSequential() || size > kDocRepoSmallBody || body.pos() != 0) return std::nullopt;
+  QByteArray bytes = body.read(size);
+  if (bytes.size() == size && body.atEnd()) return bytes;
+  body.reset();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -821,6 +836,12 @@ QCoro::Task<RepoResult<DocumentModel>> DocumentRepository::uploadFile(
     std::optional<QString> contentType, std::optional<int64_t> documentId,
     GrpcCallOrder ticketOrder, std::function<void()> transferEnded) {
   UploadSend send = [body = std::move(body)](RoutedHttpClient& http, QNetworkRequest request) {
+    // A small body is read whole here and sent as one block, which spares the network side the
+    // device's pieces, its size and end checks and the watch below. It goes so only when it read
+    // as exactly its size: a body cut short (or grown) meanwhile is streamed instead from its
+    // start, which fails or sends what the announced length says.
+    if (const std::optional<QByteArray> whole = docRepoSmallBody(*body))
+      return http.put(std::move(request), *whole);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     QNetworkReply* reply = http.put(std::move(request), body.get());
     // The reply reads the device until it is gone, which may be after this transfer was abandoned.
