@@ -35,7 +35,7 @@
 namespace velmora {
 namespace {
 
-bool platformIsDark() {
+bool platformPaletteIsDark() {
   return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
 }
 
@@ -146,7 +146,8 @@ void MyApp::refresh() {
   const ThemeMode mode = binding_.watch(themeControllerProvider);
   if (appliedMode_ != mode) {
     appliedMode_ = mode;
-    AppThemeManager::instance().apply(themeModeIsDark(mode, platformIsDark()) ? buildDarkTheme() : buildLightTheme());
+    AppThemeManager::instance().apply(themeModeIsDark(mode, platformPaletteIsDark()) ? buildDarkTheme()
+                                                                                     : buildLightTheme());
   }
   // Language: the picked one, else the first of the system's the application speaks (German when
   // none), so that dates and numbers are written in the language of the texts.

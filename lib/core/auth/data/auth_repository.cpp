@@ -24,7 +24,7 @@ QString exceptionText(const std::exception& e) {
   return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
 }
 
-QJsonObject parseObject(const QByteArray& body) {
+QJsonObject parseAnswerObject(const QByteArray& body) {
   QJsonParseError err{};
   const auto doc = QJsonDocument::fromJson(body, &err);
   if (err.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -102,7 +102,7 @@ QCoro::Task<LoginDto> AuthRepository::login(QString userName, QString password) 
   std::optional<QString> failure;
   try {
     const HttpResult r = co_await postJson(url, body.toJson());
-    if (r.status == 200 || r.status == 401) co_return LoginDto::fromJson(parseObject(r.body));
+    if (r.status == 200 || r.status == 401) co_return LoginDto::fromJson(parseAnswerObject(r.body));
     const QString text = QStringLiteral("Login fehlgeschlagen. HTTP ") + QString::number(r.status);
     // The body can be anything a proxy or a broken service sends: shortened, and withheld when
     // it carries a token.
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<AuthDto>> AuthRepository::confirmLogin(QString code, i
                      .source = QStringLiteral("AuthRepository")});
     const HttpResult r = co_await postJson(url, body.toJson());
     if (r.status == 200 || r.status == 401) {
-      const AuthDto dto = AuthDto::fromJson(parseObject(r.body));
+      const AuthDto dto = AuthDto::fromJson(parseAnswerObject(r.body));
       if (dto.isSuccess) {
         std::optional<QString> storeFailure;
         try {
@@ -194,7 +194,7 @@ QCoro::Task<std::optional<AuthDto>> AuthRepository::loginConfirmationBypassed(in
     body.applicationInstallationId = installationId.value_or(QString());
     const HttpResult r = co_await postJson(url, body.toJson());
     if (r.status != 200 && r.status != 401) co_return std::nullopt;
-    const AuthDto dto = AuthDto::fromJson(parseObject(r.body));
+    const AuthDto dto = AuthDto::fromJson(parseAnswerObject(r.body));
     if (dto.isSuccess) {
       co_await saveTokens(dto.refreshToken, dto.accessToken);
       co_await store_->write(kInstallationIdKey, dto.applicationInstallationId);
@@ -338,7 +338,7 @@ QCoro::Task<AuthRepository::RefreshOutcome> AuthRepository::runRefresh() {
     // A failing service (or a proxy in front of it) has not judged the tokens.
     if (r.status >= 500) co_return RefreshOutcome::unanswered;
     if (r.status != 200) co_return RefreshOutcome::refused;
-    const AuthDto dto = AuthDto::fromJson(parseObject(r.body));
+    const AuthDto dto = AuthDto::fromJson(parseAnswerObject(r.body));
     if (!dto.isSuccess) co_return RefreshOutcome::refused;
     co_await saveTokens(dto.refreshToken, dto.accessToken);
     co_return RefreshOutcome::renewed;

@@ -38,7 +38,7 @@ std::optional<QByteArray> decodeSegment(const QString& segment) {
   return *result;
 }
 
-std::optional<QJsonObject> parseObject(const QByteArray& json) {
+std::optional<QJsonObject> parseSegmentObject(const QByteArray& json) {
   QJsonParseError error{};
   const auto doc = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
@@ -56,7 +56,7 @@ JwtVerifier::Result JwtVerifier::verify(const QString& token, int64_t nowSeconds
   const auto signature = decodeSegment(parts[2]);
   if (!headerBytes || !payloadBytes || !signature) return {std::nullopt, QStringLiteral("invalid Base64 segment")};
 
-  const auto header = parseObject(*headerBytes);
+  const auto header = parseSegmentObject(*headerBytes);
   if (!header) return {std::nullopt, QStringLiteral("header is no JSON object")};
   if (header->value(QStringLiteral("typ")).toString().compare(QLatin1String("JWT"), Qt::CaseInsensitive) != 0) {
     return {std::nullopt, QStringLiteral("header names no JWT type")};
@@ -72,7 +72,7 @@ JwtVerifier::Result JwtVerifier::verify(const QString& token, int64_t nowSeconds
     return {std::nullopt, QStringLiteral("signature mismatch")};
   }
 
-  const auto payload = parseObject(*payloadBytes);
+  const auto payload = parseSegmentObject(*payloadBytes);
   if (!payload) return {std::nullopt, QStringLiteral("payload is no JSON object")};
   const QJsonValue nbf = payload->value(QStringLiteral("nbf"));
   if (!nbf.isUndefined() && !nbf.isNull()) {

@@ -25,7 +25,7 @@ namespace velmora {
 namespace {
 
 // The platform's own brightness: its standard palette, before the application theme is applied.
-bool platformIsDark() {
+bool standardPaletteIsDark() {
   return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
 }
 
@@ -87,7 +87,7 @@ class ThemeToolButton final : public QToolButton {
 }  // namespace
 
 bool TitleBarRight::isDarkNow(platform::ProviderContainer* container) {
-  return themeModeIsDark(container->read(themeControllerProvider), platformIsDark());
+  return themeModeIsDark(container->read(themeControllerProvider), standardPaletteIsDark());
 }
 
 TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* parent)
@@ -137,7 +137,7 @@ TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* pa
 
 void TitleBarRight::refresh() {
   const ThemeMode mode = binding_.watch(themeControllerProvider);
-  const bool dark = themeModeIsDark(mode, platformIsDark());
+  const bool dark = themeModeIsDark(mode, standardPaletteIsDark());
   themeButton_->setToolTip(dark ? QStringLiteral("Light Mode") : QStringLiteral("Dark Mode"));
   themeButton_->setIcon(AppIcons::icon(dark ? 0xF162 : 0xEF9F));
 

@@ -698,7 +698,7 @@ QCoro::Task<std::optional<QString>> DocumentActions::getDocumentDownloadUrl(
 namespace {
 
 // The scope's text table, or the system language's once the scope has ended.
-const AppLocalizations& textsOf(const platform::ScopeHandle& scope) {
+const AppLocalizations& scopeTexts(const platform::ScopeHandle& scope) {
   if (platform::ProviderContainer* live = scope.container()) return *live->read(appLocalizationsProvider);
   return lookupAppLocalizations(resolveAppLocale(std::nullopt));
 }
@@ -711,7 +711,7 @@ DocumentWorkingCopyActions::Dependencies workingCopyDependencies(
   deps.opener = WorkingCopyOpener::forApplication();
   // The actions may still be at work when their scope ends: each callback asks it first.
   const platform::ScopeHandle scope(container);
-  const auto texts = [scope]() -> const AppLocalizations& { return textsOf(scope); };
+  const auto texts = [scope]() -> const AppLocalizations& { return scopeTexts(scope); };
   deps.texts = texts;
   deps.choices = std::make_shared<DocumentSyncDialogChoices>(QApplication::activeWindow(), texts);
   // Each action reports to the parish shown when it starts, and only while that parish shows.
@@ -761,7 +761,7 @@ DocumentSyncOverview::Dependencies overviewDependencies(QWidget* context,
     live->invalidate(documentSyncStatusProvider(tenantId));
     co_return co_await live->future(documentSyncStatusProvider(tenantId));
   };
-  const auto texts = [scope]() -> const AppLocalizations& { return textsOf(scope); };
+  const auto texts = [scope]() -> const AppLocalizations& { return scopeTexts(scope); };
   // A sync that fails after a switch of the parish is not reported in the other one.
   const TenantMessages parish(container, tenantId);
   deps.choices = std::make_shared<DocumentSyncDialogChoices>(context, texts, [parish] { return parish.shown(); });

@@ -34,7 +34,7 @@ namespace {
 
 constexpr std::uint32_t kRemoveIcon = 0xE16A;
 constexpr std::uint32_t kCalendarIcon = 0xE23E;
-constexpr std::uint32_t kAddIcon = 0xE280;
+constexpr std::uint32_t kAddFilterIcon = 0xE280;
 const char* const kDatePattern = "dd.MM.yyyy";
 
 const AppLocalizations* l10nOf(platform::ProviderContainer* container) {
@@ -316,7 +316,7 @@ FilterSearchPanel::FilterSearchPanel(platform::ProviderContainer* container, Sea
   addButton_ = new QToolButton(this);
   addButton_->setObjectName(QStringLiteral("searchAddOptionsButton"));
   addButton_->setText(texts.addMoreOptions());
-  addButton_->setIcon(AppIcons::icon(kAddIcon));
+  addButton_->setIcon(AppIcons::icon(kAddFilterIcon));
   addButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   addButton_->setAutoRaise(true);
   connect(addButton_, &QToolButton::clicked, this, [this] {

@@ -45,7 +45,7 @@ std::uint32_t iconOf(SearchCategory category) {
   return kSearchIcon;
 }
 
-QLabel* plainLabel(QWidget* parent, const QString& name) {
+QLabel* namedLabel(QWidget* parent, const QString& name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setTextFormat(Qt::PlainText);
@@ -178,7 +178,7 @@ void FullResultView::refresh() {
   clearContent();
   const auto centred = [&](const QString& text, const QString& hint) {
     column_->addStretch(1);
-    message_ = plainLabel(content_, QStringLiteral("fullResultMessage"));
+    message_ = namedLabel(content_, QStringLiteral("fullResultMessage"));
     message_->setText(text);
     message_->setAlignment(Qt::AlignCenter);
     QFont font = message_->font();
@@ -186,7 +186,7 @@ void FullResultView::refresh() {
     message_->setFont(font);
     column_->addWidget(message_);
     if (!hint.isEmpty()) {
-      hint_ = plainLabel(content_, QStringLiteral("fullResultHint"));
+      hint_ = namedLabel(content_, QStringLiteral("fullResultHint"));
       hint_->setText(hint);
       hint_->setAlignment(Qt::AlignCenter);
       column_->addWidget(hint_);
@@ -251,14 +251,14 @@ void FullResultView::refresh() {
     icon->setAlignment(Qt::AlignCenter);
     column_->addStretch(1);
     column_->addWidget(icon);
-    message_ = plainLabel(content_, QStringLiteral("fullResultMessage"));
+    message_ = namedLabel(content_, QStringLiteral("fullResultMessage"));
     message_->setText(texts.generalSearch());
     message_->setAlignment(Qt::AlignCenter);
     QFont font = message_->font();
     font.setBold(true);
     message_->setFont(AppFonts::scaled(font, 1.3));
     column_->addWidget(message_);
-    hint_ = plainLabel(content_, QStringLiteral("fullResultHint"));
+    hint_ = namedLabel(content_, QStringLiteral("fullResultHint"));
     hint_->setText(texts.generalSearchHint());
     hint_->setAlignment(Qt::AlignCenter);
     column_->addWidget(hint_);
@@ -275,7 +275,7 @@ void FullResultView::refresh() {
     return;
   }
   const bool grouped = !state->selectedCategory || *state->selectedCategory == SearchCategory::all;
-  heading_ = plainLabel(content_, QStringLiteral("fullResultHeading"));
+  heading_ = namedLabel(content_, QStringLiteral("fullResultHeading"));
   heading_->setWordWrap(false);
   QFont headingFont = heading_->font();
   headingFont.setBold(true);
@@ -314,7 +314,7 @@ void FullResultView::refresh() {
       icon->setPixmap(
           AppIcons::pixmap(iconOf(category), 20, currentTheme().colorScheme.onSurface, devicePixelRatioF()));
       row->addWidget(icon);
-      QLabel* title = plainLabel(header, QStringLiteral("fullResultSection"));
+      QLabel* title = namedLabel(header, QStringLiteral("fullResultSection"));
       title->setText(texts.sectionTitle(category));
       QFont font = title->font();
       font.setBold(true);

@@ -72,7 +72,7 @@ QStringList chipSignature(const QList<ChipSelector::Item>& items) {
   return signature;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent, bool bold = false) {
+QLabel* overlayLabel(const QString& text, QWidget* parent, bool bold = false) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
@@ -598,7 +598,7 @@ void SearchPanelOverlay::showStartFailure() {
 void SearchPanelOverlay::buildQuickFace(const SearchInputState& s) {
   const SearchTexts texts(container_->read(appLocalizationsProvider));
   const auto message = [&](const QString& text) {
-    panelMessage_ = plainLabel(text, panel_);
+    panelMessage_ = overlayLabel(text, panel_);
     panelMessage_->setObjectName(QStringLiteral("searchPanelMessage"));
     panelColumn_->addWidget(panelMessage_);
   };
@@ -627,7 +627,7 @@ void SearchPanelOverlay::buildQuickFace(const SearchInputState& s) {
       message(texts.noResults());
       return;
     }
-    auto* heading = plainLabel(texts.topResults(), panel_, true);
+    auto* heading = overlayLabel(texts.topResults(), panel_, true);
     heading->setObjectName(QStringLiteral("searchPanelHeading"));
     panelColumn_->addWidget(heading);
     topResults_ = new SearchHitList(SearchHitList::Layout::vertical, panel_);
@@ -658,7 +658,7 @@ void SearchPanelOverlay::buildQuickFace(const SearchInputState& s) {
     return;
   }
   if (s.recentResults.empty()) return;
-  auto* heading = plainLabel(texts.recentSearches(), panel_, true);
+  auto* heading = overlayLabel(texts.recentSearches(), panel_, true);
   heading->setObjectName(QStringLiteral("searchPanelHeading"));
   panelColumn_->addWidget(heading);
   recentList_ = new QListWidget(panel_);

@@ -37,10 +37,9 @@ namespace {
 constexpr int kTenantNodeType = static_cast<int>(DocumentTreeNodeType::tenant);
 constexpr int kFolderNodeType = static_cast<int>(DocumentTreeNodeType::folder);
 
-const AppLocalizations& textsOf(platform::ProviderContainer* container) {
+const AppLocalizations& containerTexts(platform::ProviderContainer* container) {
   return *container->read(appLocalizationsProvider);
 }
-
 
 QString quoted(const QString& text) {
   return QLatin1Char('"') + text + QLatin1Char('"');
@@ -80,8 +79,8 @@ QCoro::Task<void> transferWithDirectory(QPointer<QWidget> context, platform::Pro
   if (!dialogs) co_return;
   const TenantScope parish(container);
   const QString confirm =
-      import ? localizedText(textsOf(container), "Importieren", "Import", "Importer", "Importa")
-             : localizedText(textsOf(container), "Exportieren", "Export", "Exporter", "Esporta");
+      import ? localizedText(containerTexts(container), "Importieren", "Import", "Importer", "Importa")
+             : localizedText(containerTexts(container), "Exportieren", "Export", "Exporter", "Esporta");
   auto asking = dialogs->directory(confirm);
   const FileDialogOutcome chosen = co_await std::move(asking);
   platform::ProviderContainer* live = parish.container();
@@ -109,7 +108,7 @@ class DocumentTreeContextMenuDataSource final
   QList<SuperContextMenuAction<DocumentTreeContextMenuAction>> actionsForContext(
       const std::optional<SuperTreeNode>& node) override {
     if (!node) return {};
-    return documentTreeContextActions(textsOf(container_), *node, true, tenantId_);
+    return documentTreeContextActions(containerTexts(container_), *node, true, tenantId_);
   }
 
   void onActionSelected(const std::optional<SuperTreeNode>& node,
@@ -265,7 +264,7 @@ QCoro::Task<void> DocumentDrawerCoordinator::addFolder(QWidget* context,
                                                        int64_t tenantId,
                                                        std::optional<SuperTreeNode> selected) {
   if (!selected) co_return;
-  const AppLocalizations& l10n = textsOf(container);
+  const AppLocalizations& l10n = containerTexts(container);
   const QString title = localizedText(l10n, "Neuer Ordner", "New folder", "Nouveau dossier", "Nuova cartella");
   const QString label =
       localizedText(l10n, "Ordnername", "Folder name", "Nom du dossier", "Nome della cartella");
@@ -285,7 +284,7 @@ QCoro::Task<void> DocumentDrawerCoordinator::renameFolder(QWidget* context,
                                                           std::optional<SuperTreeNode> selected) {
   const std::optional<DocumentFolder> folder = folderOf(selected);
   if (!folder) co_return;
-  const AppLocalizations& l10n = textsOf(container);
+  const AppLocalizations& l10n = containerTexts(container);
   const QString title =
       localizedText(l10n, "Ordner umbenennen", "Rename folder", "Renommer le dossier", "Rinomina cartella");
   const QString label = localizedText(l10n, "Neuer Name", "New name", "Nouveau nom", "Nuovo nome");
@@ -304,7 +303,7 @@ QCoro::Task<void> DocumentDrawerCoordinator::deleteFolder(QWidget* context,
                                                           std::optional<SuperTreeNode> selected) {
   const std::optional<DocumentFolder> folder = folderOf(selected);
   if (!folder) co_return;
-  const AppLocalizations& l10n = textsOf(container);
+  const AppLocalizations& l10n = containerTexts(container);
   const QString title = localizedText(l10n, "Ordner löschen?", "Delete folder?", "Supprimer le dossier ?",
                                    "Eliminare la cartella?");
   const QString message = deleteFolderMessage(l10n, folder->name);
@@ -323,7 +322,7 @@ QCoro::Task<void> DocumentDrawerCoordinator::handleNodeMoved(QWidget* context,
                                                              SuperTreeNode moved, SuperTreeNode target) {
   const std::optional<DocumentFolder> folder = folderOf(moved);
   if (!folder) co_return;
-  const AppLocalizations& l10n = textsOf(container);
+  const AppLocalizations& l10n = containerTexts(container);
   const QString title = localizedText(l10n, "Ordner verschieben?", "Move folder?", "Déplacer le dossier ?",
                                    "Spostare la cartella?");
   const QString message = moveFolderMessage(l10n, folder->name, target);
@@ -344,7 +343,7 @@ QCoro::Task<void> DocumentDrawerCoordinator::moveDocumentToFolder(QWidget* conte
                                                                   int64_t tenantId, DocumentModel document,
                                                                   SuperTreeNode target) {
   if (target.type != kFolderNodeType || document.folderId == target.id) co_return;
-  const AppLocalizations& l10n = textsOf(container);
+  const AppLocalizations& l10n = containerTexts(container);
   const QString title = localizedText(l10n, "Dokument verschieben?", "Move document?", "Déplacer le document ?",
                                    "Spostare il documento?");
   const QString message =

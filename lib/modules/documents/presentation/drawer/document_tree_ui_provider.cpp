@@ -14,7 +14,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kTenantType = static_cast<int>(DocumentTreeNodeType::tenant);
+constexpr int kDocumentTenantType = static_cast<int>(DocumentTreeNodeType::tenant);
 constexpr int kFolderType = static_cast<int>(DocumentTreeNodeType::folder);
 
 // Root folders and sub-folders, the active tenant and others: told apart by colour.
@@ -47,7 +47,7 @@ SuperTreeNode folderNode(std::shared_ptr<const DocumentFolder> shared) {
   node.type = kFolderType;
   if (folder.isRoot()) {
     node.parentId = folder.tenantId;
-    node.parentType = kTenantType;
+    node.parentType = kDocumentTenantType;
   } else {
     node.parentId = *folder.parentId;
     node.parentType = kFolderType;
@@ -74,7 +74,7 @@ const DocumentFolder* DocumentTreeviewMapper::folderOf(const SuperTreeNode& node
 SuperTreeNode DocumentTreeviewMapper::mapTenantToTreeNode(const TenantInfo& tenant) {
   SuperTreeNode node;
   node.id = tenant.tenantId;
-  node.type = kTenantType;
+  node.type = kDocumentTenantType;
   node.title = tenant.tenantName;
   node.data = tenant;
   node.icon = kTenantIcon;
@@ -105,13 +105,13 @@ class FolderNodeSource final : public SuperTreeNodeSource {
 
   qsizetype size() const override { return static_cast<qsizetype>(tenants_.size() + folders_->size()); }
   SuperNodeKey key(qsizetype index) const override {
-    if (const TenantInfo* tenant = tenantAt(index)) return {tenant->tenantId, kTenantType};
+    if (const TenantInfo* tenant = tenantAt(index)) return {tenant->tenantId, kDocumentTenantType};
     return {folderAt(index).id, kFolderType};
   }
   std::optional<SuperNodeKey> parentKey(qsizetype index) const override {
     if (tenantAt(index)) return std::nullopt;
     const DocumentFolder& folder = folderAt(index);
-    if (folder.isRoot()) return SuperNodeKey{folder.tenantId, kTenantType};
+    if (folder.isRoot()) return SuperNodeKey{folder.tenantId, kDocumentTenantType};
     return SuperNodeKey{*folder.parentId, kFolderType};
   }
   QString title(qsizetype index) const override {
@@ -203,7 +203,7 @@ QCoro::Task<DocumentTreeUiState> DocumentTreeUi::build() {
     }
     controller->selectNode(*wanted);
   } else {
-    const SuperNodeKey tenantKey{active, kTenantType};
+    const SuperNodeKey tenantKey{active, kDocumentTenantType};
     if (const SuperTreeNode* tenant = controller->nodePtr(tenantKey)) {
       if (!tenant->isExpanded) controller->toggleExpanded(tenantKey);
       controller->selectNode(tenantKey);
@@ -276,7 +276,7 @@ void DocumentTreeUi::moveFolderNode(const DocumentFolder& folder, std::optional<
   const std::optional<SuperNodeKey> parent =
       newParentId && *newParentId != 0
           ? std::optional<SuperNodeKey>(SuperNodeKey{*newParentId, kFolderType})
-          : std::optional<SuperNodeKey>(SuperNodeKey{folder.tenantId, kTenantType});
+          : std::optional<SuperNodeKey>(SuperNodeKey{folder.tenantId, kDocumentTenantType});
   value->controller->moveNode(parent, key);
   value->controller->updateNode(
       DocumentTreeviewMapper::mapDocumentFolderToTreeNode(folder.withParentId(newParentId)));

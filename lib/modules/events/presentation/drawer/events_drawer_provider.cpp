@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kAddressType = static_cast<int>(EventTreeNodeTypes::address);
 constexpr int kRoomType = static_cast<int>(EventTreeNodeTypes::room);
-constexpr int kTenantType = static_cast<int>(EventTreeNodeTypes::tenant);
+constexpr int kEventTenantType = static_cast<int>(EventTreeNodeTypes::tenant);
 
 // The overlay chooser's entries: "no overlay" first, then the overlays in store order.
 QList<CommandBarDropdownItem> overlayEntries(const AppLocalizations& l10n,
@@ -181,9 +181,9 @@ QCoro::Task<EventsDrawerState> EventsDrawerNotifier::build() {
                      if (const std::optional<SuperTreeNode> node = controller->selectedNode())
                        nodeSelected(*node);
                    });
-  if (built_ && last_ && controller->nodePtr({tenantId_, kTenantType})) {
+  if (built_ && last_ && controller->nodePtr({tenantId_, kEventTenantType})) {
     // The tree stays; only the tenant's name may have changed.
-    SuperTreeNode node = *controller->getNode({tenantId_, kTenantType});
+    SuperTreeNode node = *controller->getNode({tenantId_, kEventTenantType});
     if (node.title != name) controller->updateNode(node.copyWith({.title = name}));
     co_return *last_;
   }
@@ -302,7 +302,7 @@ void EventsDrawerNotifier::showAllOfTenant() {
 
 void EventsDrawerNotifier::initSelection() {
   if (!last_) return;
-  tree()->selectNode({tenantId_, kTenantType});
+  tree()->selectNode({tenantId_, kEventTenantType});
   showAllOfTenant();
 }
 
@@ -438,7 +438,7 @@ void EventsDrawerNotifier::syncCheckedRoomParents() {
   }
   const bool allRooms =
       std::all_of(rooms.begin(), rooms.end(), [&](const RoomModel& r) { return ticked(r.id); });
-  setTick({tenantId_, kTenantType}, allRooms);
+  setTick({tenantId_, kEventTenantType}, allRooms);
 }
 
 QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
@@ -479,7 +479,7 @@ QCoro::Task<void> EventsDrawerNotifier::setOverlayMode(bool enabled) {
   // included, chooses it again).
   SuperTreeviewController* controller = tree();
   if (everyRoom) {
-    controller->selectNode({tenantId_, kTenantType});
+    controller->selectNode({tenantId_, kEventTenantType});
     showAllOfTenant();
   } else {
     controller->clearSelection();
@@ -566,7 +566,7 @@ void EventsDrawerNotifier::nodeSelected(const SuperTreeNode& node) {
   }
   auto& main = ref().notifier(eventsMainProvider(tenantId_));
   switch (node.type) {
-    case kTenantType:
+    case kEventTenantType:
       main.loadAppointmentsFromSelectedTenant();
       break;
     case kAddressType:

@@ -110,7 +110,7 @@ AppMessageBus& busOf(KeyConfigurationSettingsScreen& screen) {
 }
 
 // The messages of a change made on the screen, told in the screen's parish only.
-TenantMessages messagesOf(KeyConfigurationSettingsScreen& screen) {
+TenantMessages keyConfigurationMessages(KeyConfigurationSettingsScreen& screen) {
   return TenantMessages(&screen.providers(), screen.tenantId());
 }
 
@@ -131,7 +131,7 @@ int openCountNow(KeyConfigurationSettingsScreen& screen, const KeyModel& key) {
 template <typename Change>
 QCoro::Task<void> changeAndReport(ScreenRef screen, Change change, QString failedPrefix, QString done) {
   const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
-  const TenantMessages messages = messagesOf(*screen);
+  const TenantMessages messages = keyConfigurationMessages(*screen);
   std::exception_ptr failure;
   try {
     auto task = change(drawerOf(*screen));
@@ -195,7 +195,7 @@ QCoro::Task<void> editFromTile(ScreenRef screen, KeyModel key) {
   const AppLocalizations& l10n = textsOf(*screen);
   const int open = openCountNow(*screen, key);
   const platform::ScopeGuard<KeyConfigurationSettingsScreen> scope(&screen->providers(), screen.data());
-  const TenantMessages messages = messagesOf(*screen);
+  const TenantMessages messages = keyConfigurationMessages(*screen);
   auto asked = showKeyConfigurationDialog(screen, key, open, open == 0, true);
   const std::optional<KeyModel> edited = co_await std::move(asked);
   KeyConfigurationSettingsScreen* self = scope.get();

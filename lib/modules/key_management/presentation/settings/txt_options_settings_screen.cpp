@@ -65,7 +65,7 @@ TxtScreenContext contextOf(TxtOptionsSettingsScreen& screen) {
 }
 
 // The messages of a change of the code table, told in the table's parish only.
-TenantMessages messagesOf(TxtOptionsSettingsScreen& screen, const TxtScreenContext& c) {
+TenantMessages codeTableMessages(TxtOptionsSettingsScreen& screen, const TxtScreenContext& c) {
   return TenantMessages(&screen.providers(), c.table.tenantId);
 }
 
@@ -81,7 +81,7 @@ QCoro::Task<void> editTxtEntry(TxtScreenRef screen, std::optional<TxtModel> exis
   if (!screen) co_return;
   const platform::ScopeGuard<TxtOptionsSettingsScreen> scope(&screen->providers(), screen.data());
   const TxtScreenContext c = contextOf(*screen);
-  const TenantMessages messages = messagesOf(*screen, c);
+  const TenantMessages messages = codeTableMessages(*screen, c);
   const bool isNew = !existing.has_value();
   auto asked = showTxtConfigurationDialog(screen, c.kind, c.label, std::move(existing));
   const std::optional<TxtModel> edited = co_await std::move(asked);
@@ -107,7 +107,7 @@ QCoro::Task<void> removeTxtEntry(TxtScreenRef screen, TxtModel entry) {
   if (!screen) co_return;
   const platform::ScopeGuard<TxtOptionsSettingsScreen> scope(&screen->providers(), screen.data());
   const TxtScreenContext c = contextOf(*screen);
-  const TenantMessages messages = messagesOf(*screen, c);
+  const TenantMessages messages = codeTableMessages(*screen, c);
   const AppLocalizations& l10n = *c.l10n;
   const QString q = QStringLiteral("\"");
   const QString name = txtNameOf(entry, QString());

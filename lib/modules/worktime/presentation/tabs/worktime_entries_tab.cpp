@@ -44,7 +44,7 @@ namespace {
 
 constexpr char32_t kEditIcon = 0xE21A;
 constexpr char32_t kDeleteIcon = 0xE1B9;
-constexpr char32_t kAddIcon = 0xE047;
+constexpr char32_t kAddEntryIcon = 0xE047;
 const IconGlyph kLockGlyph{0, IconFont::materialIcons, 0xE897, "lock"};
 constexpr int kMenuWidth = 220;
 constexpr int kDayCardWidth = 240;
@@ -537,7 +537,7 @@ void WorktimeEntriesTab::rebuildWeek(const AppLocalizations& l10n, const QString
     auto* add = new QToolButton(card);
     add->setObjectName(QStringLiteral("dayCardAdd"));
     add->setProperty(ButtonVariant::kProperty, ButtonVariant::kIcon);
-    add->setIcon(AppIcons::icon(kAddIcon));
+    add->setIcon(AppIcons::icon(kAddEntryIcon));
     add->setToolTip(localizedText(
         l10n, QStringLiteral("Stundeneintrag hinzufügen"), QStringLiteral("Add hour entry"),
         QStringLiteral("Ajouter une saisie d'heures"), QStringLiteral("Aggiungi registrazione ore")));
