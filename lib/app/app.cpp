@@ -35,10 +35,6 @@
 namespace velmora {
 namespace {
 
-bool platformPaletteIsDark() {
-  return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
-}
-
 QCoro::Task<void> openAbout(QPointer<MyApp> app) {
   QString version;
   try {

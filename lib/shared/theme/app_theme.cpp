@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStyle>
 #include <QToolTip>
 #include <QWidget>
 #include <cmath>
@@ -48,6 +49,10 @@ QString css(const QColor& c) {
 QString px(double v) { return QString::number(static_cast<int>(std::lround(v))) + QStringLiteral("px"); }
 
 }  // namespace
+
+bool platformPaletteIsDark() {
+  return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
+}
 
 QPalette buildPalette(const AppTheme& theme) {
   const ColorScheme& s = theme.colorScheme;

@@ -47,6 +47,10 @@ AppTheme buildLightTheme();
 AppTheme buildDarkTheme();
 AppTheme buildTheme(const ColorScheme& scheme);
 
+// The platform's own brightness: its style's standard palette, before the application theme is
+// applied. The system theme mode follows it.
+bool platformPaletteIsDark();
+
 // The application palette derived from a theme.
 QPalette buildPalette(const AppTheme& theme);
 

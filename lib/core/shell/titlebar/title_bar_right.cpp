@@ -24,11 +24,6 @@
 namespace velmora {
 namespace {
 
-// The platform's own brightness: its standard palette, before the application theme is applied.
-bool standardPaletteIsDark() {
-  return QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
-}
-
 // Keeps a fixed-width popup as high as its content needs at that width. Its content wraps (the
 // language chips) and is rebuilt while the popup is open, and a window does not follow its
 // layout on its own.
@@ -87,7 +82,7 @@ class ThemeToolButton final : public QToolButton {
 }  // namespace
 
 bool TitleBarRight::isDarkNow(platform::ProviderContainer* container) {
-  return themeModeIsDark(container->read(themeControllerProvider), standardPaletteIsDark());
+  return themeModeIsDark(container->read(themeControllerProvider), platformPaletteIsDark());
 }
 
 TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* parent)
@@ -137,7 +132,7 @@ TitleBarRight::TitleBarRight(platform::ProviderContainer* container, QWidget* pa
 
 void TitleBarRight::refresh() {
   const ThemeMode mode = binding_.watch(themeControllerProvider);
-  const bool dark = themeModeIsDark(mode, standardPaletteIsDark());
+  const bool dark = themeModeIsDark(mode, platformPaletteIsDark());
   themeButton_->setToolTip(dark ? QStringLiteral("Light Mode") : QStringLiteral("Dark Mode"));
   themeButton_->setIcon(AppIcons::icon(dark ? 0xF162 : 0xEF9F));
 
