@@ -51,20 +51,32 @@ endfunction()
 # LONG_CASES names further cases (Suite.Case) that run on their own, as the held-answer rounds do.
 # DESKTOP_CASES names cases that run on their own on an X display with a window manager, as a user
 # without privileges (tests/support/run_on_desktop.sh); the shards leave them out.
-#   velmora_add_gtest_shards(<target> SOURCES <files...> [CASES_PER_SHARD n] [ENVIRONMENT vars...]
-#                            [LONG_CASES Suite.Case...] [DESKTOP_CASES Suite.Case...])
+# NAME gives the tests' names (<name>.<shard>, <name>.<Suite.Case>) and their label; it defaults to
+# the target. With NAME, the program holds other suites too: the shards run only the suites
+# defined in SOURCES.
+#   velmora_add_gtest_shards(<target> SOURCES <files...> [NAME name] [CASES_PER_SHARD n]
+#                            [ENVIRONMENT vars...] [LONG_CASES Suite.Case...] [DESKTOP_CASES Suite.Case...])
 function(velmora_add_gtest_shards target)
-  cmake_parse_arguments(ARG "" "CASES_PER_SHARD" "SOURCES;ENVIRONMENT;LONG_CASES;DESKTOP_CASES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;CASES_PER_SHARD" "SOURCES;ENVIRONMENT;LONG_CASES;DESKTOP_CASES" ${ARGN})
   if(NOT ARG_CASES_PER_SHARD)
     set(ARG_CASES_PER_SHARD 24)
   endif()
+  set(name "${target}")
+  if(ARG_NAME)
+    set(name "${ARG_NAME}")
+  endif()
   set(cases 0)
   set(rounds "")
+  set(suites "")
   foreach(src IN LISTS ARG_SOURCES)
     if(src MATCHES "\\.cpp$")
       file(STRINGS "${src}" found REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
       list(LENGTH found n)
       math(EXPR cases "${cases} + ${n}")
+      foreach(line IN LISTS found)
+        string(REGEX REPLACE "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\1" suite "${line}")
+        list(APPEND suites "${suite}")
+      endforeach()
       # Cases that hold every user action's answer across a sign-out and a parish switch take
       # minutes under the sanitizers on a loaded machine: each runs on its own, with more time.
       file(STRINGS "${src}" held REGEX "^[ \t]*TEST_F[ \t]*\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]*Waiting(WhenTheUserSignsOut|AtASignOutOrSwitch)[A-Za-z0-9_]*")
@@ -83,26 +95,45 @@ function(velmora_add_gtest_shards target)
     set(shard_timeout 900)
     set(round_timeout 1200)
   endif()
-  set(shard_environment ${ARG_ENVIRONMENT})
+  # The suites of these sources: a suite's cases are Suite.Case, a parameterised suite's
+  # Prefix/Suite.Case/n, a typed suite's Suite/n.Case.
+  set(own "")
+  if(ARG_NAME)
+    list(REMOVE_DUPLICATES suites)
+    foreach(suite IN LISTS suites)
+      # A suite of the same name in two folders would run in the shards of both.
+      get_property(owner GLOBAL PROPERTY "VELMORA_SUITE_${target}_${suite}")
+      if(owner AND NOT owner STREQUAL name)
+        message(FATAL_ERROR "The test suite ${suite} is defined for both ${owner} and ${name}: rename one of them.")
+      endif()
+      set_property(GLOBAL PROPERTY "VELMORA_SUITE_${target}_${suite}" "${name}")
+      list(APPEND own "${suite}.*" "*/${suite}.*" "${suite}/*")
+    endforeach()
+  endif()
+  list(JOIN own ":" filter)
   set(apart ${rounds} ${ARG_DESKTOP_CASES})
   if(apart)
     list(JOIN apart ":" joined)
-    list(APPEND shard_environment "GTEST_FILTER=-${joined}")
+    string(APPEND filter "-${joined}")
+  endif()
+  set(shard_environment ${ARG_ENVIRONMENT})
+  if(filter)
+    list(APPEND shard_environment "GTEST_FILTER=${filter}")
   endif()
   # The rounds run for a minute or more each: in a fresh build folder, where CTest knows no test's
   # time yet, their cost starts them before the shards, instead of leaving one of them running
   # alone at the end of a run on a small machine.
   foreach(round IN LISTS ARG_DESKTOP_CASES)
-    add_test(NAME "${target}.${round}"
+    add_test(NAME "${name}.${round}"
       COMMAND bash "${PROJECT_SOURCE_DIR}/tests/support/run_on_desktop.sh" "$<TARGET_FILE:${target}>")
-    set_tests_properties("${target}.${round}" PROPERTIES
-      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT ${round_timeout}
+    set_tests_properties("${name}.${round}" PROPERTIES
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${name}" TIMEOUT ${round_timeout}
       SKIP_RETURN_CODE 77 COST 60)
   endforeach()
   foreach(round IN LISTS rounds)
-    add_test(NAME "${target}.${round}" COMMAND ${target})
-    set_tests_properties("${target}.${round}" PROPERTIES
-      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${target}" TIMEOUT ${round_timeout}
+    add_test(NAME "${name}.${round}" COMMAND ${target})
+    set_tests_properties("${name}.${round}" PROPERTIES
+      ENVIRONMENT "${ARG_ENVIRONMENT};GTEST_FILTER=${round}" LABELS "${name}" TIMEOUT ${round_timeout}
       COST 60)
   endforeach()
   math(EXPR shards "(${cases} + ${ARG_CASES_PER_SHARD} - 1) / ${ARG_CASES_PER_SHARD}")
@@ -111,11 +142,10 @@ function(velmora_add_gtest_shards target)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
-    set(name "${target}.${index}")
-    add_test(NAME "${name}" COMMAND ${target})
-    set_tests_properties("${name}" PROPERTIES
+    add_test(NAME "${name}.${index}" COMMAND ${target})
+    set_tests_properties("${name}.${index}" PROPERTIES
       ENVIRONMENT "${shard_environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
-      LABELS "${target}" TIMEOUT ${shard_timeout})
+      LABELS "${name}" TIMEOUT ${shard_timeout})
   endforeach()
 endfunction()
 

@@ -34,8 +34,8 @@ namespace {
 
 constexpr int64_t kParish = 101;
 constexpr int64_t kOtherParish = 102;
-constexpr int64_t kAssembly = 1001;  // "Pfarreiversammlung", Thursday 15 January 2026, 19:30
-const QDate kAssemblyDay(2026, 1, 15);
+constexpr int64_t kReentryAssembly = 1001;  // "Pfarreiversammlung", Thursday 15 January 2026, 19:30
+const QDate kReentryAssemblyDay(2026, 1, 15);
 
 class ModuleReentryRoad : public AppRoadFixture {
  protected:
@@ -157,14 +157,15 @@ class ModuleReentryRoad : public AppRoadFixture {
     EXPECT_EQ(editors().size(), 1) << "after \"Neuer Termin\"";
     closeDialogs();
 
-    calendar()->pickDate(kAssemblyDay);
+    calendar()->pickDate(kReentryAssemblyDay);
     EventCalendarView* view = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
       view = calendarWidget() ? calendarWidget()->currentView() : nullptr;
-      return view && !view->tileRect(kAssembly, kAssemblyDay).isEmpty();
+      return view && !view->tileRect(kReentryAssembly, kReentryAssemblyDay).isEmpty();
     }));
-    wheelUntilVisible(view, [&] { return view->tileRect(kAssembly, kAssemblyDay); });
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->tileRect(kAssembly, kAssemblyDay).center().toPoint());
+    wheelUntilVisible(view, [&] { return view->tileRect(kReentryAssembly, kReentryAssemblyDay); });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->tileRect(kReentryAssembly, kReentryAssemblyDay).center().toPoint());
     ASSERT_TRUE(pumpUntil([] { return !dialogWindows().isEmpty(); }));
     settle();
     EXPECT_EQ(dialogWindows().size(), 1) << "after a click on a tile";
@@ -271,14 +272,15 @@ TEST_F(ModuleReentryRoad, AnAppointmentHitOpensTheCalendarOnTheAppointment) {
     ASSERT_TRUE(pumpUntil([&] { return location() == QStringLiteral("/events") && !editors().isEmpty(); }, 15000));
     settle();
     ASSERT_EQ(editors().size(), 1);
-    EXPECT_EQ(editors().front()->key().appointmentId, kAssembly);
-    EXPECT_EQ(calendar()->selectedDate(), kAssemblyDay);
+    EXPECT_EQ(editors().front()->key().appointmentId, kReentryAssembly);
+    EXPECT_EQ(calendar()->selectedDate(), kReentryAssemblyDay);
     EXPECT_EQ(calendar()->view(), view);
     closeDialogs();
     EventCalendarView* shownView = calendarWidget()->currentView();
-    EXPECT_FALSE(shownView->tileRect(kAssembly, kAssemblyDay).isEmpty()) << "the appointment is not in sight";
+    EXPECT_FALSE(shownView->tileRect(kReentryAssembly, kReentryAssemblyDay).isEmpty())
+        << "the appointment is not in sight";
     const std::vector<QDate> dates = shownView->content().dates;
-    EXPECT_NE(std::find(dates.begin(), dates.end(), kAssemblyDay), dates.end());
+    EXPECT_NE(std::find(dates.begin(), dates.end(), kReentryAssemblyDay), dates.end());
   }
 }
 

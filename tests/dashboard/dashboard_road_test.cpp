@@ -20,6 +20,7 @@
 #include <QTableView>
 
 #include "app/app_road_fixture.h"
+#include "core.pb.h"
 #include "core/providers/app_localizations_provider.h"
 #include "core/providers/super_global_provider.h"
 #include "core/providers/theme_provider.h"

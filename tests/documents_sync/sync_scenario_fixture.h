@@ -76,7 +76,7 @@ class ScriptedSyncChoices final : public DocumentSyncChoices {
 };
 
 // A file opener that opens nothing and says so.
-class RecordingOpener final : public WorkingCopyOpener {
+class SyncRecordingOpener final : public WorkingCopyOpener {
  public:
   QCoro::Task<Result> open(QString file) override {
     opened.push_back(file);
@@ -114,7 +114,7 @@ class SyncScenarioFixture : public FakeBackendFixture {
     source_ = std::make_shared<ScriptedSource>();
     watches_ = std::make_shared<LocalDocumentWatchManager>(source_, &clock_);
     choices_ = std::make_shared<ScriptedSyncChoices>();
-    opener_ = std::make_shared<RecordingOpener>();
+    opener_ = std::make_shared<SyncRecordingOpener>();
     actions_ = DocumentWorkingCopyActions::create(
         {.repository = repository_,
          .manager = manager_,
@@ -249,7 +249,7 @@ class SyncScenarioFixture : public FakeBackendFixture {
   std::shared_ptr<ScriptedSource> source_;
   std::shared_ptr<LocalDocumentWatchManager> watches_;
   std::shared_ptr<ScriptedSyncChoices> choices_;
-  std::shared_ptr<RecordingOpener> opener_;
+  std::shared_ptr<SyncRecordingOpener> opener_;
   std::shared_ptr<DocumentWorkingCopyActions> actions_;
   int64_t userId_ = 0;
   QStringList infos_;

@@ -29,7 +29,7 @@
 namespace velmora::test {
 namespace {
 
-ZoneTime at(int year, int month, int day, int hour) {
+ZoneTime atHour(int year, int month, int day, int hour) {
   return AppTime::fromWallClock(QDate(year, month, day), QTime(hour, 0));
 }
 
@@ -216,7 +216,8 @@ TEST_F(EventsHeldActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishS
   const std::vector<HeldActionRow> rows = {
       {"appointment created", communicator::EVT_COMMAND_APPOINTMENT,
        [this] {
-         ASSERT_NE(openEditor({.startDate = at(2026, 5, 4, 10), .endDate = at(2026, 5, 4, 11)}), nullptr);
+         ASSERT_NE(openEditor({.startDate = atHour(2026, 5, 4, 10), .endDate = atHour(2026, 5, 4, 11)}),
+                   nullptr);
          retitle(kNewAppointment);
          pickRoom(QStringLiteral("Sitzungszimmer (Reserviert)"));
          QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Return);
@@ -225,7 +226,8 @@ TEST_F(EventsHeldActions, AnActionWaitingWhenTheUserSignsOutOrSwitchesTheParishS
       // the question whether to create it anyway belongs to the parish the editor was opened in.
       {"appointment in a taken room after the room check", communicator::EVT_QUERY_STREAM_APPOINTMENTS,
        [this] {
-         ASSERT_NE(openEditor({.startDate = at(2026, 1, 15, 20), .endDate = at(2026, 1, 15, 21)}), nullptr);
+         ASSERT_NE(openEditor({.startDate = atHour(2026, 1, 15, 20), .endDate = atHour(2026, 1, 15, 21)}),
+                   nullptr);
          retitle(kNewAppointment);
          pickRoom(QStringLiteral("Grosser Saal (Anfrage)"));
          QTest::keyClick(field<QLineEdit>("appointmentTitleField"), Qt::Key_Return);

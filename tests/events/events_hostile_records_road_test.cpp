@@ -29,8 +29,8 @@
 namespace velmora::test {
 namespace {
 
-constexpr int64_t kAssembly = 1001;  // Thursday 15 January 2026, 19:30 (seeded by the fake backend)
-const QDate kAssemblyDay(2026, 1, 15);
+constexpr int64_t kSeededAssembly = 1001;  // Thursday 15 January 2026, 19:30 (seeded by the fake backend)
+const QDate kSeededAssemblyDay(2026, 1, 15);
 constexpr int64_t kUnrepresentable = 9100;
 
 QJsonObject appointmentRecord(int64_t tenant, int64_t id, const QString& name, qint64 startMs, qint64 endMs,
@@ -96,10 +96,10 @@ class EventsHostileRecords : public AppRoadFixture {
         },
         15000))
         << "the calendar holds no appointment";
-    container().read(calendarControllerProvider(tenant_))->pickDate(kAssemblyDay);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return !calendarWidget()->timeGridView()->tileRect(kAssembly, kAssemblyDay).isEmpty(); }))
-        << "the assembly is not shown";
+    container().read(calendarControllerProvider(tenant_))->pickDate(kSeededAssemblyDay);
+    ASSERT_TRUE(pumpUntil([&] {
+      return !calendarWidget()->timeGridView()->tileRect(kSeededAssembly, kSeededAssemblyDay).isEmpty();
+    })) << "the assembly is not shown";
   }
 
   int64_t tenant_ = 0;
@@ -137,13 +137,13 @@ TEST_F(EventsHostileRecords, TheCalendarShowsTheOtherAppointmentsBesideSeriesWit
   EventTimeGridView* week = calendarWidget()->timeGridView();
   EXPECT_FALSE(week->tileRect(9004, monday.addDays(1)).isEmpty()) << "the over-long rule's appointment, once";
   EXPECT_TRUE(week->tileRect(9004, monday.addDays(8)).isEmpty());
-  EXPECT_FALSE(week->tileRect(9006, kAssemblyDay).isEmpty()) << "the daily series of a billion";
+  EXPECT_FALSE(week->tileRect(9006, kSeededAssemblyDay).isEmpty()) << "the daily series of a billion";
 
   // The calendar has the focus: Page Down shows the next week with its appointments.
   week->setFocus();
   QTest::keyClick(week, Qt::Key_PageDown);
-  ASSERT_TRUE(pumpUntil([&] { return !week->tileRect(9006, kAssemblyDay.addDays(7)).isEmpty(); }));
-  EXPECT_TRUE(week->tileRect(kAssembly, kAssemblyDay).isEmpty());
+  ASSERT_TRUE(pumpUntil([&] { return !week->tileRect(9006, kSeededAssemblyDay.addDays(7)).isEmpty(); }));
+  EXPECT_TRUE(week->tileRect(kSeededAssembly, kSeededAssemblyDay).isEmpty());
 }
 
 TEST_F(EventsHostileRecords, AnUnrepresentableRecordLeavesTheCalendarShowingTheOthers) {
@@ -182,8 +182,9 @@ TEST_F(EventsHostileRecords, AnUnrepresentableRecordLeavesTheDashboardCardShowin
 TEST_F(EventsHostileRecords, AnUnrepresentableRecordLeavesTheSearchShowingTheOtherHits) {
   addUnrepresentable();
   for (int64_t tenant : {101, 102}) {
-    add(tenant, appointmentRecord(tenant, 9300, QStringLiteral("Probe Kirchenchor"), msOf(kAssemblyDay, QTime(18, 0)),
-                                  msOf(kAssemblyDay, QTime(19, 0))));
+    add(tenant,
+        appointmentRecord(tenant, 9300, QStringLiteral("Probe Kirchenchor"),
+                          msOf(kSeededAssemblyDay, QTime(18, 0)), msOf(kSeededAssemblyDay, QTime(19, 0))));
   }
   openApp();
   ASSERT_TRUE(pumpUntil([&] { return shellFrameShown(); }, 15000));

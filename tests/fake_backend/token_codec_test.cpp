@@ -91,7 +91,7 @@ TEST(TokenServiceTest, JudgesEachCallOfTheSameTokenAlike) {
   }
 }
 
-TEST(PermissionMaskTest, EncodesCatalogueLittleEndianAndClaimsBigEndianGzipped) {
+TEST(TokenPermissionMaskTest, EncodesCatalogueLittleEndianAndClaimsBigEndianGzipped) {
   struct Case {
     std::set<int> bits;
     QByteArray littleEndian;

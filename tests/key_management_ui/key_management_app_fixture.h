@@ -61,7 +61,7 @@ class HeldDelayedCalls : public DelayedCalls {
   void callAfter(std::chrono::milliseconds, std::function<void()>) override {}
 };
 
-class RecordingOpener : public KeyExportFileOpener {
+class KeyExportRecordingOpener : public KeyExportFileOpener {
  public:
   QCoro::Task<ResultType> open(QString path) override {
     opened << path;
@@ -210,7 +210,7 @@ class KeyManagementAppFixture : public AppRoadFixture {
 
   platform::FakeClock clock_;
   std::shared_ptr<ScriptedSaveDialogs> dialogs_ = std::make_shared<ScriptedSaveDialogs>();
-  std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
+  std::shared_ptr<KeyExportRecordingOpener> opener_ = std::make_shared<KeyExportRecordingOpener>();
   QTemporaryDir downloads_;
 };
 

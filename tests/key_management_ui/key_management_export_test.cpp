@@ -198,7 +198,7 @@ class KeyExportRoutineTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   std::shared_ptr<ScriptedSaveDialogs> dialogs_ = std::make_shared<ScriptedSaveDialogs>();
-  std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
+  std::shared_ptr<KeyExportRecordingOpener> opener_ = std::make_shared<KeyExportRecordingOpener>();
   std::unique_ptr<platform::ProviderContainer> container_;
 };
 

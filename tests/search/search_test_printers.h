@@ -8,11 +8,9 @@
 #include "core/results/search_category.h"
 #include "modules/search/models/parsed_search_query.h"
 #include "modules/search/models/search_filter_value.h"
+#include "shared/qt_printers.h"
 
 // Readable failure messages for the search's records.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 namespace velmora {
 
