@@ -10,6 +10,9 @@
 // whole work of the import without the client's machinery: one thread asks for the tickets in
 // order and hands each to a second that sends the file with one PUT on a connection kept open,
 // the stored document loaded there or on a third thread, all with blocking calls.
+// BM_ImportAgainstChainInTurns runs the import and the chain with its loads apart in turns, ten
+// rounds, and reports how the two compare under the same load: the median ratio and the share of
+// rounds where the import took at most 1.2 times the chain.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -39,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/auth/data/auth_repository.h"
 #include "core/services/grpc/clients/grpc_data_client.h"
@@ -334,49 +338,57 @@ class Handover {
   bool closed_ = false;
 };
 
-// Argument 2: one thread asks for the tickets in order, a second sends each file and then loads
-// its document. Argument 3: the loads on a third thread, so the PUTs do not wait for them.
+// The whole work of the import without the client's machinery, once, into `world`: one thread
+// asks for the tickets in order and hands each to a second that sends the file with one PUT on a
+// connection kept open; the stored document is loaded there, or on a third thread (`loadsApart`).
+double runChain(ImportBenchBackend& world, const BlockingDocuments& documents, const QStringList& files,
+                bool loadsApart) {
+  const QUrl base(world.backend.restBaseUrl());
+  QElapsedTimer timer;
+  timer.start();
+  Handover<std::pair<QString, std::string>> tickets;  // file, endpoint
+  Handover<int64_t> stored;
+  std::thread asking([&] {
+    for (const QString& path : files)
+      tickets.put({path, documents.uploadTicket(QFileInfo(path).completeBaseName())});
+    tickets.close();
+  });
+  std::thread sending([&] {
+    KeptConnection connection(base);
+    while (auto next = tickets.take()) {
+      QFile file(next->first);
+      if (!file.open(QIODevice::ReadOnly)) std::abort();
+      const int64_t id = connection.put(next->second, file.readAll());
+      if (loadsApart)
+        stored.put(id);
+      else
+        documents.loadDocument(id);
+    }
+    stored.close();
+  });
+  std::thread loading([&] {
+    while (auto id = stored.take()) documents.loadDocument(*id);
+  });
+  asking.join();
+  sending.join();
+  loading.join();
+  return timer.nsecsElapsed() / 1e9;
+}
+
+// Argument 2: the loads on the sending thread. Argument 3: the loads on a third thread, so the
+// PUTs do not wait for them.
 void BM_ImportChainOnThreads(benchmark::State& state) {
   ImportBenchTree tree;
   ImportBenchBackend world;
   const BlockingDocuments documents(world);
-  const QUrl base(world.backend.restBaseUrl());
   const QStringList files = filesOf(tree.root);
   const bool loadsApart = state.range(0) == 3;
   double seconds = 0;
   double processCpu = 0;
   double switches = 0;
   for (auto _ : state) {
-    QElapsedTimer timer;
     const ProcessUsage before = ProcessUsage::now();
-    timer.start();
-    Handover<std::pair<QString, std::string>> tickets;  // file, endpoint
-    Handover<int64_t> stored;
-    std::thread asking([&] {
-      for (const QString& path : files)
-        tickets.put({path, documents.uploadTicket(QFileInfo(path).completeBaseName())});
-      tickets.close();
-    });
-    std::thread sending([&] {
-      KeptConnection connection(base);
-      while (auto next = tickets.take()) {
-        QFile file(next->first);
-        if (!file.open(QIODevice::ReadOnly)) std::abort();
-        const int64_t id = connection.put(next->second, file.readAll());
-        if (loadsApart)
-          stored.put(id);
-        else
-          documents.loadDocument(id);
-      }
-      stored.close();
-    });
-    std::thread loading([&] {
-      while (auto id = stored.take()) documents.loadDocument(*id);
-    });
-    asking.join();
-    sending.join();
-    loading.join();
-    seconds += timer.nsecsElapsed() / 1e9;
+    seconds += runChain(world, documents, files, loadsApart);
     const ProcessUsage after = ProcessUsage::now();
     processCpu += after.cpuSeconds - before.cpuSeconds;
     switches += after.switches - before.switches;
@@ -391,6 +403,55 @@ BENCHMARK(BM_ImportChainOnThreads)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
+
+// The import against the chain with its loads apart, in turns: each round runs both against a
+// backend of its own, one right after the other (which one first changes from round to round),
+// so that both meet the same load of the machine. Reports the median of the rounds' ratios
+// (import / chain) and the share of rounds where the import took at most 1.2 times the chain.
+void BM_ImportAgainstChainInTurns(benchmark::State& state) {
+  constexpr int kRounds = 10;
+  ImportBenchTree tree;
+  const auto drop = DocumentFileSystemDropData::fromPaths({tree.root});
+  const QStringList files = filesOf(tree.root);
+  std::vector<double> ratios;
+  double importSeconds = 0;
+  double chainSeconds = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      ImportBenchBackend world;
+      const BlockingDocuments documents(world);
+      double import = 0;
+      double chain = 0;
+      const auto runImport = [&] {
+        DocumentFileSystemImportService service(world.repository);
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = test::run(service.importDrop(drop, {}, kTenant, kTargetFolder, 1));
+        import = timer.nsecsElapsed() / 1e9;
+        if (result.fileCount != kFolders * kFilesPerFolder || result.hasErrors())
+          state.SkipWithError("import incomplete");
+      };
+      if (round % 2 == 0) {
+        runImport();
+        chain = runChain(world, documents, files, true);
+      } else {
+        chain = runChain(world, documents, files, true);
+        runImport();
+      }
+      importSeconds += import;
+      chainSeconds += chain;
+      ratios.push_back(import / chain);
+    }
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const auto within = std::count_if(ratios.begin(), ratios.end(), [](double ratio) { return ratio <= 1.2; });
+  state.counters["ratio_to_chain_median"] = (ratios[(ratios.size() - 1) / 2] + ratios[ratios.size() / 2]) / 2;
+  state.counters["ratio_to_chain_worst"] = ratios.back();
+  state.counters["rounds_within_1_2x"] = static_cast<double>(within) / static_cast<double>(ratios.size());
+  state.counters["import_s"] = importSeconds / static_cast<double>(ratios.size());
+  state.counters["chain_s"] = chainSeconds / static_cast<double>(ratios.size());
+}
+BENCHMARK(BM_ImportAgainstChainInTurns)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
