@@ -141,6 +141,22 @@ struct ImportBenchBackend {
   }
 };
 
+constexpr int64_t kTenant = 101;
+constexpr int64_t kTargetFolder = 2;
+
+// One import of the dropped tree into `world`, in seconds; fails the benchmark when a file or
+// folder did not come.
+double runImport(benchmark::State& state, ImportBenchBackend& world, const DocumentFileSystemDropData& drop) {
+  DocumentFileSystemImportService service(world.repository);
+  QElapsedTimer timer;
+  timer.start();
+  const auto result = test::run(service.importDrop(drop, {}, kTenant, kTargetFolder, 1));
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  if (result.fileCount != kFolders * kFilesPerFolder || result.hasErrors())
+    state.SkipWithError("import incomplete");
+  return seconds;
+}
+
 void BM_ImportTreeOf1000Files(benchmark::State& state) {
   ImportBenchTree tree;
   ImportBenchBackend world;
@@ -149,17 +165,11 @@ void BM_ImportTreeOf1000Files(benchmark::State& state) {
   double processCpu = 0;
   double switches = 0;
   for (auto _ : state) {
-    DocumentFileSystemImportService service(world.repository);
-    QElapsedTimer timer;
     const ProcessUsage before = ProcessUsage::now();
-    timer.start();
-    const auto result = test::run(service.importDrop(drop, {}, 101, 2, 1));
-    seconds += timer.nsecsElapsed() / 1e9;
+    seconds += runImport(state, world, drop);
     const ProcessUsage after = ProcessUsage::now();
     processCpu += after.cpuSeconds - before.cpuSeconds;
     switches += after.switches - before.switches;
-    if (result.fileCount != kFolders * kFilesPerFolder || result.hasErrors())
-      state.SkipWithError("import incomplete");
   }
   state.counters["cp_r_s"] = tree.cpSeconds;
   state.counters["import_s"] = seconds / state.iterations();
@@ -172,9 +182,6 @@ void BM_ImportTreeOf1000Files(benchmark::State& state) {
 BENCHMARK(BM_ImportTreeOf1000Files)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // ---- the references: the same calls with blocking calls from plain threads ----
-
-constexpr int64_t kTenant = 101;
-constexpr int64_t kTargetFolder = 2;
 
 // Blocking calls of the documents service over the benchmark client's channel, with its options.
 struct BlockingDocuments {
@@ -422,21 +429,12 @@ void BM_ImportAgainstChainInTurns(benchmark::State& state) {
       const BlockingDocuments documents(world);
       double import = 0;
       double chain = 0;
-      const auto runImport = [&] {
-        DocumentFileSystemImportService service(world.repository);
-        QElapsedTimer timer;
-        timer.start();
-        const auto result = test::run(service.importDrop(drop, {}, kTenant, kTargetFolder, 1));
-        import = timer.nsecsElapsed() / 1e9;
-        if (result.fileCount != kFolders * kFilesPerFolder || result.hasErrors())
-          state.SkipWithError("import incomplete");
-      };
       if (round % 2 == 0) {
-        runImport();
+        import = runImport(state, world, drop);
         chain = runChain(world, documents, files, true);
       } else {
         chain = runChain(world, documents, files, true);
-        runImport();
+        import = runImport(state, world, drop);
       }
       importSeconds += import;
       chainSeconds += chain;
