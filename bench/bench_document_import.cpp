@@ -411,8 +411,8 @@ BENCHMARK(BM_ImportChainOnThreads)
     ->Iterations(2)
     ->UseRealTime();
 
-// The import against the chain with its loads apart, in turns: each round runs both against a
-// backend of its own, one right after the other (which one first changes from round to round),
+// The import against the chain with its loads apart, in turns: each round runs both, each against
+// a backend of its own, one right after the other (which one first changes from round to round),
 // so that both meet the same load of the machine. Reports the median of the rounds' ratios
 // (import / chain) and the share of rounds where the import took at most 1.2 times the chain.
 void BM_ImportAgainstChainInTurns(benchmark::State& state) {
@@ -425,16 +425,24 @@ void BM_ImportAgainstChainInTurns(benchmark::State& state) {
   double chainSeconds = 0;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      ImportBenchBackend world;
-      const BlockingDocuments documents(world);
+      // Each run meets an empty store, whichever goes first.
+      const auto importOnce = [&] {
+        ImportBenchBackend world;
+        return runImport(state, world, drop);
+      };
+      const auto chainOnce = [&] {
+        ImportBenchBackend world;
+        const BlockingDocuments documents(world);
+        return runChain(world, documents, files, true);
+      };
       double import = 0;
       double chain = 0;
       if (round % 2 == 0) {
-        import = runImport(state, world, drop);
-        chain = runChain(world, documents, files, true);
+        import = importOnce();
+        chain = chainOnce();
       } else {
-        chain = runChain(world, documents, files, true);
-        import = runImport(state, world, drop);
+        chain = chainOnce();
+        import = importOnce();
       }
       importSeconds += import;
       chainSeconds += chain;
