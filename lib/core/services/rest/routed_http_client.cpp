@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 
 #include <algorithm>
@@ -16,6 +17,19 @@ std::atomic<qint64> routedDefaultStallMs{RoutedHttpClient::kDefaultStallTimeout.
 
 // Set on a reply that its scope's end aborted.
 constexpr const char* kEndedWithScope = "velmoraEndedWithScope";
+
+// Leaves the choice of a proxy to each connection: it follows the application's setting (none
+// unless one is set, and never one for a loopback host), as the manager would by itself. The
+// difference is inside Qt's HTTP connection: when it is told that no proxy is involved, it opens
+// its socket unbuffered and then reads the status line and the headers of every answer one byte
+// per system call (well over a hundred calls for a small answer); with the choice left to the
+// connection, the socket reads what has arrived in one call.
+class ConnectionChosenProxy final : public QNetworkProxyFactory {
+ public:
+  QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override {
+    return {QNetworkProxy(QNetworkProxy::DefaultProxy)};
+  }
+};
 
 }  // namespace
 
@@ -32,7 +46,9 @@ RoutedHttpClient::RoutedHttpClient(std::unique_ptr<QNetworkAccessManager> inner,
     : inner_(std::move(inner)),
       buildText_(std::move(buildText)),
       track_(std::move(track)),
-      stallTimeout_(defaultStallTimeout()) {}
+      stallTimeout_(defaultStallTimeout()) {
+  if (inner_) inner_->setProxyFactory(new ConnectionChosenProxy);
+}
 
 RoutedHttpClient::~RoutedHttpClient() {
   // The manager deletes its replies without finishing them: whatever awaits one ends first.

@@ -16,6 +16,9 @@ namespace velmora {
 
 // Wraps the platform HTTP client and marks every request with the build track, the release id
 // and the build ("X-Track", "X-Release-Id", "X-Build"), unless the request already carries them.
+// The wrapped manager leaves the choice of a proxy to each of its connections (which then read
+// each answer's head in one system call instead of one per byte); the routing stays the
+// application's.
 //
 // A transfer still under way when the client is closed (its scope ended: a sign-out, a parish
 // switch, the end of the application) is aborted at the next turn of the event loop: its reply
