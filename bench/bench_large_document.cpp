@@ -1,7 +1,11 @@
 // A 300 MB document through the working copy, with a window open that repaints every few
 // milliseconds: the upload of the copy as a new version (read from disk and hashed as it is sent)
 // and its opening after the server got a newer version (the copy hashed, the body written to disk
-// and hashed as it arrives, the copy checked again and replaced). Each transfer's figures:
+// and hashed as it arrives, the copy checked again and replaced). The opening is measured twice:
+// with a copy at rest (its last write a few seconds back, as a copy is when somebody else saves a
+// newer version; the check after the download finds it unchanged from its file's stamp), and once
+// more right after that opening wrote the copy (the check reads the whole copy again, since a
+// write within the file system's clock tick would not show in the stamp). Each transfer's figures:
 //
 //   stall_ms      the window's longest time without a paint while the transfer ran (target < 50)
 //   growth_MB     the client's peak resident memory over its size at rest before it (target < 64)
@@ -152,8 +156,21 @@ TransferFigure measure(PaintProbe& probe, Start start) {
   return figure;
 }
 
+// Lets the event loop run until the file's last write (its contents or its entry) is at least
+// `restMs` back.
+void pumpUntilAtRest(const QString& path, qint64 restMs) {
+  for (;;) {
+    const QFileInfo info(path);
+    const QDateTime last = std::max(info.lastModified(), info.metadataChangeTime());
+    const qint64 since = last.msecsTo(QDateTime::currentDateTime());
+    if (since >= restMs) return;
+    pumpFor(static_cast<int>(std::min<qint64>(restMs - since, 500)) + 1);
+  }
+}
+
 // The client's run: uploads the file given as the working copy of document 100, then opens the
-// document after the server's version became newer. Prints its figures as one line of JSON.
+// document after the server's version became newer, once with the copy at rest and once right
+// after that opening wrote it. Prints its figures as one line of JSON.
 int runClient(const QStringList& args) {
   if (args.size() < 5) return 2;
   const QString source = args[0];
@@ -215,26 +232,40 @@ int runClient(const QStringList& args) {
   });
 
   // A newer version on the server than the copy's: opening downloads it and replaces the copy.
-  auto metadata = manager->readMetadata(document);
-  if (!metadata || !metadata->serverChangedAtUtc) {
-    std::fprintf(stderr, "client: no metadata after the upload\n");
-    return 1;
-  }
-  metadata->serverChangedAtUtc = metadata->serverChangedAtUtc->addDays(-1);
-  manager->saveMetadata(document, *metadata);
+  const auto serverNewer = [&] {
+    auto metadata = manager->readMetadata(document);
+    if (!metadata || !metadata->serverChangedAtUtc) return false;
+    metadata->serverChangedAtUtc = metadata->serverChangedAtUtc->addDays(-1);
+    manager->saveMetadata(document, *metadata);
+    return true;
+  };
   QElapsedTimer sinceStart;
   DocumentRepository::TransferProgress shown = [progress, &sinceStart](qint64 received, qint64 total) {
     if (total > 0) progress->setValue(static_cast<int>(received * 1000 / total));
     if (received == total)
       std::fprintf(stderr, "client: body received at %.0f ms\n", sinceStart.nsecsElapsed() / 1e6);
   };
-  const TransferFigure download = measure(*probe, [&] {
+  const auto openNewer = [&] {
     sinceStart.start();
+    progress->setValue(0);
     const auto opened = test::run(service.open(repository, document, shown));
     const auto after = manager->readMetadata(document);
     return opened && !opened->hasConflict && after && after->localSyncedHash == expected &&
            QFileInfo(opened->file).size() == kDocumentBytes && progress->value() == 1000;
-  });
+  };
+  // The copy at rest: its last write well beyond the clock tick the check allows for.
+  pumpUntilAtRest(copy, 3000);
+  if (!serverNewer()) {
+    std::fprintf(stderr, "client: no metadata after the upload\n");
+    return 1;
+  }
+  const TransferFigure download = measure(*probe, openNewer);
+  // Right away once more: the copy was written by the opening just now.
+  if (!serverNewer()) {
+    std::fprintf(stderr, "client: no metadata after the opening\n");
+    return 1;
+  }
+  const TransferFigure freshDownload = measure(*probe, openNewer);
 
   QJsonObject figures;
   figures.insert(QStringLiteral("upload_ms"), upload.ms);
@@ -243,6 +274,9 @@ int runClient(const QStringList& args) {
   figures.insert(QStringLiteral("download_ms"), download.ms);
   figures.insert(QStringLiteral("download_stall_ms"), download.stallMs);
   figures.insert(QStringLiteral("download_growth_MB"), download.growthMb);
+  figures.insert(QStringLiteral("fresh_download_ms"), freshDownload.ms);
+  figures.insert(QStringLiteral("fresh_download_stall_ms"), freshDownload.stallMs);
+  figures.insert(QStringLiteral("fresh_download_growth_MB"), freshDownload.growthMb);
   std::printf("FIGURES %s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
   std::fflush(stdout);
   repository.reset();
@@ -277,12 +311,17 @@ double curlSeconds(const QStringList& args) {
   return ran ? timer.nsecsElapsed() / 1e9 : -1;
 }
 
+// The client's transfers: the upload, the opening of the copy at rest, the opening right after
+// a write of the copy. The last two have the same reference, curl's download.
+constexpr int kKinds = 3;
+constexpr const char* kKindNames[kKinds] = {"upload", "download", "fresh_download"};
+
 struct Figures {
   bool ok = false;
-  std::vector<double> ours[2];  // upload, download (ms)
-  std::vector<double> curl[2];
-  double stall[2] = {0, 0};
-  double growth[2] = {0, 0};
+  std::vector<double> ours[kKinds];  // ms
+  std::vector<double> curl[2];       // upload, download (ms)
+  double stall[kKinds] = {0, 0, 0};
+  double growth[kKinds] = {0, 0, 0};
 };
 
 double median(std::vector<double> values) {
@@ -328,12 +367,11 @@ Figures measureAll() {
     const qsizetype at = output->indexOf("FIGURES ");
     if (at < 0) return figures;
     const QJsonObject run = QJsonDocument::fromJson(output->mid(at + 8).trimmed()).object();
-    const char* kinds[2] = {"upload", "download"};
-    for (int kind = 0; kind < 2; ++kind) {
-      const QString prefix = QString::fromLatin1(kinds[kind]);
+    for (int kind = 0; kind < kKinds; ++kind) {
+      const QString prefix = QString::fromLatin1(kKindNames[kind]);
       const double ms = run.value(prefix + QStringLiteral("_ms")).toDouble(-1);
       if (ms < 0) {
-        std::fprintf(stderr, "the client's %s failed\n", kinds[kind]);
+        std::fprintf(stderr, "the client's %s failed\n", kKindNames[kind]);
         return figures;
       }
       figures.ours[kind].push_back(ms);
@@ -379,7 +417,7 @@ void report(benchmark::State& state, int kind) {
     state.SetIterationTime(median(figures.ours[kind]) / 1e3);
   }
   const double ours = median(figures.ours[kind]);
-  const double curl = median(figures.curl[kind]);
+  const double curl = median(figures.curl[kind == 0 ? 0 : 1]);
   state.counters["ours_ms"] = ours;
   state.counters["curl_ms"] = curl;
   state.counters["time_vs_curl"] = ours / curl;
@@ -387,7 +425,7 @@ void report(benchmark::State& state, int kind) {
   state.counters["growth_MB"] = figures.growth[kind];
   std::printf(
       "%s 300 MB: ours %.0f ms, curl %.0f ms, ratio %.2f, longest stall %.1f ms, memory growth %.1f MB\n",
-      kind == 0 ? "upload" : "download", ours, curl, ours / curl, figures.stall[kind], figures.growth[kind]);
+      kKindNames[kind], ours, curl, ours / curl, figures.stall[kind], figures.growth[kind]);
 }
 
 void BM_UploadWorkingCopy300MB(benchmark::State& state) {
@@ -399,6 +437,14 @@ void BM_OpenNewerVersion300MB(benchmark::State& state) {
   report(state, 1);
 }
 BENCHMARK(BM_OpenNewerVersion300MB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_OpenNewerVersionRightAfterAWrite300MB(benchmark::State& state) {
+  report(state, 2);
+}
+BENCHMARK(BM_OpenNewerVersionRightAfterAWrite300MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace
 
